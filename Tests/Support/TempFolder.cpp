@@ -1,0 +1,66 @@
+#include "Support/TempFolder.h"
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace Fixture
+{
+namespace
+{
+std::atomic<unsigned> gFolderCounter{0};
+}
+
+FTempFolder::FTempFolder()
+{
+    const auto Base = std::filesystem::temp_directory_path();
+    for (int Attempt = 0; Attempt < 1000; ++Attempt)
+    {
+        auto Candidate = Base / ("talox-test-" + std::to_string(::getpid()) + "-" + std::to_string(gFolderCounter++));
+        if (std::filesystem::create_directory(Candidate))
+        {
+            Root = Candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+FTempFolder::~FTempFolder()
+{
+    std::error_code Ignored;
+    std::filesystem::remove_all(Root, Ignored);
+}
+
+std::filesystem::path FTempFolder::WriteFile(std::string_view RelativePath, std::span<const unsigned char> Bytes) const
+{
+    const auto Path = Root / RelativePath;
+    std::filesystem::create_directories(Path.parent_path());
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    if (!Out)
+        throw std::runtime_error("cannot write " + Path.string());
+    return Path;
+}
+
+std::filesystem::path FTempFolder::WriteText(std::string_view RelativePath, std::string_view Text) const
+{
+    return WriteFile(RelativePath, std::span(reinterpret_cast<const unsigned char*>(Text.data()), Text.size()));
+}
+
+std::vector<unsigned char> ReadWholeFile(const std::filesystem::path& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    if (!In)
+        throw std::runtime_error("cannot read " + Path.string());
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+std::vector<unsigned char> Bytes(std::string_view Text)
+{
+    return {Text.begin(), Text.end()};
+}
+} // namespace Fixture

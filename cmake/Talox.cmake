@@ -1,0 +1,47 @@
+# Every subsystem folder is one static library of all the .cpp files in it
+# (sub-folders that are libraries of their own are left out).
+function(talox_library NAME)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE_DIRS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # The program's entry point is not part of any library.
+  list(FILTER sources EXCLUDE REGEX "/Main\\.cpp$")
+  if(NOT sources)
+    # A library with no code yet still gets a target so dependants link.
+    set(sources ${PROJECT_SOURCE_DIR}/cmake/Empty.cpp)
+  endif()
+  add_library(${NAME} STATIC ${sources})
+  target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/Source)
+  target_link_libraries(${NAME} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# One GoogleTest executable per *Tests.cpp file in the calling folder.
+function(talox_tests PREFIX)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LABELS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
+  foreach(test ${tests})
+    get_filename_component(stem ${test} NAME_WE)
+    set(target ${PREFIX}${stem})
+    add_executable(${target} ${test})
+    target_link_libraries(${target} PRIVATE TaloxTestSupport ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+  endforeach()
+endfunction()
+
+# One Google Benchmark executable per *Bench.cpp file in the calling folder.
+function(talox_benchmarks)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Bench.cpp)
+  foreach(bench ${benches})
+    get_filename_component(stem ${bench} NAME_WE)
+    add_executable(${stem} ${bench})
+    foreach(dep ${ARG_DEPENDS})
+      if(TARGET ${dep})
+        target_link_libraries(${stem} PRIVATE ${dep})
+      endif()
+    endforeach()
+    target_link_libraries(${stem} PRIVATE benchmark::benchmark benchmark::benchmark_main)
+    if(TALOX_TESTS)
+      target_link_libraries(${stem} PRIVATE TaloxTestSupport)
+    endif()
+  endforeach()
+endfunction()

@@ -27,9 +27,10 @@ void FLanDiscovery::Close()
     }
 }
 
-bool FLanDiscovery::OpenResponder(std::string_view Text, uint16_t Port)
+// A non-blocking datagram socket holding one count of the network start; a
+// socket that cannot be made keeps the count until the next close.
+bool FLanDiscovery::OpenSocket()
 {
-    Close();
     bNetworkStarted = StartNetwork();
     if (!bNetworkStarted)
         return false;
@@ -38,6 +39,14 @@ bool FLanDiscovery::OpenResponder(std::string_view Text, uint16_t Port)
         return false;
     bSocketOpen = true;
     enet_socket_set_option(Socket, ENET_SOCKOPT_NONBLOCK, 1);
+    return true;
+}
+
+bool FLanDiscovery::OpenResponder(std::string_view Text, uint16_t Port)
+{
+    Close();
+    if (!OpenSocket())
+        return false;
     enet_socket_set_option(Socket, ENET_SOCKOPT_REUSEADDR, 1);
     ENetAddress Address{};
     Address.host = ENET_HOST_ANY;
@@ -66,14 +75,8 @@ bool FLanDiscovery::OpenSearch(std::string_view Address, uint16_t Port)
     QuestionHost = Target.host;
     QuestionPort = Port;
 
-    bNetworkStarted = StartNetwork();
-    if (!bNetworkStarted)
+    if (!OpenSocket())
         return false;
-    Socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
-    if (Socket == ENET_SOCKET_NULL)
-        return false;
-    bSocketOpen = true;
-    enet_socket_set_option(Socket, ENET_SOCKOPT_NONBLOCK, 1);
     enet_socket_set_option(Socket, ENET_SOCKOPT_BROADCAST, 1);
     ENetAddress Any{};
     Any.host = ENET_HOST_ANY;

@@ -45,6 +45,7 @@ public:
     uint16_t BoundPort() const;
 
 private:
+    bool OpenSocket();
     void AskIfDue(uint32_t NowMs);
     void HandleDatagram(const uint8_t* Data, size_t Size, uint32_t SenderHost, uint16_t SenderPort);
 

@@ -1,0 +1,75 @@
+// Decoding worst-case 640 x 480 intro pictures, conversion to RGBA included.
+// Goal: under 4 ms a picture (over 15x real time at 15 pictures a second).
+#include "Support/IntroEncoder.h"
+#include "Video/IntroColour.h"
+#include "Video/IntroDecoder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace
+{
+constexpr uint32_t Width = 640;
+constexpr uint32_t Height = 480;
+
+// Full-range noise: every block is coded and most coefficients are large.
+std::vector<uint8_t> WorstCasePicture(bool bEscapeEverything)
+{
+    std::mt19937 Random(12345);
+    const Fixture::FIntroPlanes Planes = Fixture::MakeIntroPlanes(Width, Height, [&Random](uint32_t, uint32_t, uint32_t) {
+        return static_cast<int16_t>(static_cast<int32_t>(Random() % 256) - 128);
+    });
+    Fixture::FIntroPictureOptions Options;
+    Options.bEscapeEverything = bEscapeEverything;
+    return Fixture::EncodeIntroPicture(Planes, Options);
+}
+
+void DecodeAndConvert(benchmark::State& State, bool bEscapeEverything)
+{
+    const std::vector<uint8_t> Picture = WorstCasePicture(bEscapeEverything);
+    FIntroDecoder Decoder(Width, Height);
+    std::vector<uint32_t> Pixels(static_cast<size_t>(Width) * Height);
+    for (auto _ : State)
+    {
+        const auto Result = Decoder.DecodePicture(Picture);
+        if (!Result)
+        {
+            State.SkipWithError(Result.error().c_str());
+            break;
+        }
+        ConvertIntroPicture(Decoder, Width, Height, Pixels);
+        benchmark::DoNotOptimize(Pixels.data());
+    }
+    State.counters["bytes"] = static_cast<double>(Picture.size());
+    State.SetItemsProcessed(State.iterations());
+}
+
+void BM_IntroDecodeNoise640x480(benchmark::State& State)
+{
+    DecodeAndConvert(State, false);
+}
+
+void BM_IntroDecodeAllEscapes640x480(benchmark::State& State)
+{
+    DecodeAndConvert(State, true);
+}
+// The conversion alone, to split the figure above.
+void BM_IntroConvert640x480(benchmark::State& State)
+{
+    const std::vector<uint8_t> Picture = WorstCasePicture(false);
+    FIntroDecoder Decoder(Width, Height);
+    if (!Decoder.DecodePicture(Picture))
+        State.SkipWithError("the picture does not decode");
+    std::vector<uint32_t> Pixels(static_cast<size_t>(Width) * Height);
+    for (auto _ : State)
+    {
+        ConvertIntroPicture(Decoder, Width, Height, Pixels);
+        benchmark::DoNotOptimize(Pixels.data());
+    }
+}
+} // namespace
+
+BENCHMARK(BM_IntroConvert640x480)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntroDecodeNoise640x480)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntroDecodeAllEscapes640x480)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,79 @@
+#include "Render/Renderer.h"
+
+#include "Render/SpritePushConstants.h"
+
+void FRenderer::SetDrawOffset(float X, float Y)
+{
+    DrawOffsetX = X;
+    DrawOffsetY = Y;
+}
+
+void FRenderer::DrawSprite(const FSpriteSheet& Sheet, uint64_t Frame, float X, float Y, bool bFlipX, bool bFlipY,
+                           EDrawMode Mode, float ScaleX, float ScaleY, uint32_t ShownWidth, uint32_t Diffuse,
+                           uint32_t Specular, float Alpha, float Rotation, float CentreX, float CentreY)
+{
+    if (!bFrameOpen || Sheet.Texture >= Textures.size() || Frame >= Sheet.Frames.size())
+        return;
+    const FTexture& Texture = Textures[Sheet.Texture];
+    if (!Texture.Image)
+        return;
+    const FSpritePlacement Placement{X, Y, bFlipX, bFlipY, ScaleX, ScaleY, ShownWidth, Rotation, CentreX, CentreY};
+    const std::optional<FSpriteQuad> Quad =
+        PlaceSprite(Sheet.Frames[Frame], Placement, DrawOffsetX, DrawOffsetY, LogicalWidth);
+    if (!Quad)
+        return;
+    const bool bSilhouette = StencilMode == uint8_t(EStencilMode::Silhouette);
+    FSpriteLook Look;
+    Look.Diffuse = Diffuse;
+    Look.Specular = Specular;
+    Look.Alpha = Alpha;
+    Look.Rotation = Rotation;
+    Look.bSoft = Mode == EDrawMode::Soft;
+    if (bSilhouette)
+    {
+        Look.OutlineWidth = Texture.Width;
+        Look.OutlineHeight = Texture.Height;
+    }
+    const FSpritePushConstants Push = MakeSpritePushConstants(*Quad, Look, LogicalWidth);
+
+    const VkCommandBuffer Commands = CurrentCommandBuffer();
+    const uint8_t PipelineIndex = bSilhouette ? uint8_t(EDrawMode::AlphaBlend)
+                                               : uint8_t(Mode) < DrawModeCount ? uint8_t(Mode) : uint8_t(0);
+    const VkPipeline Pipeline = SpritePipelines[PipelineIndex];
+    // Consecutive sprites of one mode and one sheet skip the binds: the
+    // picture is the same and a real GPU pays for each bind.
+    if (Pipeline != BoundPipeline)
+    {
+        vkCmdBindPipeline(Commands, VK_PIPELINE_BIND_POINT_GRAPHICS, Pipeline);
+        BoundPipeline = Pipeline;
+    }
+    if (Texture.DescriptorSet != BoundDescriptorSet)
+    {
+        vkCmdBindDescriptorSets(Commands, VK_PIPELINE_BIND_POINT_GRAPHICS, SpriteLayout, 0, 1, &Texture.DescriptorSet,
+                                0, nullptr);
+        BoundDescriptorSet = Texture.DescriptorSet;
+    }
+    vkCmdPushConstants(Commands, SpriteLayout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+                       sizeof(Push), &Push);
+    vkCmdDraw(Commands, 4, 1, 0, 0);
+}
+
+void FRenderer::SetStencilMode(EStencilMode Mode)
+{
+    if (!HasStencil() || uint8_t(Mode) == StencilMode)
+        return;
+    StencilMode = uint8_t(Mode);
+    if (bFrameOpen)
+        ApplyStencilState();
+}
+
+void FRenderer::ApplyStencilState()
+{
+    const VkCommandBuffer Commands = CurrentCommandBuffer();
+    const bool bTest = StencilMode == 3 || StencilMode == 4;
+    const VkStencilFaceFlags Faces = VK_STENCIL_FACE_FRONT_AND_BACK;
+    vkCmdSetStencilTestEnable(Commands, StencilMode != 0);
+    vkCmdSetStencilOp(Commands, Faces, VK_STENCIL_OP_KEEP, bTest ? VK_STENCIL_OP_KEEP : VK_STENCIL_OP_REPLACE,
+                      VK_STENCIL_OP_KEEP, bTest ? VK_COMPARE_OP_EQUAL : VK_COMPARE_OP_ALWAYS);
+    vkCmdSetStencilReference(Commands, Faces, StencilMode == 1 || StencilMode == 3 ? 1 : 0);
+}

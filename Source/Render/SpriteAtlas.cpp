@@ -1,0 +1,189 @@
+#include "Render/SpriteAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+struct FCell
+{
+    uint32_t X = 0;
+    uint32_t Y = 0;
+};
+
+uint32_t Widen5(uint32_t Channel)
+{
+    return (Channel << 3) | (Channel >> 2);
+}
+
+uint32_t RoundToByte(float Value)
+{
+    return static_cast<uint32_t>(std::lround(std::clamp(Value, 0.0f, 1.0f) * 255.0f));
+}
+
+float Saturate(float Value)
+{
+    return std::clamp(Value, 0.0f, 1.0f);
+}
+
+// Shelf packing in list order; returns the cells and sets the atlas height.
+std::vector<FCell> PlaceShelves(std::span<const FBitmap> Bitmaps, uint32_t AtlasWidth, uint32_t& AtlasHeight)
+{
+    std::vector<FCell> Cells;
+    Cells.reserve(Bitmaps.size());
+    uint64_t X = 0, Y = 0, ShelfHeight = 0;
+    for (const FBitmap& Bitmap : Bitmaps)
+    {
+        if (AtlasWidth < X + Bitmap.Width + 2)
+        {
+            Y += ShelfHeight + 2;
+            X = 0;
+            ShelfHeight = 0;
+        }
+        Cells.push_back({static_cast<uint32_t>(X), static_cast<uint32_t>(Y)});
+        ShelfHeight = std::max<uint64_t>(ShelfHeight, Bitmap.Height);
+        X += Bitmap.Width + 2;
+    }
+    AtlasHeight = static_cast<uint32_t>(Y + ShelfHeight + 2);
+    return Cells;
+}
+
+// The picture at (x + 1, y + 1) of its cell, with edge pixels repeated into
+// the border. A bitmap whose pixel list is short copies nothing.
+void CopyBordered(FAtlas& Atlas, const FBitmap& Bitmap, FCell Cell)
+{
+    const uint32_t W = Bitmap.Width, H = Bitmap.Height;
+    if (W == 0 || H == 0 || Bitmap.Pixels.size() / W < H)
+        return;
+    for (uint32_t J = 0; J < H + 2; ++J)
+    {
+        const uint32_t SourceRow = std::clamp<int64_t>(int64_t(J) - 1, 0, H - 1);
+        uint32_t* Out = &Atlas.Pixels[size_t(Cell.Y + J) * Atlas.Width + Cell.X];
+        for (uint32_t K = 0; K < W + 2; ++K)
+        {
+            const uint32_t SourceColumn = std::clamp<int64_t>(int64_t(K) - 1, 0, W - 1);
+            Out[K] = ConvertRgb555(Bitmap.Pixels[size_t(SourceRow) * W + SourceColumn], Bitmap.KeyColour);
+        }
+    }
+}
+} // namespace
+
+uint32_t ConvertRgb555(uint16_t Value, uint16_t KeyColour)
+{
+    if (Value == KeyColour)
+        return 0;
+    return PackRgba(Widen5((Value >> 10) & 31), Widen5((Value >> 5) & 31), Widen5(Value & 31), 255);
+}
+
+FAtlas PackSpriteAtlas(std::span<const FBitmap> Bitmaps)
+{
+    FAtlas Atlas;
+    if (Bitmaps.empty())
+        return Atlas;
+    uint32_t Widest = 0;
+    for (const FBitmap& Bitmap : Bitmaps)
+        Widest = std::max(Widest, Bitmap.Width);
+    Atlas.Width = std::max<uint32_t>(512, Widest + 2);
+    const std::vector<FCell> Cells = PlaceShelves(Bitmaps, Atlas.Width, Atlas.Height);
+    Atlas.Pixels.assign(size_t(Atlas.Width) * Atlas.Height, 0);
+    const float A = static_cast<float>(Atlas.Width), B = static_cast<float>(Atlas.Height);
+    for (size_t Index = 0; Index < Bitmaps.size(); ++Index)
+    {
+        const FBitmap& Bitmap = Bitmaps[Index];
+        const FCell Cell = Cells[Index];
+        CopyBordered(Atlas, Bitmap, Cell);
+        FSpriteFrame Frame;
+        Frame.U0 = float(Cell.X + 1) / A;
+        Frame.V0 = float(Cell.Y + 1) / B;
+        Frame.U1 = float(Cell.X + Bitmap.Width + 1) / A;
+        Frame.V1 = float(Cell.Y + Bitmap.Height + 1) / B;
+        Frame.Width = Bitmap.Width;
+        Frame.Height = Bitmap.Height;
+        Frame.PivotX = Bitmap.X;
+        Frame.PivotY = Bitmap.Y;
+        Atlas.Frames.push_back(Frame);
+    }
+    return Atlas;
+}
+
+FAtlas PackFrameAtlas(uint32_t FrameWidth, uint32_t FrameHeight, std::span<const std::vector<uint32_t>> Frames)
+{
+    const uint32_t Count = static_cast<uint32_t>(Frames.size());
+    const uint32_t Columns = std::clamp<uint32_t>(Count, 1, 18);
+    const uint32_t Rows = std::max<uint32_t>(1, (Count + Columns - 1) / Columns);
+    const uint32_t CellWidth = FrameWidth + 2, CellHeight = FrameHeight + 2;
+    FAtlas Atlas;
+    Atlas.Width = Columns * CellWidth;
+    Atlas.Height = Rows * CellHeight;
+    Atlas.Pixels.assign(size_t(Atlas.Width) * Atlas.Height, 0);
+    const float A = static_cast<float>(Atlas.Width), B = static_cast<float>(Atlas.Height);
+    for (uint32_t Index = 0; Index < Count; ++Index)
+    {
+        const uint32_t CellX = (Index % Columns) * CellWidth, CellY = (Index / Columns) * CellHeight;
+        const std::vector<uint32_t>& Source = Frames[Index];
+        if (Source.size() >= size_t(FrameWidth) * FrameHeight)
+            for (uint32_t Row = 0; Row < FrameHeight; ++Row)
+                std::copy_n(Source.begin() + size_t(Row) * FrameWidth, FrameWidth,
+                            Atlas.Pixels.begin() + size_t(CellY + 1 + Row) * Atlas.Width + CellX + 1);
+        FSpriteFrame Frame;
+        Frame.U0 = float(CellX + 1) / A;
+        Frame.V0 = float(CellY + 1) / B;
+        Frame.U1 = float(CellX + FrameWidth + 1) / A;
+        Frame.V1 = float(CellY + FrameHeight + 1) / B;
+        Frame.Width = FrameWidth;
+        Frame.Height = FrameHeight;
+        Atlas.Frames.push_back(Frame);
+    }
+    return Atlas;
+}
+
+std::vector<uint32_t> MakeRadialPixels(const std::function<float(float)>& Value)
+{
+    std::vector<uint32_t> Pixels(256 * 256);
+    for (int Row = 0; Row < 256; ++Row)
+        for (int Column = 0; Column < 256; ++Column)
+        {
+            const float Dx = (float(Column) + 0.5f - 128.0f) / 128.0f;
+            const float Dy = (float(Row) + 0.5f - 128.0f) / 128.0f;
+            const uint32_t Grey = RoundToByte(Value(std::hypot(Dx, Dy)));
+            Pixels[size_t(Row) * 256 + Column] = PackRgba(Grey, Grey, Grey, 255);
+        }
+    return Pixels;
+}
+
+std::vector<std::vector<uint32_t>> MakeRingFrames(float InnerRadius, float OuterRadius)
+{
+    constexpr float TwoPi = 2.0f * std::numbers::pi_v<float>;
+    std::vector<std::vector<uint32_t>> Frames(RingFrameCount);
+    for (uint32_t K = 0; K < RingFrameCount; ++K)
+    {
+        const float Fill = float(K) / 32.0f;
+        std::vector<uint32_t>& Pixels = Frames[K];
+        Pixels.resize(size_t(RingFrameWidth) * RingFrameHeight);
+        for (uint32_t Cy = 0; Cy < RingFrameHeight; ++Cy)
+            for (uint32_t Cx = 0; Cx < RingFrameWidth; ++Cx)
+            {
+                // One unit is three pixels across and, since the ring is an
+                // ellipse twice as wide as high, one and a half down.
+                const float Px = (float(Cx) + 0.5f - 108.0f) / 3.0f;
+                const float Py = 2.0f * (float(Cy) + 0.5f - 57.0f) / 3.0f;
+                const float R = std::hypot(Px, Py);
+                const float Ring = Saturate(3 * (R - InnerRadius) + 0.5f) * Saturate(3 * (OuterRadius - R) + 0.5f);
+                const float Core =
+                    Saturate(3 * (R - InnerRadius - 0.5f) + 0.5f) * Saturate(3 * (OuterRadius - 0.5f - R) + 0.5f);
+                float Lit = 0;
+                if (Fill > 0)
+                {
+                    const float Angle = std::atan2(Px, -Py);
+                    const float Turn = std::fmod(Angle / TwoPi + 1.0f, 1.0f);
+                    Lit = Saturate((Fill - Turn) * TwoPi * R * 3 + 0.5f);
+                }
+                const float Grey = Lit * Core * 0.85f;
+                const float Alpha = (1 - Lit) * Core * 0.2f + Grey + (Ring - Core) * 0.35f;
+                const uint32_t GreyByte = RoundToByte(Grey);
+                Pixels[size_t(Cy) * RingFrameWidth + Cx] = PackRgba(GreyByte, GreyByte, GreyByte, RoundToByte(Alpha));
+            }
+    }
+    return Frames;
+}

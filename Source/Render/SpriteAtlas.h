@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Render/RenderTypes.h"
+#include "Resources/GafTypes.h"
+
+#include <functional>
+#include <span>
+
+// RGBA words as the textures take them: red in the low byte, alpha in the
+// high byte.
+inline constexpr uint32_t PackRgba(uint32_t Red, uint32_t Green, uint32_t Blue, uint32_t Alpha)
+{
+    return Red | (Green << 8) | (Blue << 16) | (Alpha << 24);
+}
+
+// An atlas picture with the frames that it holds.
+struct FAtlas
+{
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    std::vector<uint32_t> Pixels;
+    std::vector<FSpriteFrame> Frames;
+};
+
+// A 16-bit RGB555 pixel as an opaque RGBA word; the key colour is
+// transparent black.
+uint32_t ConvertRgb555(uint16_t Value, uint16_t KeyColour);
+
+// Packs the bitmaps into shelves of an atlas at least 512 wide, each picture
+// framed by a one-pixel border repeating its edge pixels.
+FAtlas PackSpriteAtlas(std::span<const FBitmap> Bitmaps);
+
+// Equal-sized frames in a grid of at most 18 columns, each with a one-pixel
+// transparent gap around it.
+FAtlas PackFrameAtlas(uint32_t FrameWidth, uint32_t FrameHeight, std::span<const std::vector<uint32_t>> Frames);
+
+// A 256 x 256 grey picture whose brightness is Value(distance from the
+// centre), distances in half-widths.
+std::vector<uint32_t> MakeRadialPixels(const std::function<float(float)>& Value);
+
+inline constexpr uint32_t RingFrameWidth = 216;
+inline constexpr uint32_t RingFrameHeight = 114;
+inline constexpr uint32_t RingFrameCount = 33;
+
+// The 33 frames of a progress ring, empty to full, clockwise from the top.
+std::vector<std::vector<uint32_t>> MakeRingFrames(float InnerRadius, float OuterRadius);

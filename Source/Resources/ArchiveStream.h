@@ -1,0 +1,30 @@
+#pragma once
+
+// The archive's file, kept open for the archive's lifetime and read at
+// absolute positions. One positioned read per request is half the system
+// calls of a seek followed by a read, and entry reads are what the game does
+// most with its archive.
+
+#include <cstdint>
+#include <filesystem>
+
+class FArchiveStream
+{
+public:
+    FArchiveStream() = default;
+    ~FArchiveStream();
+    FArchiveStream(const FArchiveStream&) = delete;
+    FArchiveStream& operator=(const FArchiveStream&) = delete;
+    FArchiveStream(FArchiveStream&& Other) noexcept;
+    FArchiveStream& operator=(FArchiveStream&& Other) noexcept;
+
+    // Closes what was open first; false when the file does not open.
+    bool Open(const std::filesystem::path& Path);
+    void Close();
+
+    // True when all Count bytes at Offset arrived.
+    bool ReadAt(uint64_t Offset, uint8_t* Buffer, uint64_t Count) const;
+
+private:
+    int File = -1;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+// 64-bit FNV-1a over a text's bytes: the hash of every string-keyed map.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr uint64_t Fnv1a64(std::string_view Text)
+{
+    uint64_t Hash = 0xCBF29CE484222325ull;
+    for (const char C : Text)
+    {
+        Hash ^= static_cast<unsigned char>(C);
+        Hash *= 0x100000001B3ull;
+    }
+    return Hash;
+}
+
+// Hashes std::string keys and looks them up by string views as well.
+struct FFnv1aHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view Text) const { return static_cast<size_t>(Fnv1a64(Text)); }
+    size_t operator()(const std::string& Text) const { return static_cast<size_t>(Fnv1a64(Text)); }
+};

@@ -1,0 +1,4 @@
+#include "Sound/SoundSystemGlobals.h"
+
+FSoundSystem* gSoundSystem = nullptr;
+std::vector<FVoiceEvent>* gVoiceCapture = nullptr;

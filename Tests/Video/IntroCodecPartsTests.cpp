@@ -1,0 +1,264 @@
+#include "Video/IntroBitReader.h"
+#include "Video/IntroTables.h"
+#include "Video/IntroTransform.h"
+#include "Video/RunValueMap.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> Bytes(std::initializer_list<uint8_t> Values)
+{
+    return Values;
+}
+
+FIntroCodebook StoredCodebook(uint32_t Index)
+{
+    const auto& Rows = IntroTables::BlockCodebooks[Index];
+    return FIntroCodebook::FromWidths(Rows.RowCount, Rows.Widths);
+}
+} // namespace
+
+TEST(IntroBitReader, FieldsStartAtTheLeastSignificantBit)
+{
+    const auto Data = Bytes({0xB5, 0x3C}); // 1011 0101, 0011 1100
+    FIntroBitReader Reader(Data);
+    EXPECT_EQ(Reader.ReadBits(1), 1u);
+    EXPECT_EQ(Reader.ReadBits(3), 0b010u);
+    EXPECT_EQ(Reader.ReadBits(8), 0xCBu); // 1011 from the first byte, then 1100 from the second
+    EXPECT_EQ(Reader.Position(), 12u);
+    Reader.Align();
+    EXPECT_EQ(Reader.Position(), 16u);
+    Reader.Align();
+    EXPECT_EQ(Reader.Position(), 16u);
+}
+
+TEST(IntroBitReader, ReadingPastTheEndGivesZerosAndAdvances)
+{
+    const auto Data = Bytes({0xFF});
+    FIntroBitReader Reader(Data);
+    EXPECT_EQ(Reader.ReadBits(12), 0xFFu);
+    EXPECT_TRUE(Reader.IsPastEnd());
+    EXPECT_EQ(Reader.ReadBits(32), 0u);
+    EXPECT_EQ(Reader.Position(), 44u);
+}
+
+TEST(IntroBitReader, WideReadsAcrossManyBytes)
+{
+    const auto Data = Bytes({0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x10});
+    FIntroBitReader Reader(Data);
+    Reader.SkipBits(4);
+    EXPECT_EQ(Reader.ReadBits(32), 0x96745230u);
+    EXPECT_EQ(Reader.ReadBits(32), 0x0EFCDAB8u);
+}
+
+TEST(IntroBitReader, SkipExtensionStopsAtAZeroLengthAndAtTheEnd)
+{
+    const auto Data = Bytes({2, 0xAA, 0xBB, 1, 0xCC, 0, 0x7E});
+    FIntroBitReader Reader(Data);
+    Reader.SkipExtension();
+    EXPECT_EQ(Reader.Position(), 48u);
+    EXPECT_EQ(Reader.ReadBits(8), 0x7Eu);
+
+    const auto Short = Bytes({200, 1});
+    FIntroBitReader Truncated(Short);
+    Truncated.SkipExtension(); // 200 bytes announced, 1 present: stop at the end, then read zero
+    EXPECT_EQ(Truncated.Position(), 24u);
+}
+
+TEST(IntroBitReader, CodebookDescriptors)
+{
+    // Selector 3: stored descriptor 3.
+    const auto Stored = Bytes({0x03});
+    FIntroBitReader StoredReader(Stored);
+    const auto Three = StoredReader.ReadCodebookDescriptor();
+    ASSERT_TRUE(Three);
+    EXPECT_EQ(Three->RowCount, 13u);
+    EXPECT_EQ(Three->Widths[5], 6u);
+
+    // Selector 7, two rows of widths 2 and 9.
+    const auto Custom = Bytes({0x17, 0x49, 0x00}); // 111, 2 rows, widths 2 and 9
+    FIntroBitReader CustomReader(Custom);
+    const auto Rows = CustomReader.ReadCodebookDescriptor();
+    ASSERT_TRUE(Rows);
+    EXPECT_EQ(Rows->RowCount, 2u);
+    EXPECT_EQ(Rows->Widths[0], 2u);
+    EXPECT_EQ(Rows->Widths[1], 9u);
+    EXPECT_EQ(Rows->RowStarts[1], 4u);
+
+    const auto Empty = Bytes({0x07});
+    FIntroBitReader EmptyReader(Empty);
+    const auto Bad = EmptyReader.ReadCodebookDescriptor();
+    ASSERT_FALSE(Bad);
+    EXPECT_EQ(Bad.error(), "bad codebook");
+}
+
+struct FSymbolCase
+{
+    std::vector<uint8_t> Bits;
+    uint32_t Symbol;
+    uint64_t Length;
+};
+
+TEST(IntroBitReader, BlockSymbolsOfTheDefaultCodebook)
+{
+    // Rows of widths 3, 4, 4, 5, 5, 5, 6, 5, 5 start at 0, 8, 24, 40, 72, 104, 136, 200, 232.
+    const FIntroCodebook Codebook = StoredCodebook(IntroTables::DefaultBlockCodebook);
+    const std::vector<FSymbolCase> Cases = {
+        {{0x0A}, 5, 4},          // stop bit, then 101 most significant first
+        {{0x31}, 11, 6},         // 1 0, then 0011
+        {{0xFF, 0x1F}, 263, 13}, // eight prefix bits without a stop, then 11111: beyond 255
+        {{0x7F, 0x00}, 200, 13}, // row 7: seven 1s, a stop, then 00000
+    };
+    for (const FSymbolCase& Case : Cases)
+    {
+        FIntroBitReader Reader(Case.Bits);
+        EXPECT_EQ(Reader.ReadBlockSymbol(Codebook), Case.Symbol);
+        EXPECT_EQ(Reader.Position(), Case.Length);
+    }
+}
+
+TEST(IntroTables, RunValueMapsMatchTheirKnownSymbols)
+{
+    const FRunValueMap Map0 = BuildRunValueMap(0);
+    const std::array<std::pair<int, int>, 10> First = {{{1, 1}, {1, -1}, {0, 0}, {1, 2}, {1, -2}, {0, 0}, {1, 3}, {1, -3}, {2, 1}, {2, -1}}};
+    for (uint32_t Symbol = 0; Symbol < First.size(); ++Symbol)
+    {
+        if (Symbol == 2 || Symbol == 5)
+            continue;
+        EXPECT_EQ(Map0.Runs[Symbol], First[Symbol].first) << Symbol;
+        EXPECT_EQ(Map0.Values[Symbol], First[Symbol].second) << Symbol;
+    }
+    const std::array<std::pair<uint32_t, uint32_t>, 9> Special = {{{5, 2}, {0, 38}, {2, 11}, {0, 35}, {0, 34}, {2, 33}, {2, 13}, {2, 38}, {4, 11}}};
+    for (uint32_t Index = 0; Index < IntroTables::RunValueMapCount; ++Index)
+    {
+        const FRunValueMap Map = BuildRunValueMap(Index);
+        EXPECT_EQ(Map.EndOfBlockSymbol, Special[Index].first) << Index;
+        EXPECT_EQ(Map.EscapeSymbol, Special[Index].second) << Index;
+        for (uint32_t Symbol = 0; Symbol < 256; ++Symbol)
+        {
+            if (Symbol != Map.EndOfBlockSymbol && Symbol != Map.EscapeSymbol)
+            {
+                EXPECT_TRUE(Map.Runs[Symbol] >= 1 && Map.Values[Symbol] != 0) << Index << " " << Symbol;
+            }
+        }
+    }
+}
+
+TEST(IntroTables, ListBuildingStopsAt256Entries)
+{
+    // Every run allows 255: run 1 alone fills the list, the rest never appear.
+    std::array<uint8_t, 321> Description{};
+    std::fill_n(Description.begin(), 65, 255);
+    for (uint32_t Symbol = 0; Symbol < 256; ++Symbol)
+        Description[65 + Symbol] = static_cast<uint8_t>(Symbol);
+    const FRunValueMap Map = BuildRunValueMap(std::span<const uint8_t, 321>(Description));
+    EXPECT_EQ(Map.EndOfBlockSymbol, 0u);
+    EXPECT_EQ(Map.EscapeSymbol, 1u);
+    EXPECT_EQ(Map.Runs[2], 1);
+    EXPECT_EQ(Map.Values[2], -255);
+    EXPECT_EQ(Map.Values[255], -2); // entries 2..255 hold (1, -255) .. (1, -2)
+}
+
+TEST(IntroTables, CorrectionsMoveTheSpecialSymbols)
+{
+    FRunValueMap Map = BuildRunValueMap(8);
+    const auto Pair0 = std::make_pair(Map.Runs[0], Map.Values[0]);
+    SwapRunValueSymbols(Map, 11, 0); // 11 is the escape of map 8
+    EXPECT_EQ(Map.EscapeSymbol, 0u);
+    EXPECT_EQ(std::make_pair(Map.Runs[11], Map.Values[11]), Pair0);
+    SwapRunValueSymbols(Map, 4, 7); // 4 is the end of block
+    EXPECT_EQ(Map.EndOfBlockSymbol, 7u);
+}
+
+TEST(IntroTables, QuantiserSteps)
+{
+    EXPECT_EQ(IntroTables::QuantiserStep(11, 13), 1);   // 143: below 256
+    EXPECT_EQ(IntroTables::QuantiserStep(60, 127), 29); // 7620 >> 8
+    EXPECT_EQ(IntroTables::QuantiserStep(1, 73), 1);
+    EXPECT_EQ(IntroTables::Scan8x8[10], 32);
+    EXPECT_EQ(IntroTables::Scan8x8[63], 63);
+}
+
+struct FTransformCase
+{
+    uint32_t Position;              // the only non-zero coefficient, value 8 (4 for 4x4)
+    std::array<int16_t, 8> Row0;    // the first row of the result
+    bool bRowsEqual;                // every row equals the first
+};
+
+TEST(IntroTransform, SingleCoefficientBlocks8x8)
+{
+    // Worked by hand from the 8-point formulas; one coefficient in row 0 gives
+    // a column pass that copies it down, so every row is the rounded row pass.
+    const std::vector<FTransformCase> Cases = {
+        {0, {4, 4, 4, 4, 4, 4, 4, 4}, true},
+        {1, {6, 5, 3, 1, -1, -2, -4, -6}, true},
+        {2, {5, 2, -2, -5, -5, -2, 2, 5}, true},
+        {3, {3, 0, -4, -6, 7, 4, 0, -2}, true},
+        {4, {4, -4, -4, 4, 4, -4, -4, 4}, true},
+        {5, {4, -4, -4, 4, -4, 4, 4, -4}, true},
+        {6, {-2, 5, -5, 2, 2, -5, 5, -2}, true},
+        {7, {2, -5, 5, -2, 2, -5, 5, -2}, true},
+    };
+    for (const FTransformCase& Case : Cases)
+    {
+        std::array<int32_t, 64> Coefficients{};
+        Coefficients[Case.Position] = 8;
+        std::array<int16_t, 64> Out{};
+        InverseTransformBlock(Coefficients.data(), Out.data(), 8);
+        for (uint32_t Row = 0; Row < 8; ++Row)
+            for (uint32_t Column = 0; Column < 8; ++Column)
+                EXPECT_EQ(Out[Row * 8 + Column], Case.Row0[Column]) << Case.Position << " " << Row << " " << Column;
+    }
+}
+
+TEST(IntroTransform, ColumnsComeFirst)
+{
+    // Coefficient 8 at row 3, column 0: the column pass gives 5, 0, -8, -13,
+    // 13, 8, 0, -5 and each row then holds its rounded half.
+    std::array<int32_t, 64> Coefficients{};
+    Coefficients[24] = 8;
+    std::array<int16_t, 64> Out{};
+    InverseTransformBlock(Coefficients.data(), Out.data(), 8);
+    const std::array<int16_t, 8> Expected = {3, 0, -4, -6, 7, 4, 0, -2};
+    for (uint32_t Row = 0; Row < 8; ++Row)
+        for (uint32_t Column = 0; Column < 8; ++Column)
+            EXPECT_EQ(Out[Row * 8 + Column], Expected[Row]) << Row << " " << Column;
+}
+
+TEST(IntroTransform, SingleCoefficientBlocks4x4)
+{
+    const std::vector<std::pair<uint32_t, std::array<int16_t, 4>>> Cases = {
+        {0, {2, 2, 2, 2}}, {1, {3, 1, -1, -2}}, {2, {2, -2, -2, 2}}, {3, {1, -2, 3, -1}}};
+    for (const auto& [Position, Row0] : Cases)
+    {
+        std::array<int32_t, 16> Coefficients{};
+        Coefficients[Position] = 4;
+        std::array<int16_t, 4 * 6> Out{}; // pitch 6: the block must stay in its columns
+        Out.fill(99);
+        InverseTransformBlock4(Coefficients.data(), Out.data(), 6);
+        for (uint32_t Row = 0; Row < 4; ++Row)
+        {
+            for (uint32_t Column = 0; Column < 4; ++Column)
+                EXPECT_EQ(Out[Row * 6 + Column], Row0[Column]) << Position;
+            EXPECT_EQ(Out[Row * 6 + 4], 99);
+        }
+    }
+}
+
+TEST(IntroTransform, DcOnlyBlockIsHalfTheDcRoundedUp)
+{
+    for (int32_t Dc : {-7, -1, 0, 1, 7, 255, -256})
+    {
+        std::array<int32_t, 64> Coefficients{};
+        Coefficients[0] = Dc;
+        std::array<int16_t, 64> Out{};
+        InverseTransformBlock(Coefficients.data(), Out.data(), 8);
+        for (int16_t Sample : Out)
+            EXPECT_EQ(Sample, (Dc + 1) >> 1) << Dc;
+    }
+}

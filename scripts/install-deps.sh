@@ -11,7 +11,7 @@ BOOKWORM_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxrandr-dev libvulkan-dev mesa-vulkan-drivers vulkan-tools vulkan-validationlayers
   glslc glslang-tools spirv-tools libenet-dev libstb-dev libfmt-dev zlib1g-dev
-  xvfb xauth xdotool lame python3 imagemagick jq
+  xvfb xauth xdotool lame python3 imagemagick jq nlohmann-json3-dev
 )
 TRIXIE_PACKAGES=(libglfw3 libglfw3-dev libminiaudio-dev)
 

@@ -1,5 +1,7 @@
 #include "Game/RouteSearch.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
@@ -27,8 +29,11 @@ bool IsValid(const FObstacleBox& Box)
 
 void FillSweepLists(std::span<const FObstacleBox> Boxes, std::array<std::vector<FSweepEntry>, 2>& SweepLists)
 {
-    SweepLists[0].clear();
-    SweepLists[1].clear();
+    for (auto& List : SweepLists)
+    {
+        List.clear();
+        List.reserve(2 * Boxes.size());
+    }
     for (uint64_t Index = 0; Index < Boxes.size(); ++Index)
     {
         const FObstacleBox& Box = Boxes[Index];
@@ -41,36 +46,106 @@ void FillSweepLists(std::span<const FObstacleBox> Boxes, std::array<std::vector<
     SortSweepList(SweepLists[1]);
 }
 
-// The point of the segment's line at coordinate U on the scanned axis, with
-// the slope and intercept rounded to single precision as they are stored.
-FVector2 PointOnLine(FVector2 Start, FVector2 End, int AxisU, float U)
+// The segment's line as the hit test walks it: the point at coordinate U on
+// the scanned axis, with the slope and intercept rounded to single precision
+// as they are stored, and the segment's bounding box.
+struct FSegmentLine
 {
-    const int AxisV = 1 - AxisU;
-    FVector2 Point;
-    SetAlong(Point, AxisU, U);
-    if (Along(Start, AxisV) == Along(End, AxisV))
+    int AxisU = 0;
+    bool bFlat = false;
+    float FlatV = 0.0f;
+    float Slope = 0.0f;
+    float Intercept = 0.0f;
+    FVector2 Min;
+    FVector2 Max;
+
+    FSegmentLine(FVector2 Start, FVector2 End, int InAxisU) : AxisU(InAxisU)
     {
-        SetAlong(Point, AxisV, Along(End, AxisV));
+        const int AxisV = 1 - AxisU;
+        bFlat = Along(Start, AxisV) == Along(End, AxisV);
+        FlatV = Along(End, AxisV);
+        if (!bFlat)
+        {
+            Slope = static_cast<float>((static_cast<double>(Along(End, AxisV)) - Along(Start, AxisV)) /
+                                       (static_cast<double>(Along(End, AxisU)) - Along(Start, AxisU)));
+            Intercept = static_cast<float>(static_cast<double>(Along(End, AxisV)) -
+                                           static_cast<double>(Slope) * Along(End, AxisU));
+        }
+        Min = {std::min(Start.X, End.X), std::min(Start.Y, End.Y)};
+        Max = {std::max(Start.X, End.X), std::max(Start.Y, End.Y)};
+    }
+
+    FVector2 PointAt(float U) const
+    {
+        FVector2 Point;
+        SetAlong(Point, AxisU, U);
+        SetAlong(Point, 1 - AxisU, bFlat ? FlatV : static_cast<float>(static_cast<double>(Slope) * U + Intercept));
         return Point;
     }
-    const float K = static_cast<float>((static_cast<double>(Along(End, AxisV)) - Along(Start, AxisV)) /
-                                       (static_cast<double>(Along(End, AxisU)) - Along(Start, AxisU)));
-    const float B = static_cast<float>(static_cast<double>(Along(End, AxisV)) - static_cast<double>(K) * Along(End, AxisU));
-    SetAlong(Point, AxisV, static_cast<float>(static_cast<double>(K) * U + B));
-    return Point;
-}
 
-bool WithinSegmentBounds(FVector2 Point, FVector2 Start, FVector2 End)
-{
-    return std::fmin(Start.X, End.X) <= Point.X && Point.X <= std::fmax(Start.X, End.X) &&
-           std::fmin(Start.Y, End.Y) <= Point.Y && Point.Y <= std::fmax(Start.Y, End.Y);
-}
+    bool Contains(FVector2 Point) const
+    {
+        return Min.X <= Point.X && Point.X <= Max.X && Min.Y <= Point.Y && Point.Y <= Max.Y;
+    }
+};
 
 double SquaredDistance(FVector2 A, FVector2 B)
 {
     const double DX = static_cast<double>(A.X) - B.X;
     const double DY = static_cast<double>(A.Y) - B.Y;
     return DX * DX + DY * DY;
+}
+
+std::array<float, 4> CoordinatesOf(const FObstacleBox& Box)
+{
+    return {Box.MinX, Box.MinY, Box.MaxX, Box.MaxY};
+}
+
+float EntryCoordinate(const std::array<float, 4>& Coordinates, bool bAlongY, uint8_t IsEnd)
+{
+    return Coordinates[(IsEnd ? 2 : 0) + (bAlongY ? 1 : 0)];
+}
+
+bool SameBits(const std::array<float, 4>& A, const std::array<float, 4>& B)
+{
+    for (int I = 0; I < 4; ++I)
+        if (std::bit_cast<uint32_t>(A[I]) != std::bit_cast<uint32_t>(B[I]))
+            return false;
+    return true;
+}
+
+// Brings the recorded coordinates up to date; the number of boxes that moved.
+uint64_t RecordMovedBoxes(std::span<const FObstacleBox> Boxes, std::vector<std::array<float, 4>>& Recorded)
+{
+    uint64_t Moved = 0;
+    for (uint64_t Index = 0; Index < Boxes.size(); ++Index)
+    {
+        const std::array<float, 4> Now = CoordinatesOf(Boxes[Index]);
+        if (!SameBits(Now, Recorded[Index]))
+        {
+            Recorded[Index] = Now;
+            ++Moved;
+        }
+    }
+    return Moved;
+}
+
+// A list that was sorted before a few boxes moved is nearly sorted still.
+void ResortSweepList(std::vector<FSweepEntry>& List, uint64_t Moved)
+{
+    if (Moved > 32)
+    {
+        SortSweepList(List);
+        return;
+    }
+    for (uint64_t I = 1; I < List.size(); ++I)
+    {
+        const FSweepEntry Entry = List[I];
+        uint64_t J = I;
+        for (; J > 0 && SweepEntryBefore(Entry, List[J - 1]); --J)
+            List[J] = List[J - 1];
+        List[J] = Entry;
+    }
 }
 
 } // namespace
@@ -141,13 +216,19 @@ std::optional<FObstacleHit> FObstacleQuery::FindFirstHitOnAxis(FVector2 Start, F
     const std::span<const FSweepEntry> List = SweepLists[AxisU];
     const FSweepRange Range =
         bUp ? FindSweepRange(List, StartU, EndU + Radius, true) : FindSweepRange(List, EndU - Radius, StartU, false);
+    const FSegmentLine Line(Start, End, AxisU);
+    const float MinU = Along(Line.Min, AxisU);
+    const float MaxU = Along(Line.Max, AxisU);
     for (uint64_t Step = 0; Step < Range.Last - Range.First; ++Step)
     {
         const FSweepEntry& Entry = List[bUp ? Range.First + Step : Range.Last - 1 - Step];
+        // The point lies at the entry's coordinate: beyond the segment's end it cannot count.
+        if (!(MinU <= Entry.Coordinate && Entry.Coordinate <= MaxU))
+            continue;
         if (Entry.Index >= Boxes.size() || !TakesPart(Entry.Index))
             continue;
-        const FVector2 Point = PointOnLine(Start, End, AxisU, Entry.Coordinate);
-        if (WithinSegmentBounds(Point, Start, End) && Boxes[Entry.Index].Overlaps(Point, Point))
+        const FVector2 Point = Line.PointAt(Entry.Coordinate);
+        if (Line.Contains(Point) && Boxes[Entry.Index].Overlaps(Point, Point))
             return FObstacleHit{Entry.Index, Point};
     }
     return std::nullopt;
@@ -210,7 +291,30 @@ void FRouteObstacleCache::Rebuild(std::span<const FObstacleBox> NewBoxes)
 {
     Boxes = NewBoxes;
     bBoxesValid = ValidateObstacles(Boxes, 0.0f);
-    FillSweepLists(Boxes, SweepLists);
+    if (!bBoxesValid)
+    {
+        SweepLists[0].clear();
+        SweepLists[1].clear();
+        SortedCoordinates.clear();
+        return;
+    }
+    if (SortedCoordinates.size() != Boxes.size())
+    {
+        FillSweepLists(Boxes, SweepLists);
+        SortedCoordinates.resize(Boxes.size());
+        for (uint64_t Index = 0; Index < Boxes.size(); ++Index)
+            SortedCoordinates[Index] = CoordinatesOf(Boxes[Index]);
+        return;
+    }
+    const uint64_t Moved = RecordMovedBoxes(Boxes, SortedCoordinates);
+    if (Moved == 0)
+        return;
+    for (auto& List : SweepLists)
+    {
+        for (FSweepEntry& Entry : List)
+            Entry.Coordinate = EntryCoordinate(SortedCoordinates[Entry.Index], &List == &SweepLists[1], Entry.IsEnd);
+        ResortSweepList(List, Moved);
+    }
 }
 
 FObstacleQuery FRouteObstacleCache::Query(uint8_t WaterPassable) const

@@ -63,12 +63,17 @@ struct FObstacleIndex
 
 // The sorted index of boxes that cannot change within a step, kept and shared
 // by every search of that step instead of being sorted again for each call.
+// Rebuild it whenever the boxes may have changed (once per step): boxes that
+// kept their coordinates cost one comparison, a few moved boxes a short
+// re-sort. The flags are read from the boxes on every query.
 struct FRouteObstacleCache
 {
     std::span<const FObstacleBox> Boxes;
     std::array<std::vector<FSweepEntry>, 2> SweepLists;
     // Every box has finite coordinates in order.
     bool bBoxesValid = false;
+    // The coordinates the lists were sorted for.
+    std::vector<std::array<float, 4>> SortedCoordinates;
 
     void Rebuild(std::span<const FObstacleBox> NewBoxes);
     FObstacleQuery Query(uint8_t WaterPassable) const;
@@ -98,9 +103,10 @@ struct FRouteSearch
 
     bool Begin(FVector2 Start, FVector2 Goal);
     int32_t FindRoute(std::span<const FObstacleBox> Boxes, float Radius, float MaxDistance, uint8_t WaterPassable);
-    int32_t FindRoute(const FRouteObstacleCache& Cache, float Radius, float MaxDistance, uint8_t WaterPassable);
+    // The same passes over a cache rebuilt whenever the boxes change.
+    int32_t FindRouteCached(const FRouteObstacleCache& Cache, float Radius, float MaxDistance, uint8_t WaterPassable);
     std::optional<FRoute> PickBestRoute(std::span<const FObstacleBox> Boxes, float Radius) const;
-    std::optional<FRoute> PickBestRoute(const FRouteObstacleCache& Cache, float Radius) const;
+    std::optional<FRoute> PickBestRouteCached(const FRouteObstacleCache& Cache, float Radius) const;
 };
 
 bool ValidateObstacles(std::span<const FObstacleBox> Boxes, float Radius);

@@ -102,8 +102,9 @@ std::expected<FTerrainCollision, std::string> BuildTerrainCollision(const FLevel
 std::optional<FTerrainContact> FindTerrainContact(const FTerrainCollision& Collision, const FCircle& Previous,
                                                   const FCircle& Current, uint8_t SkipWater);
 
-// The same answer by walking both sweep lists in full: the reference that the
-// bucketed query must always agree with.
+// The same answer from the sweep lists alone (the counting window of each list
+// walked in order): what the bucketed query falls back on for long or
+// non-finite moves, and must always agree with.
 std::optional<FTerrainContact> FindTerrainContactBySweep(const FTerrainCollision& Collision, const FCircle& Previous,
                                                          const FCircle& Current, uint8_t SkipWater);
 

@@ -3,19 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-bool SweepEntryBefore(const FSweepEntry& A, const FSweepEntry& B)
-{
-    const bool bANan = std::isnan(A.Coordinate);
-    const bool bBNan = std::isnan(B.Coordinate);
-    if (bANan != bBNan)
-        return bBNan;
-    if (!bANan && A.Coordinate != B.Coordinate)
-        return A.Coordinate < B.Coordinate;
-    if (A.Index != B.Index)
-        return A.Index > B.Index;
-    return A.IsEnd < B.IsEnd;
-}
-
 void SortSweepList(std::vector<FSweepEntry>& List)
 {
     std::sort(List.begin(), List.end(), SweepEntryBefore);

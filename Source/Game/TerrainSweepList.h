@@ -18,7 +18,18 @@ struct FSweepEntry
 
 // Coordinate ascending, then index descending, then lower end first. A NaN
 // coordinate sorts after every number so that a damaged list still sorts.
-bool SweepEntryBefore(const FSweepEntry& A, const FSweepEntry& B);
+inline bool SweepEntryBefore(const FSweepEntry& A, const FSweepEntry& B)
+{
+    const bool bANan = A.Coordinate != A.Coordinate;
+    const bool bBNan = B.Coordinate != B.Coordinate;
+    if (bANan != bBNan)
+        return bBNan;
+    if (!bANan && A.Coordinate != B.Coordinate)
+        return A.Coordinate < B.Coordinate;
+    if (A.Index != B.Index)
+        return A.Index > B.Index;
+    return A.IsEnd < B.IsEnd;
+}
 
 void SortSweepList(std::vector<FSweepEntry>& List);
 

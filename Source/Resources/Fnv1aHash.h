@@ -23,4 +23,5 @@ struct FFnv1aHash
     using is_transparent = void;
     size_t operator()(std::string_view Text) const { return static_cast<size_t>(Fnv1a64(Text)); }
     size_t operator()(const std::string& Text) const { return static_cast<size_t>(Fnv1a64(Text)); }
+    size_t operator()(const char* Text) const { return static_cast<size_t>(Fnv1a64(Text)); }
 };

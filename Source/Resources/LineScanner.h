@@ -1,13 +1,15 @@
 #pragma once
 
-// The one pass over block text that finds its lines: the bytes that matter
-// ('\n', '#', '[', '=') are located sixteen at a time, so the rest of each
-// line is never looked at byte by byte.
+// The one pass over block text that finds its lines. Each line is looked at
+// sixteen bytes at a time from its start: one load gives the line feed that
+// ends it and its first '#', '[' and '=' at once, and most lines of a class
+// library fit in one such load.
 
 #include "Resources/TextHelpers.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -30,74 +32,111 @@ void ScanLines(std::string_view Text, FVisit&& Visit);
 namespace LineScannerDetail
 {
 constexpr size_t ChunkSize = 16;
+constexpr size_t None = std::string_view::npos;
 
-inline bool IsMarkByte(char C)
+// Bit i set when byte i of a chunk is the byte in question.
+struct FChunkMarks
 {
-    return C == '\n' || C == '#' || C == '[' || C == '=';
-}
-
-// Bit i set when byte Offset + i is a mark byte.
-inline uint32_t MarkMask(std::string_view Text, size_t Offset)
-{
-#if defined(__SSE2__)
-    if (Offset + ChunkSize <= Text.size())
-    {
-        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + Offset));
-        const __m128i Marks = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('#'))),
-            _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('[')), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('='))));
-        return static_cast<uint32_t>(_mm_movemask_epi8(Marks));
-    }
-#endif
-    uint32_t Mask = 0;
-    for (size_t Index = 0; Index < ChunkSize && Offset + Index < Text.size(); ++Index)
-    {
-        Mask |= IsMarkByte(Text[Offset + Index]) ? (1u << Index) : 0u;
-    }
-    return Mask;
-}
-
-// Positions of the mark bytes of a text, in order; the text's size at the end.
-class FMarkCursor
-{
-public:
-    explicit FMarkCursor(std::string_view InText)
-        : Text(InText)
-        , Mask(MarkMask(InText, 0))
-    {
-    }
-
-    size_t Next()
-    {
-        while (Mask == 0)
-        {
-            ChunkStart += ChunkSize;
-            if (ChunkStart >= Text.size())
-            {
-                return Text.size();
-            }
-            Mask = MarkMask(Text, ChunkStart);
-        }
-        const size_t Position = ChunkStart + static_cast<size_t>(__builtin_ctz(Mask));
-        Mask &= Mask - 1;
-        return Position;
-    }
-
-private:
-    std::string_view Text;
-    size_t ChunkStart = 0;
-    uint32_t Mask = 0;
+    uint32_t Feeds = 0;
+    uint32_t Comments = 0;
+    uint32_t Opens = 0;
+    uint32_t Equals = 0;
 };
 
-// The line [Begin, End) without its comment, trimmed, with its marks.
-inline FScannedLine MakeScannedLine(std::string_view Text, size_t Begin, size_t End, size_t Open, size_t Equals)
+inline FChunkMarks FindMarks(const char* Chunk)
 {
-    const std::string_view Raw = Text.substr(Begin, End - Begin);
-    FScannedLine Scanned{Trim(Raw)};
-    const size_t TrimmedBegin = static_cast<size_t>(Scanned.Line.data() - Raw.data()) + Begin;
-    // Marks are never blanks, so every mark inside the content is inside the trimmed line.
-    Scanned.Open = Open < End ? Open - TrimmedBegin : std::string_view::npos;
-    Scanned.Equals = Equals < End ? Equals - TrimmedBegin : std::string_view::npos;
+#if defined(__SSE2__)
+    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Chunk));
+    const auto Mask = [Bytes](char Mark) {
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8(Mark))));
+    };
+    return {Mask('\n'), Mask('#'), Mask('['), Mask('=')};
+#else
+    FChunkMarks Marks;
+    for (uint32_t Index = 0; Index < ChunkSize; ++Index)
+    {
+        const uint32_t Bit = 1u << Index;
+        Marks.Feeds |= Chunk[Index] == '\n' ? Bit : 0u;
+        Marks.Comments |= Chunk[Index] == '#' ? Bit : 0u;
+        Marks.Opens |= Chunk[Index] == '[' ? Bit : 0u;
+        Marks.Equals |= Chunk[Index] == '=' ? Bit : 0u;
+    }
+    return Marks;
+#endif
+}
+
+// The chunk from Offset on; past the end of the text it reads line feeds, so
+// the last line ends there like any other.
+inline FChunkMarks ChunkMarksAt(std::string_view Text, size_t Offset)
+{
+    if (Offset + ChunkSize <= Text.size()) [[likely]]
+    {
+        return FindMarks(Text.data() + Offset);
+    }
+    char Padded[ChunkSize];
+    std::memset(Padded, '\n', ChunkSize);
+    std::memcpy(Padded, Text.data() + Offset, Text.size() - Offset);
+    return FindMarks(Padded);
+}
+
+inline size_t FirstIn(size_t Offset, uint32_t Mask)
+{
+    return Mask != 0 ? Offset + static_cast<size_t>(__builtin_ctz(Mask)) : None;
+}
+
+// The bits of a chunk before its first set bit of Stops (all for none).
+inline uint32_t BitsBefore(uint32_t Stops)
+{
+    return Stops != 0 ? (Stops & (0u - Stops)) - 1 : 0xFFFFu;
+}
+
+// A raw line from Begin: where it ends (its line feed or the end of the
+// text), where its comment begins (the end when it has none), and its first
+// '[' and '=' before the comment.
+struct FRawLine
+{
+    size_t End = 0;
+    size_t ContentEnd = 0;
+    size_t Open = None;
+    size_t Equals = None;
+};
+
+// Inlined so that the line stays in registers: this runs once a line.
+[[gnu::always_inline]] inline FRawLine FindRawLine(std::string_view Text, size_t Begin)
+{
+    FChunkMarks Marks = ChunkMarksAt(Text, Begin);
+    uint32_t BeforeContentEnd = BitsBefore(Marks.Feeds | Marks.Comments);
+    FRawLine Raw;
+    Raw.Open = FirstIn(Begin, Marks.Opens & BeforeContentEnd);
+    Raw.Equals = FirstIn(Begin, Marks.Equals & BeforeContentEnd);
+    size_t Offset = Begin;
+    size_t Comment = FirstIn(Begin, Marks.Comments & BitsBefore(Marks.Feeds));
+    // Lines longer than a chunk: marks are looked for until the comment.
+    while (Marks.Feeds == 0)
+    {
+        Offset += ChunkSize;
+        Marks = ChunkMarksAt(Text, Offset);
+        if (Comment == None)
+        {
+            BeforeContentEnd = BitsBefore(Marks.Feeds | Marks.Comments);
+            Raw.Open = Raw.Open != None ? Raw.Open : FirstIn(Offset, Marks.Opens & BeforeContentEnd);
+            Raw.Equals = Raw.Equals != None ? Raw.Equals : FirstIn(Offset, Marks.Equals & BeforeContentEnd);
+            Comment = FirstIn(Offset, Marks.Comments & BitsBefore(Marks.Feeds));
+        }
+    }
+    Raw.End = Offset + static_cast<size_t>(__builtin_ctz(Marks.Feeds));
+    Raw.ContentEnd = Comment != None ? Comment : Raw.End;
+    return Raw;
+}
+
+// The raw line without its comment, trimmed, with its marks.
+[[gnu::always_inline]] inline FScannedLine MakeScannedLine(std::string_view Text, size_t Begin, const FRawLine& Raw)
+{
+    FScannedLine Scanned{Trim(Text.substr(Begin, Raw.ContentEnd - Begin))};
+    const size_t TrimmedBegin = static_cast<size_t>(Scanned.Line.data() - Text.data());
+    // Marks are never blanks, so every mark of the content is inside the trimmed line.
+    Scanned.Open = Raw.Open != None ? Raw.Open - TrimmedBegin : None;
+    Scanned.Equals = Raw.Equals != None ? Raw.Equals - TrimmedBegin : None;
     return Scanned;
 }
 } // namespace LineScannerDetail
@@ -106,30 +145,15 @@ template <typename FVisit>
 void ScanLines(std::string_view Text, FVisit&& Visit)
 {
     using namespace LineScannerDetail;
-    constexpr size_t None = std::string_view::npos;
-    FMarkCursor Cursor(Text);
     size_t LineBegin = 0;
-    size_t Comment = None;
-    size_t Open = None;
-    size_t Equals = None;
     while (LineBegin < Text.size())
     {
-        const size_t Position = Cursor.Next();
-        const bool bLineEnds = Position == Text.size() || Text[Position] == '\n';
-        if (!bLineEnds)
-        {
-            const char Mark = Text[Position];
-            size_t& First = Mark == '#' ? Comment : (Mark == '[' ? Open : Equals);
-            First = First == None ? Position : First;
-            continue;
-        }
-        const size_t ContentEnd = Comment < Position ? Comment : Position;
-        const FScannedLine Scanned = MakeScannedLine(Text, LineBegin, ContentEnd, Open, Equals);
+        const FRawLine Raw = FindRawLine(Text, LineBegin);
+        const FScannedLine Scanned = MakeScannedLine(Text, LineBegin, Raw);
         if (!Scanned.Line.empty() && !Visit(Scanned))
         {
             return;
         }
-        LineBegin = Position + 1;
-        Comment = Open = Equals = None;
+        LineBegin = Raw.End + 1;
     }
 }

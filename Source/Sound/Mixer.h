@@ -127,8 +127,7 @@ private:
     void CloseDevice();
     void CutChannel(FChannel& Channel);
     std::optional<uint32_t> ChooseChannel(uint32_t Mask, uint32_t Priority) const;
-    void MixChannels(const FMixPass& Pass, float* Send);
-    void MixFadeList(const FMixPass& Pass, float* Send);
+    void MixVoices(const FMixPass& Pass, float* Send);
     void MixReverb(const FMixPass& Pass);
 };
 } // namespace Sound

@@ -46,5 +46,9 @@ struct FReverb
 
     // Wet output (before the wet level) for one frame of summed send input.
     FStereo Process(float Input);
+
+    // The same for Count frames: Left and Right receive one value a frame,
+    // exactly as Count calls of Process would give them.
+    void ProcessBlock(const float* Input, float* Left, float* Right, uint32_t Count);
 };
 } // namespace Sound

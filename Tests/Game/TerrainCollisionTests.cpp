@@ -1,10 +1,14 @@
 #include "Game/Level/Level.h"
+#include "Game/Level/LevelLoader.h"
 #include "Game/TerrainCollision.h"
 #include "Game/TerrainShapeGrid.h"
+#include "Resources/ResourceArchive.h"
+#include "Support/LevelBuilder.h"
 #include "Support/TerrainGridBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -265,6 +269,33 @@ TEST(TerrainCollisionBuild, ObjectNumbersOutsideTheKindListReadAsNothing)
     EXPECT_TRUE(Collision.Shapes.empty());
     for (const int32_t Marker : Collision.Markers)
         EXPECT_EQ(Marker, 0);
+}
+
+TEST(TerrainCollisionBuild, LoadedLevelGivesTheSameShapesAsItsGrid)
+{
+    Fixture::FLevelBuilder Bundle;
+    Bundle.ClearTerrain().Grid(4, 5).Ground(1, 1).Ground(2, 2).Wall(2, 2);
+    const FResourceArchive Archive = Bundle.Open();
+    const auto Level = LoadLevel(Archive, Bundle.LevelPath());
+    ASSERT_TRUE(Level.has_value()) << Level.error();
+    const FTerrainCollision Loaded = BuildOrFail(*Level);
+
+    Fixture::FTerrainGridBuilder Grid(4, 5);
+    Grid.Place(1, 1, TerrainLayerGround, ETerrainKind::Ground).Place(2, 2, TerrainLayerGround, ETerrainKind::Ground);
+    Grid.Place(2, 2, TerrainLayerWall, ETerrainKind::Obstacle);
+    const FTerrainCollision Expected = BuildOrFail(Grid.Build());
+
+    EXPECT_EQ(Loaded.Markers, Expected.Markers);
+    // The obstacle's square and the ground tile's outline.
+    EXPECT_EQ(std::count_if(Loaded.Shapes.begin(), Loaded.Shapes.end(),
+                            [](const FTerrainShape& Shape) { return Shape.PointCount == 4; }),
+              1);
+    ASSERT_EQ(Loaded.Shapes.size(), Expected.Shapes.size());
+    for (uint64_t I = 0; I < Loaded.Shapes.size(); ++I)
+    {
+        EXPECT_EQ(Loaded.Shapes[I].PointCount, Expected.Shapes[I].PointCount) << I;
+        EXPECT_EQ(Loaded.Shapes[I].Points, Expected.Shapes[I].Points) << I;
+    }
 }
 
 TEST(TerrainCollisionBuild, RejectsGridsThatDoNotMatchTheirCells)

@@ -187,7 +187,7 @@ FLevelBuilder::FLevelBuilder(std::string Zone, std::string Name) : ZoneName(std:
     PlayerStart(96, 48);
     Classes = {
         DefaultClass("talox", "",
-                     {{"Sub-type", "talox"}, {"GAF-name", "talox.gaf"}, {"Behaviour", "player"},
+                     {{"Sub-type", "talox"}, {"GAF-name", "talox.gaf"}, {"Behaviour", "Player"},
                       {"Bounding-box-size", "20"}},
                      {EnergyBlock("100", "100")}),
         DefaultClass("enemy", "", {{"Bounding-box-size", "20"}, {"Behaviour", "fixed seeker"}, {"Reward", "10"}},

@@ -105,7 +105,8 @@ public:
     explicit FLevelBuilder(std::string Zone = "cave", std::string Name = "1.1");
 
     // Terrain. The grid has Columns x Rows cells (extent (Columns-1)*64 x
-    // (Rows-1)*32); Grid keeps the terrain already set inside it.
+    // (Rows-1)*32): 1..1024 columns and 1..2048 rows. Grid keeps the terrain
+    // already set inside it.
     FLevelBuilder& Grid(uint32_t Columns, uint32_t Rows);
     FLevelBuilder& Extent(uint16_t Width, uint16_t Height);
     FLevelBuilder& Terrain(uint32_t Column, uint32_t Row, ETerrainKind Kind);

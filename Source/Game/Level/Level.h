@@ -10,6 +10,7 @@
 #include "Resources/GafTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>

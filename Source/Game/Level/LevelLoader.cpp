@@ -41,19 +41,18 @@ std::string WithExtension(std::string_view LevelPath, std::string_view Extension
 std::expected<FBlock, std::string> ReadLevelObjects(const FLoadContext& Context,
                                                     std::optional<std::string_view> SavedLevelText)
 {
-    std::string Text;
+    std::expected<FBlock, std::string> Root;
     if (SavedLevelText)
     {
-        Text = *SavedLevelText;
+        Root = ParseBlockFile(*SavedLevelText);
     }
     else
     {
-        auto Read = ReadTextResource(Context.Archive, WithExtension(Context.LevelPath, ".3do"));
-        if (!Read)
-            return std::unexpected(std::move(Read.error()));
-        Text = std::move(*Read);
+        const auto Text = ReadTextResource(Context.Archive, WithExtension(Context.LevelPath, ".3do"));
+        if (!Text)
+            return std::unexpected(Text.error());
+        Root = ParseBlockFile(*Text);
     }
-    auto Root = ParseBlockFile(Text);
     if (!Root)
         return std::unexpected(fmt::format("{}.3do: {}", Context.LevelPath, Root.error()));
     return Root;
@@ -115,8 +114,8 @@ void StoreClasses(const FLoadContext& Context, FClassMap&& Classes, FLevel& Leve
         auto GafPath = FindObjectGaf(Context.ArchiveNames, Context.Zone, Entry.Resolved.Get("GAF-name"));
         if (GafPath && !GafPath->empty())
             Level.ClassGafs.emplace(Key, std::move(*GafPath));
-        auto Prototype =
-            BuildPlacedObject(Context.ArchiveNames, Context.Zone, std::string(Entry.Declared.Get("Name")), Entry.Resolved);
+        std::string ClassName(Entry.Declared.Get("Name"));
+        auto Prototype = BuildPlacedObject(Context.ArchiveNames, Context.Zone, std::move(ClassName), Entry.Resolved);
         if (Prototype)
             Level.Prototypes.emplace(Key, std::move(*Prototype));
         Level.Classes.emplace(Key, std::move(Entry.Resolved));

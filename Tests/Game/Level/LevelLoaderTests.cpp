@@ -85,7 +85,7 @@ TEST(LoadLevel, DefaultBundleLoadsIntoTheExpectedRecord)
     EXPECT_EQ(Player.Index, 0);
     EXPECT_EQ(Player.SubType, "talox");
     EXPECT_TRUE(Player.bActor);
-    EXPECT_EQ(Player.Behaviour, "player");
+    EXPECT_EQ(Player.Behaviour, "Player");
     EXPECT_EQ(Player.BoundingBoxSize, 20);
     EXPECT_EQ(Player.GafPath, "common\\data\\talox.gaf");
     EXPECT_EQ(Player.Dir, 24);
@@ -148,6 +148,28 @@ TEST(LoadLevel, TerrainObjectsAndPathsFollowTheDescription)
     EXPECT_EQ(Level.PatrolPaths[0].Points[2].X, 448);
     EXPECT_EQ(Level.PatrolPaths[0].Points[2].Y, 160);
     EXPECT_TRUE(Level.PatrolPaths[1].Points.empty());
+}
+
+TEST(LoadLevel, ClearedTerrainHoldsOnlyWhatTheTestPlaced)
+{
+    FLevelBuilder Builder;
+    Builder.Grid(5, 4).ClearTerrain().FillTerrain(1, 1, 3, 2, ETerrainKind::Ground).Wall(2, 2);
+    Builder.Terrain(0, 3, ETerrainKind::GroundRightWall).NoPlayerStart();
+    const FLevel Level = LoadOrFail(Builder);
+    EXPECT_TRUE(Level.PlacedObjects.empty());
+    for (uint32_t Column = 0; Column < 5; ++Column)
+    {
+        for (uint32_t Row = 0; Row < 4; ++Row)
+        {
+            const FTerrainCell& Cell = Level.CellAt(Column, Row);
+            const bool bGround = Column >= 1 && Column <= 3 && Row >= 1 && Row <= 2;
+            EXPECT_EQ(Cell.Layers[TerrainLayerGround], bGround ? 3 : 0) << Column << "," << Row;
+            const int16_t Wall = (Column == 2 && Row == 2) ? 10 : (Column == 0 && Row == 3) ? 5 : 0;
+            EXPECT_EQ(Cell.Layers[TerrainLayerWall], Wall) << Column << "," << Row;
+            EXPECT_EQ(Cell.Layers[TerrainLayerRoof] | Cell.Layers[TerrainLayerBridge], 0);
+            EXPECT_EQ(Level.MapCells[Row * 5 + Column], Wall != 0 ? 2u : bGround ? 1u : 0u);
+        }
+    }
 }
 
 TEST(LoadLevel, SavedLevelTextReplacesTheObjectFile)

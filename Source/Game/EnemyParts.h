@@ -1,0 +1,33 @@
+#pragma once
+
+// The steps of the three AI parts of a mobile enemy within one tick; only
+// the enemy AI itself uses them.
+
+#include <cstdint>
+#include <span>
+
+struct FEnemyObstacles;
+struct FLevel;
+struct FObject;
+struct FPlayerView;
+struct FTerrainCollision;
+struct FWorld;
+
+// Everything one object's tick works with.
+struct FEnemyTick
+{
+    FWorld* WorldState = nullptr;
+    FObject& Object;
+    int32_t ElapsedMs = 0;
+    const FTerrainCollision& Collision;
+    const FLevel& Level;
+    std::span<const FPlayerView> Players;
+    FEnemyObstacles& Obstacles;
+};
+
+// True when the seeker has just taken a route: the other parts then rest
+// for this tick.
+bool StepSeekerPart(FEnemyTick& Tick);
+void StepPatrolPart(FEnemyTick& Tick);
+// Needs the world's random generator.
+void StepRandomPart(FEnemyTick& Tick, FWorld& WorldState);

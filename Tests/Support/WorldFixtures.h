@@ -1,0 +1,117 @@
+#pragma once
+
+// Worlds for tests of firing, projectiles, FX and deaths: class blocks of
+// weapons, ammunition and FX written straight into a level record, FX
+// classes with synthetic animations, and player views over owned records.
+
+#include "Flow/Services/PlayerView.h"
+#include "Game/FxRecords.h"
+#include "Game/Level/Level.h"
+#include "Game/MotionTypes.h"
+#include "Game/PlayerState.h"
+#include "Resources/BlockText.h"
+#include "Resources/Directions.h"
+#include "Resources/TextHelpers.h"
+#include "Support/BlockTextBuilder.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Fixture
+{
+// A level with only an extent and classes, for class loading and flight.
+inline FLevel WorldLevel(uint32_t Width = 4096, uint32_t Height = 4096)
+{
+    FLevel Level;
+    Level.Width = Width;
+    Level.Height = Height;
+    return Level;
+}
+
+inline void AddLevelClass(FLevel& Level, std::string_view Name, FBlock Block)
+{
+    Block.Keyword = "CLASS";
+    Block.Name = std::string(Name);
+    Level.Classes[ToLowerAscii(Name)] = std::move(Block);
+}
+
+// A weapon class whose TYPE Weapon block has the given keys; Extra adds
+// further children (more weapon blocks).
+inline FBlock WeaponClassBlock(std::initializer_list<FBlockProperty> WeaponKeys,
+                               std::initializer_list<FBlockProperty> ClassKeys = {},
+                               std::vector<FBlock> Extra = {})
+{
+    FBlock Block = MakeBlock("CLASS", "", ClassKeys);
+    Block.Children.push_back(MakeBlock("TYPE", "Weapon", WeaponKeys));
+    for (FBlock& Child : Extra)
+    {
+        Block.Children.push_back(std::move(Child));
+    }
+    return Block;
+}
+
+// An ammunition class with a weight of 1 unless ClassChildren say otherwise.
+inline FBlock AmmoClassBlock(std::initializer_list<FBlockProperty> AmmoKeys,
+                             std::initializer_list<FBlockProperty> ClassKeys = {},
+                             std::vector<FBlock> ClassChildren = {})
+{
+    FBlock Block = MakeBlock("CLASS", "", ClassKeys);
+    Block.Children.push_back(MakeBlock("TYPE", "Ammo", AmmoKeys));
+    for (FBlock& Child : ClassChildren)
+    {
+        Block.Children.push_back(std::move(Child));
+    }
+    return Block;
+}
+
+// An FX class of Frames frames lasting Duration ticks each.
+inline FFxClass SyntheticFxClass(std::string Name, size_t Frames, uint32_t Duration = 1)
+{
+    FFxClass Class;
+    Class.Name = std::move(Name);
+    Class.Animation.Name = "fx";
+    for (size_t Frame = 0; Frame < Frames; ++Frame)
+    {
+        FGafFrame Record;
+        Record.Bitmap = 1;
+        Record.Duration = Duration;
+        Class.Animation.Frames.push_back(Record);
+    }
+    Class.StretchRatio = 1.0f;
+    return Class;
+}
+
+// One player craft with everything a player view points to.
+struct FTestPlayer
+{
+    FMotionState Motion;
+    FPlayerState State;
+    uint64_t PlacedIndex = 0;
+    float Radius = 20.0f;
+
+    FTestPlayer(FVector2 Position, uint64_t Placed, float Energy = 100.0f)
+        : PlacedIndex(Placed)
+    {
+        Motion.Position = Position;
+        Motion.PrevPosition = Position;
+        Motion.WorldPosition = ScreenToWorld(Position);
+        State.Energy = Energy;
+        State.EnergyMax = Energy;
+    }
+
+    FPlayerView View()
+    {
+        FPlayerView View;
+        View.Motion = &Motion;
+        View.Radius = Radius;
+        View.State = &State;
+        View.PlacedIndex = PlacedIndex;
+        View.Name = "Ace";
+        return View;
+    }
+};
+} // namespace Fixture

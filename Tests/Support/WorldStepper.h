@@ -1,0 +1,44 @@
+#pragma once
+
+// The least a level step must do for the world simulation to run headless:
+// one sub-step of one player craft and the level, calling the world's step
+// operations in the order the game's level step calls them. The craft's own
+// motion is the caller's (a script or a motion step) before each sub-step.
+
+#include "Game/Item.h"
+#include "Game/Level/Level.h"
+#include "Game/LiftGate.h"
+#include "Game/MotionTypes.h"
+#include "Game/ObjectTypes.h"
+#include "Game/PlayerState.h"
+#include "Game/TerrainCollision.h"
+#include "Game/World.h"
+#include "FrontEnd/Messages/Messages.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Fixture
+{
+struct FWorldStepper
+{
+    FLevel& Level;
+    const FTerrainCollision& Collision;
+    FWorld& World;
+    std::vector<FObject>& Objects;
+    std::vector<FLiftGate>& LiftsAndGates;
+    std::vector<FItem>& Items;
+    FMotionState& PlayerMotion;
+    FMotionProperties& PlayerProps;
+    FPlayerState& Player;
+    uint64_t PlayerPlacedIndex = 0;
+    FMessageList& Messages;
+
+    // Out: what the sub-steps did.
+    uint64_t Pickups = 0;
+    // The lift a player boarded, if any; the level step would ride it.
+    const FLiftGate* BoardedLift = nullptr;
+
+    void SubStep(int32_t ElapsedMs);
+};
+} // namespace Fixture

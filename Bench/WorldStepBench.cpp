@@ -24,10 +24,12 @@ constexpr int32_t SubStepMs = 14;
 constexpr uint32_t Columns = 64;
 constexpr uint32_t Rows = 128;
 
+// The terrain, which no step changes.
+const FTerrainCollision& BusyTerrain();
+
 struct FBusyLevel
 {
     FLevel Level;
-    FTerrainCollision Collision;
     FWorld World = ArmedWorld(400.0f, 200);
     std::vector<FObject> Objects;
     FTestPlayer Player{FVector2{2048.0f, 2048.0f}, 0};
@@ -64,7 +66,6 @@ FBusyLevel MakeBusyLevel()
 {
     FBusyLevel Busy;
     const FLevel Walled = WalledLevel();
-    Busy.Collision = std::move(*BuildTerrainCollision(Walled));
     Busy.Level = EnemyLevel(1001, Walled.Width, Walled.Height);
     Busy.Level.PatrolPaths.push_back({1, {{400, 400}, {1200, 400}, {1200, 1600}, {400, 1600}}});
     Busy.Player.Motion.bInvisible = 0;
@@ -124,6 +125,12 @@ FBusyLevel MakeBusyLevel()
     return Busy;
 }
 
+const FTerrainCollision& BusyTerrain()
+{
+    static const FTerrainCollision Terrain = std::move(*BuildTerrainCollision(WalledLevel()));
+    return Terrain;
+}
+
 // The state after a few sub-steps: every seeker in the middle of a search.
 const FBusyLevel& BusyStart()
 {
@@ -147,12 +154,13 @@ const FBusyLevel& BusyStart()
 
 void SubStep(FBusyLevel& Busy)
 {
+    const FTerrainCollision& Terrain = BusyTerrain();
     const std::vector<FPlayerView> Views = {Busy.Player.View()};
-    MoveObjects(Busy.Objects, SubStepMs, Busy.Collision, Busy.Level, Views);
-    UpdateMobileEnemies(&Busy.World, Busy.Objects, SubStepMs, Busy.Collision, Busy.Level, Views);
+    MoveObjects(Busy.Objects, SubStepMs, Terrain, Busy.Level, Views);
+    UpdateMobileEnemies(&Busy.World, Busy.Objects, SubStepMs, Terrain, Busy.Level, Views);
     Busy.World.Time += SubStepMs;
-    UpdateTurrets(Busy.World, SubStepMs, Busy.Collision, Busy.Level, Busy.Objects, Views);
-    UpdateAmmoFxAndDeaths(Busy.World, SubStepMs, Busy.Collision, Busy.Level, Busy.Objects, Views, Busy.Messages);
+    UpdateTurrets(Busy.World, SubStepMs, Terrain, Busy.Level, Busy.Objects, Views);
+    UpdateAmmoFxAndDeaths(Busy.World, SubStepMs, Terrain, Busy.Level, Busy.Objects, Views, Busy.Messages);
 }
 
 // One sub-step from the busy state, which is restored outside the timing.

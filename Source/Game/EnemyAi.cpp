@@ -19,11 +19,6 @@
 
 namespace
 {
-constexpr uint32_t ActivitySeeker = 1;
-constexpr uint32_t ActivityTracker = 2;
-constexpr uint32_t ActivityRandom = 4;
-constexpr uint32_t ActivityPatrol = 12;
-
 bool IsInPlay(const FLevel& Level, uint64_t PlacedIndex)
 {
     if (PlacedIndex >= Level.PlacedObjects.size())

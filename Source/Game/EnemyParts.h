@@ -13,6 +13,12 @@ struct FPlayerView;
 struct FTerrainCollision;
 struct FWorld;
 
+// What the AI last did, kept in the mobile part's Activity.
+inline constexpr uint32_t ActivitySeeker = 1;
+inline constexpr uint32_t ActivityTracker = 2;
+inline constexpr uint32_t ActivityRandom = 4;
+inline constexpr uint32_t ActivityPatrol = 12;
+
 // Everything one object's tick works with.
 struct FEnemyTick
 {

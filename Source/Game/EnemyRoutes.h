@@ -28,6 +28,9 @@ struct FEnemyObstacles
     const FRouteObstacleCache& Get(const FTerrainCollision& Collision);
 };
 
+// Milliseconds between two passes of a route search.
+inline constexpr int32_t RouteSearchPassMs = 17;
+
 // One box per terrain shape, in shape order.
 std::vector<FObstacleBox> BuildRouteObstacles(const FTerrainCollision& Collision);
 

@@ -15,8 +15,6 @@
 
 namespace
 {
-constexpr int32_t SearchPassMs = 17;
-
 std::array<uint32_t, 2> CellOf(FVector2 Position)
 {
     return {static_cast<uint32_t>(TruncateToInt32(Position.X)) / 64u,
@@ -77,7 +75,7 @@ bool SearchTowardGoal(FEnemyTick& Tick, FSeekerPart& Seeker)
     {
         return false;
     }
-    Follower.RequestCountdown = WrappingAdd(Follower.RequestCountdown, SearchPassMs);
+    Follower.RequestCountdown = WrappingAdd(Follower.RequestCountdown, RouteSearchPassMs);
     bool bAssigned = false;
     const int32_t Status =
         RequestRoute(Tick.Object, Follower, Tick.Obstacles, Tick.Collision, Seeker.SensorRange, bAssigned);
@@ -186,7 +184,7 @@ bool StepSeekerPart(FEnemyTick& Tick)
     {
         return false;
     }
-    Mobile.Activity = Seeker.bTracker ? 2 : 1;
+    Mobile.Activity = Seeker.bTracker ? ActivityTracker : ActivitySeeker;
     if (Follower.bFollowing)
     {
         FollowTarget(Tick, Seeker, View);

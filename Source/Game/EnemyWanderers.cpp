@@ -16,9 +16,6 @@
 
 namespace
 {
-constexpr int32_t SearchPassMs = 17;
-constexpr uint32_t ActivityPatrol = 12;
-constexpr uint32_t ActivityRandom = 4;
 // Markers of a cell that is floor in all four halves, without water.
 constexpr int32_t OpenFloorMarker = 255;
 constexpr int RandomCellTries = 10;
@@ -58,7 +55,7 @@ bool StepWandererRoute(FEnemyTick& Tick, FRouteFollower& Follower, uint32_t Acti
         {
             return false;
         }
-        Follower.RequestCountdown = WrappingAdd(Follower.RequestCountdown, SearchPassMs);
+        Follower.RequestCountdown = WrappingAdd(Follower.RequestCountdown, RouteSearchPassMs);
         bool bAssigned = false;
         const int32_t Status = RequestRoute(Object, Follower, Tick.Obstacles, Tick.Collision, MaxDistance, bAssigned);
         if (Status == RouteSearchRunning)
@@ -239,9 +236,10 @@ void ChooseRandomTarget(FEnemyTick& Tick, FRandomMoveState& Move, FRandom& Rando
 {
     FObject& Object = Tick.Object;
     FRouteFollower& Follower = Move.Follower;
-    // A target not reached is tried once more before another is drawn.
+    // A target not reached is tried once more before another is drawn;
+    // one reached, or nearly, gives way to a new one at once.
     bool bNewTarget = true;
-    if (!Follower.Path || !IsOnLastLeg(Follower))
+    if (!IsOnLastLeg(Follower))
     {
         if (Move.TargetPoint.X != 0.0f && Move.TargetPoint.Y != 0.0f && WrappingAdd(Move.RetryCount, 1) < 2)
         {

@@ -26,24 +26,6 @@ struct FObject;
 struct FPlayerState;
 struct FPlayerView;
 
-// One bit set for lifts and gates alike; each is read from one key of the
-// TYPE Lift or TYPE Gate block.
-enum ELiftGateFlag : uint32_t
-{
-    LiftGateActive = 0x001,
-    // The lift stands here with open doors; the gate is open.
-    LiftGateOpen = 0x002,
-    // The arrive or open animation started; kept while open.
-    LiftGateOpening = 0x004,
-    LiftGateStayOpen = 0x008,
-    // A lift never comes; a sensor gate waits for an occupant.
-    LiftGateStayClosed = 0x010,
-    LiftGateSensor = 0x020,
-    LiftGateKeyAlwaysNeeded = 0x040,
-    LiftGateDestroyKey = 0x080,
-    // Id is a code number, not a key number.
-    LiftGateNeedsCode = 0x100,
-};
 
 // Who was found near a lift or gate.
 struct FOccupant
@@ -55,6 +37,25 @@ struct FOccupant
 
 struct FLiftGate
 {
+    // One bit set for lifts and gates alike; each is read from one key of the
+    // TYPE Lift or TYPE Gate block.
+    enum ELiftGateFlag : uint32_t
+    {
+        Active = 0x001,
+        // The lift stands here with open doors; the gate is open.
+        Open = 0x002,
+        // The arrive or open animation started; kept while open.
+        Opening = 0x004,
+        StayOpen = 0x008,
+        // A lift never comes; a sensor gate waits for an occupant.
+        StayClosed = 0x010,
+        Sensor = 0x020,
+        KeyAlwaysNeeded = 0x040,
+        DestroyKey = 0x080,
+        // Id is a code number, not a key number.
+        NeedsCode = 0x100,
+    };
+
     uint64_t PlacedIndex = 0;
     // Else a gate.
     bool bLift = false;

@@ -30,15 +30,15 @@ uint32_t ReadFlags(const FBlock& Type, bool bLift)
         std::string_view GateKey;
     };
     static constexpr FFlagKey Keys[] = {
-        {LiftGateActive, "Active", "Active"},
-        {LiftGateOpen, "Present", "Opened"},
-        {LiftGateOpening, "Going-up", "Closing"},
-        {LiftGateStayOpen, "Stay-up", "Stay-opened"},
-        {LiftGateStayClosed, "Stay-down", "Stay-closed"},
-        {LiftGateSensor, "", "Sensor"},
-        {LiftGateKeyAlwaysNeeded, "Key-always-needed", "Key-always-needed"},
-        {LiftGateDestroyKey, "Destroy-key", "Destroy-key"},
-        {LiftGateNeedsCode, "Needs-code", "Needs-code"},
+        {FLiftGate::Active, "Active", "Active"},
+        {FLiftGate::Open, "Present", "Opened"},
+        {FLiftGate::Opening, "Going-up", "Closing"},
+        {FLiftGate::StayOpen, "Stay-up", "Stay-opened"},
+        {FLiftGate::StayClosed, "Stay-down", "Stay-closed"},
+        {FLiftGate::Sensor, "", "Sensor"},
+        {FLiftGate::KeyAlwaysNeeded, "Key-always-needed", "Key-always-needed"},
+        {FLiftGate::DestroyKey, "Destroy-key", "Destroy-key"},
+        {FLiftGate::NeedsCode, "Needs-code", "Needs-code"},
     };
     uint32_t Flags = 0;
     for (const FFlagKey& Entry : Keys)
@@ -93,7 +93,7 @@ FLiftGate ReadLiftGate(const FPlacedObject& Placed, uint64_t Index, const FBlock
     Record.Animations = {Animations[First], Animations[First + 1]};
     Record.Sound = MakeSoundSource(Placed.X, Placed.Y, Placed.Altitude, Placed.Class.Get("Sample-channel-range"),
                                    Placed.Class.Get("Sample-channel-priority"));
-    Record.CurrentAnimation = (Record.Flags & LiftGateOpen) ? 0 : 1;
+    Record.CurrentAnimation = (Record.Flags & FLiftGate::Open) ? 0 : 1;
     Record.Playback = RestOnLastFrame(Record.Animations[Record.CurrentAnimation], Record.Sound);
     Record.Countdown = Record.Delay;
     return Record;
@@ -163,7 +163,7 @@ std::expected<std::vector<FLiftGate>, std::string> ParseLiftsAndGates(const FLev
                                                Placed.GafIndex, Placed.GafPath));
         }
         Result.push_back(ReadLiftGate(Placed, Index, *Type, bLift, Animations));
-        Map[Index]->bInactive = (Result.back().Flags & LiftGateOpen) ? 1 : 0;
+        Map[Index]->bInactive = (Result.back().Flags & FLiftGate::Open) ? 1 : 0;
     }
     return Result;
 }

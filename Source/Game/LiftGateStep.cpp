@@ -27,7 +27,7 @@ FPlayerState& SharedOf(const FPlayerView& Player)
 
 void Close(FLiftGate& Record, FObject& Object)
 {
-    Record.Flags &= ~(LiftGateOpen | LiftGateOpening);
+    Record.Flags &= ~(FLiftGate::Open | FLiftGate::Opening);
     Object.bInactive = 0;
     Record.Countdown = Record.Delay;
     Record.SetAnimation(1);
@@ -110,19 +110,19 @@ void FLiftGate::SetAnimation(uint64_t Index)
 
 void FLiftGate::UseKey(const FOccupant& Occupant, FMessageList& Messages)
 {
-    if ((Flags & LiftGateDestroyKey) && Occupant.Player != nullptr && Occupant.Player->State != nullptr)
+    if ((Flags & FLiftGate::DestroyKey) && Occupant.Player != nullptr && Occupant.Player->State != nullptr)
     {
         std::vector<FInventoryEntry>& Inventory = SharedOf(*Occupant.Player).Inventory;
         const size_t Removed = std::erase_if(Inventory, [this](const FInventoryEntry& Entry) { return Entry.Id == Id; });
         if (Removed > 0)
         {
-            const char* Format = (Flags & LiftGateNeedsCode) ? "Using Code #%d !" : "Using Key #%d !";
+            const char* Format = (Flags & FLiftGate::NeedsCode) ? "Using Code #%d !" : "Using Key #%d !";
             Messages.Add(MakeNoteMessage(FormatText(Format, {Id}), CentredX(Messages, -100), 140.0f, 2000, false,
                                          WhiteText),
                          MessageAddReplace);
         }
     }
-    if (!(Flags & LiftGateKeyAlwaysNeeded))
+    if (!(Flags & FLiftGate::KeyAlwaysNeeded))
     {
         Id = 0;
     }
@@ -132,7 +132,7 @@ void StepGate(FLiftGate& Gate, FObject& Object, const FLevel& Level, const FObje
               std::span<const FPlayerView> Players, int32_t ElapsedMs, FMessageList& Messages)
 {
     const std::array<uint32_t, 2> Tile = TileOf(Object.Motion.Position.X, Object.Motion.Position.Y);
-    if (Gate.Flags & LiftGateOpen)
+    if (Gate.Flags & FLiftGate::Open)
     {
         Object.bInactive = 1;
         if (ElapsedMs < Gate.Countdown)
@@ -149,43 +149,43 @@ void StepGate(FLiftGate& Gate, FObject& Object, const FLevel& Level, const FObje
             }
             return;
         }
-        if (!IsBoxOccupied(Level, Map, Players, Object) && !(Gate.Flags & LiftGateStayOpen))
+        if (!IsBoxOccupied(Level, Map, Players, Object) && !(Gate.Flags & FLiftGate::StayOpen))
         {
             Close(Gate, Object);
         }
         return;
     }
-    if (Gate.Flags & LiftGateOpening)
+    if (Gate.Flags & FLiftGate::Opening)
     {
         Object.bInactive = 1;
-        Gate.Flags |= LiftGateOpen;
+        Gate.Flags |= FLiftGate::Open;
         CountDownToZero(Gate, ElapsedMs);
         return;
     }
     FOccupant Occupant;
-    if (Gate.Flags & LiftGateSensor)
+    if (Gate.Flags & FLiftGate::Sensor)
     {
         Occupant = FindOccupantNearTile(Level, Map, Players, Tile, Gate.Id);
         if (Occupant.Kind == 0)
         {
-            Gate.Flags |= LiftGateStayClosed;
+            Gate.Flags |= FLiftGate::StayClosed;
             return;
         }
     }
-    Gate.Flags &= ~LiftGateStayClosed;
+    Gate.Flags &= ~FLiftGate::StayClosed;
     if (Occupant.Kind != 0 && Gate.Id != 0)
     {
         Gate.UseKey(Occupant, Messages);
     }
     Gate.Countdown = Gate.Delay;
     Gate.SetAnimation(0);
-    Gate.Flags |= LiftGateOpening;
+    Gate.Flags |= FLiftGate::Opening;
 }
 
 bool StepLift(FLiftGate& Lift, FObject& Object, const FLevel& Level, const FObjectMap& Map,
               std::span<const FPlayerView> Players, int32_t ElapsedMs, FMessageList& Messages)
 {
-    if (Lift.Flags & LiftGateOpen)
+    if (Lift.Flags & FLiftGate::Open)
     {
         const bool bUsable = TakeUsableLift(Lift, Object, Level, Map, Players, Messages);
         if (ElapsedMs < Lift.Countdown)
@@ -201,20 +201,20 @@ bool StepLift(FLiftGate& Lift, FObject& Object, const FLevel& Level, const FObje
         {
             return bUsable && HasRiderAboard(Object, Players);
         }
-        if (!(Lift.Flags & LiftGateStayOpen))
+        if (!(Lift.Flags & FLiftGate::StayOpen))
         {
             Close(Lift, Object);
         }
         return false;
     }
-    if (Lift.Flags & LiftGateOpening)
+    if (Lift.Flags & FLiftGate::Opening)
     {
         TakeUsableLift(Lift, Object, Level, Map, Players, Messages);
-        Lift.Flags |= LiftGateOpen;
+        Lift.Flags |= FLiftGate::Open;
         CountDownToZero(Lift, ElapsedMs);
         return false;
     }
-    if (Lift.Flags & LiftGateStayClosed)
+    if (Lift.Flags & FLiftGate::StayClosed)
     {
         return false;
     }
@@ -225,7 +225,7 @@ bool StepLift(FLiftGate& Lift, FObject& Object, const FLevel& Level, const FObje
     }
     Lift.Countdown = Lift.Delay;
     Lift.SetAnimation(0);
-    Lift.Flags |= LiftGateOpening;
+    Lift.Flags |= FLiftGate::Opening;
     return false;
 }
 
@@ -243,7 +243,7 @@ FLiftGate* UpdateLiftsAndGates(std::span<FLiftGate> LiftsAndGates, FLevel& Level
         }
         Record.Playback.Advance(Record.Animations[Record.CurrentAnimation], ElapsedMs, Record.Sound);
         const bool bDue = Record.Countdown != Record.Delay || ShowsLastFrame(Record);
-        if (!(Record.Flags & LiftGateActive) || !bDue)
+        if (!(Record.Flags & FLiftGate::Active) || !bDue)
         {
             continue;
         }

@@ -28,7 +28,7 @@ constexpr uint8_t NeedKeyVoice = 14;
 
 std::optional<FTouchNote> ChooseTouchNote(const FLiftGate& Record, const FMotionState& Motion, bool bNeedsKey)
 {
-    const bool bNeedsCode = (Record.Flags & LiftGateNeedsCode) != 0;
+    const bool bNeedsCode = (Record.Flags & FLiftGate::NeedsCode) != 0;
     if (Motion.bInvisible)
     {
         return FTouchNote{std::string(Translate(Record.bLift ? "Cannot take lift while invisible !"

@@ -20,8 +20,6 @@
 
 namespace
 {
-constexpr int32_t SearchPassMs = 17;
-
 struct FTurretTick
 {
     FWorld& WorldState;
@@ -62,7 +60,7 @@ void TestLineOfFire(FTurretTick& Tick)
     {
         return;
     }
-    Turret.RequestCountdown = WrappingAdd(Turret.RequestCountdown, SearchPassMs);
+    Turret.RequestCountdown = WrappingAdd(Turret.RequestCountdown, RouteSearchPassMs);
     const FRouteObstacleCache& Obstacles = Tick.Obstacles.Get(Tick.Collision);
     const float Radius = Tick.Object.Props.Radius;
     const int32_t Status = Turret.Route.FindRouteCached(Obstacles, Radius, Turret.SensorRange, 0);

@@ -7,14 +7,15 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
-// Parsing runs in two passes. The first reads every line, finds all errors
-// and notes where each key, value, keyword and name lies in the text, and
-// how many properties and children every block will get. The second builds
-// the tree from those notes: every vector is reserved to its final size and
-// every block is built in place in its parent, so nothing is copied or moved
-// after it is made. Allocation, not scanning, was most of the cost before.
+// Each block directly under the root is read in two steps. Its lines are
+// first only noted (kind and pieces, as views into the text) together with
+// how many properties and children each of its blocks gets; when it closes,
+// it is built from the notes with every vector reserved to its final size and
+// every child made in place in its parent, so nothing is copied or moved
+// after it is made. The notes of one such block are small enough to stay in
+// the cache between the two steps. Allocation, not scanning, was most of the
+// cost of parsing before.
 
 namespace
 {
@@ -28,21 +29,21 @@ enum class ELineKind : uint8_t
     Close,
 };
 
-// One line as the first pass read it. Offsets into the text, with the kind in
-// the two top bits of the first one; small offsets keep the notes of a large
-// text compact, and texts too long for them use wide ones.
-template <typename FOffset>
-struct FLineRecord
+// A noted line: key and value of a property, keyword and name of a block.
+// Made in place by its constructor: a temporary copied in whole reads back
+// its fields before their stores have settled.
+struct FLineNote
 {
-    static constexpr unsigned KindShift = std::numeric_limits<FOffset>::digits - 2;
-    static constexpr FOffset OffsetMask = (FOffset{1} << KindShift) - 1;
+    FLineNote(ELineKind InKind, std::string_view InFirst, std::string_view InSecond)
+        : Kind(InKind)
+        , First(InFirst)
+        , Second(InSecond)
+    {
+    }
 
-    FOffset KindAndFirst; // key or keyword
-    FOffset FirstSize;
-    FOffset Second; // value or name
-    FOffset SecondSize;
-
-    ELineKind Kind() const { return static_cast<ELineKind>(KindAndFirst >> KindShift); }
+    ELineKind Kind;
+    std::string_view First;
+    std::string_view Second;
 };
 
 struct FBlockCounts
@@ -51,14 +52,7 @@ struct FBlockCounts
     size_t Children = 0;
 };
 
-// Whether a text is short enough for the compact notes.
-template <typename FOffset>
-bool FitsOffsets(std::string_view Text)
-{
-    return Text.size() <= FLineRecord<FOffset>::OffsetMask;
-}
-
-// Inlined, as the helpers below: they run several times a line.
+// The helpers below are inlined: they run several times a line.
 [[gnu::always_inline]] inline bool IsTrimmed(char C)
 {
     return C == ' ' || C == '\t' || C == '\r';
@@ -96,127 +90,6 @@ size_t FindBlankOrTab(std::string_view Text)
     return std::string_view::npos;
 }
 
-// The first pass: the lines' kinds and pieces, every block's counts, and the
-// first error, in the order the lines come.
-template <typename FOffset>
-class FLineReader
-{
-public:
-    explicit FLineReader(std::string_view InText)
-        : Text(InText)
-    {
-        // A class library has about one line in fifteen bytes; more lines
-        // only cost the vector a regrowth.
-        Records.reserve(Text.size() / 12 + 16);
-        Counts.emplace_back();
-    }
-
-    // Takes one cleaned-up line (the lines are views into the text); an
-    // error text on failure.
-    std::expected<void, std::string> ReadLine(const FScannedLine& Scanned);
-
-    std::expected<void, std::string> Finish() const
-    {
-        if (OpenCount > 1)
-        {
-            return std::unexpected(std::string("unterminated block"));
-        }
-        return {};
-    }
-
-    const std::vector<FLineRecord<FOffset>>& GetRecords() const { return Records; }
-    const std::vector<FBlockCounts>& GetCounts() const { return Counts; }
-
-private:
-    std::expected<void, std::string> ReadBracketLine(std::string_view Line, size_t Open);
-
-    FOffset OffsetOf(std::string_view Piece) const { return static_cast<FOffset>(Piece.data() - Text.data()); }
-
-    [[gnu::always_inline]] void Note(ELineKind Kind, std::string_view First, std::string_view Second)
-    {
-        Records.push_back({static_cast<FOffset>(OffsetOf(First) | (static_cast<FOffset>(Kind) << FLineRecord<FOffset>::KindShift)),
-                           static_cast<FOffset>(First.size()), OffsetOf(Second), static_cast<FOffset>(Second.size())});
-    }
-
-    void AddProperty(std::string_view Key, std::string_view Value)
-    {
-        ++Counts[OpenBlocks[OpenCount - 1]].Properties;
-        Note(ELineKind::Property, Key, Value);
-    }
-
-    void OpenBlock(std::string_view Head)
-    {
-        ++Counts[OpenBlocks[OpenCount - 1]].Children;
-        OpenBlocks[OpenCount++] = Counts.size();
-        Counts.emplace_back();
-        const size_t Split = FindBlankOrTab(Head);
-        if (Split == std::string_view::npos)
-        {
-            Note(ELineKind::Open, Head, Head.substr(Head.size()));
-            return;
-        }
-        // The head ends trimmed already.
-        Note(ELineKind::Open, Head.substr(0, Split), TrimStart(Head.substr(Split)));
-    }
-
-    std::string_view Text;
-    std::vector<FLineRecord<FOffset>> Records;
-    std::vector<FBlockCounts> Counts; // of every block in the order they open, the root first
-    std::array<size_t, MaxOpenBlocks> OpenBlocks{}; // their indices in Counts, the root first
-    size_t OpenCount = 1;
-};
-
-template <typename FOffset>
-std::expected<void, std::string> FLineReader<FOffset>::ReadLine(const FScannedLine& Scanned)
-{
-    // Scanned lines are trimmed at both ends, so each piece below needs
-    // trimming only where it was cut.
-    const std::string_view Line = Scanned.Line;
-    if (Line.size() == 1 && Line[0] == ']')
-    {
-        if (OpenCount == 1)
-        {
-            return std::unexpected(std::string("unbalanced ']'"));
-        }
-        --OpenCount;
-        Note(ELineKind::Close, Line, Line);
-        return {};
-    }
-    if (Scanned.Open != std::string_view::npos)
-    {
-        return ReadBracketLine(Line, Scanned.Open);
-    }
-    if (Scanned.Equals != std::string_view::npos)
-    {
-        AddProperty(TrimEnd(Line.substr(0, Scanned.Equals)), TrimStart(Line.substr(Scanned.Equals + 1)));
-        return {};
-    }
-    AddProperty(Line, Line.substr(Line.size()));
-    return {};
-}
-
-template <typename FOffset>
-std::expected<void, std::string> FLineReader<FOffset>::ReadBracketLine(std::string_view Line, size_t Open)
-{
-    const std::string_view Head = TrimEnd(Line.substr(0, Open));
-    const std::string_view Rest = TrimStart(Line.substr(Open + 1));
-    if (Rest.empty())
-    {
-        if (OpenCount >= MaxOpenBlocks)
-        {
-            return std::unexpected(std::string("property nesting limit exceeded"));
-        }
-        OpenBlock(Head);
-        return {};
-    }
-    if (Rest.back() == ']')
-    {
-        AddProperty(Head, TrimEnd(Rest.substr(0, Rest.size() - 1)));
-        return {};
-    }
-    return std::unexpected(fmt::format("unsupported line '{}'", Line));
-}
-
 // Copies up to 16 bytes without a library call: most keys and values fit a
 // string's own buffer.
 [[gnu::always_inline]] inline void CopyShort(char* Target, const char* Source, size_t Size)
@@ -242,55 +115,166 @@ std::expected<void, std::string> FLineReader<FOffset>::ReadBracketLine(std::stri
 // Longer pieces take the library's exact-size copy. The size is captured
 // rather than taken from resize_and_overwrite, which in this library may
 // hand its callback the grown capacity instead.
-[[gnu::always_inline]] inline void AssignPiece(std::string& Target, const char* Source, size_t Size)
+[[gnu::always_inline]] inline void AssignPiece(std::string& Target, std::string_view Piece)
 {
-    if (Size > 15)
+    if (Piece.size() > 15)
     {
-        Target.assign(Source, Size);
+        Target.assign(Piece);
         return;
     }
-    Target.resize_and_overwrite(Size, [Source, Size](char* Buffer, size_t) {
-        CopyShort(Buffer, Source, Size);
-        return Size;
+    Target.resize_and_overwrite(Piece.size(), [Piece](char* Buffer, size_t) {
+        CopyShort(Buffer, Piece.data(), Piece.size());
+        return Piece.size();
     });
 }
 
-// The second pass. The notes are free of errors, so it cannot fail.
-template <typename FOffset>
-FBlock BuildTree(std::string_view Text, const FLineReader<FOffset>& Reader)
+[[gnu::always_inline]] inline void AddPropertyTo(FBlock& Block, std::string_view Key, std::string_view Value)
 {
-    const auto Reserve = [](FBlock& Block, const FBlockCounts& Counts) {
-        Block.Properties.reserve(Counts.Properties);
-        Block.Children.reserve(Counts.Children);
-    };
-    const std::vector<FBlockCounts>& Counts = Reader.GetCounts();
+    FBlockProperty& Property = Block.Properties.emplace_back();
+    AssignPiece(Property.Key, Key);
+    AssignPiece(Property.Value, Value);
+}
+
+class FBlockParser
+{
+public:
+    // Takes one cleaned-up line; an error text on failure.
+    std::expected<void, std::string> ReadLine(const FScannedLine& Scanned);
+
+    std::expected<FBlock, std::string> Finish()
+    {
+        if (OpenCount > 1)
+        {
+            return std::unexpected(std::string("unterminated block"));
+        }
+        return std::move(Root);
+    }
+
+private:
+    std::expected<void, std::string> ReadBracketLine(std::string_view Line, size_t Open);
+
+    [[gnu::always_inline]] void AddProperty(std::string_view Key, std::string_view Value)
+    {
+        if (OpenCount == 1)
+        {
+            AddPropertyTo(Root, Key, Value);
+            return;
+        }
+        ++Counts[OpenBlocks[OpenCount - 1]].Properties;
+        Notes.emplace_back(ELineKind::Property, Key, Value);
+    }
+
+    void OpenBlock(std::string_view Head)
+    {
+        if (OpenCount > 1)
+        {
+            ++Counts[OpenBlocks[OpenCount - 1]].Children;
+        }
+        OpenBlocks[OpenCount++] = Counts.size();
+        Counts.emplace_back();
+        const size_t Split = FindBlankOrTab(Head);
+        if (Split == std::string_view::npos)
+        {
+            Notes.emplace_back(ELineKind::Open, Head, std::string_view());
+            return;
+        }
+        // The head ends trimmed already.
+        Notes.emplace_back(ELineKind::Open, Head.substr(0, Split), TrimStart(Head.substr(Split)));
+    }
+
+    void CloseBlock()
+    {
+        Notes.emplace_back(ELineKind::Close, std::string_view(), std::string_view());
+        if (--OpenCount == 1)
+        {
+            BuildNotedBlock();
+        }
+    }
+
+    void BuildNotedBlock();
+
     FBlock Root;
-    Reserve(Root, Counts[0]);
-    size_t NextBlock = 1;
-    // Children are reserved in full before the first is made, so no open
-    // block moves while it is referred to.
-    std::array<FBlock*, MaxOpenBlocks> Open{};
+    // Of the block under the root being read: its lines, and the counts of
+    // it and its blocks in the order they open.
+    std::vector<FLineNote> Notes;
+    std::vector<FBlockCounts> Counts;
+    std::array<size_t, MaxOpenBlocks> OpenBlocks{}; // indices in Counts, from depth 1 on
+    size_t OpenCount = 1;
+};
+
+std::expected<void, std::string> FBlockParser::ReadLine(const FScannedLine& Scanned)
+{
+    // Scanned lines are trimmed at both ends, so each piece below needs
+    // trimming only where it was cut.
+    const std::string_view Line = Scanned.Line;
+    if (Line.size() == 1 && Line[0] == ']')
+    {
+        if (OpenCount == 1)
+        {
+            return std::unexpected(std::string("unbalanced ']'"));
+        }
+        CloseBlock();
+        return {};
+    }
+    if (Scanned.Open != std::string_view::npos)
+    {
+        return ReadBracketLine(Line, Scanned.Open);
+    }
+    if (Scanned.Equals != std::string_view::npos)
+    {
+        AddProperty(TrimEnd(Line.substr(0, Scanned.Equals)), TrimStart(Line.substr(Scanned.Equals + 1)));
+        return {};
+    }
+    AddProperty(Line, {});
+    return {};
+}
+
+std::expected<void, std::string> FBlockParser::ReadBracketLine(std::string_view Line, size_t Open)
+{
+    const std::string_view Head = TrimEnd(Line.substr(0, Open));
+    const std::string_view Rest = TrimStart(Line.substr(Open + 1));
+    if (Rest.empty())
+    {
+        if (OpenCount >= MaxOpenBlocks)
+        {
+            return std::unexpected(std::string("property nesting limit exceeded"));
+        }
+        OpenBlock(Head);
+        return {};
+    }
+    if (Rest.back() == ']')
+    {
+        AddProperty(Head, TrimEnd(Rest.substr(0, Rest.size() - 1)));
+        return {};
+    }
+    return std::unexpected(fmt::format("unsupported line '{}'", Line));
+}
+
+// The notes hold one whole block under the root, its opening line first.
+// Flattened: the string and vector calls of a line are worth inlining.
+[[gnu::flatten]] void FBlockParser::BuildNotedBlock()
+{
+    // Children are reserved in full before the first is made, so no block
+    // being built moves while it is referred to.
+    std::array<FBlock*, MaxOpenBlocks> Open;
     size_t Innermost = 0;
     Open[0] = &Root;
-    for (const FLineRecord<FOffset>& Record : Reader.GetRecords())
+    size_t NextBlock = 0;
+    for (const FLineNote& Note : Notes)
     {
-        const char* First = Text.data() + (Record.KindAndFirst & FLineRecord<FOffset>::OffsetMask);
-        const char* Second = Text.data() + Record.Second;
-        switch (Record.Kind())
+        switch (Note.Kind)
         {
         case ELineKind::Property:
-        {
-            FBlockProperty& Property = Open[Innermost]->Properties.emplace_back();
-            AssignPiece(Property.Key, First, Record.FirstSize);
-            AssignPiece(Property.Value, Second, Record.SecondSize);
+            AddPropertyTo(*Open[Innermost], Note.First, Note.Second);
             break;
-        }
         case ELineKind::Open:
         {
             FBlock& Child = Open[Innermost]->Children.emplace_back();
-            AssignPiece(Child.Keyword, First, Record.FirstSize);
-            AssignPiece(Child.Name, Second, Record.SecondSize);
-            Reserve(Child, Counts[NextBlock++]);
+            AssignPiece(Child.Keyword, Note.First);
+            AssignPiece(Child.Name, Note.Second);
+            const FBlockCounts& Sizes = Counts[NextBlock++];
+            Child.Properties.reserve(Sizes.Properties);
+            Child.Children.reserve(Sizes.Children);
             Open[++Innermost] = &Child;
             break;
         }
@@ -299,13 +283,14 @@ FBlock BuildTree(std::string_view Text, const FLineReader<FOffset>& Reader)
             break;
         }
     }
-    return Root;
+    Notes.clear();
+    Counts.clear();
 }
+} // namespace
 
-template <typename FOffset>
-std::expected<FBlock, std::string> ParseWithOffsets(std::string_view Text)
+std::expected<FBlock, std::string> ParseBlockFile(std::string_view Text)
 {
-    FLineReader<FOffset> Reader(Text);
+    FBlockParser Parser;
     bool bFirstLine = true;
     std::string Error;
     ScanLines(Text, [&](const FScannedLine& Scanned) {
@@ -314,7 +299,7 @@ std::expected<FBlock, std::string> ParseWithOffsets(std::string_view Text)
             return false;
         }
         bFirstLine = false;
-        if (auto Result = Reader.ReadLine(Scanned); !Result)
+        if (auto Result = Parser.ReadLine(Scanned); !Result)
         {
             Error = std::move(Result.error());
             return false;
@@ -329,21 +314,7 @@ std::expected<FBlock, std::string> ParseWithOffsets(std::string_view Text)
     {
         return std::unexpected(std::move(Error));
     }
-    if (auto Finished = Reader.Finish(); !Finished)
-    {
-        return std::unexpected(std::move(Finished.error()));
-    }
-    return BuildTree(Text, Reader);
-}
-} // namespace
-
-std::expected<FBlock, std::string> ParseBlockFile(std::string_view Text)
-{
-    if (FitsOffsets<uint32_t>(Text))
-    {
-        return ParseWithOffsets<uint32_t>(Text);
-    }
-    return ParseWithOffsets<uint64_t>(Text);
+    return Parser.Finish();
 }
 
 std::expected<FBlock, std::string> ParseBlockFileForward(std::string_view Text)

@@ -87,7 +87,7 @@ inline size_t FirstIn(size_t Offset, uint32_t Mask)
 // The bits of a chunk before its first set bit of Stops (all for none).
 inline uint32_t BitsBefore(uint32_t Stops)
 {
-    return Stops != 0 ? (Stops & (0u - Stops)) - 1 : 0xFFFFu;
+    return (Stops & (0u - Stops)) - 1;
 }
 
 // A raw line from Begin: where it ends (its line feed or the end of the

@@ -111,20 +111,18 @@ template <uint32_t Channels>
             FQuadValues Pair[4];
             for (uint32_t q = 0; q < 4; ++q)
             {
-                std::memcpy(&Pair[q], Data + 2 * static_cast<uint64_t>(static_cast<uint32_t>(I0[q])),
-                            sizeof(FQuadValues));
+                std::memcpy(&Pair[q], Data + 2 * static_cast<int64_t>(I0[q]), sizeof(FQuadValues));
             }
-            const FLanes A = __builtin_shufflevector(__builtin_shufflevector(Pair[0], Pair[1], 0, 1, 4, 5),
-                                                     __builtin_shufflevector(Pair[2], Pair[3], 0, 1, 4, 5), 0, 1,
-                                                     2, 3, 4, 5, 6, 7);
-            const FLanes B = __builtin_shufflevector(__builtin_shufflevector(Pair[0], Pair[1], 2, 3, 6, 7),
-                                                     __builtin_shufflevector(Pair[2], Pair[3], 2, 3, 6, 7), 0, 1,
-                                                     2, 3, 4, 5, 6, 7);
-            const FLanes Fraction = __builtin_shufflevector(T, T, 0, 0, 1, 1, 2, 2, 3, 3);
-            const FLanes Value = A + Fraction * (B - A);
-            for (uint32_t q = 0; q < 4; ++q)
+            for (uint32_t h = 0; h < 2; ++h)
             {
-                std::memcpy(Lanes + (k + q) * LaneCount, reinterpret_cast<const float*>(&Value) + 2 * q,
+                const FQuadValues A = __builtin_shuffle(Pair[2 * h], Pair[2 * h + 1], FQuadIndex{0, 1, 4, 5});
+                const FQuadValues B = __builtin_shuffle(Pair[2 * h], Pair[2 * h + 1], FQuadIndex{2, 3, 6, 7});
+                const FQuadValues Fraction =
+                    __builtin_shuffle(T, FQuadIndex{2 * static_cast<int32_t>(h), 2 * static_cast<int32_t>(h),
+                                                    2 * static_cast<int32_t>(h) + 1, 2 * static_cast<int32_t>(h) + 1});
+                const FQuadValues Value = A + Fraction * (B - A);
+                std::memcpy(Lanes + (k + 2 * h) * LaneCount, &Value, 2 * sizeof(float));
+                std::memcpy(Lanes + (k + 2 * h + 1) * LaneCount, reinterpret_cast<const float*>(&Value) + 2,
                             2 * sizeof(float));
             }
         }

@@ -2,10 +2,12 @@
 
 #include "Game/Fx.h"
 #include "Game/Level/Level.h"
+#include "Game/Level/LevelLoader.h"
 #include "Game/ObjectTypes.h"
 #include "Game/TerrainCollision.h"
 #include "Game/World.h"
 #include "Resources/Directions.h"
+#include "Support/LevelBuilder.h"
 #include "Support/WorldFixtures.h"
 
 #include <gtest/gtest.h>
@@ -243,4 +245,52 @@ TEST(AmmoFlight, LeavingTheLevelEndsSilently)
     FAmmo& Ammo = Flight.Launch({4.0f, 4.0f}, 12, 99);
     EXPECT_GT(Flight.Fly(Ammo), 0);
     EXPECT_TRUE(Flight.World.Fx.empty());
+}
+
+TEST(AmmoFlight, ObjectOnlyProjectilesBounceOffWallsUntilSpent)
+{
+    Fixture::FLevelBuilder Builder;
+    Builder.Grid(12, 12).Wall(6, 5);
+    const FResourceArchive Archive = Builder.Open();
+    auto Level = LoadLevel(Archive, Builder.LevelPath());
+    ASSERT_TRUE(Level) << Level.error();
+    auto Terrain = BuildTerrainCollision(*Level);
+    ASSERT_TRUE(Terrain);
+    // Aim at the middle of the obstacle's square.
+    FVector2 Centre;
+    for (const FTerrainShape& Shape : Terrain->Shapes)
+    {
+        if (Shape.PointCount == 4)
+        {
+            for (const FVector2 Point : Shape.Points)
+            {
+                Centre = {Centre.X + Point.X * 0.25f, Centre.Y + Point.Y * 0.25f};
+            }
+        }
+    }
+    const FVector2 Start = {100.0f, 100.0f};
+    const FVector2 StartWorld = ScreenToWorld(Start);
+    const int32_t Aim = FindDirection({Centre.X - StartWorld.X, Centre.Y - StartWorld.Y});
+    ASSERT_NE(Aim, NoDirection);
+
+    FAmmoWorld Flight;
+    Flight.Level = std::move(*Level);
+    Flight.Terrain = std::move(*Terrain);
+    FAmmoClass& Class = Flight.World.AmmoClasses[0];
+    Class.bObjectHitOnly = true;
+    Class.Props.Elasticity = 1.0f;
+    FAmmo& Ammo = Flight.Launch(Start, Aim, 99);
+    Ammo.Energy = 1000.0f;
+    auto Pass = Flight.Context();
+    for (int Step = 0; Step < 60 && Ammo.BounceCount == 0; ++Step)
+    {
+        ASSERT_FALSE(MoveAmmo(Pass, Ammo)) << Step;
+    }
+    EXPECT_EQ(Ammo.BounceCount, 1);
+    EXPECT_LT(Ammo.Energy, 1000.0f);
+
+    FAmmo& Spent = Flight.Launch(Start, Aim, 99);
+    Spent.Energy = 0.001f;
+    EXPECT_GT(Flight.Fly(Spent, 60), 0);
+    EXPECT_EQ(Spent.BounceCount, 0);
 }

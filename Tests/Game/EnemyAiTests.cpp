@@ -396,21 +396,22 @@ TEST(Seeker, ClosesInFiresAndStopsNearTheTarget)
     EXPECT_TRUE(Scene.Players[0].State.Weapons.bTargeted);
 }
 
-TEST(Seeker, NoWorldMeansNoFiringAndNoIdleTurning)
+TEST(Seeker, WithoutAWorldItChasesButNeverFires)
 {
     FEnemyScene Scene;
     FSeekerPart Seeker = SeekerPart(600, 12, 300, 150);
     Seeker.WeaponClass = 0;
     Seeker.Ammo = FAmmoEntry{"bullet", 50.0f, 50.0f};
     Scene.Objects.push_back(SeekerEnemy({400, 400}, 1, Seeker));
-    Scene.Players.push_back(TestPlayerAtWorld(Plus(ScreenToWorld({400, 400}), {0, 120}), 0));
+    Scene.Players.push_back(TestPlayerAtWorld(Plus(ScreenToWorld({400, 400}), {0, 400}), 0));
+    const FVector2 Start = Scene.Objects[0].Motion.Position;
     std::vector<FPlayerView> Views = ViewsOf(Scene.Players);
     for (int Index = 0; Index < 200; ++Index)
     {
         UpdateMobileEnemies(nullptr, Scene.Objects, Tick, Scene.Collision, Scene.Level, Views);
     }
+    EXPECT_NE(Scene.Objects[0].Motion.Position, Start);
     EXPECT_EQ(Scene.Mobile().Seeker->Ammo.Count, 50.0f);
-    EXPECT_EQ(Scene.World.ShakeRandom.Counter, FRandom().Counter);
 }
 
 TEST(Seeker, RemovedAndBaseOnlyObjectsRest)

@@ -10,6 +10,8 @@
 #include "Support/WorldBuildFixtures.h"
 #include "Support/WorldFixtures.h"
 
+#include "Support/MessageFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,17 +21,7 @@ namespace
 {
 using Fixture::FTestPlayer;
 
-const FMessage* FindMessage(const FMessageList& Messages, std::string_view Text)
-{
-    for (const FMessageList::FSlot& Slot : Messages.Slots)
-    {
-        if (Slot.bUsed && Slot.Message.Text == Text)
-        {
-            return &Slot.Message;
-        }
-    }
-    return nullptr;
-}
+using Fixture::FindMessage;
 
 std::vector<FBlockProperty> CodePart(int Part)
 {

@@ -7,6 +7,7 @@
 #include "Game/World.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Resources/Random.h"
+#include "Support/MessageFixtures.h"
 #include "Support/WorldBuildFixtures.h"
 #include "Support/WorldFixtures.h"
 
@@ -23,14 +24,7 @@ using Fixture::FTestPlayer;
 
 bool HasMessage(const FMessageList& Messages, std::string_view Text)
 {
-    for (const FMessageList::FSlot& Slot : Messages.Slots)
-    {
-        if (Slot.bUsed && Slot.Message.Text == Text)
-        {
-            return true;
-        }
-    }
-    return false;
+    return Fixture::FindMessage(Messages, Text) != nullptr;
 }
 
 FInventoryEntry Key(int32_t Id)
@@ -141,7 +135,7 @@ TEST(ParseLiftsAndGates, ReadsFlagsAndRestsOnTheLastFrame)
     ASSERT_EQ(Scene.Doors.size(), 1u);
     const FLiftGate& Gate = Scene.Door();
     EXPECT_FALSE(Gate.bLift);
-    EXPECT_EQ(Gate.Flags, LiftGateActive | LiftGateOpen | LiftGateStayOpen | LiftGateDestroyKey);
+    EXPECT_EQ(Gate.Flags, FLiftGate::Active | FLiftGate::Open | FLiftGate::StayOpen | FLiftGate::DestroyKey);
     EXPECT_EQ(Gate.Delay, 250);
     EXPECT_EQ(Gate.Countdown, 250);
     EXPECT_EQ(Gate.Id, 4);
@@ -169,15 +163,15 @@ TEST(StepGate, OpensForNobodyAndClosesAfterItsDelay)
     // Stay-closed in the class does not keep a gate without sensor shut.
     FDoorLevel Scene(false, {{"Active", "1"}, {"Delay", "100"}, {"Stay-closed", "1"}});
     Scene.Step();
-    EXPECT_EQ(Scene.Door().Flags & (LiftGateOpening | LiftGateStayClosed), LiftGateOpening);
+    EXPECT_EQ(Scene.Door().Flags & (FLiftGate::Opening | FLiftGate::StayClosed), FLiftGate::Opening);
     EXPECT_EQ(Scene.Door().CurrentAnimation, 0u);
     EXPECT_FALSE(Scene.DoorObject().bInactive);
 
-    ASSERT_GT(Scene.StepUntil(LiftGateOpen), 0);
+    ASSERT_GT(Scene.StepUntil(FLiftGate::Open), 0);
     EXPECT_TRUE(Scene.DoorObject().bInactive);
     EXPECT_EQ(Scene.Door().Countdown, 86);
 
-    ASSERT_GT(Scene.StepUntil(LiftGateOpen, false), 0);
+    ASSERT_GT(Scene.StepUntil(FLiftGate::Open, false), 0);
     EXPECT_EQ(Scene.Door().CurrentAnimation, 1u);
     EXPECT_FALSE(Scene.DoorObject().bInactive);
     EXPECT_EQ(Scene.Door().Countdown, 100);
@@ -192,7 +186,7 @@ TEST(StepGate, AnimationTooShortToAdvanceNeverSteps)
     {
         Scene.Step();
     }
-    EXPECT_EQ(Scene.Door().Flags, LiftGateActive);
+    EXPECT_EQ(Scene.Door().Flags, FLiftGate::Active);
     EXPECT_TRUE(Scene.Door().Playback.bFinished);
 }
 
@@ -200,10 +194,10 @@ TEST(StepGate, ZeroDelayStepsOnlyOnTheLastFrame)
 {
     FDoorLevel Scene(false, {{"Active", "1"}, {"Delay", "0"}});
     Scene.Step();
-    ASSERT_TRUE(Scene.Door().Flags & LiftGateOpening);
+    ASSERT_TRUE(Scene.Door().Flags & FLiftGate::Opening);
     // Frame 3 of the opening shows for 280 ms; the gate opens only when
     // frame 4 shows.
-    int32_t Spent = Scene.StepUntil(LiftGateOpen);
+    int32_t Spent = Scene.StepUntil(FLiftGate::Open);
     EXPECT_GE(Spent, 280);
     EXPECT_EQ(Scene.Door().Playback.Frame, 4u);
 }
@@ -213,12 +207,12 @@ TEST(StepGate, SensorGateWaitsForAKeyHolder)
     FDoorLevel Scene(false, {{"Active", "1"}, {"Delay", "100"}, {"Sensor", "1"}, {"Id", "3"}, {"Destroy-key", "1"}});
     Scene.MovePlayerTo(FVector2{300.0f, 100.0f});
     Scene.Step();
-    EXPECT_TRUE(Scene.Door().Flags & LiftGateStayClosed);
-    EXPECT_FALSE(Scene.Door().Flags & LiftGateOpening);
+    EXPECT_TRUE(Scene.Door().Flags & FLiftGate::StayClosed);
+    EXPECT_FALSE(Scene.Door().Flags & FLiftGate::Opening);
 
     Scene.Player.State.Inventory = {Key(2), Key(3), Key(3)};
     Scene.Step();
-    EXPECT_EQ(Scene.Door().Flags & (LiftGateOpening | LiftGateStayClosed), LiftGateOpening);
+    EXPECT_EQ(Scene.Door().Flags & (FLiftGate::Opening | FLiftGate::StayClosed), FLiftGate::Opening);
     ASSERT_EQ(Scene.Player.State.Inventory.size(), 1u);
     EXPECT_EQ(Scene.Player.State.Inventory[0].Id, 2);
     EXPECT_TRUE(HasMessage(Scene.Messages, "Using Key #3 !"));
@@ -230,7 +224,7 @@ TEST(LiftGateUseKey, KeyAlwaysNeededKeepsTheIdAndSharedInventoryIsUsed)
 {
     FLiftGate Gate;
     Gate.Id = 5;
-    Gate.Flags = LiftGateDestroyKey | LiftGateKeyAlwaysNeeded | LiftGateNeedsCode;
+    Gate.Flags = FLiftGate::DestroyKey | FLiftGate::KeyAlwaysNeeded | FLiftGate::NeedsCode;
     FTestPlayer First(FVector2{0.0f, 0.0f}, 0);
     FTestPlayer Second(FVector2{0.0f, 0.0f}, 1);
     First.State.Inventory = {Key(5)};
@@ -252,9 +246,9 @@ TEST(StepLift, ArrivesCarriesThePlayerAndLeaves)
     // Absent: the first steps count the delay down.
     Scene.Step();
     EXPECT_EQ(Scene.Door().Countdown, 86);
-    ASSERT_GT(Scene.StepUntil(LiftGateOpening), 0);
+    ASSERT_GT(Scene.StepUntil(FLiftGate::Opening), 0);
     EXPECT_EQ(Scene.Door().CurrentAnimation, 0u);
-    ASSERT_GT(Scene.StepUntil(LiftGateOpen), 0);
+    ASSERT_GT(Scene.StepUntil(FLiftGate::Open), 0);
     EXPECT_TRUE(Scene.DoorObject().bInactive);
 
     // A player standing wholly inside rides once the wait is over.
@@ -270,7 +264,7 @@ TEST(StepLift, ArrivesCarriesThePlayerAndLeaves)
     // Nobody inside: the lift leaves.
     Scene.MovePlayerTo(FVector2{96.0f, 48.0f});
     Scene.Step();
-    EXPECT_FALSE(Scene.Door().Flags & LiftGateOpen);
+    EXPECT_FALSE(Scene.Door().Flags & FLiftGate::Open);
     EXPECT_EQ(Scene.Door().CurrentAnimation, 1u);
     EXPECT_FALSE(Scene.DoorObject().bInactive);
 }
@@ -293,7 +287,7 @@ TEST(StepLift, PresentLiftCarriesOnlyWhoCanPayAndOnlyWhileUsable)
     Scene.Door().UsageCount = 0;
     Scene.MovePlayerTo(FVector2{96.0f, 48.0f});
     EXPECT_EQ(Scene.Step(), nullptr);
-    EXPECT_TRUE(Scene.Door().Flags & LiftGateOpen);
+    EXPECT_TRUE(Scene.Door().Flags & FLiftGate::Open);
 }
 
 TEST(FindOccupantNearTile, InvisiblePlayersAreNeverNear)
@@ -368,10 +362,10 @@ INSTANTIATE_TEST_SUITE_P(
                                150.0f},
                     FTouchCase{"LiftWillCome", true, 0, 0, false, false, "Wait, lift will come.", 250.0f},
                     FTouchCase{"LiftHeldKey", true, 0, 2, true, false, "Wait, lift will come.", 250.0f},
-                    FTouchCase{"LiftNeedsCode", true, LiftGateNeedsCode, 2, false, false, "Lift needs full code !",
+                    FTouchCase{"LiftNeedsCode", true, FLiftGate::NeedsCode, 2, false, false, "Lift needs full code !",
                                200.0f},
                     FTouchCase{"LiftNeedsKey", true, 0, 2, false, false, "Lift needs key #2 !", 200.0f},
-                    FTouchCase{"GateNeedsCode", false, LiftGateNeedsCode, 9, false, false, "Gate needs full code #9 !",
+                    FTouchCase{"GateNeedsCode", false, FLiftGate::NeedsCode, 9, false, false, "Gate needs full code #9 !",
                                200.0f},
                     FTouchCase{"GateNeedsKey", false, 0, 9, false, false, "Gate needs key #9 !", 200.0f},
                     FTouchCase{"GateNeedsNothing", false, 0, 0, false, false, "", 0.0f}),

@@ -10,6 +10,8 @@
 #include "Resources/Directions.h"
 #include "Sound/SoundSystemGlobals.h"
 
+#include "Support/MessageFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,17 +19,7 @@
 
 namespace
 {
-const FMessage* FindMessage(const FMessageList& Messages, std::string_view Text)
-{
-    for (const FMessageList::FSlot& Slot : Messages.Slots)
-    {
-        if (Slot.bUsed && Slot.Message.Text == Text)
-        {
-            return &Slot.Message;
-        }
-    }
-    return nullptr;
-}
+using Fixture::FindMessage;
 
 // Voices are recorded while a sound system is published; the pointer is
 // never followed.

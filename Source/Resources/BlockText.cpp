@@ -128,18 +128,46 @@ size_t FindBlankOrTab(std::string_view Text)
     });
 }
 
-[[gnu::always_inline]] inline void AddPropertyTo(FBlock& Block, std::string_view Key, std::string_view Value)
+// Pieces that emplace_back turns into a property or a block in place,
+// through the conversion: this spares the zeroing that an empty element made
+// first and filled afterwards would cost.
+struct FPropertyPieces
 {
-    FBlockProperty& Property = Block.Properties.emplace_back();
-    AssignPiece(Property.Key, Key);
-    AssignPiece(Property.Value, Value);
-}
+    std::string_view Key;
+    std::string_view Value;
+
+    [[gnu::always_inline]] operator FBlockProperty() const
+    {
+        FBlockProperty Property;
+        AssignPiece(Property.Key, Key);
+        AssignPiece(Property.Value, Value);
+        return Property;
+    }
+};
+
+struct FBlockPieces
+{
+    std::string_view Keyword;
+    std::string_view Name;
+    const FBlockCounts& Sizes;
+
+    [[gnu::always_inline]] operator FBlock() const
+    {
+        FBlock Block;
+        AssignPiece(Block.Keyword, Keyword);
+        AssignPiece(Block.Name, Name);
+        Block.Properties.reserve(Sizes.Properties);
+        Block.Children.reserve(Sizes.Children);
+        return Block;
+    }
+};
 
 class FBlockParser
 {
 public:
-    // Takes one cleaned-up line; an error text on failure.
-    std::expected<void, std::string> ReadLine(const FScannedLine& Scanned);
+    // Takes one cleaned-up line; an error text on failure. Inlined into the
+    // scanning loop, which calls it for every line.
+    [[gnu::always_inline]] std::expected<void, std::string> ReadLine(const FScannedLine& Scanned);
 
     std::expected<FBlock, std::string> Finish()
     {
@@ -157,7 +185,7 @@ private:
     {
         if (OpenCount == 1)
         {
-            AddPropertyTo(Root, Key, Value);
+            Root.Properties.emplace_back(FPropertyPieces{Key, Value});
             return;
         }
         ++Counts[OpenBlocks[OpenCount - 1]].Properties;
@@ -202,7 +230,7 @@ private:
     size_t OpenCount = 1;
 };
 
-std::expected<void, std::string> FBlockParser::ReadLine(const FScannedLine& Scanned)
+inline std::expected<void, std::string> FBlockParser::ReadLine(const FScannedLine& Scanned)
 {
     // Scanned lines are trimmed at both ends, so each piece below needs
     // trimming only where it was cut.
@@ -265,16 +293,11 @@ std::expected<void, std::string> FBlockParser::ReadBracketLine(std::string_view 
         switch (Note.Kind)
         {
         case ELineKind::Property:
-            AddPropertyTo(*Open[Innermost], Note.First, Note.Second);
+            Open[Innermost]->Properties.emplace_back(FPropertyPieces{Note.First, Note.Second});
             break;
         case ELineKind::Open:
         {
-            FBlock& Child = Open[Innermost]->Children.emplace_back();
-            AssignPiece(Child.Keyword, Note.First);
-            AssignPiece(Child.Name, Note.Second);
-            const FBlockCounts& Sizes = Counts[NextBlock++];
-            Child.Properties.reserve(Sizes.Properties);
-            Child.Children.reserve(Sizes.Children);
+            FBlock& Child = Open[Innermost]->Children.emplace_back(FBlockPieces{Note.First, Note.Second, Counts[NextBlock++]});
             Open[++Innermost] = &Child;
             break;
         }

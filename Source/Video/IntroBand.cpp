@@ -8,12 +8,23 @@
 #include <algorithm>
 #include <optional>
 
+// Where the coefficient at one place of the scan goes and how it is
+// dequantised: value x step, plus the offset for a positive value and minus
+// it otherwise. Values that pass unscaled have step 1 and offset 0, so the
+// block loop needs no branch on the step or the sign.
+struct FIntroScanPlace
+{
+    int32_t Step = 1;
+    int32_t Offset = 0;
+    uint32_t Position = 0;
+};
+
 // What the band header decides for every block of the band.
 struct FIntroBandSetup
 {
     FRunValueMap Map;
     FIntroCodebook Codebook;
-    IntroTables::FQuantiserSteps Quantiser;
+    std::array<FIntroScanPlace, 64> Places;
 };
 
 namespace
@@ -23,16 +34,16 @@ constexpr uint32_t MaxCorrections = 61;
 using FBandResult = std::expected<void, std::string>;
 
 // Coefficients of one coded block in row order; false with a message.
-FBandResult DecodeCoefficients(FIntroBitReader& Reader, const FIntroBandSetup& Setup, uint32_t BlockSize, int32_t* Coefficients)
+// End is the position of the end of the chunk.
+FBandResult DecodeCoefficients(FIntroSymbolCursor& Reader, uint64_t End, const FIntroBandSetup& Setup, uint32_t BlockSize,
+                               int32_t* Coefficients)
 {
     const uint32_t Count = BlockSize * BlockSize;
-    const uint8_t* Scan = BlockSize == 8 ? IntroTables::Scan8x8.data() : IntroTables::Scan4x4.data();
     const FRunValueMap& Map = Setup.Map;
-    const uint64_t End = Reader.EndPosition();
     int64_t Index = -1;
     for (;;)
     {
-        const uint32_t Symbol = Reader.ReadBlockSymbol(Setup.Codebook);
+        const uint32_t Symbol = Reader.ReadSymbol(Setup.Codebook);
         if (Symbol >= 256 || Reader.Position() > End)
             return std::unexpected(std::string("bad block symbol"));
         if (Symbol == Map.EndOfBlockSymbol)
@@ -41,9 +52,9 @@ FBandResult DecodeCoefficients(FIntroBitReader& Reader, const FIntroBandSetup& S
         int32_t Value = 0;
         if (Symbol == Map.EscapeSymbol)
         {
-            const uint32_t RunSymbol = Reader.ReadBlockSymbol(Setup.Codebook);
-            const uint32_t LowSymbol = Reader.ReadBlockSymbol(Setup.Codebook);
-            const uint32_t HighSymbol = Reader.ReadBlockSymbol(Setup.Codebook);
+            const uint32_t RunSymbol = Reader.ReadSymbol(Setup.Codebook);
+            const uint32_t LowSymbol = Reader.ReadSymbol(Setup.Codebook);
+            const uint32_t HighSymbol = Reader.ReadSymbol(Setup.Codebook);
             if (RunSymbol >= 256 || LowSymbol >= 256 || HighSymbol >= 256 || Reader.Position() > End)
                 return std::unexpected(std::string("bad block symbol"));
             Run = static_cast<int32_t>(RunSymbol) + 1;
@@ -58,8 +69,8 @@ FBandResult DecodeCoefficients(FIntroBitReader& Reader, const FIntroBandSetup& S
         Index += Run;
         if (Index < 0 || Index >= static_cast<int64_t>(Count))
             return std::unexpected(std::string("block runs past its end"));
-        const uint32_t Position = Scan[Index];
-        Coefficients[Position] = IntroTables::Dequantise(Setup.Quantiser.Steps[Position], Setup.Quantiser.Offsets[Position], Value);
+        const FIntroScanPlace& Place = Setup.Places[static_cast<size_t>(Index)];
+        Coefficients[Place.Position] = Value * Place.Step + (Value > 0 ? Place.Offset : -Place.Offset);
     }
 }
 
@@ -73,6 +84,18 @@ uint16_t PlaneChecksum(const FIntroPlane& Plane)
             Sum += static_cast<uint16_t>(Line[Column]);
     }
     return static_cast<uint16_t>(Sum);
+}
+
+void SetScanPlaces(std::array<FIntroScanPlace, 64>& Places, uint32_t BlockSize, uint32_t Quantiser)
+{
+    const IntroTables::FQuantiserSteps Steps = IntroTables::MakeQuantiserSteps(BlockSize, Quantiser);
+    const uint8_t* Scan = BlockSize == 8 ? IntroTables::Scan8x8.data() : IntroTables::Scan4x4.data();
+    for (uint32_t Index = 0; Index < BlockSize * BlockSize; ++Index)
+    {
+        const uint32_t Position = Scan[Index];
+        const bool bScaled = Steps.Steps[Position] >= 2;
+        Places[Index] = {bScaled ? Steps.Steps[Position] : 1, bScaled ? Steps.Offsets[Position] : 0, Position};
+    }
 }
 
 void FillBlock(int16_t* Destination, size_t Pitch, uint32_t BlockSize, int16_t Value)
@@ -136,7 +159,7 @@ FBandResult FIntroDecoder::DecodeBand(FIntroBitReader& Reader, FIntroPlane& Plan
     Setup.Map = BuildRunValueMap(MapIndex);
     for (uint32_t Index = 0; Index < CorrectionCount; ++Index)
         SwapRunValueSymbols(Setup.Map, Corrections[Index].first, Corrections[Index].second);
-    Setup.Quantiser = IntroTables::MakeQuantiserSteps(Plane.BlockSize, Quantiser);
+    SetScanPlaces(Setup.Places, Plane.BlockSize, Quantiser);
 
     const uint64_t TileStart = Reader.Position();
     if (Reader.ReadBit())
@@ -184,6 +207,8 @@ FBandResult FIntroDecoder::DecodeBlocks(FIntroBitReader& Reader, FIntroPlane& Pl
     }
     Reader.Align();
 
+    FIntroSymbolCursor Symbols(Reader);
+    const uint64_t End = Reader.EndPosition();
     const size_t Pitch = Plane.Pitch;
     const uint32_t CoefficientCount = BlockSize * BlockSize;
     uint32_t Predictor = 0; // wraps on hostile input instead of overflowing
@@ -206,7 +231,7 @@ FBandResult FIntroDecoder::DecodeBlocks(FIntroBitReader& Reader, FIntroPlane& Pl
                     continue;
                 }
                 std::fill_n(Coefficients.begin(), CoefficientCount, 0);
-                if (auto Decoded = DecodeCoefficients(Reader, Setup, BlockSize, Coefficients.data()); !Decoded)
+                if (auto Decoded = DecodeCoefficients(Symbols, End, Setup, BlockSize, Coefficients.data()); !Decoded)
                     return Decoded;
                 Predictor += static_cast<uint32_t>(Coefficients[0]);
                 Coefficients[0] = static_cast<int32_t>(Predictor);
@@ -217,5 +242,6 @@ FBandResult FIntroDecoder::DecodeBlocks(FIntroBitReader& Reader, FIntroPlane& Pl
             }
         }
     }
+    Symbols.Commit(Reader);
     return {};
 }

@@ -74,15 +74,6 @@ FIntroCodebook FIntroCodebook::FromWidths(uint32_t RowCount, std::span<const uin
     return Codebook;
 }
 
-uint64_t FIntroBitReader::PeekNearEnd() const
-{
-    const uint64_t ByteIndex = BitPosition >> 3;
-    uint64_t Word = 0;
-    for (uint64_t Index = Data.size(); Index-- > ByteIndex;)
-        Word = (Word << 8) | Data[Index];
-    return Word >> (BitPosition & 7);
-}
-
 void FIntroBitReader::SkipExtension()
 {
     for (;;)

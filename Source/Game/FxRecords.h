@@ -131,7 +131,7 @@ struct FThing
 {
     // Lower case.
     std::string Class;
-    // Spawner position plus the spec's offset, level pixels.
+    // Spawner position plus the creation record's offset, level pixels.
     float X = 0.0f;
     float Y = 0.0f;
     float Altitude = 0.0f;

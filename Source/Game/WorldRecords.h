@@ -110,7 +110,7 @@ struct FCreateSpec
 // One per create spec, in the same order.
 struct FCreateTimer
 {
-    // Spawner age at which the spec fires next.
+    // Spawner age at which the creation record fires next.
     int32_t DueAge = 0;
     bool bArmed = true;
 };

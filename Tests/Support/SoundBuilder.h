@@ -38,7 +38,7 @@ FGafAnimation MakeAnimation(const FAnimationSpec& Spec);
 
 namespace Fixture
 {
-// Input of the sound playback fuzz target: the animation of the spec (event
+// Input of the sound playback fuzz target: the animation described by Spec (event
 // flags 1 where a sound is given), a source 8 x SourceX px to the right, the
 // class texts, and one byte per step (elapsed ms = byte x 3 - 100).
 std::vector<uint8_t> EncodePlaybackInput(const FAnimationSpec& Spec, int8_t SourceX, std::string_view Range,

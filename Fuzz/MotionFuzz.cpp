@@ -2,6 +2,7 @@
 // then a few hundred motion sub-steps of a craft and the objects on a small
 // random terrain. Positions must stay finite: every input here is finite.
 
+#include "FuzzByteReader.h"
 #include "Flow/Services/PlayerView.h"
 #include "Game/Level/Level.h"
 #include "Game/Motion.h"
@@ -21,27 +22,6 @@
 
 namespace
 {
-class FByteReader
-{
-public:
-    FByteReader(const uint8_t* Data, size_t Size) : Data(Data), Size(Size) {}
-
-    // 0 once the input is used up.
-    uint8_t Byte() { return Position < Size ? Data[Position++] : 0; }
-    uint16_t Word() { return static_cast<uint16_t>(Byte() | (Byte() << 8)); }
-
-    template <size_t N>
-    std::string_view Pick(const std::array<std::string_view, N>& Choices)
-    {
-        return Choices[Byte() % N];
-    }
-
-private:
-    const uint8_t* Data;
-    size_t Size;
-    size_t Position = 0;
-};
-
 constexpr std::array<std::string_view, 24> Numbers = {
     "0",    "1",     "-1",    "0.5",  "2",      "10",     "45",       "300",   "-10",    "1e30",    "-1e30", "3.4e38",
     "1e-30", "0.972", "0.01", "abc",  "",       "2147483647", "-2147483648", "1e19", "0.9, 0.9", "1, -1", "40", "-3.5"};
@@ -69,7 +49,7 @@ constexpr std::array<std::string_view, 14> Kinds = {"cop",  "jeep",  "tank",  "w
 constexpr std::array<std::string_view, 10> Words = {"player", "random", "fixed",  "patrol", "straight",
                                                     "seeker", "tracker", "guardian", "Random", ""};
 
-FBlock FuzzChild(FByteReader& Reader)
+FBlock FuzzChild(FFuzzByteReader& Reader)
 {
     FBlock Child;
     const std::string_view Word = Reader.Pick(Children);
@@ -87,7 +67,7 @@ FBlock FuzzChild(FByteReader& Reader)
 }
 
 // A class that usually has the motion keys, with random values and extras.
-FBlock FuzzClass(FByteReader& Reader)
+FBlock FuzzClass(FFuzzByteReader& Reader)
 {
     FBlock Class;
     Class.Keyword = "OBJECT-CLASS";
@@ -114,7 +94,7 @@ FBlock FuzzClass(FByteReader& Reader)
     return Class;
 }
 
-std::string FuzzBehaviour(FByteReader& Reader)
+std::string FuzzBehaviour(FFuzzByteReader& Reader)
 {
     std::string Text;
     const int Count = Reader.Byte() % 4;
@@ -125,7 +105,7 @@ std::string FuzzBehaviour(FByteReader& Reader)
     return Text;
 }
 
-FLevel FuzzLevel(FByteReader& Reader)
+FLevel FuzzLevel(FFuzzByteReader& Reader)
 {
     FLevel Level;
     Level.Width = 64u * (1 + Reader.Byte() % 12);
@@ -176,7 +156,7 @@ void RequireFinitePositions(const FMotionState& State)
     RequireFinite(State.WorldPosition);
 }
 
-FControlCommand FuzzCommand(FByteReader& Reader)
+FControlCommand FuzzCommand(FFuzzByteReader& Reader)
 {
     static constexpr std::array<float, 4> Strafes = {0.0f, -2.0f, 2.0f, 0.7f};
     const uint8_t Bits = Reader.Byte();
@@ -211,7 +191,7 @@ FMotionProperties CraftProperties(const FLevel& Level)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    FByteReader Reader(Data, Size);
+    FFuzzByteReader Reader(Data, Size);
     ParseBehaviour(std::string_view(reinterpret_cast<const char*>(Data), Size));
 
     const FLevel Level = FuzzLevel(Reader);

@@ -3,6 +3,7 @@
 // searches over arbitrary obstacle boxes. The bucketed contact query must
 // agree with the sweep-list walk, and the cached route index with the index
 // sorted for every call.
+#include "FuzzByteReader.h"
 #include "Game/Level/Level.h"
 #include "Game/RouteSearch.h"
 #include "Game/TerrainCollision.h"
@@ -16,28 +17,7 @@
 namespace
 {
 
-class FByteReader
-{
-public:
-    FByteReader(const uint8_t* InData, size_t InSize) : Data(InData), Size(InSize) {}
-
-    uint8_t Byte() { return Offset < Size ? Data[Offset++] : 0; }
-
-    float Float()
-    {
-        uint8_t Bytes[4] = {Byte(), Byte(), Byte(), Byte()};
-        float Value = 0.0f;
-        std::memcpy(&Value, Bytes, sizeof(Value));
-        return Value;
-    }
-
-private:
-    const uint8_t* Data;
-    size_t Size;
-    size_t Offset = 0;
-};
-
-FLevel ReadGrid(FByteReader& Reader)
+FLevel ReadGrid(FFuzzByteReader& Reader)
 {
     FLevel Level;
     Level.MapColumns = 1 + Reader.Byte() % 12;
@@ -64,7 +44,7 @@ bool SameContact(const std::optional<FTerrainContact>& A, const std::optional<FT
                   SameFloat(A->Point.Y, B->Point.Y) && A->Water == B->Water);
 }
 
-void QueryContacts(FByteReader& Reader, const FTerrainCollision& Collision)
+void QueryContacts(FFuzzByteReader& Reader, const FTerrainCollision& Collision)
 {
     const int Count = Reader.Byte() % 32;
     for (int I = 0; I < Count; ++I)
@@ -91,7 +71,7 @@ bool SameSearch(const FRouteSearch& A, const FRouteSearch& B)
     return true;
 }
 
-void SearchRoutes(FByteReader& Reader)
+void SearchRoutes(FFuzzByteReader& Reader)
 {
     std::vector<FObstacleBox> Boxes(Reader.Byte() % 48);
     for (FObstacleBox& Box : Boxes)
@@ -135,7 +115,7 @@ void SearchRoutes(FByteReader& Reader)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    FByteReader Reader(Data, Size);
+    FFuzzByteReader Reader(Data, Size);
     const FLevel Level = ReadGrid(Reader);
     auto Collision = BuildTerrainCollision(Level);
     if (!Collision)

@@ -3,6 +3,7 @@
 // drops, and one or two players, stepped a few hundred times with random
 // fire commands and step lengths.
 
+#include "FuzzByteReader.h"
 #include "Flow/Services/PlayerView.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
@@ -23,39 +24,19 @@
 
 namespace
 {
-class FByteReader
-{
-public:
-    FByteReader(const uint8_t* Data, size_t Size) : Data(Data), Size(Size) {}
-
-    uint8_t Byte() { return Position < Size ? Data[Position++] : 0; }
-    uint16_t Word() { return static_cast<uint16_t>(Byte() | (Byte() << 8)); }
-
-    template <size_t N>
-    std::string Pick(const std::array<std::string_view, N>& Choices)
-    {
-        return std::string(Choices[Byte() % N]);
-    }
-
-private:
-    const uint8_t* Data;
-    size_t Size;
-    size_t Position = 0;
-};
-
 constexpr std::array<std::string_view, 20> Numbers = {
     "0",   "1",  "-1",   "0.5", "2",          "10",          "45",   "300",    "-10",  "1e30",
     "nan", "80", "1e-30", "abc", "2147483647", "-2147483648", "1e19", "-3.5", "20000", "64"};
 
 constexpr std::array<std::string_view, 6> Names = {"shot", "spark", "boom", "", "nothing", "SHOT"};
 
-void AddKeys(FByteReader& Reader, FBlock& Block, std::initializer_list<std::string_view> Keys)
+void AddKeys(FFuzzByteReader& Reader, FBlock& Block, std::initializer_list<std::string_view> Keys)
 {
     for (const std::string_view Key : Keys)
     {
         if (Reader.Byte() % 2 == 0)
         {
-            Block.Properties.push_back({std::string(Key), Reader.Pick(Numbers)});
+            Block.Properties.push_back({std::string(Key), Reader.PickText(Numbers)});
         }
     }
 }
@@ -68,15 +49,15 @@ FBlock Child(std::string Keyword, std::string Name)
     return Block;
 }
 
-FBlock MakeCreate(FByteReader& Reader)
+FBlock MakeCreate(FFuzzByteReader& Reader)
 {
     FBlock Create = Child("CREATE", "");
-    Create.Properties.push_back({"Name", Reader.Pick(Names)});
+    Create.Properties.push_back({"Name", Reader.PickText(Names)});
     AddKeys(Reader, Create, {"Delay", "Repeat-timeout", "Random-dir", "Set-speed", "Speed", "Offset"});
     return Create;
 }
 
-FBlock MakeMotionClass(FByteReader& Reader)
+FBlock MakeMotionClass(FFuzzByteReader& Reader)
 {
     FBlock Class = Child("CLASS", "");
     AddKeys(Reader, Class, {"Bounding-box-size", "Speed-max", "Acceleration-step", "Decceleration-step", "Grip",
@@ -86,12 +67,12 @@ FBlock MakeMotionClass(FByteReader& Reader)
     AddKeys(Reader, Thrust, {"Initial", "Min", "Max"});
     Class.Children.push_back(std::move(Thrust));
     FBlock Weight = Child("Weight", "");
-    Weight.Properties.push_back({"Initial", Reader.Byte() % 4 == 0 ? Reader.Pick(Numbers) : "1"});
+    Weight.Properties.push_back({"Initial", Reader.Byte() % 4 == 0 ? Reader.PickText(Numbers) : "1"});
     Class.Children.push_back(std::move(Weight));
     return Class;
 }
 
-void BuildClasses(FByteReader& Reader, FLevel& Level)
+void BuildClasses(FFuzzByteReader& Reader, FLevel& Level)
 {
     FBlock Gun = Child("CLASS", "");
     FBlock Weapon = Child("TYPE", "Weapon");
@@ -136,7 +117,7 @@ void BuildClasses(FByteReader& Reader, FLevel& Level)
     Level.Prototypes["spark"] = Prototype;
 }
 
-void AddFxClasses(FByteReader& Reader, FWorld& World)
+void AddFxClasses(FFuzzByteReader& Reader, FWorld& World)
 {
     FFxClass Boom;
     Boom.Name = "boom";
@@ -166,7 +147,7 @@ void AddFxClasses(FByteReader& Reader, FWorld& World)
     World.FxClasses.push_back(Halo);
 }
 
-void AddObjects(FByteReader& Reader, FLevel& Level, std::vector<FObject>& Objects)
+void AddObjects(FFuzzByteReader& Reader, FLevel& Level, std::vector<FObject>& Objects)
 {
     for (int Index = 1 + Reader.Byte() % 6; Index > 0; --Index)
     {
@@ -175,9 +156,9 @@ void AddObjects(FByteReader& Reader, FLevel& Level, std::vector<FObject>& Object
         Placed.X = static_cast<float>(Reader.Word() % (Level.Width + 64)) - 32.0f;
         Placed.Y = static_cast<float>(Reader.Word() % (Level.Height + 64)) - 32.0f;
         Placed.SubType = Reader.Byte() % 2 == 0 ? "tank" : "crate";
-        Placed.Class.Properties = {{"Two-pieces", Reader.Pick(Numbers)},
+        Placed.Class.Properties = {{"Two-pieces", Reader.PickText(Numbers)},
                                    {"HAVE spark", ""},
-                                   {"RANDOM spark " + Reader.Pick(Numbers) + " " + Reader.Pick(Numbers), ""}};
+                                   {"RANDOM spark " + Reader.PickText(Numbers) + " " + Reader.PickText(Numbers), ""}};
         Level.PlacedObjects.push_back(Placed);
         FObject Object;
         Object.PlacedIndex = Level.PlacedObjects.size() - 1;
@@ -215,7 +196,7 @@ void AddObjects(FByteReader& Reader, FLevel& Level, std::vector<FObject>& Object
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    FByteReader Reader(Data, Size);
+    FFuzzByteReader Reader(Data, Size);
     FLevel Level;
     Level.Width = 64u * (2 + Reader.Byte() % 12);
     Level.Height = 32u * (2 + Reader.Byte() % 12);

@@ -1,5 +1,7 @@
 #include "Resources/ArchiveTable.h"
 
+#include "Resources/Fnv1aHash.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -9,13 +11,7 @@ constexpr size_t InitialBucketCount = 8;
 
 uint64_t HashName(std::string_view Name)
 {
-    uint64_t Hash = 0xCBF29CE484222325ull;
-    for (const char Byte : Name)
-    {
-        Hash ^= static_cast<uint8_t>(Byte);
-        Hash *= 0x100000001B3ull;
-    }
-    return Hash;
+    return Fnv1a64(Name);
 }
 } // namespace
 

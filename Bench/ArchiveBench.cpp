@@ -6,8 +6,8 @@
 // names block; with 3-letter names that is 8192 distinct entries. The other
 // records repeat those names, so opening still checks all 65535 of them.
 
-#include "Resources/ArchiveFormat.h"
-#include "Resources/ResourceArchive.h"
+#include "Resources/Archive/ArchiveFormat.h"
+#include "Resources/Archive/ResourceArchive.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Parsing a class library against the floor of any line-based reader: a
 // plain memchr line split of the same bytes. Goal: parsing within 4x of it.
 
-#include "Resources/BlockText.h"
-#include "Resources/ValueParsers.h"
+#include "Resources/BlockText/BlockText.h"
+#include "Resources/Values/ValueParsers.h"
 #include "Support/BlockTextBuilder.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // LZSS decoding and packing of game-like data (RGB555 sprite pixels with
 // key-colour runs and shading, and class-library text), beside zlib's
 // inflate and deflate at level 6 on the same bytes and beside memcpy.
-#include "Resources/Lzss.h"
+#include "Resources/Gaf/Lzss.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -2,7 +2,7 @@
 // boxes, with the obstacle index sorted inside every call and with one sorted
 // index kept for the whole step, both as one pass per searcher (what a tick
 // costs) and as whole searches run to their end.
-#include "Game/RouteSearch.h"
+#include "Game/Terrain/RouteSearch.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // of about 10,000 terrain shapes, through the bucketed query, through the
 // sweep-list windows alone, and through a brute-force loop over every shape.
 #include "Game/Level/Level.h"
-#include "Game/TerrainCollision.h"
+#include "Game/Terrain/TerrainCollision.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,10 @@
 // projectiles, FX and deaths. The goal is well under 1 ms per sub-step.
 #include "Flow/Services/PlayerView.h"
 #include "FrontEnd/Messages/Messages.h"
-#include "Game/EnemyAi.h"
-#include "Game/ObjectMotion.h"
-#include "Game/TurretAi.h"
-#include "Game/WorldPass.h"
+#include "Game/Ai/EnemyAi.h"
+#include "Game/Motion/ObjectMotion.h"
+#include "Game/Ai/TurretAi.h"
+#include "Game/Step/WorldPass.h"
 #include "Support/EnemyFixtures.h"
 #include "Support/TerrainGridBuilder.h"
 

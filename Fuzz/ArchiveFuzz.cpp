@@ -2,7 +2,7 @@
 // Beyond surviving, no single allocation may exceed the file's size by more
 // than the fixed costs of opening a file, and every entry must lie inside it.
 
-#include "Resources/ResourceArchive.h"
+#include "Resources/Archive/ResourceArchive.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,9 +1,9 @@
 // Block text from an archive, parsed, looked up and resolved as the level
 // loader does: no input may crash, hang or recurse without bound.
 
-#include "Resources/BlockText.h"
-#include "Resources/ClassInheritance.h"
-#include "Resources/ValueParsers.h"
+#include "Resources/BlockText/BlockText.h"
+#include "Resources/BlockText/ClassInheritance.h"
+#include "Resources/Values/ValueParsers.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,17 +3,17 @@
 // library whose classes become the class blocks of items, saving plots and
 // bouncing objects. Nothing may crash, and the scaled values stay in range.
 
-#include "Game/Bounce.h"
-#include "Game/Difficulty.h"
-#include "Game/Item.h"
+#include "Game/Mechanisms/Bounce.h"
+#include "Game/Build/Difficulty.h"
+#include "Game/State/Item.h"
 #include "Game/Level/Level.h"
-#include "Game/ObjectTypes.h"
-#include "Game/PlayerState.h"
-#include "Game/SavingPlot.h"
-#include "Game/Surprise.h"
-#include "Game/World.h"
-#include "Resources/BlockText.h"
-#include "Resources/Random.h"
+#include "Game/State/ObjectTypes.h"
+#include "Game/State/PlayerState.h"
+#include "Game/Mechanisms/SavingPlot.h"
+#include "Game/Pickups/Surprise.h"
+#include "Game/State/World.h"
+#include "Resources/BlockText/BlockText.h"
+#include "Core/Random.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,15 +7,15 @@
 // bounds; the downed-craft drift runs beside them.
 
 #include "Flow/Services/PlayerView.h"
-#include "Game/EnemyAi.h"
-#include "Game/EnemyDownedDrift.h"
+#include "Game/Ai/EnemyAi.h"
+#include "Game/Ai/EnemyDownedDrift.h"
 #include "Game/Level/Level.h"
-#include "Game/ObjectTypes.h"
-#include "Game/PlayerState.h"
-#include "Game/TerrainCollision.h"
-#include "Game/TurretAi.h"
-#include "Game/World.h"
-#include "Resources/Directions.h"
+#include "Game/State/ObjectTypes.h"
+#include "Game/State/PlayerState.h"
+#include "Game/Terrain/TerrainCollision.h"
+#include "Game/Ai/TurretAi.h"
+#include "Game/State/World.h"
+#include "Core/Directions.h"
 
 #include <array>
 #include <cstddef>

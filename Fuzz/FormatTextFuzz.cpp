@@ -3,8 +3,8 @@
 // bounded.
 
 #include "Flow/Services/FlowGlobals.h"
-#include "Resources/LocalisedText.h"
-#include "Resources/TextFormat.h"
+#include "Resources/Text/LocalisedText.h"
+#include "Resources/Text/TextFormat.h"
 
 #include <cstddef>
 #include <cstdint>

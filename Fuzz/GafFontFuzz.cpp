@@ -1,6 +1,6 @@
 // Font files come from archives a user can edit: the font reader must
 // survive any bytes.
-#include "Resources/GafFonts.h"
+#include "Resources/Gaf/GafFonts.h"
 
 #include <cstdint>
 #include <cstdlib>

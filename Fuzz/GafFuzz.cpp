@@ -1,9 +1,10 @@
 // Every GAF reader over arbitrary bytes: the container, its entries, the
 // bitmap, sprite, animation and sound decoders. A file that parses must also
 // survive being written and parsed again unchanged.
-#include "Resources/GafContainer.h"
-#include "Resources/GafSprites.h"
-#include "Resources/SoundSamples.h"
+#include "Resources/Gaf/GafContainer.h"
+#include "Resources/Gaf/GafSprites.h"
+#include "Resources/Audio/SoundSamples.h"
+#include "Resources/Gaf/GafSounds.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The archive tools decode a GAF file a user may have edited, change what
 // was decoded and write it back through the writers: every writer must
 // survive whatever such a file and such edits hand it.
-#include "Resources/GafFonts.h"
-#include "Resources/GafSprites.h"
-#include "Resources/GafWriters.h"
+#include "Resources/Gaf/GafFonts.h"
+#include "Resources/Gaf/GafSprites.h"
+#include "Resources/Gaf/GafWriters.h"
 
 #include <cstdint>
 #include <span>

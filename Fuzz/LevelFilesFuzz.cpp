@@ -7,7 +7,7 @@
 
 #include "Game/Level/LevelFiles.h"
 #include "Game/Level/LevelLoader.h"
-#include "Resources/ResourceArchive.h"
+#include "Resources/Archive/ResourceArchive.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // LZSS decoding of arbitrary bytes with a size taken from the input, and the
 // property that decoding what the packer wrote gives the input back.
-#include "Resources/Lzss.h"
+#include "Resources/Gaf/Lzss.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,12 +5,12 @@
 #include "FuzzByteReader.h"
 #include "Flow/Services/PlayerView.h"
 #include "Game/Level/Level.h"
-#include "Game/Motion.h"
-#include "Game/ObjectBuild.h"
-#include "Game/ObjectMotion.h"
-#include "Game/PlayerState.h"
-#include "Game/TerrainCollision.h"
-#include "Resources/Directions.h"
+#include "Game/Physics/Motion.h"
+#include "Game/State/ObjectBuild.h"
+#include "Game/Motion/ObjectMotion.h"
+#include "Game/State/PlayerState.h"
+#include "Game/Terrain/TerrainCollision.h"
+#include "Core/Directions.h"
 
 #include <array>
 #include <cmath>

@@ -5,8 +5,8 @@
 // sorted for every call.
 #include "FuzzByteReader.h"
 #include "Game/Level/Level.h"
-#include "Game/RouteSearch.h"
-#include "Game/TerrainCollision.h"
+#include "Game/Terrain/RouteSearch.h"
+#include "Game/Terrain/TerrainCollision.h"
 
 #include <cmath>
 #include <cstdint>

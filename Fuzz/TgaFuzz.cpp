@@ -1,6 +1,6 @@
 // TGA pictures come from archives a user can edit: the readers must survive
 // any bytes, and the tools' encoder must give back the same picture.
-#include "Resources/Tga.h"
+#include "Resources/Images/Tga.h"
 
 #include <cstdint>
 #include <cstdlib>

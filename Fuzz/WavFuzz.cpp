@@ -1,7 +1,8 @@
 // The sound decoders over arbitrary bytes: WAV files, raw PCM with a layout
 // taken from the input, the SND_ record writer and miniaudio's decoder.
-#include "Resources/Sample.h"
-#include "Resources/SoundSamples.h"
+#include "Resources/Audio/Sample.h"
+#include "Resources/Audio/SoundSamples.h"
+#include "Resources/Gaf/GafSounds.h"
 
 #include <cstdint>
 #include <span>

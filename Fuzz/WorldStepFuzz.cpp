@@ -7,14 +7,14 @@
 #include "Flow/Services/PlayerView.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
-#include "Game/ObjectTypes.h"
-#include "Game/PlayerState.h"
-#include "Game/TerrainCollision.h"
-#include "Game/Weapons.h"
-#include "Game/World.h"
-#include "Game/WorldPass.h"
-#include "Resources/BlockText.h"
-#include "Resources/Directions.h"
+#include "Game/State/ObjectTypes.h"
+#include "Game/State/PlayerState.h"
+#include "Game/Terrain/TerrainCollision.h"
+#include "Game/Combat/Weapons.h"
+#include "Game/State/World.h"
+#include "Game/Step/WorldPass.h"
+#include "Resources/BlockText/BlockText.h"
+#include "Core/Directions.h"
 
 #include <array>
 #include <cstdint>

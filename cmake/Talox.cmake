@@ -1,8 +1,26 @@
+# Sources of the calling folder and its subfolders, leaving out subfolders
+# that hold a CMakeLists.txt of their own (they are libraries or test
+# programs of their own).
+function(talox_collect_sources OUT)
+  cmake_parse_arguments(ARG "" "" "PATTERNS" ${ARGN})
+  set(globs)
+  foreach(pattern ${ARG_PATTERNS})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+  endforeach()
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${globs})
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file ${own_lists})
+    get_filename_component(own_dir ${list_file} DIRECTORY)
+    list(FILTER found EXCLUDE REGEX "^${own_dir}/")
+  endforeach()
+  set(${OUT} ${found} PARENT_SCOPE)
+endfunction()
+
 # Every subsystem folder is one static library of all the .cpp files in it
-# (sub-folders that are libraries of their own are left out).
+# and its subfolders.
 function(talox_library NAME)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE_DIRS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  talox_collect_sources(sources PATTERNS *.cpp *.c)
   # The program's entry point is not part of any library.
   list(FILTER sources EXCLUDE REGEX "/Main\\.cpp$")
   if(NOT sources)
@@ -14,17 +32,19 @@ function(talox_library NAME)
   target_link_libraries(${NAME} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# One GoogleTest executable per *Tests.cpp file in the calling folder.
-function(talox_tests PREFIX)
+# One GoogleTest executable for the calling test folder: every *Tests.cpp in
+# it and its subfolders, with the folder's other .cpp files as helpers.
+function(talox_tests NAME)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LABELS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
-  foreach(test ${tests})
-    get_filename_component(stem ${test} NAME_WE)
-    set(target ${PREFIX}${stem})
-    add_executable(${target} ${test})
-    target_link_libraries(${target} PRIVATE TaloxTestSupport ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
-  endforeach()
+  talox_collect_sources(tests PATTERNS *.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  set(NAME ${NAME}Tests)
+  add_executable(${NAME} ${tests})
+  target_include_directories(${NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${NAME} PRIVATE TaloxTestSupport ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
 # One Google Benchmark executable per *Bench.cpp file in the calling folder.

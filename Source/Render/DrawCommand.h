@@ -3,7 +3,7 @@
 // Queued sprite draws of the menus, the panel, the messages and text layout.
 
 #include "Render/RenderTypes.h"
-#include "Resources/GafTypes.h"
+#include "Resources/Gaf/GafTypes.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // logical screen 480 units high, letterboxed into the window.
 
 #include "Render/RenderTypes.h"
-#include "Resources/GafTypes.h"
+#include "Resources/Gaf/GafTypes.h"
 
 #include <array>
 #include <functional>

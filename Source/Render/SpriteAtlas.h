@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Render/RenderTypes.h"
-#include "Resources/GafTypes.h"
+#include "Resources/Gaf/GafTypes.h"
 
 #include <functional>
 #include <span>

@@ -4,7 +4,7 @@
 // starts the sounds that frames carry, positioned when the owner gives the
 // thing's current place as a sound source.
 
-#include "Resources/GafTypes.h"
+#include "Resources/Gaf/GafTypes.h"
 #include "Sound/SoundHandle.h"
 #include "Sound/SoundSource.h"
 

@@ -4,7 +4,7 @@
 // numbered 1 to 16 everywhere outside the mixer's own arrays; a channel mask
 // has bit n-1 for channel n.
 
-#include "Resources/Sample.h"
+#include "Resources/Audio/Sample.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Tools/ToolImages.h"
 
-#include "Resources/Tga.h"
+#include "Resources/Images/Tga.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>

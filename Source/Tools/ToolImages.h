@@ -3,8 +3,8 @@
 // PNG decoding and encoding for the extracted tree, and the conversions
 // between its 8-bit RGBA pictures and the game's RGB555 bitmaps.
 
-#include "Resources/GafTypes.h"
-#include "Resources/ImageRgba.h"
+#include "Resources/Gaf/GafTypes.h"
+#include "Resources/Images/ImageRgba.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "Video/AviFile.h"
 
-#include "Resources/LittleEndian.h"
+#include "Core/LittleEndian.h"
 
 #include <fmt/format.h>
 

@@ -97,5 +97,5 @@ TEST(ExecutablePath, NamesThisTestProgram)
     ASSERT_TRUE(Path.has_value());
     EXPECT_TRUE(Path->is_absolute());
     EXPECT_TRUE(std::filesystem::is_regular_file(*Path));
-    EXPECT_THAT(Path->filename().string(), testing::HasSubstr("EnvironmentTests"));
+    EXPECT_THAT(Path->filename().string(), testing::HasSubstr("PlatformTests"));
 }

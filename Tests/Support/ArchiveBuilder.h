@@ -10,8 +10,8 @@
 //                                    .Add("Cave/1.1.3dx", LevelBytes)
 //                                    .Open();
 
-#include "Resources/ArchiveFormat.h"
-#include "Resources/ResourceArchive.h"
+#include "Resources/Archive/ArchiveFormat.h"
+#include "Resources/Archive/ResourceArchive.h"
 #include "Support/TempFolder.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Resources/GafTypes.h"
+#include "Resources/Gaf/GafTypes.h"
 
 #include <cstdint>
 #include <initializer_list>

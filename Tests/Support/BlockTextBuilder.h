@@ -3,7 +3,7 @@
 // Writes block trees and class libraries as block text that ParseBlockFile
 // reads back into the same tree.
 
-#include "Resources/BlockText.h"
+#include "Resources/BlockText/BlockText.h"
 
 #include <cstddef>
 #include <initializer_list>

@@ -6,9 +6,9 @@
 
 #include "Flow/Services/PlayerView.h"
 #include "Game/Level/Level.h"
-#include "Game/ObjectTypes.h"
-#include "Game/PlayerState.h"
-#include "Game/World.h"
+#include "Game/State/ObjectTypes.h"
+#include "Game/State/PlayerState.h"
+#include "Game/State/World.h"
 #include "Support/MotionFixtures.h"
 #include "Support/WorldFixtures.h"
 

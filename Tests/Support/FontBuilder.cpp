@@ -1,6 +1,6 @@
 #include "Support/FontBuilder.h"
 
-#include "Resources/GafFonts.h"
+#include "Resources/Gaf/GafFonts.h"
 #include "Support/GafBuilder.h"
 
 #include <algorithm>

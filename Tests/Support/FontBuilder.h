@@ -6,8 +6,8 @@
 //
 //     const auto Bytes = Fixture::BuildFontFile({Fixture::MakeTestFont(3)}, Fixture::MakeGlyphBitmaps(3));
 
-#include "Resources/GafContainer.h"
-#include "Resources/GafTypes.h"
+#include "Resources/Gaf/GafContainer.h"
+#include "Resources/Gaf/GafTypes.h"
 
 #include <cstdint>
 #include <span>

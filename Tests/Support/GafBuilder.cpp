@@ -1,7 +1,8 @@
 #include "Support/GafBuilder.h"
 
-#include "Resources/LittleEndian.h"
-#include "Resources/SoundSamples.h"
+#include "Core/LittleEndian.h"
+#include "Resources/Audio/SoundSamples.h"
+#include "Resources/Gaf/GafSounds.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 #include "Support/LevelBuilder.h"
 
-#include "Resources/GafContainer.h"
-#include "Resources/LittleEndian.h"
-#include "Resources/TextHelpers.h"
+#include "Resources/Gaf/GafContainer.h"
+#include "Core/LittleEndian.h"
+#include "Resources/Text/TextHelpers.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/GafBuilder.h"
 

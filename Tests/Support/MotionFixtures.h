@@ -6,10 +6,10 @@
 
 #include "Game/Level/Level.h"
 #include "Game/Level/LevelLoader.h"
-#include "Game/MotionTypes.h"
-#include "Game/ObjectTypes.h"
-#include "Game/TerrainCollision.h"
-#include "Resources/Directions.h"
+#include "Game/Physics/MotionTypes.h"
+#include "Game/State/ObjectTypes.h"
+#include "Game/Terrain/TerrainCollision.h"
+#include "Core/Directions.h"
 #include "Support/LevelBuilder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // TGA files for tests, written independently of the game's encoder so that
 // the reader is checked against a second implementation of the format.
 
-#include "Resources/ImageRgba.h"
+#include "Resources/Images/ImageRgba.h"
 
 #include <cstdint>
 #include <string>

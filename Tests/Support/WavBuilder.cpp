@@ -1,6 +1,6 @@
 #include "Support/WavBuilder.h"
 
-#include "Resources/LittleEndian.h"
+#include "Core/LittleEndian.h"
 
 namespace Fixture
 {

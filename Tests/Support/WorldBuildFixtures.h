@@ -5,7 +5,7 @@
 // a close animation, and the FX classes every world build loads.
 
 #include "Game/Level/Level.h"
-#include "Resources/BlockText.h"
+#include "Resources/BlockText/BlockText.h"
 #include "Support/LevelBuilder.h"
 
 #include <cstdint>

@@ -5,13 +5,13 @@
 // classes with synthetic animations, and player views over owned records.
 
 #include "Flow/Services/PlayerView.h"
-#include "Game/FxRecords.h"
+#include "Game/State/FxRecords.h"
 #include "Game/Level/Level.h"
-#include "Game/MotionTypes.h"
-#include "Game/PlayerState.h"
-#include "Resources/BlockText.h"
-#include "Resources/Directions.h"
-#include "Resources/TextHelpers.h"
+#include "Game/Physics/MotionTypes.h"
+#include "Game/State/PlayerState.h"
+#include "Resources/BlockText/BlockText.h"
+#include "Core/Directions.h"
+#include "Resources/Text/TextHelpers.h"
 #include "Support/BlockTextBuilder.h"
 
 #include <cstdint>

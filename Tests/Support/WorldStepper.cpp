@@ -2,14 +2,14 @@
 
 #include "Flow/Services/FlowGlobals.h"
 #include "Flow/Services/PlayerView.h"
-#include "Game/Bounce.h"
-#include "Game/Difficulty.h"
-#include "Game/EnemyAi.h"
-#include "Game/Generator.h"
-#include "Game/ObjectMotion.h"
-#include "Game/Surprise.h"
-#include "Game/TurretAi.h"
-#include "Game/WorldPass.h"
+#include "Game/Mechanisms/Bounce.h"
+#include "Game/Build/Difficulty.h"
+#include "Game/Ai/EnemyAi.h"
+#include "Game/Build/Generator.h"
+#include "Game/Motion/ObjectMotion.h"
+#include "Game/Pickups/Surprise.h"
+#include "Game/Ai/TurretAi.h"
+#include "Game/Step/WorldPass.h"
 
 namespace Fixture
 {

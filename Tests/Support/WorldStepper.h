@@ -5,14 +5,14 @@
 // operations in the order the game's level step calls them. The craft's own
 // motion is the caller's (a script or a motion step) before each sub-step.
 
-#include "Game/Item.h"
+#include "Game/State/Item.h"
 #include "Game/Level/Level.h"
-#include "Game/LiftGate.h"
-#include "Game/MotionTypes.h"
-#include "Game/ObjectTypes.h"
-#include "Game/PlayerState.h"
-#include "Game/TerrainCollision.h"
-#include "Game/World.h"
+#include "Game/Mechanisms/LiftGate.h"
+#include "Game/Physics/MotionTypes.h"
+#include "Game/State/ObjectTypes.h"
+#include "Game/State/PlayerState.h"
+#include "Game/Terrain/TerrainCollision.h"
+#include "Game/State/World.h"
 #include "FrontEnd/Messages/Messages.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Resources/Tga.h"
+#include "Resources/Images/Tga.h"
 #include "Tools/ToolFiles.h"
 #include "Tools/ToolImages.h"
 

@@ -6,7 +6,7 @@
 // shows it; it draws nothing itself.
 
 #include "FrontEnd/Messages/TextColour.h"
-#include "Resources/GafTypes.h"
+#include "Resources/Gaf/GafTypes.h"
 #include "Sound/AnimationState.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "Game/Level/ClassLibraries.h"
 
 #include "Game/Level/LevelFiles.h"
-#include "Resources/ResourceArchive.h"
-#include "Resources/TextHelpers.h"
+#include "Resources/Archive/ResourceArchive.h"
+#include "Resources/Text/TextHelpers.h"
 
 #include <fmt/format.h>
 

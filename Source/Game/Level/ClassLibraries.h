@@ -3,7 +3,7 @@
 // The class libraries of a level: every ".3dc" entry directly inside
 // "common" or the zone's folder, read into one class map and resolved.
 
-#include "Resources/ClassInheritance.h"
+#include "Resources/BlockText/ClassInheritance.h"
 
 #include <expected>
 #include <string>

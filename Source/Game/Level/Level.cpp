@@ -1,6 +1,6 @@
 #include "Game/Level/Level.h"
 
-#include "Resources/TextHelpers.h"
+#include "Resources/Text/TextHelpers.h"
 
 const FBlock* FLevel::FindClass(std::string_view ClassName) const
 {

@@ -5,9 +5,9 @@
 // referred to by their index in PlacedObjects, never by pointer: the list
 // grows during play.
 
-#include "Resources/BlockText.h"
-#include "Resources/Fnv1aHash.h"
-#include "Resources/GafTypes.h"
+#include "Resources/BlockText/BlockText.h"
+#include "Core/Fnv1aHash.h"
+#include "Resources/Gaf/GafTypes.h"
 
 #include <cstdint>
 #include <functional>

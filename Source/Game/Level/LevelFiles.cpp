@@ -1,11 +1,11 @@
 #include "Game/Level/LevelFiles.h"
 
-#include "Resources/GafContainer.h"
-#include "Resources/GafSprites.h"
-#include "Resources/LittleEndian.h"
-#include "Resources/ResourceArchive.h"
-#include "Resources/TextHelpers.h"
-#include "Resources/ValueParsers.h"
+#include "Resources/Gaf/GafContainer.h"
+#include "Resources/Gaf/GafSprites.h"
+#include "Core/LittleEndian.h"
+#include "Resources/Archive/ResourceArchive.h"
+#include "Resources/Text/TextHelpers.h"
+#include "Resources/Values/ValueParsers.h"
 
 #include <fmt/format.h>
 

@@ -4,10 +4,10 @@
 #include "Game/Level/LevelFiles.h"
 #include "Game/Level/PatrolPaths.h"
 #include "Game/Level/PlacedObjects.h"
-#include "Resources/ClassSelfCheck.h"
-#include "Resources/ResourceArchive.h"
-#include "Resources/TextHelpers.h"
-#include "Resources/ValueParsers.h"
+#include "Resources/BlockText/ClassSelfCheck.h"
+#include "Resources/Archive/ResourceArchive.h"
+#include "Resources/Text/TextHelpers.h"
+#include "Resources/Values/ValueParsers.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #include "Game/Level/PatrolPaths.h"
 
-#include "Resources/ValueParsers.h"
+#include "Resources/Values/ValueParsers.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #include "Game/Level/PlacedObjects.h"
 
-#include "Resources/TextHelpers.h"
-#include "Resources/ValueParsers.h"
+#include "Resources/Text/TextHelpers.h"
+#include "Resources/Values/ValueParsers.h"
 
 #include <fmt/format.h>
 

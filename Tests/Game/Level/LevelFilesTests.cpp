@@ -1,6 +1,6 @@
 #include "Game/Level/LevelFiles.h"
-#include "Resources/GafContainer.h"
-#include "Resources/LittleEndian.h"
+#include "Resources/Gaf/GafContainer.h"
+#include "Core/LittleEndian.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/GafBuilder.h"
 #include "Support/LevelBuilder.h"

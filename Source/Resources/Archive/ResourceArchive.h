@@ -1,0 +1,67 @@
+#pragma once
+
+// The resource archive that holds all game content ("qz-data.rsc", and the
+// slide show's "qz-slide.rsc"), and its writer for the archive tools.
+
+#include "Resources/Archive/ArchiveStream.h"
+#include "Resources/Archive/ArchiveTable.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One entry handed to the writer; the name is written byte for byte.
+struct FArchiveFile
+{
+    std::string Name;
+    std::vector<uint8_t> Data;
+};
+
+class FResourceArchive
+{
+public:
+    FResourceArchive();
+    ~FResourceArchive();
+    FResourceArchive(const FResourceArchive&) = delete;
+    FResourceArchive& operator=(const FResourceArchive&) = delete;
+    FResourceArchive(FResourceArchive&&) noexcept;
+    FResourceArchive& operator=(FResourceArchive&&) noexcept;
+
+    // Replaces whatever was open; false when the file, its header, directory
+    // or names fail a check, leaving no entries.
+    bool Open(const std::filesystem::path& Path);
+
+    // Names match after lower-casing ASCII letters and turning '/' into '\'.
+    // Nothing when no entry has the name or its bytes cannot be read.
+    std::optional<std::vector<uint8_t>> Read(std::string_view Name) const;
+
+    // Normalised names, each once, in the table's entry order.
+    std::vector<std::string> ListNames() const;
+    size_t EntryCount() const { return Entries.Size(); }
+    // Set only for scramble byte 1: flagged entries are then complemented.
+    bool IsScrambled() const { return Scrambled; }
+    const FArchiveTable& Table() const { return Entries; }
+
+private:
+    bool ReadDirectoryAndNames(uint64_t FileSize);
+    bool BuildTable(const std::vector<uint8_t>& Directory, std::string Names, uint16_t Count, uint32_t DataBase,
+                    uint64_t FileSize);
+
+    FArchiveStream Stream;
+    FArchiveTable Entries;
+    bool Scrambled = false;
+};
+
+// Reads Count bytes at the absolute Offset; true when all of them arrived.
+// The stream version clears the stream's error state first.
+bool SeekAndRead(std::istream& Stream, uint64_t Offset, uint8_t* Buffer, uint64_t Count);
+bool SeekAndRead(const FArchiveStream& Stream, uint64_t Offset, uint8_t* Buffer, uint64_t Count);
+
+// Writes the entries in the given order, never scrambled. False, with no file
+// created, beyond 65535 entries, a name starting past 32767 bytes of names or
+// 4294967295 bytes in all; false too when the output fails.
+bool WriteResourceArchive(const std::filesystem::path& Path, const std::vector<FArchiveFile>& Files);

@@ -1,0 +1,337 @@
+#include "Game/Step/WorldPass.h"
+
+#include "Flow/Services/FlowGlobals.h"
+#include "FrontEnd/Messages/Messages.h"
+#include "Game/Level/Level.h"
+#include "Game/Level/LevelLoader.h"
+#include "Game/Fx/Fx.h"
+#include "Game/State/ObjectBuild.h"
+#include "Game/Terrain/TerrainCollision.h"
+#include "Game/Combat/Weapons.h"
+#include "Game/State/World.h"
+#include "Core/Directions.h"
+#include "Support/LevelBuilder.h"
+#include "Support/WorldFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+FObject ObjectAt(FVector2 Screen, uint64_t PlacedIndex, float Energy)
+{
+    FObject Object;
+    Object.PlacedIndex = PlacedIndex;
+    Object.Motion.Position = Screen;
+    Object.Motion.WorldPosition = ScreenToWorld(Screen);
+    Object.Energy = Energy;
+    Object.Props.Radius = 20.0f;
+    Object.Props.Weight = 10.0f;
+    return Object;
+}
+
+// An open level without terrain whose placed objects match the objects.
+struct FPassWorld
+{
+    FWorld World;
+    FLevel Level = Fixture::WorldLevel(2048, 2048);
+    FTerrainCollision Terrain;
+    std::vector<FObject> Objects;
+    FMessageList Messages;
+
+    FObject& Add(FVector2 Screen, float Energy)
+    {
+        FPlacedObject Placed;
+        Placed.ClassName = "crate";
+        Placed.X = Screen.X;
+        Placed.Y = Screen.Y;
+        Level.PlacedObjects.push_back(Placed);
+        Objects.push_back(ObjectAt(Screen, Level.PlacedObjects.size() - 1, Energy));
+        return Objects.back();
+    }
+
+    void Step(std::span<const FPlayerView> Players, uint32_t Elapsed = 14)
+    {
+        UpdateAmmoFxAndDeaths(World, Elapsed, Terrain, Level, Objects, Players, Messages);
+    }
+};
+} // namespace
+
+TEST(WorldPass, AHitsExplosionKillsInTheSameStep)
+{
+    FPassWorld Pass;
+    FAmmoClass Rocket;
+    Rocket.Name = "rocket";
+    Rocket.Props.Weight = 1.0f;
+    Rocket.Props.Radius = 4.0f;
+    Rocket.DamageAfter = 10;
+    Rocket.Explosions = {{"blast", 100.0f, 64.0f}};
+    Pass.World.AmmoClasses.push_back(Rocket);
+    Pass.World.FxClasses.push_back(Fixture::SyntheticFxClass("blast", 3, 10));
+    Pass.Add({400.0f, 400.0f}, 50.0f);
+    Pass.Add({1500.0f, 1500.0f}, 50.0f);
+    FAmmo Ammo;
+    Ammo.Motion.Position = {400.0f, 400.0f};
+    Ammo.Motion.WorldPosition = ScreenToWorld({400.0f, 400.0f});
+    Ammo.Altitude = 10;
+    Ammo.DamageAfter = 10;
+    Ammo.Owner = 999;
+    Pass.World.Ammo.push_back(Ammo);
+    Pass.Step({});
+    EXPECT_TRUE(Pass.World.Ammo.empty());
+    ASSERT_EQ(Pass.World.Fx.size(), 1u);
+    EXPECT_EQ(Pass.World.Fx[0].DamageDelay, -1);
+    ASSERT_EQ(Pass.Objects.size(), 1u);
+    EXPECT_EQ(Pass.Objects[0].PlacedIndex, 1u);
+    EXPECT_TRUE(Pass.Level.PlacedObjects[0].bRemoved);
+}
+
+TEST(WorldPass, MinesArmAfterTheirDelayWithAFixedPeriod)
+{
+    FPassWorld Pass;
+    for (int Mine = 0; Mine < 2; ++Mine)
+    {
+        FObject& Object = Pass.Add({300.0f + 100.0f * Mine, 300.0f}, 10.0f);
+        Object.bInactive = 1;
+        Object.bInvisible = 1;
+        Object.Mine.emplace();
+        Object.Mine->OffTimeout = 2000;
+        Object.Mine->RandomOnMin = 100;
+        Object.Mine->RandomOnMax = 900;
+    }
+    Pass.Step({}, 1999);
+    EXPECT_TRUE(Pass.Objects[0].bInactive);
+    Pass.Step({}, 1);
+    FRandom Fresh;
+    const int32_t Period = 100 + Fresh.Draw(801);
+    for (const FObject& Object : Pass.Objects)
+    {
+        EXPECT_FALSE(Object.bInactive);
+        EXPECT_FALSE(Object.bInvisible);
+        // The visible period starts counting in the step that arms the mine.
+        EXPECT_EQ(Object.Mine->OnTimeout, Period - 1);
+    }
+    EXPECT_EQ(Pass.World.Random.Counter, FRandom().Counter);
+}
+
+TEST(WorldPass, TheFinalObjectTakesEverythingWithIt)
+{
+    FPassWorld Pass;
+    Pass.Add({300.0f, 300.0f}, 0.0f).bFinalObject = 1;
+    Pass.Objects[0].bHit = 1;
+    Pass.Add({600.0f, 300.0f}, 50.0f);
+    Pass.Add({900.0f, 300.0f}, 50.0f).bIndestructible = 1;
+    Fixture::FTestPlayer Player({100.0f, 100.0f}, 50);
+    Player.State.ShakeOffset = {4, -4};
+    const FPlayerView View = Player.View();
+    Pass.Step({&View, 1});
+    EXPECT_TRUE(Pass.World.bFinalBlast);
+    ASSERT_EQ(Pass.Objects.size(), 1u);
+    EXPECT_EQ(Pass.Objects[0].PlacedIndex, 2u);
+    EXPECT_EQ(Pass.World.Random.Counter, FRandom().Counter + 2);
+    EXPECT_EQ(Player.State.ShakeOffset, (std::array<int32_t, 2>{0, 0}));
+}
+
+TEST(WorldPass, ThingsCreatedWhileSteppingWaitForTheNextStep)
+{
+    FPassWorld Pass;
+    FThing Parent;
+    Parent.LifeTime = 1000;
+    Parent.X = 100.0f;
+    Parent.Y = 100.0f;
+    FThingMotion Motion;
+    Motion.Properties.Weight = 1.0f;
+    Motion.Creates = {FCreateSpec{"spark", 0.0f, 0.0f, 0, 14, false, false, 0.0f}};
+    Motion.CreateTimers = MakeCreateTimers(Motion.Creates);
+    Motion.State.Position = {100.0f, 100.0f};
+    Motion.State.WorldPosition = ScreenToWorld({100.0f, 100.0f});
+    Parent.Motion = Motion;
+    Pass.World.Things.push_back(Parent);
+    Pass.Step({});
+    ASSERT_EQ(Pass.World.Things.size(), 2u);
+    EXPECT_EQ(Pass.World.Things[1].Age, 0);
+    Pass.Step({});
+    // The spark had no life time and ended at its first step; a new one came.
+    ASSERT_EQ(Pass.World.Things.size(), 2u);
+    EXPECT_EQ(Pass.World.Things[1].Age, 0);
+}
+
+TEST(WorldPass, TheFrameStepIsAFourteenMillisecondStep)
+{
+    FPassWorld A;
+    FPassWorld B;
+    for (FPassWorld* Pass : {&A, &B})
+    {
+        Pass->World.FxClasses.push_back(Fixture::SyntheticFxClass("blast", 5, 2));
+        Pass->World.SpawnFx("blast", 300.0f, 300.0f, 0.0f, 20.0f, 64.0f);
+        Pass->Add({300.0f, 300.0f}, 100.0f);
+    }
+    Fixture::FTestPlayer PlayerA({300.0f, 300.0f}, 9);
+    Fixture::FTestPlayer PlayerB({300.0f, 300.0f}, 9);
+    const FPlayerView ViewA = PlayerA.View();
+    const FPlayerView ViewB = PlayerB.View();
+    for (int Step = 0; Step < 5; ++Step)
+    {
+        A.Step({&ViewA, 1});
+        UpdateAmmoFxDeathsFrame(B.World, B.Terrain, B.Level, B.Objects, ViewB, B.Messages);
+    }
+    EXPECT_EQ(A.Objects[0].Energy, B.Objects[0].Energy);
+    EXPECT_EQ(PlayerA.State.Energy, PlayerB.State.Energy);
+    EXPECT_EQ(A.World.Fx.size(), B.World.Fx.size());
+}
+
+namespace
+{
+// FNV-1a over the bytes of plain values.
+struct FStateHash
+{
+    uint64_t Value = 1469598103934665603ull;
+
+    template <typename T>
+    void Add(const T& Item)
+    {
+        unsigned char Bytes[sizeof(T)];
+        std::memcpy(Bytes, &Item, sizeof(T));
+        for (const unsigned char Byte : Bytes)
+        {
+            Value = (Value ^ Byte) * 1099511628211ull;
+        }
+    }
+
+    void Add(FVector2 Point)
+    {
+        Add(Point.X);
+        Add(Point.Y);
+    }
+};
+
+Fixture::FLevelBuilder BattleBuilder()
+{
+    Fixture::FLevelBuilder Builder;
+    Builder.Grid(20, 30).Wall(8, 10).Water(5, 20).PlayerStart(300, 300);
+    for (int Index = 0; Index < 6; ++Index)
+    {
+        Builder.Place(Index % 2 == 0 ? "turret" : "tank", 200.0f + 150.0f * Index, 250.0f + 60.0f * (Index % 3));
+    }
+    using Fixture::MakeBlock;
+    Builder.AddClass({"blaster", "", {}, {MakeBlock("TYPE", "Weapon", {{"Ammo", "Plasma"}, {"Delay", "40"},
+                                                                        {"Weapons-gap", "10"}, {"Left-side", "1"},
+                                                                        {"Right-side", "1"}, {"Smoke-fx", "boom"}})}});
+    Builder.AddClass({"plasma",
+                      "",
+                      {{"Bounding-box-size", "4"}, {"Speed-max", "1000"}},
+                      {MakeBlock("Thrust", "", {{"Initial", "80"}, {"Max", "80"}}),
+                       MakeBlock("Weight", "", {{"Initial", "1"}}),
+                       MakeBlock("TYPE", "Ammo", {{"Damage", "12"}, {"Damage-zone", "48"}, {"Hit-fx", "boom"}}),
+                       MakeBlock("TYPE", "Explosion", {{"Boom-fx", "boom"}, {"Damage", "30"}, {"Damage-zone", "80"}}),
+                       MakeBlock("CREATE", "", {{"Name", "spark"}, {"Repeat-timeout", "28"}})}});
+    Builder.AddClass({"boom", "", {{"GAF-name", "boom.gaf"}, {"GAF-index", "1"}}, {MakeBlock("TYPE", "FX", {})}});
+    Builder.AddClass({"spark", "", {{"Life-Time", "100"}}, {}});
+    return Builder;
+}
+
+// 500 steps of 14 ms: the player sprays the level, every object shoots back.
+uint64_t RunBattle()
+{
+    const Fixture::FLevelBuilder Builder = BattleBuilder();
+    const FResourceArchive Archive = Builder.Open();
+    auto Level = LoadLevel(Archive, Builder.LevelPath());
+    EXPECT_TRUE(Level) << (Level ? "" : Level.error());
+    if (!Level)
+    {
+        return 0;
+    }
+    auto Terrain = BuildTerrainCollision(*Level);
+    EXPECT_TRUE(Terrain);
+    std::vector<FObject> Objects = BuildAllObjects(*Level);
+    FWorld World;
+    const auto Blaster = LoadWeaponClass(World, *Level, "blaster");
+    EXPECT_TRUE(Blaster);
+    EXPECT_TRUE(LoadFxClass(World, *Level, Archive, "boom"));
+    Fixture::FTestPlayer Player({300.0f, 300.0f}, 0, 5000.0f);
+    Player.State.Shield = 200.0f;
+    const FPlayerView View = Player.View();
+    FWeaponState PlayerGun{*Blaster};
+    std::vector<FWeaponState> EnemyGuns(Objects.size(), FWeaponState{*Blaster});
+    FAmmoEntry PlayerAmmo{"plasma", 100000.0f, 100000.0f};
+    FAmmoEntry EnemyAmmo{"plasma", 100000.0f, 100000.0f};
+    FMessageList Messages;
+    size_t Fired = 0;
+    for (int Step = 0; Step < 500; ++Step)
+    {
+        World.Time += 14;
+        gWorldTimeMs = static_cast<uint32_t>(World.Time);
+        if (Step % 3 == 0)
+        {
+            const FFireOrigin Origin{Player.Motion.Position, {}, (Step / 7) % 24, 10, 20.0f, 0, 0};
+            Fired += FireWeapon(World, PlayerGun, Origin, &PlayerAmmo) == FireFired ? 1 : 0;
+        }
+        for (size_t Index = 0; Step % 10 == 0 && Index < Objects.size(); ++Index)
+        {
+            const FFireOrigin Origin{Objects[Index].Motion.Position, {}, static_cast<int32_t>((Step + Index) % 24), 10,
+                                     40.0f, Objects[Index].PlacedIndex, 0};
+            if (Index < EnemyGuns.size())
+            {
+                FireWeapon(World, EnemyGuns[Index], Origin, &EnemyAmmo);
+            }
+        }
+        UpdateAmmoFxAndDeaths(World, 14, *Terrain, *Level, Objects, {&View, 1}, Messages);
+    }
+    EXPECT_GT(Fired, 50u);
+    FStateHash Hash;
+    Hash.Add(World.Random.State);
+    Hash.Add(World.Random.Counter);
+    Hash.Add(World.ShakeRandom.State);
+    Hash.Add(World.ShakeRandom.Counter);
+    for (const FAmmo& Ammo : World.Ammo)
+    {
+        Hash.Add(Ammo.Motion.Position);
+        Hash.Add(Ammo.Altitude);
+        Hash.Add(Ammo.Age);
+    }
+    for (const FFx& Fx : World.Fx)
+    {
+        Hash.Add(FVector2{Fx.X, Fx.Y});
+        Hash.Add(Fx.Animation.Frame);
+        Hash.Add(Fx.Damage);
+    }
+    for (const FThing& Thing : World.Things)
+    {
+        Hash.Add(FVector2{Thing.X, Thing.Y});
+        Hash.Add(Thing.Age);
+    }
+    for (const FObject& Object : Objects)
+    {
+        Hash.Add(Object.PlacedIndex);
+        Hash.Add(Object.Motion.Position);
+        Hash.Add(Object.Energy);
+        Hash.Add(Object.Shield);
+    }
+    for (const FPlacedObject& Placed : Level->PlacedObjects)
+    {
+        Hash.Add(Placed.bRemoved);
+    }
+    Hash.Add(World.Ammo.size());
+    Hash.Add(World.Fx.size());
+    Hash.Add(World.Things.size());
+    Hash.Add(World.NewPlacedObjects.size());
+    Hash.Add(Objects.size());
+    Hash.Add(Player.State.Energy);
+    Hash.Add(Player.State.Shield);
+    Hash.Add(Player.State.Hits);
+    Hash.Add(Player.State.Misses);
+    Hash.Add(Player.State.Killed);
+    Hash.Add(Player.State.ShakeOffset);
+    Hash.Add(Player.State.Surprise.Tint);
+    return Hash.Value;
+}
+} // namespace
+
+TEST(WorldPass, TwoRunsOfOneBattleEndAlike)
+{
+    const uint64_t First = RunBattle();
+    const uint64_t Second = RunBattle();
+    EXPECT_NE(First, 0u);
+    EXPECT_EQ(First, Second);
+}

@@ -1,0 +1,107 @@
+#include "Resources/Archive/FileHelpers.h"
+#include "Support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+
+using Fixture::Bytes;
+using Fixture::FTempFolder;
+using Fixture::ReadWholeFile;
+using testing::UnorderedElementsAre;
+
+namespace
+{
+std::vector<std::string> FileNamesIn(const std::filesystem::path& Folder)
+{
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+        Names.push_back(Entry.path().filename().string());
+    return Names;
+}
+} // namespace
+
+TEST(WriteFileKeepingBackup, CreatesANewFileWithoutBackup)
+{
+    FTempFolder Folder;
+    EXPECT_TRUE(WriteFileKeepingBackup(Folder / "qzconf.txt", Bytes("first")));
+    EXPECT_EQ(ReadWholeFile(Folder / "qzconf.txt"), Bytes("first"));
+    EXPECT_THAT(FileNamesIn(Folder.Path()), UnorderedElementsAre("qzconf.txt"));
+}
+
+TEST(WriteFileKeepingBackup, KeepsOneGenerationOfBackup)
+{
+    FTempFolder Folder;
+    const auto Path = Folder / "scores.sco";
+    ASSERT_TRUE(WriteFileKeepingBackup(Path, Bytes("first")));
+    ASSERT_TRUE(WriteFileKeepingBackup(Path, Bytes("second")));
+    EXPECT_EQ(ReadWholeFile(Path), Bytes("second"));
+    EXPECT_EQ(ReadWholeFile(Folder / "scores.sco.bak"), Bytes("first"));
+
+    ASSERT_TRUE(WriteFileKeepingBackup(Path, Bytes("")));
+    EXPECT_EQ(ReadWholeFile(Path), Bytes(""));
+    EXPECT_EQ(ReadWholeFile(Folder / "scores.sco.bak"), Bytes("second"));
+    EXPECT_THAT(FileNamesIn(Folder.Path()), UnorderedElementsAre("scores.sco", "scores.sco.bak"));
+}
+
+TEST(WriteFileKeepingBackup, RefusesADirectoryAndBacksNothingUp)
+{
+    FTempFolder Folder;
+    std::filesystem::create_directory(Folder / "session");
+    EXPECT_FALSE(WriteFileKeepingBackup(Folder / "session", Bytes("x")));
+    EXPECT_TRUE(std::filesystem::is_directory(Folder / "session"));
+    EXPECT_THAT(FileNamesIn(Folder.Path()), UnorderedElementsAre("session"));
+}
+
+TEST(WriteFileKeepingBackup, FailsInAMissingFolderAndLeavesNothing)
+{
+    FTempFolder Folder;
+    EXPECT_FALSE(WriteFileKeepingBackup(Folder / "missing" / "last.txt", Bytes("x")));
+    EXPECT_THAT(FileNamesIn(Folder.Path()), testing::IsEmpty());
+}
+
+// A write that fails part-way (here: a file size limit, as a full disk would)
+// must leave the last good copy untouched and no temporary file behind.
+TEST(WriteFileKeepingBackup, AFailedWriteKeepsTheLastGoodCopy)
+{
+    FTempFolder Folder;
+    const auto Path = Folder / "last.txt";
+    ASSERT_TRUE(WriteFileKeepingBackup(Path, Bytes("good")));
+
+    rlimit Saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &Saved), 0);
+    const auto SavedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Small = Saved;
+    Small.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Small), 0);
+    const bool bSaved = WriteFileKeepingBackup(Path, std::vector<uint8_t>(4096, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &Saved);
+    std::signal(SIGXFSZ, SavedHandler);
+
+    EXPECT_FALSE(bSaved);
+    EXPECT_EQ(ReadWholeFile(Path), Bytes("good"));
+    EXPECT_THAT(FileNamesIn(Folder.Path()), UnorderedElementsAre("last.txt"));
+}
+
+TEST(WriteFileKeepingBackup, ReplacesAnOldBackupThatIsADirectoryOnlyIfItCan)
+{
+    FTempFolder Folder;
+    const auto Path = Folder / "qz.sco";
+    std::filesystem::create_directories(Folder / "qz.sco.bak" / "inner");
+    ASSERT_TRUE(WriteFileKeepingBackup(Path, Bytes("one")));
+    // The backup cannot be made; the new content is still saved.
+    EXPECT_TRUE(WriteFileKeepingBackup(Path, Bytes("two")));
+    EXPECT_EQ(ReadWholeFile(Path), Bytes("two"));
+}
+
+TEST(AttachParentConsole, LeavesRedirectedOutputWhereItGoes)
+{
+    testing::internal::CaptureStdout();
+    AttachParentConsole();
+    std::printf("still captured\n");
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "still captured\n");
+}

@@ -1,9 +1,0 @@
-#include "Resources/ClassSelfCheck.h"
-
-#include <gtest/gtest.h>
-
-TEST(DataSelfCheck, PassesWithTheInheritanceAndReaderRules)
-{
-    EXPECT_TRUE(CheckClassLibrary());
-    EXPECT_TRUE(RunDataSelfCheck());
-}

@@ -5,7 +5,7 @@
 //   xvfb-run -a build/Bench/RenderBench
 
 #include "Render/Renderer.h"
-#include "Render/SpritePushConstants.h"
+#include "Render/Sprites/SpritePushConstants.h"
 
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 // The value types that every screen shares with the renderer: textures,
 // sprite sheets and the blend and stencil modes.
 
-#include <vulkan/vulkan.h>
-
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -31,20 +31,6 @@ enum class EStencilMode : uint8_t
     Unmarked = 4,
 };
 
-// One GPU texture; its handle is its index in the renderer's texture table.
-struct FTexture
-{
-    VkImage Image = VK_NULL_HANDLE;
-    VkDeviceMemory Memory = VK_NULL_HANDLE;
-    VkImageView View = VK_NULL_HANDLE;
-    VkDescriptorSet DescriptorSet = VK_NULL_HANDLE;
-    uint32_t Width = 0;
-    uint32_t Height = 0;
-};
-
-// An off-screen target of the screen effects: the same shape as a texture.
-using FRenderTarget = FTexture;
-
 // One drawable rectangle of a texture.
 struct FSpriteFrame
 {
@@ -68,4 +54,30 @@ struct FSpriteSheet
 {
     uint32_t Texture = NoTexture;
     std::vector<FSpriteFrame> Frames;
+};
+
+using FColorOffset = std::array<int32_t, 3>;
+
+// Each channel of a colour offset runs from -255 to 255.
+inline FColorOffset ClampColorOffset(const FColorOffset& Offset)
+{
+    FColorOffset Clamped;
+    for (size_t Channel = 0; Channel < 3; ++Channel)
+        Clamped[Channel] = std::clamp(Offset[Channel], -255, 255);
+    return Clamped;
+}
+
+inline constexpr uint32_t TextureLimit = 1024;
+
+// How ending a frame went.
+enum class EFrameResult : uint8_t
+{
+    Presented = 0,
+    // Presented, but the swapchain no longer matches the window and is made
+    // anew at the next frame.
+    Suboptimal = 1,
+    // The swapchain was out of date: nothing was shown.
+    OutOfDate = 2,
+    // No frame was open.
+    NotStarted = 3,
 };

@@ -3,30 +3,24 @@
 // The one renderer of the program: Vulkan 1.3 with dynamic rendering and
 // synchronization2 on a GLFW window. Everything is a textured quad on a
 // logical screen 480 units high, letterboxed into the window.
+//
+// A renderer started with StartRecording draws nothing: it keeps every frame's
+// calls (Render/Recording/RenderRecording.h) for tests and tools.
 
 #include "Render/RenderTypes.h"
+#include "Render/Recording/RenderRecording.h"
 #include "Resources/Gaf/GafTypes.h"
 
-#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 struct GLFWwindow;
-struct FAtlas;
-
-// One frame in flight.
-struct FFrameSlot
-{
-    VkCommandBuffer CommandBuffer = VK_NULL_HANDLE;
-    VkSemaphore ImageAvailable = VK_NULL_HANDLE;
-    VkFence InFlight = VK_NULL_HANDLE;
-};
-
-using FColorOffset = std::array<int32_t, 3>;
-
-inline constexpr uint32_t TextureLimit = 1024;
+struct FRendererImpl;
+struct FRenderRecorder;
 
 class FRenderer
 {
@@ -39,15 +33,13 @@ public:
     // Device and frame.
     bool Init(GLFWwindow* InWindow);
     bool BeginFrame(float InLogicalWidth);
-    VkResult EndFrame();
-    bool HasStencil() const { return StencilFormat != VK_FORMAT_UNDEFINED; }
+    EFrameResult EndFrame();
+    bool HasStencil() const;
     void Shutdown();
 
     // Textures and sheets. Textures live until ReleaseTextures (all of them)
     // or ReleaseTexture (one); both are called between frames only.
     uint32_t CreateTexture(uint32_t Width, uint32_t Height, std::span<const uint32_t> Pixels);
-    void UploadPixels(VkImage Image, uint32_t Width, uint32_t Height, std::span<const uint32_t> Pixels,
-                      VkImageLayout CurrentLayout);
     FSpriteSheet CreateSpriteSheet(std::span<const FBitmap> Bitmaps);
     FSpriteSheet CreateBlankSheet(uint32_t Width, uint32_t Height);
     void UpdateSheetPixels(const FSpriteSheet& Sheet, std::span<const uint32_t> Pixels);
@@ -78,10 +70,19 @@ public:
     void SetColorOffset(const FColorOffset& Offset);
     void SetBaseColorOffset(const FColorOffset& Offset);
     void RestoreColorOffset();
-    FColorOffset GetColorOffset() const { return ColorOffset; }
-    FColorOffset GetBaseColorOffset() const { return BaseColorOffset; }
+    FColorOffset GetColorOffset() const;
+    FColorOffset GetBaseColorOffset() const;
     void RequestScreenCapture(uint32_t Width, uint32_t Height);
     std::optional<std::vector<uint16_t>> TakeScreenCapture();
+
+    // Recording mode, instead of Init: no window, no device.
+    void StartRecording();
+    bool IsRecording() const { return Recorder != nullptr; }
+    // The frames ended so far (the oldest are dropped past a few hundred),
+    // the last one last; empty outside recording mode.
+    std::span<const FRecordedFrame> GetRecordedFrames() const;
+    // The live texture of a handle in recording mode, or nothing.
+    const FRecordedTexture* GetRecordedTexture(uint32_t Texture) const;
 
     // Diagnostics for tests and debugging; none of them is on in the game.
     // Before Init: turn the Khronos validation layer on and report each of its
@@ -91,131 +92,13 @@ public:
     // window with no area can be simulated.
     void SetFramebufferSizeSource(std::function<void(int&, int&)> Source);
     // Captures the finished frame, colour offset quads included.
-    void SetCaptureAfterColorOffset(bool bAfter) { bCaptureAfterColorOffset = bAfter; }
-    uint32_t GetSwapchainCreations() const { return SwapchainCreations; }
-    uint32_t GetSwapchainWidth() const { return SwapchainWidth; }
-    uint32_t GetSwapchainHeight() const { return SwapchainHeight; }
-    VkFormat GetSwapchainFormat() const { return SwapchainFormat; }
-    bool AreEffectsSupported() const { return bEffectsSupported; }
+    void SetCaptureAfterColorOffset(bool bAfter);
+    uint32_t GetSwapchainCreations() const;
+    uint32_t GetSwapchainWidth() const;
+    uint32_t GetSwapchainHeight() const;
+    bool AreEffectsSupported() const;
 
 private:
-    void CreateInstance();
-    void CreateDevice();
-    void CreateFrameSlots();
-    void CreateSpriteLayouts();
-    void CreateEffectLayouts();
-    void ChooseStencilFormat();
-    bool CreateSwapchain();
-    void DestroySwapchainViews();
-    void CreateStencilImage();
-    uint32_t FindMemoryType(uint32_t TypeBits, uint32_t PropertyFlags) const;
-    VkDeviceMemory AllocateBound(VkMemoryRequirements Requirements, uint32_t PropertyFlags);
-    // A 2D image of one level and layer in device-local memory.
-    VkImage CreateDeviceImage(VkFormat Format, uint32_t Width, uint32_t Height, VkImageUsageFlags Usage,
-                              VkDeviceMemory& Memory);
-    // Ends rendering and makes the swapchain image a copy source for Stage;
-    // EndScreenCopy turns it back and resumes rendering over it.
-    VkImage BeginScreenCopy(VkPipelineStageFlags2 Stage);
-    void EndScreenCopy(VkPipelineStageFlags2 Stage);
-    void BeginRendering(bool bClear);
-    void ReadFramebufferSize(int& Width, int& Height) const;
-    VkCommandBuffer CurrentCommandBuffer() const { return FrameSlots[FrameIndex].CommandBuffer; }
-    void ForgetBoundState();
-
-    void CreatePipelines();
-    void DestroySpritePipelines();
-    void DestroyEffectPipelines();
-
-    uint32_t AcquireTextureSlot();
-    FSpriteSheet SheetFromAtlas(FAtlas&& Atlas);
-    void CreateStagingBuffer(std::span<const uint32_t> Pixels, VkBuffer& Buffer, VkDeviceMemory& Memory);
-    VkCommandBuffer BeginOneTimeCommands();
-    void SubmitOneTimeCommands(VkCommandBuffer Commands);
-    void DestroyTexture(FTexture& Texture);
-    void ApplyStencilState();
-
-    void EnsureEffectTargets(uint32_t Width, uint32_t Height);
-    void DestroyEffectTargets();
-    FRenderTarget CreateEffectTarget(uint32_t Width, uint32_t Height);
-    void DestroyRenderTarget(FRenderTarget& Target);
-    void RunBloomChain(bool bExtract);
-    void RenderIntoTarget(const FRenderTarget& Target, const FRenderTarget& Source, bool bUp, bool bExtract);
-    void DrawEffectPass(const FRenderTarget& Source, bool bUp, uint32_t Tint, VkPipeline Pipeline, bool bExtract);
-    void DrawFullScreenQuad(EDrawMode Mode, uint32_t Diffuse);
-    void DrawColorOffsetQuads();
-    void CopyCaptureRegion();
-
-    GLFWwindow* Window = nullptr;
-    VkInstance Instance = VK_NULL_HANDLE;
-    VkSurfaceKHR Surface = VK_NULL_HANDLE;
-    VkPhysicalDevice PhysicalDevice = VK_NULL_HANDLE;
-    VkDevice Device = VK_NULL_HANDLE;
-    uint32_t QueueFamily = 0;
-    VkQueue Queue = VK_NULL_HANDLE;
-    VkCommandPool CommandPool = VK_NULL_HANDLE;
-    VkSwapchainKHR Swapchain = VK_NULL_HANDLE;
-    VkFormat SwapchainFormat = VK_FORMAT_UNDEFINED;
-    uint32_t SwapchainWidth = 0;
-    uint32_t SwapchainHeight = 0;
-    std::vector<VkImage> SwapchainImages;
-    std::vector<VkImageView> SwapchainViews;
-    std::vector<VkSemaphore> RenderDoneSemaphores;
-    bool bSwapchainValid = false;
-    VkSampler SpriteSampler = VK_NULL_HANDLE;
-    VkDescriptorSetLayout SpriteSetLayout = VK_NULL_HANDLE;
-    VkDescriptorPool TexturePool = VK_NULL_HANDLE;
-    VkPipelineLayout SpriteLayout = VK_NULL_HANDLE;
-    std::array<VkPipeline, DrawModeCount> SpritePipelines{};
-    VkFormat PipelineFormat = VK_FORMAT_UNDEFINED;
-    std::vector<FTexture> Textures;
-    std::array<FFrameSlot, 2> FrameSlots{};
-    uint32_t FrameIndex = 0;
-    uint32_t ImageIndex = 0;
-    float LogicalWidth = 640;
-    float DrawOffsetX = 0;
-    float DrawOffsetY = 0;
-    FColorOffset ColorOffset{};
-    FColorOffset BaseColorOffset{};
-    std::optional<FSpriteSheet> WhiteSheet;
-    bool bEffectsSupported = false;
-    VkSampler EffectSampler = VK_NULL_HANDLE;
-    VkDescriptorSetLayout EffectSetLayout = VK_NULL_HANDLE;
-    VkDescriptorPool EffectPool = VK_NULL_HANDLE;
-    VkPipelineLayout EffectLayout = VK_NULL_HANDLE;
-    VkPipeline BloomToTargetPipeline = VK_NULL_HANDLE;
-    VkPipeline BloomReplacePipeline = VK_NULL_HANDLE;
-    VkPipeline BloomAddPipeline = VK_NULL_HANDLE;
-    VkPipeline AberrationPipeline = VK_NULL_HANDLE;
-    VkFormat StencilFormat = VK_FORMAT_UNDEFINED;
-    VkImage StencilImage = VK_NULL_HANDLE;
-    VkDeviceMemory StencilMemory = VK_NULL_HANDLE;
-    VkImageView StencilView = VK_NULL_HANDLE;
-    uint8_t StencilMode = 0;
-    std::vector<FRenderTarget> BloomChain;
-    FRenderTarget FrameCopy;
-    bool bCopySourceSupported = false;
-    uint32_t CaptureRequestWidth = 0;
-    uint32_t CaptureRequestHeight = 0;
-    bool bCaptureRequested = false;
-    VkBuffer CaptureBuffer = VK_NULL_HANDLE;
-    VkDeviceMemory CaptureMemory = VK_NULL_HANDLE;
-    uint32_t CaptureWidth = 0;
-    uint32_t CaptureHeight = 0;
-
-    // Beyond the renderer's own state: the open frame, the binds already
-    // recorded into it, and the diagnostics above.
-    bool bFrameOpen = false;
-    VkPipeline BoundPipeline = VK_NULL_HANDLE;
-    VkDescriptorSet BoundDescriptorSet = VK_NULL_HANDLE;
-    uint32_t SwapchainCreations = 0;
-    bool bCaptureAfterColorOffset = false;
-    std::function<void(const char*)> ValidationReporter;
-    std::function<void(int&, int&)> FramebufferSizeSource;
-    VkDebugUtilsMessengerEXT DebugMessenger = VK_NULL_HANDLE;
+    std::unique_ptr<FRendererImpl> Impl;
+    std::unique_ptr<FRenderRecorder> Recorder;
 };
-
-// Records one synchronization2 barrier over the colour aspect of mip level 0,
-// layer 0, without a queue family transfer.
-void RecordImageBarrier(VkCommandBuffer Commands, VkImage Image, VkImageLayout OldLayout, VkImageLayout NewLayout,
-                        VkPipelineStageFlags2 SourceStages, VkAccessFlags2 SourceAccess,
-                        VkPipelineStageFlags2 DestinationStages, VkAccessFlags2 DestinationAccess);

@@ -4,10 +4,13 @@
 #include "Render/DeviceChoice.h"
 #include "Render/DrawCommand.h"
 #include "Render/Letterbox.h"
-#include "Render/SpriteAtlas.h"
-#include "Render/SpriteGeometry.h"
-#include "Render/SpritePushConstants.h"
+#include "Render/Sprites/SpriteAtlas.h"
+#include "Render/Sprites/SpriteGeometry.h"
+#include "Render/Sprites/SpritePushConstants.h"
+
 #include "Support/BitmapBuilders.h"
+
+#include <vulkan/vulkan.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Screen effects, the colour offset, the capture and texture lifetimes,
 // read back through the screen capture.
 
-#include "Render/SpriteAtlas.h"
+#include "Render/Sprites/SpriteAtlas.h"
 #include "RenderWindow.h"
 #include "Support/BitmapBuilders.h"
 

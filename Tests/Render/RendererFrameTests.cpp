@@ -39,12 +39,13 @@ TEST_F(RendererFrame, OpensAndPresentsFrames)
     {
         ASSERT_TRUE(Renderer.BeginFrame(640));
         FillScreen(0x204060);
-        const VkResult Result = Renderer.EndFrame();
-        EXPECT_TRUE(Result == VK_SUCCESS || Result == VK_SUBOPTIMAL_KHR) << Result;
+        const EFrameResult Result = Renderer.EndFrame();
+        EXPECT_TRUE(Result == EFrameResult::Presented || Result == EFrameResult::Suboptimal)
+            << static_cast<int>(Result);
     }
     EXPECT_EQ(Renderer.GetSwapchainCreations(), 1u);
     // Ending a frame that was never begun changes nothing.
-    EXPECT_EQ(Renderer.EndFrame(), VK_NOT_READY);
+    EXPECT_EQ(Renderer.EndFrame(), EFrameResult::NotStarted);
 }
 
 TEST_F(RendererFrame, ResizeRecreatesTheSwapchainOnce)

@@ -3,7 +3,7 @@
 // capture). Set TALOX_WRITE_REFERENCE=1 to write them anew, then look at
 // them before keeping them.
 
-#include "Render/SpriteAtlas.h"
+#include "Render/Sprites/SpriteAtlas.h"
 #include "RenderWindow.h"
 #include "Support/BitmapBuilders.h"
 

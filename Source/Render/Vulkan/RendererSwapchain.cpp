@@ -1,7 +1,7 @@
-#include "Render/Renderer.h"
+#include "Render/Vulkan/RendererImpl.h"
 
-#include "Render/VulkanCheck.h"
-#include "Render/VulkanImages.h"
+#include "Render/Vulkan/VulkanCheck.h"
+#include "Render/Vulkan/VulkanImages.h"
 
 #include <GLFW/glfw3.h>
 
@@ -37,7 +37,7 @@ bool SupportsEffects(VkPhysicalDevice PhysicalDevice, VkFormat Format)
 }
 } // namespace
 
-bool FRenderer::CreateSwapchain()
+bool FRendererImpl::CreateSwapchain()
 {
     int Width = 0, Height = 0;
     ReadFramebufferSize(Width, Height);
@@ -105,7 +105,7 @@ bool FRenderer::CreateSwapchain()
     return true;
 }
 
-void FRenderer::DestroySwapchainViews()
+void FRendererImpl::DestroySwapchainViews()
 {
     for (VkImageView View : SwapchainViews)
         vkDestroyImageView(Device, View, nullptr);
@@ -125,7 +125,7 @@ void FRenderer::DestroySwapchainViews()
     }
 }
 
-void FRenderer::CreateStencilImage()
+void FRendererImpl::CreateStencilImage()
 {
     if (StencilFormat == VK_FORMAT_UNDEFINED)
         return;

@@ -1,6 +1,6 @@
-#include "Render/Renderer.h"
+#include "Render/Vulkan/RendererImpl.h"
 
-#include "Render/VulkanCheck.h"
+#include "Render/Vulkan/VulkanCheck.h"
 
 #include <span>
 
@@ -153,13 +153,13 @@ void DestroyPipeline(VkDevice Device, VkPipeline& Pipeline)
 }
 } // namespace
 
-void FRenderer::DestroySpritePipelines()
+void FRendererImpl::DestroySpritePipelines()
 {
     for (VkPipeline& Pipeline : SpritePipelines)
         DestroyPipeline(Device, Pipeline);
 }
 
-void FRenderer::DestroyEffectPipelines()
+void FRendererImpl::DestroyEffectPipelines()
 {
     DestroyPipeline(Device, BloomToTargetPipeline);
     DestroyPipeline(Device, BloomReplacePipeline);
@@ -167,7 +167,7 @@ void FRenderer::DestroyEffectPipelines()
     DestroyPipeline(Device, AberrationPipeline);
 }
 
-void FRenderer::CreatePipelines()
+void FRendererImpl::CreatePipelines()
 {
     DestroySpritePipelines();
     const VkShaderModule SpriteVertex = CreateShaderModule(Device, SpriteVertexCode);

@@ -1,4 +1,4 @@
-#include "Render/SpriteGeometry.h"
+#include "Render/Sprites/SpriteGeometry.h"
 
 #include "Render/Letterbox.h"
 

@@ -1,8 +1,8 @@
-#include "Render/Renderer.h"
+#include "Render/Vulkan/RendererImpl.h"
 
 #include "Render/Letterbox.h"
-#include "Render/VulkanCheck.h"
-#include "Render/VulkanImages.h"
+#include "Render/Vulkan/VulkanCheck.h"
+#include "Render/Vulkan/VulkanImages.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ struct FEffectPush
 static_assert(sizeof(FEffectPush) == 32);
 } // namespace
 
-FRenderTarget FRenderer::CreateEffectTarget(uint32_t Width, uint32_t Height)
+FRenderTarget FRendererImpl::CreateEffectTarget(uint32_t Width, uint32_t Height)
 {
     FRenderTarget Target;
     Target.Width = std::max<uint32_t>(Width, 1);
@@ -35,7 +35,7 @@ FRenderTarget FRenderer::CreateEffectTarget(uint32_t Width, uint32_t Height)
     return Target;
 }
 
-void FRenderer::DestroyRenderTarget(FRenderTarget& Target)
+void FRendererImpl::DestroyRenderTarget(FRenderTarget& Target)
 {
     if (!Target.Image)
         return;
@@ -45,7 +45,7 @@ void FRenderer::DestroyRenderTarget(FRenderTarget& Target)
     Target = {};
 }
 
-void FRenderer::DestroyEffectTargets()
+void FRendererImpl::DestroyEffectTargets()
 {
     DestroyRenderTarget(FrameCopy);
     for (FRenderTarget& Level : BloomChain)
@@ -54,7 +54,7 @@ void FRenderer::DestroyEffectTargets()
     CheckVulkan(vkResetDescriptorPool(Device, EffectPool, 0), "vkResetDescriptorPool");
 }
 
-void FRenderer::EnsureEffectTargets(uint32_t Width, uint32_t Height)
+void FRendererImpl::EnsureEffectTargets(uint32_t Width, uint32_t Height)
 {
     if (FrameCopy.Image && FrameCopy.Width == Width && FrameCopy.Height == Height)
         return;
@@ -65,7 +65,7 @@ void FRenderer::EnsureEffectTargets(uint32_t Width, uint32_t Height)
     FrameCopy = CreateEffectTarget(Width, Height);
 }
 
-void FRenderer::DrawEffectPass(const FRenderTarget& Source, bool bUp, uint32_t Tint, VkPipeline Pipeline, bool bExtract)
+void FRendererImpl::DrawEffectPass(const FRenderTarget& Source, bool bUp, uint32_t Tint, VkPipeline Pipeline, bool bExtract)
 {
     const VkCommandBuffer Commands = CurrentCommandBuffer();
     FEffectPush Push{};
@@ -87,7 +87,7 @@ void FRenderer::DrawEffectPass(const FRenderTarget& Source, bool bUp, uint32_t T
 
 // One pass of the chain: Target is drawn whole from Source and left ready
 // for sampling.
-void FRenderer::RenderIntoTarget(const FRenderTarget& Target, const FRenderTarget& Source, bool bUp, bool bExtract)
+void FRendererImpl::RenderIntoTarget(const FRenderTarget& Target, const FRenderTarget& Source, bool bUp, bool bExtract)
 {
     const VkCommandBuffer Commands = CurrentCommandBuffer();
     RecordImageBarrier(Commands, Target.Image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
@@ -115,7 +115,7 @@ void FRenderer::RenderIntoTarget(const FRenderTarget& Target, const FRenderTarge
                        VK_ACCESS_2_SHADER_SAMPLED_READ_BIT);
 }
 
-void FRenderer::RunBloomChain(bool bExtract)
+void FRendererImpl::RunBloomChain(bool bExtract)
 {
     const FPixelRect View = ComputeEffectViewport(SwapchainWidth, SwapchainHeight, LogicalWidth);
     EnsureEffectTargets(View.Width, View.Height);
@@ -151,7 +151,7 @@ void FRenderer::RunBloomChain(bool bExtract)
     BeginRendering(false);
 }
 
-void FRenderer::ApplyBloom()
+void FRendererImpl::ApplyBloom()
 {
     if (!bFrameOpen || !bEffectsSupported)
         return;
@@ -160,7 +160,7 @@ void FRenderer::ApplyBloom()
     DrawEffectPass(BloomChain[0], true, 0x383838, BloomAddPipeline, false);
 }
 
-void FRenderer::DrawFullScreenQuad(EDrawMode Mode, uint32_t Diffuse)
+void FRendererImpl::DrawFullScreenQuad(EDrawMode Mode, uint32_t Diffuse)
 {
     // The quad covers the logical screen whatever offset the level drawing
     // left behind.
@@ -171,7 +171,7 @@ void FRenderer::DrawFullScreenQuad(EDrawMode Mode, uint32_t Diffuse)
     DrawOffsetY = SavedY;
 }
 
-void FRenderer::DrawDimmedBackground()
+void FRendererImpl::DrawDimmedBackground()
 {
     if (!bFrameOpen)
         return;
@@ -185,7 +185,7 @@ void FRenderer::DrawDimmedBackground()
     DrawEffectPass(BloomChain[0], true, 0x707078, BloomReplacePipeline, false);
 }
 
-void FRenderer::ApplyChromaticAberration(float Strength)
+void FRendererImpl::ApplyChromaticAberration(float Strength)
 {
     if (!bFrameOpen || !bEffectsSupported || !(Strength > 0))
         return;

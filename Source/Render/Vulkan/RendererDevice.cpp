@@ -1,7 +1,7 @@
-#include "Render/Renderer.h"
+#include "Render/Vulkan/RendererImpl.h"
 
 #include "Render/DeviceChoice.h"
-#include "Render/VulkanCheck.h"
+#include "Render/Vulkan/VulkanCheck.h"
 
 #define GLFW_INCLUDE_VULKAN
 #include <GLFW/glfw3.h>
@@ -94,20 +94,20 @@ VkPipelineLayout CreatePushLayout(VkDevice Device, VkDescriptorSetLayout SetLayo
 }
 } // namespace
 
-FRenderer::FRenderer() = default;
-FRenderer::~FRenderer() = default;
+FRendererImpl::FRendererImpl() = default;
+FRendererImpl::~FRendererImpl() = default;
 
-void FRenderer::SetValidationReporter(std::function<void(const char*)> Reporter)
+void FRendererImpl::SetValidationReporter(std::function<void(const char*)> Reporter)
 {
     ValidationReporter = std::move(Reporter);
 }
 
-void FRenderer::SetFramebufferSizeSource(std::function<void(int&, int&)> Source)
+void FRendererImpl::SetFramebufferSizeSource(std::function<void(int&, int&)> Source)
 {
     FramebufferSizeSource = std::move(Source);
 }
 
-void FRenderer::ReadFramebufferSize(int& Width, int& Height) const
+void FRendererImpl::ReadFramebufferSize(int& Width, int& Height) const
 {
     if (FramebufferSizeSource)
         FramebufferSizeSource(Width, Height);
@@ -115,7 +115,7 @@ void FRenderer::ReadFramebufferSize(int& Width, int& Height) const
         glfwGetFramebufferSize(Window, &Width, &Height);
 }
 
-bool FRenderer::Init(GLFWwindow* InWindow)
+bool FRendererImpl::Init(GLFWwindow* InWindow)
 {
     Window = InWindow;
     CreateInstance();
@@ -125,7 +125,7 @@ bool FRenderer::Init(GLFWwindow* InWindow)
     return true;
 }
 
-void FRenderer::CreateInstance()
+void FRendererImpl::CreateInstance()
 {
     VkApplicationInfo App{VK_STRUCTURE_TYPE_APPLICATION_INFO};
     App.pApplicationName = "Talox";
@@ -162,7 +162,7 @@ void FRenderer::CreateInstance()
     CheckVulkan(Create(Instance, &Messenger, nullptr, &DebugMessenger), "vkCreateDebugUtilsMessengerEXT");
 }
 
-void FRenderer::CreateDevice()
+void FRendererImpl::CreateDevice()
 {
     uint32_t Count = 0;
     CheckVulkan(vkEnumeratePhysicalDevices(Instance, &Count, nullptr), "vkEnumeratePhysicalDevices");
@@ -217,7 +217,7 @@ void FRenderer::CreateDevice()
     ChooseStencilFormat();
 }
 
-void FRenderer::CreateFrameSlots()
+void FRendererImpl::CreateFrameSlots()
 {
     for (FFrameSlot& Slot : FrameSlots)
     {
@@ -234,7 +234,7 @@ void FRenderer::CreateFrameSlots()
     }
 }
 
-void FRenderer::CreateSpriteLayouts()
+void FRendererImpl::CreateSpriteLayouts()
 {
     SpriteSampler = CreateLinearSampler(Device);
     SpriteSetLayout = CreateTextureSetLayout(Device, &SpriteSampler);
@@ -242,7 +242,7 @@ void FRenderer::CreateSpriteLayouts()
     SpriteLayout = CreatePushLayout(Device, SpriteSetLayout, 112, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT);
 }
 
-void FRenderer::CreateEffectLayouts()
+void FRendererImpl::CreateEffectLayouts()
 {
     EffectSampler = CreateLinearSampler(Device);
     EffectSetLayout = CreateTextureSetLayout(Device, &EffectSampler);
@@ -250,7 +250,7 @@ void FRenderer::CreateEffectLayouts()
     EffectLayout = CreatePushLayout(Device, EffectSetLayout, 32, VK_SHADER_STAGE_FRAGMENT_BIT);
 }
 
-void FRenderer::ChooseStencilFormat()
+void FRendererImpl::ChooseStencilFormat()
 {
     StencilFormat = VK_FORMAT_UNDEFINED;
     for (VkFormat Candidate : {VK_FORMAT_S8_UINT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D32_SFLOAT_S8_UINT,
@@ -266,7 +266,7 @@ void FRenderer::ChooseStencilFormat()
     }
 }
 
-uint32_t FRenderer::FindMemoryType(uint32_t TypeBits, uint32_t PropertyFlags) const
+uint32_t FRendererImpl::FindMemoryType(uint32_t TypeBits, uint32_t PropertyFlags) const
 {
     VkPhysicalDeviceMemoryProperties Memory;
     vkGetPhysicalDeviceMemoryProperties(PhysicalDevice, &Memory);
@@ -276,7 +276,7 @@ uint32_t FRenderer::FindMemoryType(uint32_t TypeBits, uint32_t PropertyFlags) co
     FailRenderer("No suitable Vulkan memory type\n");
 }
 
-VkDeviceMemory FRenderer::AllocateBound(VkMemoryRequirements Requirements, uint32_t PropertyFlags)
+VkDeviceMemory FRendererImpl::AllocateBound(VkMemoryRequirements Requirements, uint32_t PropertyFlags)
 {
     VkMemoryAllocateInfo Info{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
     Info.allocationSize = Requirements.size;
@@ -286,7 +286,7 @@ VkDeviceMemory FRenderer::AllocateBound(VkMemoryRequirements Requirements, uint3
     return Memory;
 }
 
-VkImage FRenderer::CreateDeviceImage(VkFormat Format, uint32_t Width, uint32_t Height, VkImageUsageFlags Usage,
+VkImage FRendererImpl::CreateDeviceImage(VkFormat Format, uint32_t Width, uint32_t Height, VkImageUsageFlags Usage,
                                      VkDeviceMemory& Memory)
 {
     VkImageCreateInfo Info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
@@ -309,7 +309,7 @@ VkImage FRenderer::CreateDeviceImage(VkFormat Format, uint32_t Width, uint32_t H
     return Image;
 }
 
-void FRenderer::Shutdown()
+void FRendererImpl::Shutdown()
 {
     if (!Device)
         return;

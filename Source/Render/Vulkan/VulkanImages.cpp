@@ -1,6 +1,6 @@
-#include "Render/VulkanImages.h"
+#include "Render/Vulkan/VulkanImages.h"
 
-#include "Render/VulkanCheck.h"
+#include "Render/Vulkan/VulkanCheck.h"
 
 VkImageView CreateImageView(VkDevice Device, VkImage Image, VkFormat Format, VkImageAspectFlags Aspect)
 {

@@ -1,4 +1,4 @@
-#include "Render/SpritePushConstants.h"
+#include "Render/Sprites/SpritePushConstants.h"
 
 #include "Render/Letterbox.h"
 

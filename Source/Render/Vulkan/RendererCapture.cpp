@@ -1,21 +1,13 @@
-#include "Render/Renderer.h"
+#include "Render/Vulkan/RendererImpl.h"
 
 #include "Render/CaptureFilter.h"
 #include "Render/Letterbox.h"
-#include "Render/VulkanCheck.h"
+#include "Render/Vulkan/VulkanCheck.h"
 
 #include <algorithm>
 
 namespace
 {
-FColorOffset ClampOffset(const FColorOffset& Offset)
-{
-    FColorOffset Clamped;
-    for (size_t Channel = 0; Channel < 3; ++Channel)
-        Clamped[Channel] = std::clamp(Offset[Channel], -255, 255);
-    return Clamped;
-}
-
 uint32_t PackChannels(const FColorOffset& Offset, int32_t (*Pick)(int32_t))
 {
     return (uint32_t(Pick(Offset[0])) << 16) | (uint32_t(Pick(Offset[1])) << 8) | uint32_t(Pick(Offset[2]));
@@ -33,23 +25,23 @@ int32_t Darkening(int32_t Channel)
 }
 } // namespace
 
-void FRenderer::SetColorOffset(const FColorOffset& Offset)
+void FRendererImpl::SetColorOffset(const FColorOffset& Offset)
 {
-    ColorOffset = ClampOffset(Offset);
+    ColorOffset = ClampColorOffset(Offset);
 }
 
-void FRenderer::SetBaseColorOffset(const FColorOffset& Offset)
+void FRendererImpl::SetBaseColorOffset(const FColorOffset& Offset)
 {
-    BaseColorOffset = ClampOffset(Offset);
+    BaseColorOffset = ClampColorOffset(Offset);
     ColorOffset = BaseColorOffset;
 }
 
-void FRenderer::RestoreColorOffset()
+void FRendererImpl::RestoreColorOffset()
 {
     ColorOffset = BaseColorOffset;
 }
 
-void FRenderer::DrawColorOffsetQuads()
+void FRendererImpl::DrawColorOffsetQuads()
 {
     const uint32_t Up = PackChannels(ColorOffset, Brightening);
     if (Up != 0)
@@ -59,14 +51,14 @@ void FRenderer::DrawColorOffsetQuads()
         DrawFullScreenQuad(EDrawMode::InverseSource, Down);
 }
 
-void FRenderer::RequestScreenCapture(uint32_t Width, uint32_t Height)
+void FRendererImpl::RequestScreenCapture(uint32_t Width, uint32_t Height)
 {
     bCaptureRequested = true;
     CaptureRequestWidth = Width;
     CaptureRequestHeight = Height;
 }
 
-void FRenderer::CopyCaptureRegion()
+void FRendererImpl::CopyCaptureRegion()
 {
     if (!bCaptureRequested || !bCopySourceSupported || CaptureBuffer)
         return;
@@ -114,7 +106,7 @@ void FRenderer::CopyCaptureRegion()
     EndScreenCopy(VK_PIPELINE_STAGE_2_COPY_BIT);
 }
 
-std::optional<std::vector<uint16_t>> FRenderer::TakeScreenCapture()
+std::optional<std::vector<uint16_t>> FRendererImpl::TakeScreenCapture()
 {
     if (!CaptureBuffer || !bCaptureRequested)
         return std::nullopt;

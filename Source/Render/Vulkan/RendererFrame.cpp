@@ -1,7 +1,7 @@
-#include "Render/Renderer.h"
+#include "Render/Vulkan/RendererImpl.h"
 
 #include "Render/Letterbox.h"
-#include "Render/VulkanCheck.h"
+#include "Render/Vulkan/VulkanCheck.h"
 
 #include <cmath>
 
@@ -55,13 +55,13 @@ void RecordImageBarrier(VkCommandBuffer Commands, VkImage Image, VkImageLayout O
     vkCmdPipelineBarrier2(Commands, &Dependency);
 }
 
-void FRenderer::ForgetBoundState()
+void FRendererImpl::ForgetBoundState()
 {
     BoundPipeline = VK_NULL_HANDLE;
     BoundDescriptorSet = VK_NULL_HANDLE;
 }
 
-bool FRenderer::BeginFrame(float InLogicalWidth)
+bool FRendererImpl::BeginFrame(float InLogicalWidth)
 {
     if (!Device || bFrameOpen)
         return false;
@@ -108,7 +108,7 @@ bool FRenderer::BeginFrame(float InLogicalWidth)
     return true;
 }
 
-void FRenderer::BeginRendering(bool bClear)
+void FRendererImpl::BeginRendering(bool bClear)
 {
     const VkCommandBuffer Commands = CurrentCommandBuffer();
     VkRenderingAttachmentInfo Colour{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
@@ -140,7 +140,7 @@ void FRenderer::BeginRendering(bool bClear)
     vkCmdSetScissor(Commands, 0, 1, &Scissor);
 }
 
-VkImage FRenderer::BeginScreenCopy(VkPipelineStageFlags2 Stage)
+VkImage FRendererImpl::BeginScreenCopy(VkPipelineStageFlags2 Stage)
 {
     const VkImage Screen = SwapchainImages[ImageIndex];
     vkCmdEndRendering(CurrentCommandBuffer());
@@ -150,7 +150,7 @@ VkImage FRenderer::BeginScreenCopy(VkPipelineStageFlags2 Stage)
     return Screen;
 }
 
-void FRenderer::EndScreenCopy(VkPipelineStageFlags2 Stage)
+void FRendererImpl::EndScreenCopy(VkPipelineStageFlags2 Stage)
 {
     RecordImageBarrier(CurrentCommandBuffer(), SwapchainImages[ImageIndex], VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                        VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, Stage, 0,
@@ -159,7 +159,7 @@ void FRenderer::EndScreenCopy(VkPipelineStageFlags2 Stage)
     BeginRendering(false);
 }
 
-VkResult FRenderer::EndFrame()
+VkResult FRendererImpl::EndFrame()
 {
     if (!bFrameOpen)
         return VK_NOT_READY;

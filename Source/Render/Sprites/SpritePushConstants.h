@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Render/SpriteGeometry.h"
+#include "Render/Sprites/SpriteGeometry.h"
 
 #include <cstdint>
 

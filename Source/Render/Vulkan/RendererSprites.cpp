@@ -1,14 +1,14 @@
-#include "Render/Renderer.h"
+#include "Render/Vulkan/RendererImpl.h"
 
-#include "Render/SpritePushConstants.h"
+#include "Render/Sprites/SpritePushConstants.h"
 
-void FRenderer::SetDrawOffset(float X, float Y)
+void FRendererImpl::SetDrawOffset(float X, float Y)
 {
     DrawOffsetX = X;
     DrawOffsetY = Y;
 }
 
-void FRenderer::DrawSprite(const FSpriteSheet& Sheet, uint64_t Frame, float X, float Y, bool bFlipX, bool bFlipY,
+void FRendererImpl::DrawSprite(const FSpriteSheet& Sheet, uint64_t Frame, float X, float Y, bool bFlipX, bool bFlipY,
                            EDrawMode Mode, float ScaleX, float ScaleY, uint32_t ShownWidth, uint32_t Diffuse,
                            uint32_t Specular, float Alpha, float Rotation, float CentreX, float CentreY)
 {
@@ -58,7 +58,7 @@ void FRenderer::DrawSprite(const FSpriteSheet& Sheet, uint64_t Frame, float X, f
     vkCmdDraw(Commands, 4, 1, 0, 0);
 }
 
-void FRenderer::SetStencilMode(EStencilMode Mode)
+void FRendererImpl::SetStencilMode(EStencilMode Mode)
 {
     if (!HasStencil() || uint8_t(Mode) == StencilMode)
         return;
@@ -67,7 +67,7 @@ void FRenderer::SetStencilMode(EStencilMode Mode)
         ApplyStencilState();
 }
 
-void FRenderer::ApplyStencilState()
+void FRendererImpl::ApplyStencilState()
 {
     const VkCommandBuffer Commands = CurrentCommandBuffer();
     const bool bTest = StencilMode == 3 || StencilMode == 4;

@@ -1,8 +1,8 @@
-#include "Render/Renderer.h"
+#include "Render/Vulkan/RendererImpl.h"
 
-#include "Render/SpriteAtlas.h"
-#include "Render/VulkanCheck.h"
-#include "Render/VulkanImages.h"
+#include "Render/Sprites/SpriteAtlas.h"
+#include "Render/Vulkan/VulkanCheck.h"
+#include "Render/Vulkan/VulkanImages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +14,7 @@ namespace
 constexpr VkFormat TextureFormat = VK_FORMAT_R8G8B8A8_UNORM;
 }
 
-uint32_t FRenderer::LiveTextureCount() const
+uint32_t FRendererImpl::LiveTextureCount() const
 {
     return static_cast<uint32_t>(
         std::count_if(Textures.begin(), Textures.end(), [](const FTexture& Texture) { return Texture.Image; }));
@@ -22,7 +22,7 @@ uint32_t FRenderer::LiveTextureCount() const
 
 // A released slot keeps its descriptor set, since the texture pool cannot
 // free sets one by one; the next texture in that slot rewrites it.
-uint32_t FRenderer::AcquireTextureSlot()
+uint32_t FRendererImpl::AcquireTextureSlot()
 {
     if (LiveTextureCount() >= TextureLimit)
     {
@@ -37,7 +37,7 @@ uint32_t FRenderer::AcquireTextureSlot()
     return static_cast<uint32_t>(Textures.size() - 1);
 }
 
-void FRenderer::CreateStagingBuffer(std::span<const uint32_t> Pixels, VkBuffer& Buffer, VkDeviceMemory& Memory)
+void FRendererImpl::CreateStagingBuffer(std::span<const uint32_t> Pixels, VkBuffer& Buffer, VkDeviceMemory& Memory)
 {
     VkBufferCreateInfo Info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
     Info.size = std::max<VkDeviceSize>(4, Pixels.size_bytes());
@@ -54,7 +54,7 @@ void FRenderer::CreateStagingBuffer(std::span<const uint32_t> Pixels, VkBuffer& 
     vkUnmapMemory(Device, Memory);
 }
 
-VkCommandBuffer FRenderer::BeginOneTimeCommands()
+VkCommandBuffer FRendererImpl::BeginOneTimeCommands()
 {
     VkCommandBufferAllocateInfo Allocate{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
     Allocate.commandPool = CommandPool;
@@ -68,7 +68,7 @@ VkCommandBuffer FRenderer::BeginOneTimeCommands()
     return Commands;
 }
 
-void FRenderer::SubmitOneTimeCommands(VkCommandBuffer Commands)
+void FRendererImpl::SubmitOneTimeCommands(VkCommandBuffer Commands)
 {
     CheckVulkan(vkEndCommandBuffer(Commands), "vkEndCommandBuffer");
     VkSubmitInfo Submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
@@ -79,7 +79,7 @@ void FRenderer::SubmitOneTimeCommands(VkCommandBuffer Commands)
     vkFreeCommandBuffers(Device, CommandPool, 1, &Commands);
 }
 
-void FRenderer::UploadPixels(VkImage Image, uint32_t Width, uint32_t Height, std::span<const uint32_t> Pixels,
+void FRendererImpl::UploadPixels(VkImage Image, uint32_t Width, uint32_t Height, std::span<const uint32_t> Pixels,
                              VkImageLayout CurrentLayout)
 {
     // A short pixel list leaves the rest of the picture transparent.
@@ -112,7 +112,7 @@ void FRenderer::UploadPixels(VkImage Image, uint32_t Width, uint32_t Height, std
     vkFreeMemory(Device, StagingMemory, nullptr);
 }
 
-uint32_t FRenderer::CreateTexture(uint32_t Width, uint32_t Height, std::span<const uint32_t> Pixels)
+uint32_t FRendererImpl::CreateTexture(uint32_t Width, uint32_t Height, std::span<const uint32_t> Pixels)
 {
     Width = std::max<uint32_t>(Width, 1);
     Height = std::max<uint32_t>(Height, 1);
@@ -129,7 +129,7 @@ uint32_t FRenderer::CreateTexture(uint32_t Width, uint32_t Height, std::span<con
     return Index;
 }
 
-FSpriteSheet FRenderer::SheetFromAtlas(FAtlas&& Atlas)
+FSpriteSheet FRendererImpl::SheetFromAtlas(FAtlas&& Atlas)
 {
     FSpriteSheet Sheet;
     Sheet.Texture = CreateTexture(Atlas.Width, Atlas.Height, Atlas.Pixels);
@@ -137,14 +137,14 @@ FSpriteSheet FRenderer::SheetFromAtlas(FAtlas&& Atlas)
     return Sheet;
 }
 
-FSpriteSheet FRenderer::CreateSpriteSheet(std::span<const FBitmap> Bitmaps)
+FSpriteSheet FRendererImpl::CreateSpriteSheet(std::span<const FBitmap> Bitmaps)
 {
     if (Bitmaps.empty())
         return {};
     return SheetFromAtlas(PackSpriteAtlas(Bitmaps));
 }
 
-FSpriteSheet FRenderer::CreateBlankSheet(uint32_t Width, uint32_t Height)
+FSpriteSheet FRendererImpl::CreateBlankSheet(uint32_t Width, uint32_t Height)
 {
     FSpriteSheet Sheet;
     Sheet.Texture = CreateTexture(Width, Height, std::vector<uint32_t>(size_t(Width) * Height, 0));
@@ -152,7 +152,7 @@ FSpriteSheet FRenderer::CreateBlankSheet(uint32_t Width, uint32_t Height)
     return Sheet;
 }
 
-void FRenderer::UpdateSheetPixels(const FSpriteSheet& Sheet, std::span<const uint32_t> Pixels)
+void FRendererImpl::UpdateSheetPixels(const FSpriteSheet& Sheet, std::span<const uint32_t> Pixels)
 {
     if (Sheet.Texture >= Textures.size() || !Textures[Sheet.Texture].Image)
         return;
@@ -163,7 +163,7 @@ void FRenderer::UpdateSheetPixels(const FSpriteSheet& Sheet, std::span<const uin
     UploadPixels(Texture.Image, Texture.Width, Texture.Height, Pixels, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
 }
 
-FSpriteSheet FRenderer::CreateRadialSheet(const std::function<float(float)>& Value)
+FSpriteSheet FRendererImpl::CreateRadialSheet(const std::function<float(float)>& Value)
 {
     FSpriteSheet Sheet;
     Sheet.Texture = CreateTexture(256, 256, MakeRadialPixels(Value));
@@ -171,13 +171,13 @@ FSpriteSheet FRenderer::CreateRadialSheet(const std::function<float(float)>& Val
     return Sheet;
 }
 
-FSpriteSheet FRenderer::CreateFrameSheet(uint32_t FrameWidth, uint32_t FrameHeight,
+FSpriteSheet FRendererImpl::CreateFrameSheet(uint32_t FrameWidth, uint32_t FrameHeight,
                                          std::span<const std::vector<uint32_t>> Frames)
 {
     return SheetFromAtlas(PackFrameAtlas(FrameWidth, FrameHeight, Frames));
 }
 
-const FSpriteSheet& FRenderer::GetWhiteSheet()
+const FSpriteSheet& FRendererImpl::GetWhiteSheet()
 {
     if (!WhiteSheet)
     {
@@ -191,7 +191,7 @@ const FSpriteSheet& FRenderer::GetWhiteSheet()
     return *WhiteSheet;
 }
 
-void FRenderer::DestroyTexture(FTexture& Texture)
+void FRendererImpl::DestroyTexture(FTexture& Texture)
 {
     vkDestroyImageView(Device, Texture.View, nullptr);
     vkDestroyImage(Device, Texture.Image, nullptr);
@@ -202,7 +202,7 @@ void FRenderer::DestroyTexture(FTexture& Texture)
     Texture.Width = Texture.Height = 0;
 }
 
-void FRenderer::ReleaseTextures()
+void FRendererImpl::ReleaseTextures()
 {
     CheckVulkan(vkDeviceWaitIdle(Device), "vkDeviceWaitIdle");
     for (FTexture& Texture : Textures)
@@ -213,7 +213,7 @@ void FRenderer::ReleaseTextures()
     ForgetBoundState();
 }
 
-void FRenderer::ReleaseTexture(uint32_t Texture)
+void FRendererImpl::ReleaseTexture(uint32_t Texture)
 {
     if (Texture >= Textures.size() || !Textures[Texture].Image)
         return;
@@ -223,7 +223,7 @@ void FRenderer::ReleaseTexture(uint32_t Texture)
     DestroyTexture(Textures[Texture]);
 }
 
-void FRenderer::ReleaseSheet(FSpriteSheet& Sheet)
+void FRendererImpl::ReleaseSheet(FSpriteSheet& Sheet)
 {
     ReleaseTexture(Sheet.Texture);
     Sheet.Texture = NoTexture;

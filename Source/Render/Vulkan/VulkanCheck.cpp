@@ -1,4 +1,4 @@
-#include "Render/VulkanCheck.h"
+#include "Render/Vulkan/VulkanCheck.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Render/SpriteAtlas.h"
+#include "Render/Sprites/SpriteAtlas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "Game/Motion/ObjectMotion.h"
 #include "Game/Ai/TurretAi.h"
 #include "Game/Step/WorldPass.h"
-#include "Support/EnemyFixtures.h"
+#include "Support/World/EnemyFixtures.h"
 #include "Support/TerrainGridBuilder.h"
 
 #include <benchmark/benchmark.h>

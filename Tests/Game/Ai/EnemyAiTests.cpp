@@ -3,7 +3,7 @@
 #include "Game/Ai/EnemySteering.h"
 #include "Game/Terrain/TerrainCollision.h"
 #include "Core/Directions.h"
-#include "Support/EnemyFixtures.h"
+#include "Support/World/EnemyFixtures.h"
 #include "Support/TerrainGridBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Game/Ai/EnemyDownedDrift.h"
 #include "Core/Directions.h"
-#include "Support/MotionFixtures.h"
+#include "Support/World/MotionFixtures.h"
 
 #include <gtest/gtest.h>
 

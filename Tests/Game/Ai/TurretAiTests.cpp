@@ -1,7 +1,7 @@
 #include "Game/Ai/TurretAi.h"
 #include "Game/Terrain/TerrainCollision.h"
 #include "Core/Directions.h"
-#include "Support/EnemyFixtures.h"
+#include "Support/World/EnemyFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "Game/State/World.h"
 #include "Core/Directions.h"
 #include "Support/BlockTextBuilder.h"
-#include "Support/WorldBuildFixtures.h"
-#include "Support/WorldFixtures.h"
+#include "Support/World/WorldBuildFixtures.h"
+#include "Support/World/WorldFixtures.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Support/ArchiveBuilder.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/GafBuilder.h"
-#include "Support/WorldBuildFixtures.h"
+#include "Support/World/WorldBuildFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Game/State/World.h"
 #include "Core/Directions.h"
 #include "Support/LevelBuilder.h"
-#include "Support/WorldFixtures.h"
+#include "Support/World/WorldFixtures.h"
 
 #include <gtest/gtest.h>
 

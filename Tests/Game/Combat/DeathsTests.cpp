@@ -5,7 +5,7 @@
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/World.h"
 #include "Core/Random.h"
-#include "Support/WorldFixtures.h"
+#include "Support/World/WorldFixtures.h"
 
 #include <gtest/gtest.h>
 

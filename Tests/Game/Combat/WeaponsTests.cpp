@@ -5,7 +5,7 @@
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Core/Directions.h"
-#include "Support/WorldFixtures.h"
+#include "Support/World/WorldFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Game/Level/Level.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/World.h"
-#include "Support/WorldFixtures.h"
+#include "Support/World/WorldFixtures.h"
 
 #include <gtest/gtest.h>
 

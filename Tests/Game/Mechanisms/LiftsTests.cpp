@@ -8,8 +8,8 @@
 #include "FrontEnd/Messages/Messages.h"
 #include "Core/Random.h"
 #include "Support/MessageFixtures.h"
-#include "Support/WorldBuildFixtures.h"
-#include "Support/WorldFixtures.h"
+#include "Support/World/WorldBuildFixtures.h"
+#include "Support/World/WorldFixtures.h"
 
 #include <gtest/gtest.h>
 

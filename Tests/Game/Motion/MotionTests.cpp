@@ -6,7 +6,7 @@
 #include "Game/State/PlayerState.h"
 #include "Game/Terrain/TerrainCollision.h"
 #include "Core/Directions.h"
-#include "Support/MotionFixtures.h"
+#include "Support/World/MotionFixtures.h"
 
 #include <gtest/gtest.h>
 

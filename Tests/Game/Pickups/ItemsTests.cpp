@@ -7,8 +7,8 @@
 #include "Game/Pickups/Surprise.h"
 #include "Game/State/World.h"
 #include "Sound/SoundSystemGlobals.h"
-#include "Support/WorldBuildFixtures.h"
-#include "Support/WorldFixtures.h"
+#include "Support/World/WorldBuildFixtures.h"
+#include "Support/World/WorldFixtures.h"
 
 #include "Support/MessageFixtures.h"
 

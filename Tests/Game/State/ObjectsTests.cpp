@@ -3,7 +3,7 @@
 #include "Game/Motion/ObjectMotion.h"
 #include "Game/State/PlayerState.h"
 #include "Support/BlockTextBuilder.h"
-#include "Support/MotionFixtures.h"
+#include "Support/World/MotionFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Game/State/PlayerState.h"
 #include "Support/BlockTextBuilder.h"
-#include "Support/MotionFixtures.h"
+#include "Support/World/MotionFixtures.h"
 
 #include <gtest/gtest.h>
 

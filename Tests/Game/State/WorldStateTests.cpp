@@ -1,7 +1,7 @@
 #include "Game/State/World.h"
 
 #include "Game/Level/Level.h"
-#include "Support/WorldFixtures.h"
+#include "Support/World/WorldFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "Core/Directions.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/LevelBuilder.h"
-#include "Support/MotionFixtures.h"
-#include "Support/WorldBuildFixtures.h"
-#include "Support/WorldStepper.h"
+#include "Support/World/MotionFixtures.h"
+#include "Support/World/WorldBuildFixtures.h"
+#include "Support/World/WorldStepper.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

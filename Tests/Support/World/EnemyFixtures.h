@@ -9,8 +9,8 @@
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
-#include "Support/MotionFixtures.h"
-#include "Support/WorldFixtures.h"
+#include "Support/World/MotionFixtures.h"
+#include "Support/World/WorldFixtures.h"
 
 #include <cstdint>
 #include <string>

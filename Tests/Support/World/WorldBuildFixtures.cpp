@@ -1,4 +1,4 @@
-#include "Support/WorldBuildFixtures.h"
+#include "Support/World/WorldBuildFixtures.h"
 
 #include "Game/Level/LevelLoader.h"
 #include "Support/BlockTextBuilder.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-// The least a level step must do for the world simulation to run headless:
-// one sub-step of one player craft and the level, calling the world's step
-// operations in the order the game's level step calls them. The craft's own
-// motion is the caller's (a script or a motion step) before each sub-step.
+// One sub-step of the world around one player craft: the world's step
+// operations in the order the level step calls them. The craft's own motion
+// is the caller's (steering and a motion step, or a script) before each
+// sub-step; riding a boarded lift is the level step's.
 
 #include "Game/State/Item.h"
 #include "Game/Level/Level.h"
@@ -18,9 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Fixture
-{
-struct FWorldStepper
+struct FWorldStep
 {
     FLevel& Level;
     const FTerrainCollision& Collision;
@@ -41,4 +39,3 @@ struct FWorldStepper
 
     void SubStep(int32_t ElapsedMs);
 };
-} // namespace Fixture

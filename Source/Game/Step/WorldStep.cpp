@@ -1,4 +1,4 @@
-#include "Support/WorldStepper.h"
+#include "Game/Step/WorldStep.h"
 
 #include "Flow/Services/FlowGlobals.h"
 #include "Flow/Services/PlayerView.h"
@@ -11,9 +11,7 @@
 #include "Game/Ai/TurretAi.h"
 #include "Game/Step/WorldPass.h"
 
-namespace Fixture
-{
-void FWorldStepper::SubStep(int32_t ElapsedMs)
+void FWorldStep::SubStep(int32_t ElapsedMs)
 {
     const uint32_t Elapsed = static_cast<uint32_t>(ElapsedMs);
     Player.Weapons.bTargeted = false;
@@ -61,4 +59,3 @@ void FWorldStepper::SubStep(int32_t ElapsedMs)
                                static_cast<int32_t>(Level.CellRows())};
     UpdateBounce(World, Level, Objects, ElapsedMs, Everything);
 }
-} // namespace Fixture

@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+bash scripts/install-test-deps.sh
+bash scripts/check-format.sh
 jobs=$(nproc)
 
 # Optimised without debug information, which compiles faster on small CI machines.

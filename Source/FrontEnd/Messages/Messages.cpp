@@ -83,7 +83,7 @@ int64_t TruncatedPosition(float Value)
     return static_cast<int64_t>(Value);
 }
 
-uint32_t FMessageList::Add(FMessage Message, uint8_t Mode)
+uint32_t FMessageList::Add(FMessage Message, EMessageAddMode Mode)
 {
     if (!IsValid(Message))
         return 0;

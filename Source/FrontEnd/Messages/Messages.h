@@ -91,7 +91,7 @@ public:
     std::vector<FCoopPlayerMessage> Pending;
 
     // The new message's id; 0 when it was invalid, dropped or queued.
-    uint32_t Add(FMessage Message, uint8_t Mode);
+    uint32_t Add(FMessage Message, EMessageAddMode Mode);
     void RemoveById(uint32_t Id);
     bool HasMessageAt(int32_t X, int32_t Y) const;
     // Keeps the notes in the column at x 100 of one row alive.

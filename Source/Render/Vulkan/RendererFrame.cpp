@@ -101,7 +101,7 @@ bool FRendererImpl::BeginFrame(float InLogicalWidth)
                        VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT);
     if (StencilImage)
         RecordStencilBarrier(Slot.CommandBuffer, StencilImage, StencilFormat);
-    StencilMode = 0;
+    StencilMode = EStencilMode::Off;
     ForgetBoundState();
     bFrameOpen = true;
     BeginRendering(true);

@@ -201,7 +201,7 @@ struct FRendererImpl
     VkImage StencilImage = VK_NULL_HANDLE;
     VkDeviceMemory StencilMemory = VK_NULL_HANDLE;
     VkImageView StencilView = VK_NULL_HANDLE;
-    uint8_t StencilMode = 0;
+    EStencilMode StencilMode = EStencilMode::Off;
     std::vector<FRenderTarget> BloomChain;
     FRenderTarget FrameCopy;
     bool bCopySourceSupported = false;

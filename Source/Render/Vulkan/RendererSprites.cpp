@@ -22,7 +22,7 @@ void FRendererImpl::DrawSprite(const FSpriteSheet& Sheet, uint64_t Frame, float 
         PlaceSprite(Sheet.Frames[Frame], Placement, DrawOffsetX, DrawOffsetY, LogicalWidth);
     if (!Quad)
         return;
-    const bool bSilhouette = StencilMode == uint8_t(EStencilMode::Silhouette);
+    const bool bSilhouette = StencilMode == EStencilMode::Silhouette;
     FSpriteLook Look;
     Look.Diffuse = Diffuse;
     Look.Specular = Specular;
@@ -60,9 +60,9 @@ void FRendererImpl::DrawSprite(const FSpriteSheet& Sheet, uint64_t Frame, float 
 
 void FRendererImpl::SetStencilMode(EStencilMode Mode)
 {
-    if (!HasStencil() || uint8_t(Mode) == StencilMode)
+    if (!HasStencil() || Mode == StencilMode)
         return;
-    StencilMode = uint8_t(Mode);
+    StencilMode = Mode;
     if (bFrameOpen)
         ApplyStencilState();
 }
@@ -70,10 +70,10 @@ void FRendererImpl::SetStencilMode(EStencilMode Mode)
 void FRendererImpl::ApplyStencilState()
 {
     const VkCommandBuffer Commands = CurrentCommandBuffer();
-    const bool bTest = StencilMode == 3 || StencilMode == 4;
+    const bool bTest = StencilMode == EStencilMode::Silhouette || StencilMode == EStencilMode::Unmarked;
     const VkStencilFaceFlags Faces = VK_STENCIL_FACE_FRONT_AND_BACK;
-    vkCmdSetStencilTestEnable(Commands, StencilMode != 0);
+    vkCmdSetStencilTestEnable(Commands, StencilMode != EStencilMode::Off);
     vkCmdSetStencilOp(Commands, Faces, VK_STENCIL_OP_KEEP, bTest ? VK_STENCIL_OP_KEEP : VK_STENCIL_OP_REPLACE,
                       VK_STENCIL_OP_KEEP, bTest ? VK_COMPARE_OP_EQUAL : VK_COMPARE_OP_ALWAYS);
-    vkCmdSetStencilReference(Commands, Faces, StencilMode == 1 || StencilMode == 3 ? 1 : 0);
+    vkCmdSetStencilReference(Commands, Faces, StencilMode == EStencilMode::Mark || StencilMode == EStencilMode::Silhouette ? 1 : 0);
 }

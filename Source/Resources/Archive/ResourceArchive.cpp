@@ -30,7 +30,7 @@ bool SeekAndRead(const FArchiveStream& Stream, uint64_t Offset, uint8_t* Buffer,
 bool FResourceArchive::Open(const std::filesystem::path& Path)
 {
     Entries.Clear();
-    Scrambled = false;
+    bScrambled = false;
     const bool bOpened = Stream.Open(Path);
 
     std::error_code Error;
@@ -65,7 +65,7 @@ bool FResourceArchive::ReadDirectoryAndNames(uint64_t FileSize)
         RestoreScrambledBlock(Directory);
         RestoreScrambledBlock(std::span(reinterpret_cast<uint8_t*>(Names.data()), Names.size()));
     }
-    Scrambled = Header.Scramble == 1;
+    bScrambled = Header.Scramble == 1;
     return BuildTable(Directory, std::move(Names), Header.Count, Header.DataBase, FileSize);
 }
 
@@ -108,7 +108,7 @@ std::optional<std::vector<uint8_t>> FResourceArchive::Read(std::string_view Name
     std::vector<uint8_t> Bytes(Entry->Size);
     if (!SeekAndRead(Stream, Entry->Offset, Bytes.data(), Bytes.size()))
         return std::nullopt;
-    if (Scrambled && (Entry->Flags & 1) != 0)
+    if (bScrambled && (Entry->Flags & 1) != 0)
         ComplementBytes(Bytes);
     return Bytes;
 }

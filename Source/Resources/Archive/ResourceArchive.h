@@ -43,7 +43,7 @@ public:
     std::vector<std::string> ListNames() const;
     size_t EntryCount() const { return Entries.Size(); }
     // Set only for scramble byte 1: flagged entries are then complemented.
-    bool IsScrambled() const { return Scrambled; }
+    bool IsScrambled() const { return bScrambled; }
     const FArchiveTable& Table() const { return Entries; }
 
 private:
@@ -53,7 +53,7 @@ private:
 
     FArchiveStream Stream;
     FArchiveTable Entries;
-    bool Scrambled = false;
+    bool bScrambled = false;
 };
 
 // Reads Count bytes at the absolute Offset; true when all of them arrived.

@@ -50,18 +50,18 @@ TEST(MessageList, RefusesInvalidMessages)
     FMessageList List;
     FMessage NoFont = Note("hello", 10, 10);
     NoFont.Font = 0;
-    EXPECT_EQ(List.Add(NoFont, 0), 0u);
-    EXPECT_EQ(List.Add(Note("", 10, 10), 0), 0u);
+    EXPECT_EQ(List.Add(NoFont, MessageAddAlways), 0u);
+    EXPECT_EQ(List.Add(Note("", 10, 10), MessageAddAlways), 0u);
 
     FMessage EmptyIcon;
     EmptyIcon.Animation = FGafAnimation{};
     EmptyIcon.LifeMs = 100;
-    EXPECT_EQ(List.Add(EmptyIcon, 0), 0u);
+    EXPECT_EQ(List.Add(EmptyIcon, MessageAddAlways), 0u);
 
     FMessage Icon;
     Icon.Animation = OneFrameAnimation();
     Icon.LifeMs = 100;
-    EXPECT_EQ(List.Add(Icon, 0), 1u);
+    EXPECT_EQ(List.Add(Icon, MessageAddAlways), 1u);
     EXPECT_EQ(List.Slots.back().Message.AnimState.Frame, 1u);
     EXPECT_EQ(List.Count(), 1u);
 }
@@ -69,7 +69,7 @@ TEST(MessageList, RefusesInvalidMessages)
 TEST(MessageList, AddModesCompareTruncatedPositions)
 {
     FMessageList List;
-    const uint32_t First = List.Add(Note("old", 100.0f, 90.0f), 0);
+    const uint32_t First = List.Add(Note("old", 100.0f, 90.0f), MessageAddAlways);
     EXPECT_EQ(First, 1u);
     EXPECT_TRUE(List.HasMessageAt(100, 90));
     EXPECT_EQ(List.Add(Note("new", 100.7f, 90.2f), MessageAddUnlessOccupied), 0u);
@@ -81,20 +81,20 @@ TEST(MessageList, AddModesCompareTruncatedPositions)
     EXPECT_EQ(List.Slots[0].Message.Text, "new");
 
     // Truncation goes toward zero: -0.5 is at 0.
-    List.Add(Note("neg", -0.5f, -1.9f), 0);
+    List.Add(Note("neg", -0.5f, -1.9f), MessageAddAlways);
     EXPECT_TRUE(List.HasMessageAt(0, -1));
 }
 
 TEST(MessageList, RemoveByIdFreesTheSlotForTheNextAdd)
 {
     FMessageList List;
-    List.Add(Note("a", 0, 0), 0);
-    const uint32_t Second = List.Add(Note("b", 0, 20), 0);
-    List.Add(Note("c", 0, 40), 0);
+    List.Add(Note("a", 0, 0), MessageAddAlways);
+    const uint32_t Second = List.Add(Note("b", 0, 20), MessageAddAlways);
+    List.Add(Note("c", 0, 40), MessageAddAlways);
     List.RemoveById(Second);
     List.RemoveById(99);
     EXPECT_EQ(List.Count(), 2u);
-    EXPECT_EQ(List.Add(Note("d", 0, 60), 0), 4u);
+    EXPECT_EQ(List.Add(Note("d", 0, 60), MessageAddAlways), 4u);
     EXPECT_EQ(List.Slots[1].Message.Text, "d");
     EXPECT_EQ(List.Slots.size(), 3u);
 }
@@ -102,7 +102,7 @@ TEST(MessageList, RemoveByIdFreesTheSlotForTheNextAdd)
 TEST(MessageList, LifeIsSpentOnlyWithoutADrawFunction)
 {
     FMessageList List;
-    List.Add(Note("life", 0, 0, 500), 0);
+    List.Add(Note("life", 0, 0, 500), MessageAddAlways);
     for (int Update = 0; Update < 31; ++Update)
     {
         List.Update(16, 0, 0);
@@ -119,12 +119,12 @@ TEST(MessageList, LifeIsSpentOnlyWithoutADrawFunction)
 TEST(MessageList, ExpiredSlotIsReusedLowestFirst)
 {
     FMessageList List;
-    List.Add(Note("short", 0, 0, 10), 0);
-    List.Add(Note("short", 0, 20, 10), 0);
-    List.Add(Note("long", 0, 40, 1000), 0);
+    List.Add(Note("short", 0, 0, 10), MessageAddAlways);
+    List.Add(Note("short", 0, 20, 10), MessageAddAlways);
+    List.Add(Note("long", 0, 40, 1000), MessageAddAlways);
     List.Update(16, 0, 0);
     EXPECT_EQ(List.Count(), 1u);
-    List.Add(Note("next", 0, 60), 0);
+    List.Add(Note("next", 0, 60), MessageAddAlways);
     EXPECT_EQ(List.Slots[0].Message.Text, "next");
 }
 
@@ -133,7 +133,7 @@ TEST(MessageList, TypewriterRevealsOneCharacterPerTimerRun)
     FMessageList List;
     FMessage Message = Note("HELLO", 5, 6, 100000);
     Message.bTypewriter = true;
-    List.Add(Message, 0);
+    List.Add(Message, MessageAddAlways);
     EXPECT_TRUE(DrawPass(List, 16).empty());
     std::vector<std::string> Seen;
     for (int Pass = 0; Pass < 40; ++Pass)
@@ -144,7 +144,7 @@ TEST(MessageList, TypewriterRevealsOneCharacterPerTimerRun)
 
     // However long a frame is, one character at most.
     FMessageList Slow;
-    Slow.Add(Message, 0);
+    Slow.Add(Message, MessageAddAlways);
     DrawPass(Slow, 1000);
     EXPECT_EQ(DrawPass(Slow, 1000).front().Text, "H");
 }
@@ -155,7 +155,7 @@ TEST(MessageList, DriftAndCameraOffset)
     FMessage Message = Note("up", 10, 100, 10000);
     Message.VelY = -1.0f;
     Message.bCameraRelative = true;
-    List.Add(Message, 0);
+    List.Add(Message, MessageAddAlways);
     const auto Drawn = DrawPass(List, 28, 4, 50);
     ASSERT_EQ(Drawn.size(), 1u);
     EXPECT_EQ(Drawn[0].X, 6);
@@ -171,7 +171,7 @@ TEST(MessageList, FadePulsesAlphaBetweenBounds)
     Message.bFade = true;
     Message.Alpha = 250;
     Message.AlphaStep = 4;
-    List.Add(Message, 0);
+    List.Add(Message, MessageAddAlways);
     std::vector<int32_t> Alphas;
     for (int Period = 0; Period < 4; ++Period)
     {
@@ -189,7 +189,7 @@ TEST(MessageList, BlinkingHidesAndFreezesTheMessage)
     Message.BlinkPeriodMs = 100;
     Message.BlinkTimerMs = 0;
     Message.VelX = 14.0f;
-    List.Add(Message, 0);
+    List.Add(Message, MessageAddAlways);
     EXPECT_TRUE(DrawPass(List, 14).empty());
     EXPECT_FLOAT_EQ(List.Slots[0].Message.X, 0.0f);
     EXPECT_EQ(DrawPass(List, 14).size(), 0u);
@@ -205,7 +205,7 @@ TEST(MessageList, DeferredListQueuesWithTheMode)
     FMessageList List;
     List.bDeferred = true;
     EXPECT_EQ(List.Add(Note("remote", 1, 2), MessageAddReplace), 0u);
-    EXPECT_EQ(List.Add(Note("", 1, 2), 0), 0u);
+    EXPECT_EQ(List.Add(Note("", 1, 2), MessageAddAlways), 0u);
     ASSERT_EQ(List.Pending.size(), 1u);
     EXPECT_EQ(List.Pending[0].Mode, MessageAddReplace);
     EXPECT_EQ(List.Pending[0].Message.Text, "remote");
@@ -215,8 +215,8 @@ TEST(MessageList, DeferredListQueuesWithTheMode)
 TEST(MessageList, SetRowLifeKeepsTheColumnAtX100)
 {
     FMessageList List;
-    List.Add(Note("warn", 100.9f, 100.0f, 10), 0);
-    List.Add(Note("other", 101.0f, 100.0f, 10), 0);
+    List.Add(Note("warn", 100.9f, 100.0f, 10), MessageAddAlways);
+    List.Add(Note("other", 101.0f, 100.0f, 10), MessageAddAlways);
     List.SetRowLife(100, 2000);
     EXPECT_EQ(List.Slots[0].Message.LifeMs, 2000u);
     EXPECT_EQ(List.Slots[1].Message.LifeMs, 10u);

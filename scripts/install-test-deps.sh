@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the tools that only the tests need (real clients of the files the
+# game writes, the formatter), on top of scripts/install-deps.sh. Safe to run
+# again: it returns quickly when all is there.
+set -euo pipefail
+
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+
+TEST_PACKAGES=(
+  clang-format-16
+)
+
+missing=()
+for p in "${TEST_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

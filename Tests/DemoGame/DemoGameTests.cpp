@@ -1,0 +1,214 @@
+#include "Game/LiftGate.h"
+#include "Game/Level/ClassLibraries.h"
+#include "Game/Level/LevelLoader.h"
+#include "Game/ObjectBuild.h"
+#include "Game/PlayerState.h"
+#include "Game/World.h"
+#include "Game/WorldBuild.h"
+#include "Resources/Fnv1aHash.h"
+#include "Resources/GafFonts.h"
+#include "Resources/GafSprites.h"
+#include "Resources/ResourceArchive.h"
+#include "Resources/SoundSamples.h"
+#include "Resources/Tga.h"
+#include "Support/DemoGame/DemoGame.h"
+#include "Support/DemoGame/DemoGameEntries.h"
+#include "Support/TempFolder.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+FResourceArchive OpenDemoArchive(std::string_view File = DemoGame::DataArchiveFile)
+{
+    FResourceArchive Archive;
+    EXPECT_TRUE(Archive.Open(DemoGameFolder() / File)) << (DemoGameFolder() / File);
+    return Archive;
+}
+
+std::string LevelPath(const DemoGame::FCampaignLevel& Level)
+{
+    return fmt::format("{}\\{}", Level.Zone, Level.File);
+}
+
+TEST(DemoGameFolder, HoldsBothArchivesAndTheIntro)
+{
+    for (const std::string_view File : {DemoGame::DataArchiveFile, DemoGame::SlideArchiveFile, DemoGame::IntroFile})
+    {
+        EXPECT_TRUE(std::filesystem::is_regular_file(DemoGameFolder() / File)) << File;
+    }
+    const FResourceArchive Archive = OpenDemoArchive();
+    const auto Settings = Archive.Read(DemoGame::SettingsEntry);
+    ASSERT_TRUE(Settings.has_value());
+    ASSERT_FALSE(Settings->empty());
+    EXPECT_EQ(Settings->front(), '#');
+}
+
+TEST(DemoGameFolder, EveryZoneResolvesItsClassLibraries)
+{
+    const FResourceArchive Archive = OpenDemoArchive();
+    const std::vector<std::string> Names = Archive.ListNames();
+    for (const std::string_view Zone : DemoGame::Zones)
+    {
+        const auto Classes = LoadClassMap(Archive, Names, Zone);
+        ASSERT_TRUE(Classes.has_value()) << Zone << ": " << Classes.error();
+        EXPECT_TRUE(Classes->contains(fmt::format("{}-rock", Zone))) << "the zone's own library";
+        EXPECT_TRUE(Classes->contains("talox"));
+    }
+}
+
+// Every level loads, builds its world and its lifts and gates, and its lift
+// leads to the next campaign level; the last one ends the campaign.
+TEST(DemoGameFolder, EveryCampaignLevelLoadsAndBuildsItsWorld)
+{
+    const FResourceArchive Archive = OpenDemoArchive();
+    for (size_t Index = 0; Index < DemoGame::CampaignLevels.size(); ++Index)
+    {
+        const std::string Path = LevelPath(DemoGame::CampaignLevels[Index]);
+        SCOPED_TRACE(Path);
+        auto Level = LoadLevel(Archive, Path);
+        ASSERT_TRUE(Level.has_value()) << Level.error();
+        std::vector<FObject> Objects = BuildAllObjects(*Level);
+        const std::optional<uint64_t> Player = FindPlayerStart(*Level);
+        ASSERT_TRUE(Player.has_value());
+        const auto World = BuildWorld(*Level, Level->PlacedObjects[*Player], Archive, Objects, false);
+        ASSERT_TRUE(World.has_value()) << World.error();
+        EXPECT_FALSE(World->PlayerWeapons.Slots.empty());
+
+        const auto Doors = ParseLiftsAndGates(*Level, Archive, Objects);
+        ASSERT_TRUE(Doors.has_value()) << Doors.error();
+        std::set<std::string> NextLevels;
+        for (const FLiftGate& Door : *Doors)
+        {
+            if (!Door.ThreeDoFile.empty())
+            {
+                NextLevels.insert(Door.ThreeDoFile.starts_with('*') ? Door.ThreeDoFile
+                                                                     : MakeZoneFilePath(Path, Door));
+            }
+        }
+        const bool bLast = Index + 1 == DemoGame::CampaignLevels.size();
+        const std::string Expected = bLast ? "*" : LevelPath(DemoGame::CampaignLevels[Index + 1]);
+        EXPECT_EQ(NextLevels, std::set<std::string>{Expected});
+        EXPECT_EQ(Doors->size(), 2u) << "a gate and a lift";
+    }
+}
+
+TEST(DemoGameFolder, EveryLevelHoldsEveryKindOfEnemy)
+{
+    const FResourceArchive Archive = OpenDemoArchive();
+    const std::set<std::string> Kinds = {"cop",    "walker", "burner", "jeep", "roller",
+                                         "heli",   "spider", "tank",   "turret"};
+    for (const DemoGame::FCampaignLevel& Campaign : DemoGame::CampaignLevels)
+    {
+        auto Level = LoadLevel(Archive, LevelPath(Campaign));
+        ASSERT_TRUE(Level.has_value()) << Level.error();
+        std::set<std::string> Found;
+        for (const FPlacedObject& Placed : Level->PlacedObjects)
+        {
+            if (Kinds.contains(Placed.SubType))
+            {
+                Found.insert(Placed.SubType);
+            }
+        }
+        EXPECT_EQ(Found, Kinds) << LevelPath(Campaign);
+    }
+}
+
+// Every picture, animation, font and sound in both archives decodes.
+TEST(DemoGameFolder, EveryGafPictureAndSoundDecodes)
+{
+    size_t Gafs = 0;
+    size_t Pictures = 0;
+    for (const std::string_view File : {DemoGame::DataArchiveFile, DemoGame::SlideArchiveFile})
+    {
+        const FResourceArchive Archive = OpenDemoArchive(File);
+        for (const std::string& Name : Archive.ListNames())
+        {
+            SCOPED_TRACE(Name);
+            const auto Bytes = Archive.Read(Name);
+            ASSERT_TRUE(Bytes.has_value());
+            if (Name.ends_with(".gaf"))
+            {
+                ++Gafs;
+                const auto Sprites = DecodeGafSprites(*Bytes);
+                ASSERT_TRUE(Sprites.has_value());
+                EXPECT_TRUE(DecodeGafAnimations(*Bytes, Sprites->size()).has_value());
+                EXPECT_TRUE(DecodeGafSounds(*Bytes).has_value());
+                EXPECT_TRUE(DecodeGafFonts(*Bytes).has_value());
+            }
+            else if (Name.ends_with(".tga"))
+            {
+                ++Pictures;
+                EXPECT_TRUE(LoadTgaBitmap(*Bytes).has_value());
+            }
+            else if (Name.ends_with(".wav") || Name.ends_with(".mp3"))
+            {
+                EXPECT_TRUE(DecodeSoundInMemory(*Bytes).has_value());
+            }
+        }
+    }
+    EXPECT_GT(Gafs, 20u);
+    EXPECT_GE(Pictures, 4u);
+}
+
+TEST(DemoGameFolder, MenuFontsHaveGlyphsForPrintableText)
+{
+    const FResourceArchive Archive = OpenDemoArchive();
+    const auto Bytes = Archive.Read(DemoGame::MenuFontGafEntry);
+    ASSERT_TRUE(Bytes.has_value());
+    const auto Fonts = DecodeGafFonts(*Bytes);
+    ASSERT_TRUE(Fonts.has_value());
+    ASSERT_GE(Fonts->size(), 5u);
+    const auto Sprites = DecodeGafSprites(*Bytes);
+    ASSERT_TRUE(Sprites.has_value());
+    for (const FGafFont& Font : *Fonts)
+    {
+        for (const char Character : std::string_view("Az09!?"))
+        {
+            const FGafGlyph& Glyph = Font.Glyphs.at(static_cast<uint8_t>(Character) - 1u);
+            ASSERT_GE(Glyph.Bitmap, 1u);
+            ASSERT_LE(Glyph.Bitmap, Sprites->size());
+            const FBitmap& Picture = (*Sprites)[Glyph.Bitmap - 1];
+            EXPECT_TRUE(std::ranges::any_of(Picture.Pixels, [&](uint16_t Pixel) { return Pixel != Picture.KeyColour; }))
+                << Character << " has lit pixels";
+        }
+    }
+}
+
+// Writing is deterministic: the same entries, byte for byte, every time; and
+// the table of contents (names and sizes) is pinned, so that a build that
+// writes other bytes, or loses an entry, shows here. A new entry changes the
+// pinned value, and only that.
+TEST(DemoGameFolder, IsDeterministicAndItsTableOfContentsIsPinned)
+{
+    const std::vector<FArchiveFile> First = DemoGame::DataEntries();
+    const std::vector<FArchiveFile> Second = DemoGame::DataEntries();
+    ASSERT_EQ(First.size(), Second.size());
+    std::string Table;
+    for (size_t Index = 0; Index < First.size(); ++Index)
+    {
+        EXPECT_EQ(First[Index].Name, Second[Index].Name);
+        EXPECT_TRUE(First[Index].Data == Second[Index].Data) << First[Index].Name;
+        Table += fmt::format("{} {}\n", First[Index].Name, First[Index].Data.size());
+    }
+    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "03bf94f051457cca") << Table;
+}
+
+TEST(DemoGameFolder, WritesIntoAFolderThroughTemporaryFiles)
+{
+    Fixture::FTempFolder Folder;
+    const std::filesystem::path Target = Folder / "nested" / "game";
+    WriteDemoGameFolder(Target);
+    std::set<std::string> Files;
+    for (const auto& Entry : std::filesystem::directory_iterator(Target))
+    {
+        Files.insert(Entry.path().filename().string());
+    }
+    EXPECT_EQ(Files, (std::set<std::string>{"intro.avi", "qz-data.rsc", "qz-slide.rsc"}));
+    EXPECT_EQ(Fixture::ReadWholeFile(Target / "qz-data.rsc"), Fixture::ReadWholeFile(DemoGameFolder() / "qz-data.rsc"));
+}
+} // namespace

@@ -1,0 +1,254 @@
+#include "Support/DemoGame/DemoClasses.h"
+
+#include "Support/BlockTextBuilder.h"
+#include "Support/WorldBuildFixtures.h"
+
+#include <fmt/format.h>
+
+namespace DemoGame
+{
+namespace
+{
+using Fixture::FClassSpec;
+using Fixture::MakeBlock;
+
+struct FEnemyKind
+{
+    std::string_view ClassName;
+    std::string_view Kind;
+    std::string_view Behaviour;
+    std::string_view SeekerType;
+    uint32_t Rgb;
+    float Thrust;
+};
+
+// One enemy of each kind that moves or shoots; patrols, trackers, guardians
+// and random movers among them.
+constexpr std::array<FEnemyKind, 8> EnemyKinds{{
+    {"cop", "cop", "fixed seeker", "Seeker", 0x3070FF, 20},
+    {"walker", "walker", "patrol", "", 0xF0A020, 12},
+    {"burner", "burner", "fixed tracker", "Tracker", 0xFF4020, 18},
+    {"jeep", "jeep", "fixed tracker", "Tracker", 0x40C040, 26},
+    {"roller", "roller", "random", "", 0xC040C0, 16},
+    {"heli", "heli", "fixed seeker", "Seeker", 0x40E0E0, 24},
+    {"spider", "spider", "fixed seeker", "Seeker", 0xA0A0A0, 14},
+    {"tank", "tank", "fixed seeker guardian", "Seeker", 0x808020, 14},
+}};
+
+std::vector<FBlockProperty> VehicleKeys(std::string_view Kind, std::string_view Behaviour, std::string_view Gaf)
+{
+    return {{"Sub-type", std::string(Kind)},
+            {"GAF-name", std::string(Gaf)},
+            {"GAF-index", "1"},
+            {"Behaviour", std::string(Behaviour)},
+            {"Acceleration-step", "1"},
+            {"Decceleration-step", "0.5"},
+            {"Speed-max", "40"},
+            {"Elasticity", "0.5"},
+            {"Grip", "1"},
+            {"Turn-timeout", "20"},
+            {"Use-inertia", "1"},
+            {"Friction-factor", "0.9, 0.9"},
+            {"Friction-threshold", "0.01, 0.01"},
+            {"Can-turn-on-place", "1"},
+            {"Bounding-box-size", "16"}};
+}
+
+std::vector<FBlock> VehicleParts(float Thrust, float Energy)
+{
+    const std::string Max = fmt::format("{}", Energy);
+    return {MakeBlock("Thrust", "", {{"Initial", "0"}, {"Min", "-10"}, {"Max", fmt::format("{}", Thrust)}}),
+            MakeBlock("Weight", "", {{"Initial", "10"}}), MakeBlock("Energy", "", {{"Initial", Max}, {"Max", Max}}),
+            MakeBlock("Shield", "", {{"Initial", "10"}, {"Max", "10"}})};
+}
+
+void Arm(std::vector<FBlock>& Children, std::string_view Weapon, std::string_view Ammo, std::string_view Count)
+{
+    Children.push_back(MakeBlock("ADD", "Weapon", {{"Name", std::string(Weapon)}}));
+    Children.push_back(
+        MakeBlock("ADD", "Ammo", {{"Name", std::string(Ammo)}, {"Count", std::string(Count)}, {"Max", "500"}}));
+}
+
+std::string GafOf(std::string_view Name)
+{
+    return fmt::format("object\\{}\\{}.gaf", Name, Name);
+}
+
+FClassSpec PlayerClass()
+{
+    std::vector<FBlockProperty> Keys = VehicleKeys("talox", "Player", "object\\talox\\qz.gaf");
+    Keys.push_back({"Bounding-box-size", "20"});
+    std::vector<FBlock> Parts = VehicleParts(30, 100);
+    Parts.push_back(MakeBlock("ADD", "Weapon", {{"Name", "gun"}}));
+    Parts.push_back(MakeBlock("ADD", "Weapon", {{"Name", "mine-layer"}}));
+    Parts.push_back(MakeBlock("TYPE", "Explosion", {{"Boom-fx", "explosion"}, {"Damage", "20"}, {"Damage-zone", "60"}}));
+    return {"talox", "", std::move(Keys), std::move(Parts), ""};
+}
+
+FClassSpec WeaponClass(std::string Name, std::string Ammo, std::string Delay)
+{
+    return {std::move(Name),
+            "",
+            {},
+            {MakeBlock("TYPE", "Weapon",
+                       {{"Ammo", std::move(Ammo)}, {"Delay", std::move(Delay)}, {"Fire-Range", "450"},
+                        {"Start-distance", "24"}, {"Fire-altitude", "10"}})},
+            ""};
+}
+
+FClassSpec AmmoClass(std::string Name, std::string Speed, std::string Damage, std::string Gaf)
+{
+    return {std::move(Name),
+            "",
+            {{"Sub-type", "ammo"},
+             {"GAF-name", std::move(Gaf)},
+             {"GAF-index", "1"},
+             {"Bounding-box-size", "4"},
+             {"Acceleration-step", "5"},
+             {"Decceleration-step", "0"},
+             {"Speed-max", Speed},
+             {"Elasticity", "0"},
+             {"Grip", "1"},
+             {"Turn-timeout", "0"},
+             {"Use-inertia", "0"},
+             {"Friction-factor", "1, 1"},
+             {"Friction-threshold", "0, 0"}},
+            {MakeBlock("TYPE", "Ammo", {{"Damage", std::move(Damage)}, {"Damage-zone", "60"}, {"Damage-after", "3000"}}),
+             MakeBlock("Thrust", "", {{"Initial", "60"}, {"Min", "0"}, {"Max", "60"}}),
+             MakeBlock("Weight", "", {{"Initial", "1"}})},
+            ""};
+}
+
+FClassSpec EnemyClass(const FEnemyKind& Enemy)
+{
+    std::vector<FBlock> Parts = VehicleParts(Enemy.Thrust, 30);
+    if (!Enemy.SeekerType.empty())
+    {
+        Parts.push_back(MakeBlock("TYPE", std::string(Enemy.SeekerType),
+                                  {{"Vision-Angle", "360"}, {"Sensor-Range", "500"}, {"Scan-Delay", "300"},
+                                   {"Min-distance", "150"}}));
+        Arm(Parts, "enemy-gun", "shell", "200");
+    }
+    if (Enemy.Behaviour.find("guardian") != std::string_view::npos)
+    {
+        Parts.push_back(MakeBlock("TYPE", "Guardian", {{"Range", "300"}}));
+    }
+    if (Enemy.Behaviour == "patrol")
+    {
+        Parts.push_back(MakeBlock("TYPE", "Patrol", {{"Path-ID", "1"}, {"Scan-delay", "200"}}));
+    }
+    if (Enemy.Behaviour == "random")
+    {
+        Parts.push_back(MakeBlock("TYPE", "Random", {{"Range", "300"}, {"Delay", "400"}}));
+    }
+    std::vector<FBlockProperty> Keys = VehicleKeys(Enemy.Kind, Enemy.Behaviour, GafOf(Enemy.ClassName));
+    Keys.push_back({"Reward", "25"});
+    return {std::string(Enemy.ClassName), "", std::move(Keys), std::move(Parts), ""};
+}
+
+FClassSpec TurretClass()
+{
+    std::vector<FBlock> Parts = {MakeBlock("Energy", "", {{"Initial", "40"}, {"Max", "40"}}),
+                                 MakeBlock("TYPE", "Seeker",
+                                           {{"Vision-Angle", "360"}, {"Sensor-Range", "500"}, {"Scan-Delay", "200"},
+                                            {"Min-distance", "300"}})};
+    Arm(Parts, "enemy-gun", "shell", "500");
+    return {"turret",
+            "",
+            {{"Sub-type", "turret"},
+             {"GAF-name", GafOf("turret")},
+             {"GAF-index", "1"},
+             {"Bounding-box-size", "16"},
+             {"Turret-turn-timeout", "60"},
+             {"Reward", "40"}},
+            std::move(Parts),
+            ""};
+}
+
+FClassSpec MineClass()
+{
+    FClassSpec Mine = AmmoClass("mine", "0", "30", GafOf("mine"));
+    Mine.Children.push_back(MakeBlock("Energy", "", {{"Initial", "1"}, {"Max", "1"}}));
+    return Mine;
+}
+
+FClassSpec ThingClass(std::string Name, std::string Gaf, std::vector<FBlockProperty> More = {},
+                      std::string Library = {})
+{
+    std::vector<FBlockProperty> Keys = {{"Sub-type", "thing"}, {"GAF-name", std::move(Gaf)}, {"Bounding-box-size", "16"}};
+    Keys.insert(Keys.end(), More.begin(), More.end());
+    return {std::move(Name), "", std::move(Keys), {}, std::move(Library)};
+}
+
+std::vector<FSpriteClass> BuildSpriteClasses()
+{
+    std::vector<FSpriteClass> Sprites = {
+        {"object\\talox\\qz.gaf", "talox", 0xF0F0F0},   {"object\\turret\\turret.gaf", "turret", 0xE02060},
+        {"object\\mine\\mine.gaf", "ammo", 0xFF8000},   {"object\\shell\\shell.gaf", "ammo", 0xFFFF60},
+        {"object\\item\\cash.gaf", "item", 0xF0D000},   {"object\\item\\energy.gaf", "item", 0x20FF20},
+        {"object\\item\\shield.gaf", "item", 0x20A0FF}, {"object\\item\\ammo.gaf", "item", 0xFF8040},
+        {"object\\item\\key.gaf", "item", 0xFFFF00},    {"object\\item\\box.gaf", "item", 0xFF00FF},
+        {"object\\plot\\plot.gaf", "thing", 0x00C0C0},  {"object\\rock\\rock.gaf", "thing", 0x806040},
+    };
+    for (const FEnemyKind& Enemy : EnemyKinds)
+    {
+        Sprites.push_back({GafOf(Enemy.ClassName), Enemy.Kind, Enemy.Rgb});
+    }
+    return Sprites;
+}
+} // namespace
+
+const std::vector<FSpriteClass>& SpriteClasses()
+{
+    static const std::vector<FSpriteClass> Sprites = BuildSpriteClasses();
+    return Sprites;
+}
+
+const std::vector<std::string>& EnemyClassNames()
+{
+    static const std::vector<std::string> Names = [] {
+        std::vector<std::string> List;
+        for (const FEnemyKind& Enemy : EnemyKinds)
+        {
+            List.emplace_back(Enemy.ClassName);
+        }
+        return List;
+    }();
+    return Names;
+}
+
+void AddDemoClasses(Fixture::FLevelBuilder& Builder)
+{
+    Builder.ClearClasses();
+    Fixture::AddStandardFxClasses(Builder);
+    Builder.AddClass(PlayerClass());
+    Builder.AddClass(WeaponClass("gun", "shell", "200"));
+    Builder.AddClass(WeaponClass("enemy-gun", "shell", "600"));
+    Builder.AddClass(WeaponClass("mine-layer", "mine", "1000"));
+    Builder.AddClass(AmmoClass("shell", "600", "4", GafOf("shell")));
+    Builder.AddClass(MineClass());
+    for (const FEnemyKind& Enemy : EnemyKinds)
+    {
+        Builder.AddClass(EnemyClass(Enemy));
+    }
+    Builder.AddClass(TurretClass());
+    Fixture::AddItemClass(Builder, "cash", {{"Add-Money", "100"}});
+    Fixture::AddItemClass(Builder, "energy-pack", {{"Add-NRJ", "30"}});
+    Fixture::AddItemClass(Builder, "shield-pack", {{"Add-Shield", "30"}});
+    Fixture::AddItemClass(Builder, "ammo-pack", {{"Ammo-Type", "shell"}, {"Add-Ammo", "50"}});
+    Fixture::AddItemClass(Builder, "key-1", {}, {{"Id", "1"}});
+    Fixture::AddItemClass(Builder, "surprise-box", {{"Surprise-type", "random"}});
+    for (const auto& [Name, Gaf] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+             {"cash", "cash"}, {"energy-pack", "energy"}, {"shield-pack", "shield"}, {"ammo-pack", "ammo"},
+             {"key-1", "key"}, {"surprise-box", "box"}})
+    {
+        Builder.SetClassProperty(Name, "GAF-name", fmt::format("object\\item\\{}.gaf", Gaf));
+    }
+    Fixture::AddDoorClass(Builder, "gate", false, {{"Active", "1"}, {"Delay", "300"}, {"Id", "1"}, {"Key-always-needed", "1"}});
+    Fixture::AddDoorClass(Builder, "lift", true, {{"Active", "1"}, {"Present", "1"}, {"Delay", "0"}, {"Usage-count", "1"}});
+    Builder.AddClass(ThingClass("saving-zone", GafOf("plot"), {{"Saving-zone", "1"}}));
+    Builder.AddClass(ThingClass("saving-plot", GafOf("plot"), {{"Saving-plot", "1"}, {"Reward", "-50"}}));
+    const std::string Zone = Builder.Zone();
+    Builder.AddClass(ThingClass(Zone + "-rock", GafOf("rock"), {}, Zone + "\\" + Zone + ".3dc"));
+}
+} // namespace DemoGame

@@ -1,0 +1,124 @@
+#include "Support/DemoGame/DemoLevels.h"
+
+#include "Support/BlockTextBuilder.h"
+#include "Support/DemoGame/DemoClasses.h"
+#include "Support/DemoGame/DemoGameEntries.h"
+#include "Support/DemoGame/DemoSprites.h"
+
+#include <fmt/format.h>
+
+namespace DemoGame
+{
+namespace
+{
+using Fixture::FLevelBuilder;
+
+constexpr uint32_t Columns = 20;
+constexpr uint32_t Rows = 32;
+// The wall row that splits the level; its gate sits in the gap.
+constexpr uint32_t GateRow = 15;
+constexpr uint32_t GapColumn = 9;
+
+std::string Position(float X, float Y)
+{
+    return fmt::format("{}, {}", X, Y);
+}
+
+void LayTerrain(FLevelBuilder& Builder, size_t Index)
+{
+    Builder.Grid(Columns, Rows);
+    Builder.FillTerrain(0, 0, Columns - 1, 0, ETerrainKind::Obstacle);
+    Builder.FillTerrain(0, Rows - 1, Columns - 1, Rows - 1, ETerrainKind::Obstacle);
+    Builder.FillTerrain(0, 0, 0, Rows - 1, ETerrainKind::Obstacle);
+    Builder.FillTerrain(Columns - 1, 0, Columns - 1, Rows - 1, ETerrainKind::Obstacle);
+    Builder.FillTerrain(1, GateRow, GapColumn - 1, GateRow, ETerrainKind::Obstacle);
+    Builder.FillTerrain(GapColumn + 2, GateRow, Columns - 2, GateRow, ETerrainKind::Obstacle);
+    // A pool and a pillar that move with the level number, so no two
+    // levels look alike.
+    const auto Shift = static_cast<uint32_t>(Index % 6);
+    Builder.FillTerrain(3 + Shift, 6, 5 + Shift, 8, ETerrainKind::Water);
+    Builder.FillTerrain(12, 20 + Shift / 2, 13, 22 + Shift / 2, ETerrainKind::Obstacle);
+}
+
+void PlaceEnemies(FLevelBuilder& Builder)
+{
+    // Above the gate: a cop, a turret and a roller; below it the rest.
+    Builder.Place("cop", 900, 200, {{"Dir", "w"}});
+    Builder.Place("turret", 1050, 380, {{"Dir", "s"}});
+    Builder.Place("roller", 700, 350);
+    Builder.Place("walker", 250, 620);
+    Builder.PatrolPath(1, {{250, 620}, {550, 620}, {550, 760}, {250, 760}});
+    Builder.Place("burner", 1000, 620);
+    Builder.Place("jeep", 900, 760);
+    Builder.Place("heli", 400, 860);
+    Builder.Place("spider", 1100, 880);
+    Builder.Place("tank", 760, 900);
+}
+
+void PlaceItems(FLevelBuilder& Builder)
+{
+    Builder.Place("cash", 320, 96);
+    Builder.Place("cash", 360, 96);
+    Builder.Place("energy-pack", 200, 300);
+    Builder.Place("shield-pack", 240, 300);
+    Builder.Place("ammo-pack", 600, 200);
+    Builder.Place("surprise-box", 800, 420);
+    Builder.Place("key-1", 1100, 120);
+    Builder.Place("mine", 500, 400, {{"Dir", "e"}});
+    Builder.Place("mine", 520, 700, {{"Dir", "s"}});
+    Builder.Place("saving-zone", 160, 420);
+    Builder.Place("saving-plot", 160, 420);
+    Builder.Place(Builder.Zone() + "-rock", 700, 120);
+}
+
+void PlaceGateAndLift(FLevelBuilder& Builder, size_t Index)
+{
+    const float GapX = static_cast<float>(GapColumn * 64 + 64);
+    Builder.Place("gate", GapX, static_cast<float>(GateRow * 32));
+    std::vector<FBlockProperty> Next;
+    if (Index + 1 < CampaignLevels.size())
+    {
+        Next = {{"3do-file", std::string(CampaignLevels[Index + 1].File)},
+                {"Scenery", std::string(CampaignLevels[Index + 1].Zone)}};
+    }
+    else
+    {
+        // A leading '*' ends the campaign.
+        Next = {{"3do-file", "*"}};
+    }
+    FBlock Lift = Fixture::MakeBlock("TYPE", "Lift");
+    Lift.Properties = std::move(Next);
+    Builder.Place(Fixture::FObjectSpec{"lift", Position(GapX, 860), {}, {}, {std::move(Lift)}});
+}
+} // namespace
+
+FLevelBuilder CampaignLevelBuilder(size_t Index)
+{
+    const FCampaignLevel& Level = CampaignLevels[Index];
+    FLevelBuilder Builder{std::string(Level.Zone), std::string(Level.File)};
+    AddDemoClasses(Builder);
+    LayTerrain(Builder, Index);
+    Builder.PlayerStart(160, 96);
+    PlaceEnemies(Builder);
+    PlaceItems(Builder);
+    PlaceGateAndLift(Builder, Index);
+    DrawTerrainGraphics(Builder);
+    Builder.LevelProperty("LEVEL-NAME", fmt::format("Level {}", Level.Id));
+    Builder.LevelProperty("LEVEL-ID", std::string(Level.Id));
+    return Builder;
+}
+
+void AddCampaignLevels(FEntrySet& Entries)
+{
+    for (size_t Index = 0; Index < CampaignLevels.size(); ++Index)
+    {
+        for (FArchiveFile& File : CampaignLevelBuilder(Index).Files())
+        {
+            if (!Entries.Contains(File.Name))
+            {
+                Entries.Add(File.Name, std::move(File.Data));
+            }
+        }
+    }
+}
+} // namespace DemoGame

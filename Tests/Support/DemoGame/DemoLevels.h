@@ -1,0 +1,19 @@
+#pragma once
+
+// The 24 campaign levels: small but playable, each with terrain, a player
+// start, enemies of every kind, items, a key and its gate, a saving plot and
+// a lift to the next level; the last level's lift ends the campaign.
+
+#include "Support/DemoGame/DemoEntrySet.h"
+#include "Support/LevelBuilder.h"
+
+#include <cstddef>
+
+namespace DemoGame
+{
+// The builder of campaign level Index (0..23).
+Fixture::FLevelBuilder CampaignLevelBuilder(size_t Index);
+
+// Every level's files, the class libraries and the terrain tiles.
+void AddCampaignLevels(FEntrySet& Entries);
+} // namespace DemoGame

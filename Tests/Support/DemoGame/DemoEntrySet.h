@@ -4,7 +4,7 @@
 // sorted by name, so the archive comes out the same whatever order the
 // writers run in.
 
-#include "Resources/ResourceArchive.h"
+#include "Resources/Archive/ResourceArchive.h"
 
 #include <cstdint>
 #include <map>

@@ -3,7 +3,7 @@
 // Bitmap fonts made from the built-in pixel font: glyph pictures for each
 // size asked for, and GAF font records over them.
 
-#include "Resources/GafTypes.h"
+#include "Resources/Gaf/GafTypes.h"
 
 #include <cstdint>
 #include <span>

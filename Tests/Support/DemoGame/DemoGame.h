@@ -10,7 +10,7 @@
 //     FResourceArchive Archive;
 //     Archive.Open(Folder / "qz-data.rsc");
 
-#include "Resources/ResourceArchive.h"
+#include "Resources/Archive/ResourceArchive.h"
 
 #include <filesystem>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "Support/DemoGame/DemoSprites.h"
 
-#include "Resources/Directions.h"
+#include "Core/Directions.h"
 #include "Support/DemoGame/DemoClasses.h"
 #include "Support/DemoGame/DemoGameEntries.h"
 #include "Support/DemoGame/DemoPainter.h"

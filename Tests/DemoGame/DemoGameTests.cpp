@@ -124,6 +124,7 @@ TEST(DemoGameFolder, EveryGafPictureAndSoundDecodes)
 {
     size_t Gafs = 0;
     size_t Pictures = 0;
+    size_t Sounds = 0;
     for (const std::string_view File : {DemoGame::DataArchiveFile, DemoGame::SlideArchiveFile})
     {
         const FResourceArchive Archive = OpenDemoArchive(File);
@@ -139,43 +140,94 @@ TEST(DemoGameFolder, EveryGafPictureAndSoundDecodes)
                 ASSERT_TRUE(Sprites.has_value());
                 EXPECT_TRUE(DecodeGafAnimations(*Bytes, Sprites->size()).has_value());
                 EXPECT_TRUE(DecodeGafSounds(*Bytes).has_value());
-                EXPECT_TRUE(DecodeGafFonts(*Bytes).has_value());
             }
             else if (Name.ends_with(".tga"))
             {
                 ++Pictures;
                 EXPECT_TRUE(LoadTgaBitmap(*Bytes).has_value());
             }
-            else if (Name.ends_with(".wav") || Name.ends_with(".mp3"))
+            else if (Name.ends_with(".wav"))
             {
-                EXPECT_TRUE(DecodeSoundInMemory(*Bytes).has_value());
+                ++Sounds;
+                const auto Sound = ReadWav(*Bytes);
+                ASSERT_TRUE(Sound.has_value());
+                EXPECT_FALSE(Sound->Samples.empty());
             }
         }
     }
     EXPECT_GT(Gafs, 20u);
-    EXPECT_GE(Pictures, 4u);
+    EXPECT_GE(Pictures, 6u);
+    EXPECT_GT(Sounds, 100u);
 }
 
-TEST(DemoGameFolder, MenuFontsHaveGlyphsForPrintableText)
+// The font files with the fewest fonts their readers accept; every font
+// has a lit picture for printable characters.
+TEST(DemoGameFolder, FontFilesHaveEnoughFontsWithRealGlyphs)
 {
     const FResourceArchive Archive = OpenDemoArchive();
-    const auto Bytes = Archive.Read(DemoGame::MenuFontGafEntry);
-    ASSERT_TRUE(Bytes.has_value());
-    const auto Fonts = DecodeGafFonts(*Bytes);
-    ASSERT_TRUE(Fonts.has_value());
-    ASSERT_GE(Fonts->size(), 5u);
-    const auto Sprites = DecodeGafSprites(*Bytes);
-    ASSERT_TRUE(Sprites.has_value());
-    for (const FGafFont& Font : *Fonts)
+    const std::vector<std::pair<std::string_view, size_t>> FontFiles = {{DemoGame::MenuFontGafEntry, 5},
+                                                                        {DemoGame::PanelGafEntry, 3},
+                                                                        {DemoGame::BonusFontGafEntry, 6},
+                                                                        {DemoGame::InventoryGafEntry, 1}};
+    for (const auto& [Entry, Least] : FontFiles)
     {
-        for (const char Character : std::string_view("Az09!?"))
+        SCOPED_TRACE(Entry);
+        const auto Bytes = Archive.Read(Entry);
+        ASSERT_TRUE(Bytes.has_value());
+        const auto Fonts = DecodeGafFonts(*Bytes);
+        const auto Sprites = DecodeGafSprites(*Bytes);
+        ASSERT_TRUE(Fonts.has_value());
+        ASSERT_TRUE(Sprites.has_value());
+        EXPECT_GE(Fonts->size(), Least);
+        for (const FGafFont& Font : *Fonts)
         {
-            const FGafGlyph& Glyph = Font.Glyphs.at(static_cast<uint8_t>(Character) - 1u);
-            ASSERT_GE(Glyph.Bitmap, 1u);
-            ASSERT_LE(Glyph.Bitmap, Sprites->size());
-            const FBitmap& Picture = (*Sprites)[Glyph.Bitmap - 1];
-            EXPECT_TRUE(std::ranges::any_of(Picture.Pixels, [&](uint16_t Pixel) { return Pixel != Picture.KeyColour; }))
-                << Character << " has lit pixels";
+            for (const char Character : std::string_view("Az09!?$"))
+            {
+                const FGafGlyph& Glyph = Font.Glyphs.at(static_cast<uint8_t>(Character) - 1u);
+                ASSERT_GE(Glyph.Bitmap, 1u);
+                ASSERT_LE(Glyph.Bitmap, Sprites->size());
+                const FBitmap& Picture = (*Sprites)[Glyph.Bitmap - 1];
+                EXPECT_TRUE(std::ranges::any_of(Picture.Pixels,
+                                                [&](uint16_t Pixel) { return Pixel != Picture.KeyColour; }))
+                    << Character;
+            }
+        }
+    }
+}
+
+// What start-up, the menus, the panel and the sound system open by name,
+// with the number of animations their readers index into.
+TEST(DemoGameFolder, HoldsTheArtTheFrontEndReadsByName)
+{
+    const FResourceArchive Archive = OpenDemoArchive();
+    const std::vector<std::pair<std::string_view, size_t>> Gafs = {
+        {DemoGame::MenuGafEntry, 8},     {DemoGame::MenuFontGafEntry, 6}, {DemoGame::PanelGafEntry, 26},
+        {DemoGame::PanelFontGafEntry, 22}, {DemoGame::SurpriseGafEntry, 20}, {DemoGame::FailedGafEntry, 2},
+        {DemoGame::ScoreGafEntry, 1},    {DemoGame::GameOverGafEntry, 1}, {DemoGame::PauseGafEntry, 1},
+        {DemoGame::CursorGafEntry, 1},   {DemoGame::InventoryGafEntry, 1}, {DemoGame::DarkZoneGafEntry, 1},
+        {DemoGame::TimeWarpGafEntry, 1}, {DemoGame::CreditsGafEntry, 1}, {DemoGame::PlayerCraftGafEntry, 24},
+        {"common\\data\\object\\item\\icon-mine.gaf", 1}};
+    for (const auto& [Entry, Animations] : Gafs)
+    {
+        const auto Sprites = LoadGafSprites(Archive, Entry);
+        ASSERT_TRUE(Sprites.has_value()) << Entry;
+        EXPECT_GE(Sprites->Animations.size(), Animations) << Entry;
+    }
+    for (const std::string_view Name :
+         {"techno.wav", "darken.wav", "hardcore.wav", "v-intro-uk.wav", "v-intro-fr.wav", "qz-motor.wav",
+          "electric.wav", "english\\v-well-done.wav", "french\\v-yeepee.wav"})
+    {
+        EXPECT_TRUE(Archive.Read(fmt::format("{}{}", DemoGame::SoundFolder, Name)).has_value()) << Name;
+    }
+    for (const std::string_view Code : DemoGame::LanguageCodes)
+    {
+        for (const std::string_view Pattern : {DemoGame::StoryTextPattern, DemoGame::CreditsTextPattern,
+                                               DemoGame::TheEndTextPattern, DemoGame::TheEndSecondTextPattern})
+        {
+            const std::string Entry = fmt::format(fmt::runtime(Pattern), Code);
+            const auto Text = Archive.Read(Entry);
+            ASSERT_TRUE(Text.has_value()) << Entry;
+            EXPECT_FALSE(Text->empty()) << Entry;
         }
     }
 }
@@ -196,7 +248,7 @@ TEST(DemoGameFolder, IsDeterministicAndItsTableOfContentsIsPinned)
         EXPECT_TRUE(First[Index].Data == Second[Index].Data) << First[Index].Name;
         Table += fmt::format("{} {}\n", First[Index].Name, First[Index].Data.size());
     }
-    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "03bf94f051457cca") << Table;
+    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "cc1e4ca3fcecf563") << Table;
 }
 
 TEST(DemoGameFolder, WritesIntoAFolderThroughTemporaryFiles)

@@ -84,7 +84,10 @@ std::vector<uint8_t> WriteFontGaf(std::span<const FFontStyle> Styles, std::span<
     {
         Gaf.AddAnimation(Animation);
     }
-    Gaf.AddItem(Fixture::BuildFontItem(Set.Fonts));
+    if (!Set.Fonts.empty())
+    {
+        Gaf.AddItem(Fixture::BuildFontItem(Set.Fonts));
+    }
     return Gaf.Build();
 }
 } // namespace DemoGame

@@ -31,7 +31,7 @@ struct FFontSet
 FFontSet BuildFontSet(std::span<const FFontStyle> Styles);
 
 // A whole font GAF: the glyph pictures, then ExtraBitmaps, then Animations
-// (whose frames may index either), then the fonts.
+// (whose frames may index either), then the fonts, when there are any.
 std::vector<uint8_t> WriteFontGaf(std::span<const FFontStyle> Styles, std::span<const FBitmap> ExtraBitmaps = {},
                                   std::span<const FGafAnimation> Animations = {});
 } // namespace DemoGame

@@ -1,11 +1,14 @@
 #include "Support/DemoGame/DemoGame.h"
 
 #include "Support/DemoGame/DemoEntrySet.h"
+#include "Support/DemoGame/DemoExtras.h"
 #include "Support/DemoGame/DemoGameEntries.h"
 #include "Support/DemoGame/DemoLevels.h"
 #include "Support/DemoGame/DemoMenuArt.h"
+#include "Support/DemoGame/DemoPanel.h"
 #include "Support/DemoGame/DemoSettings.h"
 #include "Support/DemoGame/DemoSlides.h"
+#include "Support/DemoGame/DemoSounds.h"
 #include "Support/DemoGame/DemoSprites.h"
 
 #include <fstream>
@@ -67,6 +70,9 @@ std::vector<FArchiveFile> DataEntries()
     // Drawn art replaces the placeholders the level builder wrote.
     AddSpriteGafs(Entries);
     AddMenuArt(Entries);
+    AddPanelArt(Entries);
+    AddExtras(Entries);
+    AddSounds(Entries);
     return Entries.Files();
 }
 

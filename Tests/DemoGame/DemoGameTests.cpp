@@ -6,6 +6,7 @@
 #include "Game/State/World.h"
 #include "Game/Build/WorldBuild.h"
 #include "Core/Fnv1aHash.h"
+#include "Core/LittleEndian.h"
 #include "Resources/Gaf/GafFonts.h"
 #include "Resources/Gaf/GafSounds.h"
 #include "Resources/Gaf/GafSprites.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <set>
 
 namespace
@@ -160,6 +162,39 @@ TEST(DemoGameFolder, EveryGafPictureAndSoundDecodes)
     EXPECT_GT(Sounds, 100u);
 }
 
+// The recorded demo reads as the replay reads it, keeps its records in
+// time order inside its level, and ends itself with its last record.
+TEST(DemoGameFolder, DemoRecordingReplaysInsideItsLevel)
+{
+    const FResourceArchive Archive = OpenDemoArchive();
+    const auto Bytes = Archive.Read(DemoGame::DemoRecordingEntry);
+    ASSERT_TRUE(Bytes.has_value());
+    ASSERT_GE(Bytes->size(), 4u);
+    const uint32_t Count = ReadU32(*Bytes, 0);
+    ASSERT_GE(Count, 2u);
+    ASSERT_GE((Bytes->size() - 4) / 20, Count);
+
+    auto Level = LoadLevel(Archive, fmt::format("{}\\{}", DemoGame::DemoLevelZone, DemoGame::DemoLevelFile));
+    ASSERT_TRUE(Level.has_value()) << Level.error();
+    std::vector<FObject> Objects = BuildAllObjects(*Level);
+    const std::optional<uint64_t> Player = FindPlayerStart(*Level);
+    ASSERT_TRUE(Player.has_value());
+    ASSERT_TRUE(BuildWorld(*Level, Level->PlacedObjects[*Player], Archive, Objects, true).has_value());
+
+    uint32_t Previous = 0;
+    for (uint32_t Index = 0; Index < Count; ++Index)
+    {
+        const size_t Offset = 4 + size_t{Index} * 20;
+        const uint32_t Time = ReadU32(*Bytes, Offset);
+        const float X = std::bit_cast<float>(ReadU32(*Bytes, Offset + 8));
+        const float Y = std::bit_cast<float>(ReadU32(*Bytes, Offset + 12));
+        EXPECT_GE(Time, Previous) << Index;
+        EXPECT_TRUE(X > 0 && X < Level->Width && Y > 0 && Y < Level->Height) << Index << ": " << X << ", " << Y;
+        Previous = Time;
+    }
+    EXPECT_EQ(ReadU32(*Bytes, 4 + size_t{Count - 1} * 20 + 4) & 0x8000u, 0x8000u) << "the last record ends the demo";
+}
+
 // The font files with the fewest fonts their readers accept; every font
 // has a lit picture for printable characters.
 TEST(DemoGameFolder, FontFilesHaveEnoughFontsWithRealGlyphs)
@@ -248,7 +283,7 @@ TEST(DemoGameFolder, IsDeterministicAndItsTableOfContentsIsPinned)
         EXPECT_TRUE(First[Index].Data == Second[Index].Data) << First[Index].Name;
         Table += fmt::format("{} {}\n", First[Index].Name, First[Index].Data.size());
     }
-    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "cc1e4ca3fcecf563") << Table;
+    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "71259f6a2f519c2d") << Table;
 }
 
 TEST(DemoGameFolder, WritesIntoAFolderThroughTemporaryFiles)

@@ -6,6 +6,7 @@
 #include "Support/DemoGame/DemoLevels.h"
 #include "Support/DemoGame/DemoMenuArt.h"
 #include "Support/DemoGame/DemoPanel.h"
+#include "Support/DemoGame/DemoRecording.h"
 #include "Support/DemoGame/DemoSettings.h"
 #include "Support/DemoGame/DemoSlides.h"
 #include "Support/DemoGame/DemoSounds.h"
@@ -73,6 +74,7 @@ std::vector<FArchiveFile> DataEntries()
     AddPanelArt(Entries);
     AddExtras(Entries);
     AddSounds(Entries);
+    AddDemoRecording(Entries);
     return Entries.Files();
 }
 

@@ -70,8 +70,10 @@ inline constexpr std::string_view DarkZoneGafEntry = "common\\data\\object\\fx\\
 inline constexpr std::string_view TimeWarpGafEntry = "common\\data\\object\\fx\\time-warp.gaf";
 inline constexpr std::string_view PlayerCraftGafEntry = "common\\data\\object\\talox\\qz.gaf";
 
-// The recorded demo the menu plays.
+// The recorded demo the menu plays, and its level.
 inline constexpr std::string_view DemoRecordingEntry = "cave\\demo.3dr";
+inline constexpr std::string_view DemoLevelZone = "cave";
+inline constexpr std::string_view DemoLevelFile = "demo";
 
 // Sounds live under this folder.
 inline constexpr std::string_view SoundFolder = "common\\data\\sound\\";

@@ -71,54 +71,71 @@ void PlaceItems(FLevelBuilder& Builder)
     Builder.Place(Builder.Zone() + "-rock", 700, 120);
 }
 
-void PlaceGateAndLift(FLevelBuilder& Builder, size_t Index)
+// Next is the lift's "3do-file" and the zone it leads to; a file that
+// begins with '*' ends the campaign.
+void PlaceGateAndLift(FLevelBuilder& Builder, std::string_view NextFile, std::string_view NextZone)
 {
     const float GapX = static_cast<float>(GapColumn * 64 + 64);
     Builder.Place("gate", GapX, static_cast<float>(GateRow * 32));
-    std::vector<FBlockProperty> Next;
-    if (Index + 1 < CampaignLevels.size())
+    FBlock Lift = Fixture::MakeBlock("TYPE", "Lift", {{"3do-file", std::string(NextFile)}});
+    if (!NextZone.empty())
     {
-        Next = {{"3do-file", std::string(CampaignLevels[Index + 1].File)},
-                {"Scenery", std::string(CampaignLevels[Index + 1].Zone)}};
+        Lift.Properties.push_back({"Scenery", std::string(NextZone)});
     }
-    else
-    {
-        // A leading '*' ends the campaign.
-        Next = {{"3do-file", "*"}};
-    }
-    FBlock Lift = Fixture::MakeBlock("TYPE", "Lift");
-    Lift.Properties = std::move(Next);
     Builder.Place(Fixture::FObjectSpec{"lift", Position(GapX, 860), {}, {}, {std::move(Lift)}});
 }
-} // namespace
 
-FLevelBuilder CampaignLevelBuilder(size_t Index)
+FLevelBuilder BuildLevel(const FCampaignLevel& Level, size_t Variant, std::string_view NextFile,
+                         std::string_view NextZone)
 {
-    const FCampaignLevel& Level = CampaignLevels[Index];
     FLevelBuilder Builder{std::string(Level.Zone), std::string(Level.File)};
     AddDemoClasses(Builder);
-    LayTerrain(Builder, Index);
-    Builder.PlayerStart(160, 96);
+    LayTerrain(Builder, Variant);
+    Builder.PlayerStart(PlayerStartX, PlayerStartY);
     PlaceEnemies(Builder);
     PlaceItems(Builder);
-    PlaceGateAndLift(Builder, Index);
+    PlaceGateAndLift(Builder, NextFile, NextZone);
     DrawTerrainGraphics(Builder);
     Builder.LevelProperty("LEVEL-NAME", fmt::format("Level {}", Level.Id));
     Builder.LevelProperty("LEVEL-ID", std::string(Level.Id));
     return Builder;
 }
 
+void AddLevelFiles(FEntrySet& Entries, const FLevelBuilder& Builder)
+{
+    for (FArchiveFile& File : Builder.Files())
+    {
+        // The class libraries and tiles are the same for every level of a
+        // zone: the first copy stays.
+        if (!Entries.Contains(File.Name))
+        {
+            Entries.Add(File.Name, std::move(File.Data));
+        }
+    }
+}
+} // namespace
+
+FLevelBuilder CampaignLevelBuilder(size_t Index)
+{
+    if (Index + 1 < CampaignLevels.size())
+    {
+        const FCampaignLevel& Next = CampaignLevels[Index + 1];
+        return BuildLevel(CampaignLevels[Index], Index, Next.File, Next.Zone);
+    }
+    return BuildLevel(CampaignLevels[Index], Index, "*", "");
+}
+
+FLevelBuilder DemoReplayLevelBuilder()
+{
+    return BuildLevel({"0.0", DemoLevelZone, DemoLevelFile}, 1, "*", "");
+}
+
 void AddCampaignLevels(FEntrySet& Entries)
 {
     for (size_t Index = 0; Index < CampaignLevels.size(); ++Index)
     {
-        for (FArchiveFile& File : CampaignLevelBuilder(Index).Files())
-        {
-            if (!Entries.Contains(File.Name))
-            {
-                Entries.Add(File.Name, std::move(File.Data));
-            }
-        }
+        AddLevelFiles(Entries, CampaignLevelBuilder(Index));
     }
+    AddLevelFiles(Entries, DemoReplayLevelBuilder());
 }
 } // namespace DemoGame

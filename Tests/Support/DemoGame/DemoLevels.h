@@ -14,6 +14,14 @@ namespace DemoGame
 // The builder of campaign level Index (0..23).
 Fixture::FLevelBuilder CampaignLevelBuilder(size_t Index);
 
-// Every level's files, the class libraries and the terrain tiles.
+// The level the recorded demo plays: a campaign level whose lift ends the
+// game.
+Fixture::FLevelBuilder DemoReplayLevelBuilder();
+
+// Where every level's player craft starts.
+inline constexpr float PlayerStartX = 160;
+inline constexpr float PlayerStartY = 96;
+
+// Every level's files (the demo's too), the class libraries and the tiles.
 void AddCampaignLevels(FEntrySet& Entries);
 } // namespace DemoGame

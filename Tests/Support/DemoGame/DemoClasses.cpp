@@ -1,7 +1,6 @@
 #include "Support/DemoGame/DemoClasses.h"
 
 #include "Support/BlockTextBuilder.h"
-#include "Support/WorldBuildFixtures.h"
 
 #include <fmt/format.h>
 
@@ -180,6 +179,58 @@ FClassSpec ThingClass(std::string Name, std::string Gaf, std::vector<FBlockPrope
     return {std::move(Name), "", std::move(Keys), {}, std::move(Library)};
 }
 
+// A pickup for the player only; a key item carries a TYPE Key block too.
+FClassSpec ItemClass(std::string Name, std::string_view Gaf, std::vector<FBlockProperty> ItemKeys,
+                     std::vector<FBlockProperty> KeyKeys = {})
+{
+    ItemKeys.insert(ItemKeys.begin(), FBlockProperty{"Only-for-player", "1"});
+    FBlock Item = MakeBlock("TYPE", "Item");
+    Item.Properties = std::move(ItemKeys);
+    std::vector<FBlock> Children = {std::move(Item)};
+    if (!KeyKeys.empty())
+    {
+        FBlock Key = MakeBlock("TYPE", "Key");
+        Key.Properties = std::move(KeyKeys);
+        Children.push_back(std::move(Key));
+    }
+    return {std::move(Name),
+            "",
+            {{"Sub-type", "item"}, {"GAF-name", fmt::format("object\\item\\{}.gaf", Gaf)}, {"Bounding-box-size", "12"}},
+            std::move(Children),
+            ""};
+}
+
+// A lift or gate; its GAF holds the "open" and "close" animations.
+FClassSpec DoorClass(std::string Name, bool bLift, std::vector<FBlockProperty> TypeKeys)
+{
+    FBlock Type = MakeBlock("TYPE", bLift ? "Lift" : "Gate");
+    Type.Properties = std::move(TypeKeys);
+    return {Name,
+            "",
+            {{"Sub-type", bLift ? "lift" : "gate"},
+             {"GAF-name", Name + ".gaf"},
+             {"GAF-index", "1"},
+             {"Bounding-box-size", "20"}},
+            {std::move(Type)},
+            ""};
+}
+
+// The effects every world build loads, whatever the level holds.
+constexpr std::array<std::string_view, 16> StandardFx{
+    "bullet-ground-impact",   "water-splash",           "flipper-bong-up-left",   "flipper-bong-up-right",
+    "flipper-bong-down-left", "flipper-bong-down-right", "no-inertia-control-fx-1", "touch-and-destroy-fx-1",
+    "touch-and-destroy-fx-2", "touch-and-destroy-fx-3", "invulnerability-fx-1",   "invulnerability-fx-2",
+    "invulnerability-fx-3",   "invulnerability-fx-4",   "invulnerability-fx-5",   "explosion"};
+
+FClassSpec FxClass(std::string_view Name)
+{
+    return {std::string(Name),
+            "",
+            {{"Sub-type", "fx"}, {"GAF-name", "fx.gaf"}, {"GAF-index", "1"}},
+            {MakeBlock("TYPE", "FX", {{"Count", "1"}})},
+            ""};
+}
+
 std::vector<FSpriteClass> BuildSpriteClasses()
 {
     std::vector<FSpriteClass> Sprites = {
@@ -220,7 +271,10 @@ const std::vector<std::string>& EnemyClassNames()
 void AddDemoClasses(Fixture::FLevelBuilder& Builder)
 {
     Builder.ClearClasses();
-    Fixture::AddStandardFxClasses(Builder);
+    for (const std::string_view Fx : StandardFx)
+    {
+        Builder.AddClass(FxClass(Fx));
+    }
     Builder.AddClass(PlayerClass());
     Builder.AddClass(WeaponClass("gun", "shell", "200"));
     Builder.AddClass(WeaponClass("enemy-gun", "shell", "600"));
@@ -232,20 +286,15 @@ void AddDemoClasses(Fixture::FLevelBuilder& Builder)
         Builder.AddClass(EnemyClass(Enemy));
     }
     Builder.AddClass(TurretClass());
-    Fixture::AddItemClass(Builder, "cash", {{"Add-Money", "100"}});
-    Fixture::AddItemClass(Builder, "energy-pack", {{"Add-NRJ", "30"}});
-    Fixture::AddItemClass(Builder, "shield-pack", {{"Add-Shield", "30"}});
-    Fixture::AddItemClass(Builder, "ammo-pack", {{"Ammo-Type", "shell"}, {"Add-Ammo", "50"}});
-    Fixture::AddItemClass(Builder, "key-1", {}, {{"Id", "1"}});
-    Fixture::AddItemClass(Builder, "surprise-box", {{"Surprise-type", "random"}});
-    for (const auto& [Name, Gaf] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
-             {"cash", "cash"}, {"energy-pack", "energy"}, {"shield-pack", "shield"}, {"ammo-pack", "ammo"},
-             {"key-1", "key"}, {"surprise-box", "box"}})
-    {
-        Builder.SetClassProperty(Name, "GAF-name", fmt::format("object\\item\\{}.gaf", Gaf));
-    }
-    Fixture::AddDoorClass(Builder, "gate", false, {{"Active", "1"}, {"Delay", "300"}, {"Id", "1"}, {"Key-always-needed", "1"}});
-    Fixture::AddDoorClass(Builder, "lift", true, {{"Active", "1"}, {"Present", "1"}, {"Delay", "0"}, {"Usage-count", "1"}});
+    Builder.AddClass(ItemClass("cash", "cash", {{"Add-Money", "100"}}));
+    Builder.AddClass(ItemClass("energy-pack", "energy", {{"Add-NRJ", "30"}}));
+    Builder.AddClass(ItemClass("shield-pack", "shield", {{"Add-Shield", "30"}}));
+    Builder.AddClass(ItemClass("ammo-pack", "ammo", {{"Ammo-Type", "shell"}, {"Add-Ammo", "50"}}));
+    Builder.AddClass(ItemClass("key-1", "key", {}, {{"Id", "1"}}));
+    Builder.AddClass(ItemClass("surprise-box", "box", {{"Surprise-type", "random"}}));
+    Builder.AddClass(DoorClass("gate", false, {{"Active", "1"}, {"Delay", "300"}, {"Id", "1"}, {"Key-always-needed", "1"}}));
+    Builder.AddClass(
+        DoorClass("lift", true, {{"Active", "1"}, {"Present", "1"}, {"Delay", "0"}, {"Usage-count", "1"}}));
     Builder.AddClass(ThingClass("saving-zone", GafOf("plot"), {{"Saving-zone", "1"}}));
     Builder.AddClass(ThingClass("saving-plot", GafOf("plot"), {{"Saving-plot", "1"}, {"Reward", "-50"}}));
     const std::string Zone = Builder.Zone();

@@ -1,17 +1,17 @@
-#include "Game/Mechanisms/LiftGate.h"
+#include "Core/Fnv1aHash.h"
+#include "Core/LittleEndian.h"
+#include "Game/Build/WorldBuild.h"
 #include "Game/Level/ClassLibraries.h"
 #include "Game/Level/LevelLoader.h"
+#include "Game/Mechanisms/LiftGate.h"
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
-#include "Game/Build/WorldBuild.h"
-#include "Core/Fnv1aHash.h"
-#include "Core/LittleEndian.h"
+#include "Resources/Archive/ResourceArchive.h"
+#include "Resources/Audio/SoundSamples.h"
 #include "Resources/Gaf/GafFonts.h"
 #include "Resources/Gaf/GafSounds.h"
 #include "Resources/Gaf/GafSprites.h"
-#include "Resources/Archive/ResourceArchive.h"
-#include "Resources/Audio/SoundSamples.h"
 #include "Resources/Images/Tga.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/DemoGame/DemoGameEntries.h"
@@ -89,8 +89,7 @@ TEST(DemoGameFolder, EveryCampaignLevelLoadsAndBuildsItsWorld)
         {
             if (!Door.ThreeDoFile.empty())
             {
-                NextLevels.insert(Door.ThreeDoFile.starts_with('*') ? Door.ThreeDoFile
-                                                                     : MakeZoneFilePath(Path, Door));
+                NextLevels.insert(Door.ThreeDoFile.starts_with('*') ? Door.ThreeDoFile : MakeZoneFilePath(Path, Door));
             }
         }
         const bool bLast = Index + 1 == DemoGame::CampaignLevels.size();
@@ -103,8 +102,8 @@ TEST(DemoGameFolder, EveryCampaignLevelLoadsAndBuildsItsWorld)
 TEST(DemoGameFolder, EveryLevelHoldsEveryKindOfEnemy)
 {
     const FResourceArchive Archive = OpenDemoArchive();
-    const std::set<std::string> Kinds = {"cop",    "walker", "burner", "jeep", "roller",
-                                         "heli",   "spider", "tank",   "turret"};
+    const std::set<std::string> Kinds = {"cop",  "walker", "burner", "jeep",  "roller",
+                                         "heli", "spider", "tank",   "turret"};
     for (const DemoGame::FCampaignLevel& Campaign : DemoGame::CampaignLevels)
     {
         auto Level = LoadLevel(Archive, LevelPath(Campaign));
@@ -222,8 +221,8 @@ TEST(DemoGameFolder, FontFilesHaveEnoughFontsWithRealGlyphs)
                 ASSERT_GE(Glyph.Bitmap, 1u);
                 ASSERT_LE(Glyph.Bitmap, Sprites->size());
                 const FBitmap& Picture = (*Sprites)[Glyph.Bitmap - 1];
-                EXPECT_TRUE(std::ranges::any_of(Picture.Pixels,
-                                                [&](uint16_t Pixel) { return Pixel != Picture.KeyColour; }))
+                EXPECT_TRUE(
+                    std::ranges::any_of(Picture.Pixels, [&](uint16_t Pixel) { return Pixel != Picture.KeyColour; }))
                     << Character;
             }
         }
@@ -236,12 +235,14 @@ TEST(DemoGameFolder, HoldsTheArtTheFrontEndReadsByName)
 {
     const FResourceArchive Archive = OpenDemoArchive();
     const std::vector<std::pair<std::string_view, size_t>> Gafs = {
-        {DemoGame::MenuGafEntry, 8},     {DemoGame::MenuFontGafEntry, 6}, {DemoGame::PanelGafEntry, 26},
-        {DemoGame::PanelFontGafEntry, 22}, {DemoGame::SurpriseGafEntry, 20}, {DemoGame::FailedGafEntry, 2},
-        {DemoGame::ScoreGafEntry, 1},    {DemoGame::GameOverGafEntry, 1}, {DemoGame::PauseGafEntry, 1},
-        {DemoGame::CursorGafEntry, 1},   {DemoGame::InventoryGafEntry, 1}, {DemoGame::DarkZoneGafEntry, 1},
-        {DemoGame::TimeWarpGafEntry, 1}, {DemoGame::CreditsGafEntry, 1}, {DemoGame::PlayerCraftGafEntry, 24},
-        {"common\\data\\object\\item\\icon-mine.gaf", 1}};
+        {DemoGame::MenuGafEntry, 8},         {DemoGame::MenuFontGafEntry, 6},
+        {DemoGame::PanelGafEntry, 26},       {DemoGame::PanelFontGafEntry, 22},
+        {DemoGame::SurpriseGafEntry, 20},    {DemoGame::FailedGafEntry, 2},
+        {DemoGame::ScoreGafEntry, 1},        {DemoGame::GameOverGafEntry, 1},
+        {DemoGame::PauseGafEntry, 1},        {DemoGame::CursorGafEntry, 1},
+        {DemoGame::InventoryGafEntry, 1},    {DemoGame::DarkZoneGafEntry, 1},
+        {DemoGame::TimeWarpGafEntry, 1},     {DemoGame::CreditsGafEntry, 1},
+        {DemoGame::PlayerCraftGafEntry, 24}, {"common\\data\\object\\item\\icon-mine.gaf", 1}};
     for (const auto& [Entry, Animations] : Gafs)
     {
         const auto Sprites = LoadGafSprites(Archive, Entry);

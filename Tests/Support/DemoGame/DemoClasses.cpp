@@ -80,7 +80,8 @@ FClassSpec PlayerClass()
     std::vector<FBlock> Parts = VehicleParts(30, 100);
     Parts.push_back(MakeBlock("ADD", "Weapon", {{"Name", "gun"}}));
     Parts.push_back(MakeBlock("ADD", "Weapon", {{"Name", "mine-layer"}}));
-    Parts.push_back(MakeBlock("TYPE", "Explosion", {{"Boom-fx", "explosion"}, {"Damage", "20"}, {"Damage-zone", "60"}}));
+    Parts.push_back(
+        MakeBlock("TYPE", "Explosion", {{"Boom-fx", "explosion"}, {"Damage", "20"}, {"Damage-zone", "60"}}));
     return {"talox", "", std::move(Keys), std::move(Parts), ""};
 }
 
@@ -90,32 +91,36 @@ FClassSpec WeaponClass(std::string Name, std::string Ammo, std::string Delay)
             "",
             {},
             {MakeBlock("TYPE", "Weapon",
-                       {{"Ammo", std::move(Ammo)}, {"Delay", std::move(Delay)}, {"Fire-Range", "450"},
-                        {"Start-distance", "24"}, {"Fire-altitude", "10"}})},
+                       {{"Ammo", std::move(Ammo)},
+                        {"Delay", std::move(Delay)},
+                        {"Fire-Range", "450"},
+                        {"Start-distance", "24"},
+                        {"Fire-altitude", "10"}})},
             ""};
 }
 
 FClassSpec AmmoClass(std::string Name, std::string Speed, std::string Damage, std::string Gaf)
 {
-    return {std::move(Name),
-            "",
-            {{"Sub-type", "ammo"},
-             {"GAF-name", std::move(Gaf)},
-             {"GAF-index", "1"},
-             {"Bounding-box-size", "4"},
-             {"Acceleration-step", "5"},
-             {"Decceleration-step", "0"},
-             {"Speed-max", Speed},
-             {"Elasticity", "0"},
-             {"Grip", "1"},
-             {"Turn-timeout", "0"},
-             {"Use-inertia", "0"},
-             {"Friction-factor", "1, 1"},
-             {"Friction-threshold", "0, 0"}},
-            {MakeBlock("TYPE", "Ammo", {{"Damage", std::move(Damage)}, {"Damage-zone", "60"}, {"Damage-after", "3000"}}),
-             MakeBlock("Thrust", "", {{"Initial", "60"}, {"Min", "0"}, {"Max", "60"}}),
-             MakeBlock("Weight", "", {{"Initial", "1"}})},
-            ""};
+    return {
+        std::move(Name),
+        "",
+        {{"Sub-type", "ammo"},
+         {"GAF-name", std::move(Gaf)},
+         {"GAF-index", "1"},
+         {"Bounding-box-size", "4"},
+         {"Acceleration-step", "5"},
+         {"Decceleration-step", "0"},
+         {"Speed-max", Speed},
+         {"Elasticity", "0"},
+         {"Grip", "1"},
+         {"Turn-timeout", "0"},
+         {"Use-inertia", "0"},
+         {"Friction-factor", "1, 1"},
+         {"Friction-threshold", "0, 0"}},
+        {MakeBlock("TYPE", "Ammo", {{"Damage", std::move(Damage)}, {"Damage-zone", "60"}, {"Damage-after", "3000"}}),
+         MakeBlock("Thrust", "", {{"Initial", "60"}, {"Min", "0"}, {"Max", "60"}}),
+         MakeBlock("Weight", "", {{"Initial", "1"}})},
+        ""};
 }
 
 FClassSpec EnemyClass(const FEnemyKind& Enemy)
@@ -123,9 +128,9 @@ FClassSpec EnemyClass(const FEnemyKind& Enemy)
     std::vector<FBlock> Parts = VehicleParts(Enemy.Thrust, 30);
     if (!Enemy.SeekerType.empty())
     {
-        Parts.push_back(MakeBlock("TYPE", std::string(Enemy.SeekerType),
-                                  {{"Vision-Angle", "360"}, {"Sensor-Range", "500"}, {"Scan-Delay", "300"},
-                                   {"Min-distance", "150"}}));
+        Parts.push_back(MakeBlock(
+            "TYPE", std::string(Enemy.SeekerType),
+            {{"Vision-Angle", "360"}, {"Sensor-Range", "500"}, {"Scan-Delay", "300"}, {"Min-distance", "150"}}));
         Arm(Parts, "enemy-gun", "shell", "200");
     }
     if (Enemy.Behaviour.find("guardian") != std::string_view::npos)
@@ -147,10 +152,10 @@ FClassSpec EnemyClass(const FEnemyKind& Enemy)
 
 FClassSpec TurretClass()
 {
-    std::vector<FBlock> Parts = {MakeBlock("Energy", "", {{"Initial", "40"}, {"Max", "40"}}),
-                                 MakeBlock("TYPE", "Seeker",
-                                           {{"Vision-Angle", "360"}, {"Sensor-Range", "500"}, {"Scan-Delay", "200"},
-                                            {"Min-distance", "300"}})};
+    std::vector<FBlock> Parts = {
+        MakeBlock("Energy", "", {{"Initial", "40"}, {"Max", "40"}}),
+        MakeBlock("TYPE", "Seeker",
+                  {{"Vision-Angle", "360"}, {"Sensor-Range", "500"}, {"Scan-Delay", "200"}, {"Min-distance", "300"}})};
     Arm(Parts, "enemy-gun", "shell", "500");
     return {"turret",
             "",
@@ -174,7 +179,8 @@ FClassSpec MineClass()
 FClassSpec ThingClass(std::string Name, std::string Gaf, std::vector<FBlockProperty> More = {},
                       std::string Library = {})
 {
-    std::vector<FBlockProperty> Keys = {{"Sub-type", "thing"}, {"GAF-name", std::move(Gaf)}, {"Bounding-box-size", "16"}};
+    std::vector<FBlockProperty> Keys = {
+        {"Sub-type", "thing"}, {"GAF-name", std::move(Gaf)}, {"Bounding-box-size", "16"}};
     Keys.insert(Keys.end(), More.begin(), More.end());
     return {std::move(Name), "", std::move(Keys), {}, std::move(Library)};
 }
@@ -216,11 +222,14 @@ FClassSpec DoorClass(std::string Name, bool bLift, std::vector<FBlockProperty> T
 }
 
 // The effects every world build loads, whatever the level holds.
-constexpr std::array<std::string_view, 16> StandardFx{
-    "bullet-ground-impact",   "water-splash",           "flipper-bong-up-left",   "flipper-bong-up-right",
-    "flipper-bong-down-left", "flipper-bong-down-right", "no-inertia-control-fx-1", "touch-and-destroy-fx-1",
-    "touch-and-destroy-fx-2", "touch-and-destroy-fx-3", "invulnerability-fx-1",   "invulnerability-fx-2",
-    "invulnerability-fx-3",   "invulnerability-fx-4",   "invulnerability-fx-5",   "explosion"};
+constexpr std::array<std::string_view, 16> StandardFx{"bullet-ground-impact",    "water-splash",
+                                                      "flipper-bong-up-left",    "flipper-bong-up-right",
+                                                      "flipper-bong-down-left",  "flipper-bong-down-right",
+                                                      "no-inertia-control-fx-1", "touch-and-destroy-fx-1",
+                                                      "touch-and-destroy-fx-2",  "touch-and-destroy-fx-3",
+                                                      "invulnerability-fx-1",    "invulnerability-fx-2",
+                                                      "invulnerability-fx-3",    "invulnerability-fx-4",
+                                                      "invulnerability-fx-5",    "explosion"};
 
 FClassSpec FxClass(std::string_view Name)
 {
@@ -257,7 +266,8 @@ const std::vector<FSpriteClass>& SpriteClasses()
 
 const std::vector<std::string>& EnemyClassNames()
 {
-    static const std::vector<std::string> Names = [] {
+    static const std::vector<std::string> Names = []
+    {
         std::vector<std::string> List;
         for (const FEnemyKind& Enemy : EnemyKinds)
         {
@@ -292,7 +302,8 @@ void AddDemoClasses(Fixture::FLevelBuilder& Builder)
     Builder.AddClass(ItemClass("ammo-pack", "ammo", {{"Ammo-Type", "shell"}, {"Add-Ammo", "50"}}));
     Builder.AddClass(ItemClass("key-1", "key", {}, {{"Id", "1"}}));
     Builder.AddClass(ItemClass("surprise-box", "box", {{"Surprise-type", "random"}}));
-    Builder.AddClass(DoorClass("gate", false, {{"Active", "1"}, {"Delay", "300"}, {"Id", "1"}, {"Key-always-needed", "1"}}));
+    Builder.AddClass(
+        DoorClass("gate", false, {{"Active", "1"}, {"Delay", "300"}, {"Id", "1"}, {"Key-always-needed", "1"}}));
     Builder.AddClass(
         DoorClass("lift", true, {{"Active", "1"}, {"Present", "1"}, {"Delay", "0"}, {"Usage-count", "1"}}));
     Builder.AddClass(ThingClass("saving-zone", GafOf("plot"), {{"Saving-zone", "1"}}));

@@ -12,22 +12,20 @@ namespace DemoGame
 {
 namespace
 {
-constexpr std::string_view StoryEnglish =
-    "The year is 2150. The Quazar towers rule the planet from deep below\n"
-    "its crust, and their machines hunt every free soul left on the surface.\n"
-    "\n"
-    "You fly the Talox, the last armed craft of the resistance. Break into\n"
-    "the towers one level at a time: find the keys, open the gates, ride\n"
-    "the lifts down, and save your progress on the saving plots.\n"
-    "\n"
-    "This is the OpenTalox demo data: every picture, sound and level here\n"
-    "is made by the project itself.";
+constexpr std::string_view StoryEnglish = "The year is 2150. The Quazar towers rule the planet from deep below\n"
+                                          "its crust, and their machines hunt every free soul left on the surface.\n"
+                                          "\n"
+                                          "You fly the Talox, the last armed craft of the resistance. Break into\n"
+                                          "the towers one level at a time: find the keys, open the gates, ride\n"
+                                          "the lifts down, and save your progress on the saving plots.\n"
+                                          "\n"
+                                          "This is the OpenTalox demo data: every picture, sound and level here\n"
+                                          "is made by the project itself.";
 
-constexpr std::string_view StorySecond =
-    "En 2150, les tours Quazar gouvernent la planete depuis les profondeurs.\n"
-    "Vous pilotez le Talox, dernier vaisseau arme de la resistance.\n"
-    "\n"
-    "Donnees de demonstration d'OpenTalox.";
+constexpr std::string_view StorySecond = "En 2150, les tours Quazar gouvernent la planete depuis les profondeurs.\n"
+                                         "Vous pilotez le Talox, dernier vaisseau arme de la resistance.\n"
+                                         "\n"
+                                         "Donnees de demonstration d'OpenTalox.";
 
 constexpr std::string_view Credits = "OPENTALOX\n"
                                      "\n"
@@ -58,7 +56,8 @@ std::vector<uint8_t> DarkZoneGaf()
     {
         for (int32_t X = 0; X < 64; ++X)
         {
-            if (std::hypot(static_cast<float>(X), static_cast<float>(Y)) > 48.0f + static_cast<float>((X * 7 + Y * 3) % 9))
+            if (std::hypot(static_cast<float>(X), static_cast<float>(Y)) >
+                48.0f + static_cast<float>((X * 7 + Y * 3) % 9))
             {
                 Quarter.Set(X, Y, Colour(0x000000));
             }

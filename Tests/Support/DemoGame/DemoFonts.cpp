@@ -54,7 +54,8 @@ FFontSet BuildFontSet(std::span<const FFontStyle> Styles)
     std::map<int32_t, uint32_t> FirstBitmapOfScale;
     for (const FFontStyle& Style : Styles)
     {
-        auto [Found, bAdded] = FirstBitmapOfScale.try_emplace(Style.Scale, static_cast<uint32_t>(Set.Bitmaps.size() + 1));
+        auto [Found, bAdded] =
+            FirstBitmapOfScale.try_emplace(Style.Scale, static_cast<uint32_t>(Set.Bitmaps.size() + 1));
         if (bAdded)
         {
             for (uint32_t Code = FirstPrintable; Code <= LastPrintable; ++Code)

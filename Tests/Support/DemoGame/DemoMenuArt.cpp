@@ -90,9 +90,8 @@ FBitmap PointerBitmap(uint32_t Rgb)
 std::vector<uint8_t> MenuGaf()
 {
     Fixture::FGafBuilder Gaf;
-    const auto Still = [&](std::string Name, FBitmap Bitmap) {
-        Gaf.AddAnimation(Fixture::SimpleAnimation(std::move(Name), {Gaf.AddBitmap(std::move(Bitmap))}, 10));
-    };
+    const auto Still = [&](std::string Name, FBitmap Bitmap)
+    { Gaf.AddAnimation(Fixture::SimpleAnimation(std::move(Name), {Gaf.AddBitmap(std::move(Bitmap))}, 10)); };
     Still("logo", Panel(200, 60, 0x302010, "TALOX").Bitmap(0, 60));
     Still("corner", Panel(160, 100, 0x102030, "MENU").Bitmap(0, 100));
     Still("options", Panel(160, 100, 0x203010, "OPTIONS").Bitmap(0, 100));

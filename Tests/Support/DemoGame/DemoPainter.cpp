@@ -71,9 +71,8 @@ void FCanvas::FillCircle(float CentreX, float CentreY, float Radius, uint16_t Va
 
 void FCanvas::FillTriangle(FVector2 A, FVector2 B, FVector2 C, uint16_t Value)
 {
-    const auto Edge = [](FVector2 From, FVector2 To, float X, float Y) {
-        return (To.X - From.X) * (Y - From.Y) - (To.Y - From.Y) * (X - From.X);
-    };
+    const auto Edge = [](FVector2 From, FVector2 To, float X, float Y)
+    { return (To.X - From.X) * (Y - From.Y) - (To.Y - From.Y) * (X - From.X); };
     const auto Left = static_cast<int32_t>(std::floor(std::min({A.X, B.X, C.X})));
     const auto Right = static_cast<int32_t>(std::ceil(std::max({A.X, B.X, C.X})));
     const auto Top = static_cast<int32_t>(std::floor(std::min({A.Y, B.Y, C.Y})));

@@ -3,8 +3,8 @@
 // A tiny RGB555 canvas for the demo folder's procedural pictures: filled
 // shapes, outlines and text from the built-in pixel font.
 
-#include "Resources/Gaf/GafTypes.h"
 #include "Core/Vector2.h"
+#include "Resources/Gaf/GafTypes.h"
 
 #include <cstdint>
 #include <string_view>

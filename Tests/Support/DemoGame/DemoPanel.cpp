@@ -103,19 +103,22 @@ std::vector<FBitmap> PanelSlot(uint32_t Slot)
         return {Anchored(Box(130, 40, 0x202010, "    CASH"), 0, 0)};
     case 16:
         return {Anchored(FCanvas(110, 110, Colour(0x002000)), 0, 109)};
-    case 17: {
+    case 17:
+    {
         std::vector<FBitmap> Sweep;
         for (int32_t Step = 0; Step < 4; ++Step)
         {
             FCanvas Canvas(110, 110);
-            Canvas.Line({55, 55}, {55.0f + (Step % 2 ? 50.0f : 0.0f) * (Step < 2 ? 1 : -1),
-                                   55.0f + (Step % 2 ? 0.0f : 50.0f) * (Step < 2 ? 1 : -1)},
+            Canvas.Line({55, 55},
+                        {55.0f + (Step % 2 ? 50.0f : 0.0f) * (Step < 2 ? 1 : -1),
+                         55.0f + (Step % 2 ? 0.0f : 50.0f) * (Step < 2 ? 1 : -1)},
                         2, Colour(0x40FF40));
             Sweep.push_back(Anchored(Canvas, 0, 109));
         }
         return Sweep;
     }
-    case 18: {
+    case 18:
+    {
         FCanvas Ring(110, 110);
         Ring.FrameRect(0, 0, 110, 110, Colour(0x80A080));
         Ring.Text(4, 100, "RADAR", Colour(0x80A080));
@@ -130,7 +133,8 @@ std::vector<FBitmap> OverlaySlot(uint32_t Slot)
 {
     switch (Slot)
     {
-    case 2: {
+    case 2:
+    {
         FCanvas Lower = Box(120, 80, 0x101820, "STATUS");
         return {Anchored(Lower, 119, 79)};
     }
@@ -142,7 +146,8 @@ std::vector<FBitmap> OverlaySlot(uint32_t Slot)
         return {Anchored(FCanvas(6, 16, Colour(0x000000)), 0, 0)};
     case 9:
         return {Anchored(FCanvas(6, 16, Colour(0x000000)), 5, 0)};
-    case 21: {
+    case 21:
+    {
         FCanvas Tile(32, 32, Colour(0x081020));
         Tile.FrameRect(0, 0, 32, 32, Colour(0x102040));
         return {Anchored(Tile, 0, 0)};

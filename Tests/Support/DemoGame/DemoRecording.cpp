@@ -22,12 +22,8 @@ constexpr float PixelsPerStep = 1.5f;
 constexpr uint32_t FirstTime = 1000;
 
 // The route in level pixels, from the player start.
-constexpr std::array<FVector2, 6> Route{{{PlayerStartX, PlayerStartY},
-                                         {360, 96},
-                                         {560, 200},
-                                         {600, 330},
-                                         {420, 380},
-                                         {300, 300}}};
+constexpr std::array<FVector2, 6> Route{
+    {{PlayerStartX, PlayerStartY}, {360, 96}, {560, 200}, {600, 330}, {420, 380}, {300, 300}}};
 } // namespace
 
 std::vector<FRecordedStep> DemoSteps()

@@ -36,7 +36,9 @@ std::vector<uint8_t> IntroAviBytes()
     {
         // A bright bar sweeping across a dark field, its colour turning.
         const Fixture::FIntroPlanes Planes = Fixture::MakeIntroPlanes(
-            Content.Width, Content.Height, [Picture](uint32_t Plane, uint32_t X, uint32_t Y) -> int16_t {
+            Content.Width, Content.Height,
+            [Picture](uint32_t Plane, uint32_t X, uint32_t Y) -> int16_t
+            {
                 if (Plane == 0)
                 {
                     const int32_t Bar = static_cast<int32_t>(X) - Picture * 8;

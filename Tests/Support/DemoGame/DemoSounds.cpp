@@ -104,13 +104,13 @@ std::vector<uint8_t> MusicTrack(float RootHz, float BeatSeconds, std::array<int3
 }
 
 constexpr std::array<std::string_view, 49> VoiceNames{
-    "code",        "key",       "bonus",      "malus",      "gun",        "grenade",   "rockets",
-    "flame",       "saw",       "homing",     "lazer",      "pulsar",     "mine",      "need-code",
-    "need-key",    "need-cash", "game-saved", "game-over",  "high-speed", "low-speed", "help",
-    "inventory",   "map",       "menu",       "pause",      "",           "shield-low", "warning",
-    "watch-out",   "take-care", "locked",     "wake-up",    "waiting-for", "what-doing", "forget-mission",
-    "ariba",       "laugh-1",   "looser",     "sad-man",    "well-done",  "yeepee",    "yeah",
-    "come-on",     "hey",       "ooh",        "yo",         "give-me",    "the-best",  "want-more"};
+    "code",        "key",        "bonus",          "malus",     "gun",       "grenade",   "rockets",  "flame",
+    "saw",         "homing",     "lazer",          "pulsar",    "mine",      "need-code", "need-key", "need-cash",
+    "game-saved",  "game-over",  "high-speed",     "low-speed", "help",      "inventory", "map",      "menu",
+    "pause",       "",           "shield-low",     "warning",   "watch-out", "take-care", "locked",   "wake-up",
+    "waiting-for", "what-doing", "forget-mission", "ariba",     "laugh-1",   "looser",    "sad-man",  "well-done",
+    "yeepee",      "yeah",       "come-on",        "hey",       "ooh",       "yo",        "give-me",  "the-best",
+    "want-more"};
 
 // A voice is a short chirp whose pitch tells the message apart; the
 // second voice type speaks an octave lower.

@@ -230,7 +230,8 @@ std::vector<uint8_t> DoorGaf(uint32_t Rgb)
         Bitmaps.push_back(Gaf.AddBitmap(Canvas.Bitmap()));
     }
     FGafAnimation Open = Fixture::SimpleAnimation("open", {Bitmaps[0], Bitmaps[1], Bitmaps[2], Bitmaps[3]}, 20, false);
-    FGafAnimation Close = Fixture::SimpleAnimation("close", {Bitmaps[3], Bitmaps[2], Bitmaps[1], Bitmaps[0]}, 20, false);
+    FGafAnimation Close =
+        Fixture::SimpleAnimation("close", {Bitmaps[3], Bitmaps[2], Bitmaps[1], Bitmaps[0]}, 20, false);
     Gaf.AddAnimation(std::move(Open));
     Gaf.AddAnimation(std::move(Close));
     return Gaf.Build();

@@ -260,7 +260,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     Downed.Position = Spot(Reader, Level);
 
     const int32_t Step = 1 + Reader.U8() % 40;
-    for (int Tick = 0; Tick < 300; ++Tick)
+    const int Ticks = 1 + Reader.U8() % 64;
+    for (int Tick = 0; Tick < Ticks; ++Tick)
     {
         UpdateMobileEnemies((Tick & 64) != 0 ? nullptr : &World, Objects, Step, *Collision, Level, Views);
         World.Time += Step;

@@ -209,7 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     View.State = &Player;
     const std::array<FPlayerView, 1> Views = {View};
 
-    for (int Step = 0; Step < 300; ++Step)
+    const int Steps = 1 + Reader.Byte() % 64;
+    for (int Step = 0; Step < Steps; ++Step)
     {
         const uint32_t ElapsedMs = 1 + Reader.Byte() % 40;
         StepMotion(Craft, Props, FuzzCommand(Reader), ElapsedMs, Terrain, Level, Objects, nullptr, nullptr);

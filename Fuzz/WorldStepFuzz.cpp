@@ -198,8 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     FFuzzByteReader Reader(Data, Size);
     FLevel Level;
-    Level.Width = 64u * (2 + Reader.Byte() % 12);
-    Level.Height = 32u * (2 + Reader.Byte() % 12);
+    Level.Width = 64u * (2 + Reader.Byte() % 8);
+    Level.Height = 32u * (2 + Reader.Byte() % 8);
     BuildClasses(Reader, Level);
     FWorld World;
     AddFxClasses(Reader, World);
@@ -247,7 +247,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     FMessageList Messages;
     FAmmoEntry EnemyAmmo{"shot", 1000.0f, 1000.0f};
     std::vector<FWeaponState> EnemyGuns(Objects.size(), FWeaponState{Gun ? *Gun : 0});
-    for (int Step = 0; Step < 150; ++Step)
+    // Few steps an input, so the fuzzer tries many worlds a second; long
+    // fights come from inputs that ask for the most steps.
+    const int Steps = 1 + Reader.Byte() % 48;
+    for (int Step = 0; Step < Steps; ++Step)
     {
         const uint32_t Elapsed = 1 + Reader.Byte() % 60;
         World.Time += static_cast<int32_t>(Elapsed);

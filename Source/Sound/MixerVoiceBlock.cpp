@@ -115,11 +115,10 @@ template <uint32_t Channels>
             }
             for (uint32_t h = 0; h < 2; ++h)
             {
-                const FQuadValues A = __builtin_shuffle(Pair[2 * h], Pair[2 * h + 1], FQuadIndex{0, 1, 4, 5});
-                const FQuadValues B = __builtin_shuffle(Pair[2 * h], Pair[2 * h + 1], FQuadIndex{2, 3, 6, 7});
+                const FQuadValues A = __builtin_shufflevector(Pair[2 * h], Pair[2 * h + 1], 0, 1, 4, 5);
+                const FQuadValues B = __builtin_shufflevector(Pair[2 * h], Pair[2 * h + 1], 2, 3, 6, 7);
                 const FQuadValues Fraction =
-                    __builtin_shuffle(T, FQuadIndex{2 * static_cast<int32_t>(h), 2 * static_cast<int32_t>(h),
-                                                    2 * static_cast<int32_t>(h) + 1, 2 * static_cast<int32_t>(h) + 1});
+                    h == 0 ? __builtin_shufflevector(T, T, 0, 0, 1, 1) : __builtin_shufflevector(T, T, 2, 2, 3, 3);
                 const FQuadValues Value = A + Fraction * (B - A);
                 std::memcpy(Lanes + (k + 2 * h) * LaneCount, &Value, 2 * sizeof(float));
                 std::memcpy(Lanes + (k + 2 * h + 1) * LaneCount, reinterpret_cast<const float*>(&Value) + 2,
@@ -215,7 +214,6 @@ template <uint32_t Channels>
     return j;
 }
 
-typedef int64_t FQuadPick __attribute__((vector_size(32)));
 
 // Adds the four voices' pairs of Count frames to Target (a stereo buffer),
 // voice by voice within each frame. Four frames at a time the rows are
@@ -227,14 +225,14 @@ typedef int64_t FQuadPick __attribute__((vector_size(32)));
     {
         FQuad Row[4];
         std::memcpy(Row, Rows + j * LaneCount, sizeof(Row));
-        const FQuad Even01 = __builtin_shuffle(Row[0], Row[1], FQuadPick{0, 4, 2, 6});
-        const FQuad Odd01 = __builtin_shuffle(Row[0], Row[1], FQuadPick{1, 5, 3, 7});
-        const FQuad Even23 = __builtin_shuffle(Row[2], Row[3], FQuadPick{0, 4, 2, 6});
-        const FQuad Odd23 = __builtin_shuffle(Row[2], Row[3], FQuadPick{1, 5, 3, 7});
-        const FQuad Voices[4] = {__builtin_shuffle(Even01, Even23, FQuadPick{0, 1, 4, 5}),
-                                 __builtin_shuffle(Odd01, Odd23, FQuadPick{0, 1, 4, 5}),
-                                 __builtin_shuffle(Even01, Even23, FQuadPick{2, 3, 6, 7}),
-                                 __builtin_shuffle(Odd01, Odd23, FQuadPick{2, 3, 6, 7})};
+        const FQuad Even01 = __builtin_shufflevector(Row[0], Row[1], 0, 4, 2, 6);
+        const FQuad Odd01 = __builtin_shufflevector(Row[0], Row[1], 1, 5, 3, 7);
+        const FQuad Even23 = __builtin_shufflevector(Row[2], Row[3], 0, 4, 2, 6);
+        const FQuad Odd23 = __builtin_shufflevector(Row[2], Row[3], 1, 5, 3, 7);
+        const FQuad Voices[4] = {__builtin_shufflevector(Even01, Even23, 0, 1, 4, 5),
+                                 __builtin_shufflevector(Odd01, Odd23, 0, 1, 4, 5),
+                                 __builtin_shufflevector(Even01, Even23, 2, 3, 6, 7),
+                                 __builtin_shufflevector(Odd01, Odd23, 2, 3, 6, 7)};
         FLanes Sum;
         std::memcpy(&Sum, Target + 2 * j, sizeof(Sum));
         for (const FQuad& Voice : Voices)

@@ -23,6 +23,10 @@ enum class EJsonKind : uint8_t
 
 struct FJsonValue
 {
+    // Declared here and defaulted below the struct: the member list names
+    // the struct itself, which clang's standard library needs complete first.
+    FJsonValue();
+
     EJsonKind Kind = EJsonKind::Null;
     bool Bool = false;
     // Every number is a double; readers convert to the integer they need.
@@ -33,6 +37,8 @@ struct FJsonValue
     // File order; a key given twice stays twice.
     std::vector<std::pair<std::string, FJsonValue>> Members;
 };
+
+inline FJsonValue::FJsonValue() = default;
 
 // The parser's cursor. Text is not owned: the caller keeps it alive.
 struct FJsonReader

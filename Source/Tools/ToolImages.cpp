@@ -24,6 +24,33 @@ bool HasPngSignature(std::span<const uint8_t> Bytes)
     return Bytes.size() >= sizeof(PngSignature) && std::memcmp(Bytes.data(), PngSignature, sizeof(PngSignature)) == 0;
 }
 
+uint32_t ReadBigEndian32(const uint8_t* Bytes)
+{
+    return uint32_t{Bytes[0]} << 24 | uint32_t{Bytes[1]} << 16 | uint32_t{Bytes[2]} << 8 | uint32_t{Bytes[3]};
+}
+
+// Every chunk up to IEND lies within the file. stb_image grows its buffer to
+// the length that a data chunk claims before it reads the chunk, so a few
+// bytes that claim gigabytes must be refused before they reach it.
+bool HasChunksWithinFile(std::span<const uint8_t> Bytes)
+{
+    constexpr size_t ChunkFrame = 12;
+    size_t Offset = sizeof(PngSignature);
+    while (Offset < Bytes.size())
+    {
+        const size_t Left = Bytes.size() - Offset;
+        if (Left < ChunkFrame)
+            return false;
+        const uint32_t Length = ReadBigEndian32(Bytes.data() + Offset);
+        if (Length > Left - ChunkFrame)
+            return false;
+        if (std::memcmp(Bytes.data() + Offset + 4, "IEND", 4) == 0)
+            return true;
+        Offset += ChunkFrame + Length;
+    }
+    return true;
+}
+
 bool IsPlausiblePngSize(uint64_t Width, uint64_t Height, size_t FileSize)
 {
     if (Width == 0 || Height == 0 || Width * Height > MaxPngPixels)
@@ -58,7 +85,7 @@ uint8_t Widen5To8(uint32_t Channel)
 
 std::optional<FImageRgba> DecodePng(std::span<const uint8_t> Bytes)
 {
-    if (!HasPngSignature(Bytes) || Bytes.size() > static_cast<size_t>(INT_MAX))
+    if (!HasPngSignature(Bytes) || Bytes.size() > static_cast<size_t>(INT_MAX) || !HasChunksWithinFile(Bytes))
         return std::nullopt;
     const int Length = static_cast<int>(Bytes.size());
     int Width = 0, Height = 0, Channels = 0;

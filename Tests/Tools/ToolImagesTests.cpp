@@ -362,6 +362,33 @@ TEST(DecodePng, RefusesHeadersThatClaimMorePixelsThanTheFileHolds)
     }
 }
 
+std::vector<uint8_t> FromHex(std::string_view Hex)
+{
+    std::vector<uint8_t> Bytes;
+    for (size_t Index = 0; Index + 1 < Hex.size(); Index += 2)
+        Bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(Hex.substr(Index, 2)), nullptr, 16)));
+    return Bytes;
+}
+
+TEST(DecodePng, RefusesChunksThatClaimMoreBytesThanTheFileHolds)
+{
+    // A 24 x 2 header, a 4-byte data chunk, then a data chunk header claiming
+    // 0x66000020 bytes: the decoder would grow its buffer to 2 GiB.
+    const auto Hostile = FromHex("89504e470d0a1a0a0000000d4948445200000018000000020806000000010000000000000449444154785e"
+                                 "63ff3f74661a6600002049444154");
+    EXPECT_FALSE(DecodePng(Hostile));
+
+    const auto Good = Fixture::MakePng({2, 2, 8, 6, std::vector<uint8_t>(16, 0x55)});
+    std::vector<uint8_t> HeaderOnlyTail(Good.begin(), Good.end() - 12);
+    const uint8_t ClaimedDataChunk[] = {0, 0, 0, 8, 'I', 'D', 'A', 'T'};
+    HeaderOnlyTail.insert(HeaderOnlyTail.end(), std::begin(ClaimedDataChunk), std::end(ClaimedDataChunk));
+    EXPECT_FALSE(DecodePng(HeaderOnlyTail)) << "a final chunk header with no data";
+
+    std::vector<uint8_t> TrailingBytes(Good);
+    TrailingBytes.insert(TrailingBytes.end(), {1, 2, 3});
+    EXPECT_TRUE(DecodePng(TrailingBytes)) << "bytes after IEND are not chunks";
+}
+
 namespace
 {
 // A bottom-up, 24-bit, uncompressed TGA as the story screens store them.

@@ -86,12 +86,13 @@ void TurnIdly(FWorld& WorldState, FObject& Object, int32_t ElapsedMs)
     while (Motion.TurnCountdown <= 0)
     {
         Motion.TurnCountdown = WrappingAdd(Motion.TurnCountdown, TurnTimeout);
-        if (Motion.Heading == Motion.TargetHeading)
+        if (Motion.Heading != Motion.TargetHeading)
         {
-            break;
+            Motion.Heading = StepTowardOnRing(Motion.Heading, Motion.TargetHeading, Ring);
         }
-        Motion.Heading = StepTowardOnRing(Motion.Heading, Motion.TargetHeading, Ring);
-        if (Motion.TurnCountdown >= 0)
+        // Reaching the heading ends the catching up: no time-out is added
+        // for a step that is not taken.
+        if (Motion.TurnCountdown >= 0 || Motion.Heading == Motion.TargetHeading)
         {
             break;
         }

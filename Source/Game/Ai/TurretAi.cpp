@@ -256,7 +256,9 @@ void StepTurret(FTurretTick& Tick)
     {
         bInRange = StepEngaged(Tick, *Player, Delta);
     }
-    else if (!Turret.bSearching)
+    // A target dropped by the check above is looked for again in this same
+    // step.
+    if (!Turret.bLineOfFire && !Turret.bSearching)
     {
         Scan(Tick);
     }

@@ -51,8 +51,14 @@ FVector2 HitPush(int32_t Direction, float Weight)
 
 void HitObject(FAmmoHit& Hit, FObject& Object)
 {
-    const FVector2 Push = HitPush(Hit.Ammo.Motion.Direction, Object.Props.Weight);
-    Object.Motion.Inertia = {AddF(Object.Motion.Inertia.X, Push.X), AddF(Object.Motion.Inertia.Y, Push.Y)};
+    // A weightless body takes no push: dividing by its weight would give it
+    // an infinite or undefined inertia that it then passes on to whatever
+    // touches it.
+    if (Object.Props.Weight != 0.0f)
+    {
+        const FVector2 Push = HitPush(Hit.Ammo.Motion.Direction, Object.Props.Weight);
+        Object.Motion.Inertia = {AddF(Object.Motion.Inertia.X, Push.X), AddF(Object.Motion.Inertia.Y, Push.Y)};
+    }
     if (!(Object.bPlayerDirectFireOnly && Hit.Owner == nullptr))
     {
         Object.ApplyDamage(AbsorbedDamage(Hit.Class.Damage, Object.Absorption, Hit.Class.Name));
@@ -62,8 +68,11 @@ void HitObject(FAmmoHit& Hit, FObject& Object)
 void HitPlayer(FAmmoHit& Hit, const FPlayerView& Player)
 {
     FPlayerState& State = *Player.State;
-    const FVector2 Push = HitPush(Hit.Ammo.Motion.Direction, State.Weight);
-    State.Push = {AddF(State.Push.X, Push.X), AddF(State.Push.Y, Push.Y)};
+    if (State.Weight != 0.0f)
+    {
+        const FVector2 Push = HitPush(Hit.Ammo.Motion.Direction, State.Weight);
+        State.Push = {AddF(State.Push.X, Push.X), AddF(State.Push.Y, Push.Y)};
+    }
     if (Player.Motion->bInvisible || State.Surprise.bInvulnerable || bCoopClient)
     {
         return;

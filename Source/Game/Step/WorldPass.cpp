@@ -78,8 +78,10 @@ void StepMine(FObject& Object, uint32_t ElapsedMs)
             {
                 Mine.OffTimeout = DrawMinePeriod(Mine.RandomOffMin, Mine.RandomOffMax);
             }
+            // Only the end of the visible period stops here: a blinking mine
+            // with a fuse keeps counting it down while it shows.
+            return;
         }
-        return;
     }
     if (Mine.DamageAfter != 0)
     {

@@ -165,6 +165,45 @@ TEST(EnemyTurning, ASlowVehicleThatCannotTurnOnTheSpotDoesNotTurn)
     EXPECT_EQ(Jeep.Mobile->bHeadingChanged, 1);
 }
 
+TEST(EnemyTurning, AnIdleSeekerCatchesUpOnlyUntilItFacesItsHeading)
+{
+    struct FCase
+    {
+        int32_t Countdown;
+        int32_t Elapsed;
+        int32_t Heading;
+        int32_t TargetHeading;
+        int32_t EndHeading;
+        int32_t EndCountdown;
+    };
+    // Time-out 10 ms per heading step.
+    const FCase Cases[] = {
+        {0, 30, 1, 2, 2, -20},
+        {0, 30, 1, 4, 4, 0},
+        {0, 30, 1, 6, 4, 0},
+        {5, 14, 3, 1, 2, 1},
+        {-5, 14, 1, 3, 3, -9},
+        {0, 30, 5, 5, 5, -20},
+    };
+    for (const FCase& Case : Cases)
+    {
+        FEnemyScene Scene;
+        Scene.Objects.push_back(SeekerEnemy({400, 400}, 1, SeekerPart(200, 12, 500, 40)));
+        FObject& Seeker = Scene.Objects[0];
+        Seeker.Props.TurnTimeout = 10;
+        Seeker.Mobile->Seeker->Follower.Countdown = 1000;
+        Seeker.Motion.TurnCountdown = Case.Countdown;
+        Seeker.Motion.Heading = Case.Heading;
+        Seeker.Motion.TargetHeading = Case.TargetHeading;
+        UpdateMobileEnemies(&Scene.World, Scene.Objects, Case.Elapsed, Scene.Collision, Scene.Level, {});
+        const std::string Name = std::to_string(Case.Countdown) + "/" + std::to_string(Case.Elapsed) + ": " +
+                                 std::to_string(Case.Heading) + " to " + std::to_string(Case.TargetHeading);
+        EXPECT_EQ(Seeker.Motion.Heading, Case.EndHeading) << Name;
+        EXPECT_EQ(Seeker.Motion.TurnCountdown, Case.EndCountdown) << Name;
+        EXPECT_EQ(Seeker.Motion.Direction, Case.EndHeading - 1) << Name;
+    }
+}
+
 TEST(EnemyTurning, SpiderTurnsByQuarters)
 {
     FObject Spider = MobileEnemy({0, 0}, 0, 0);

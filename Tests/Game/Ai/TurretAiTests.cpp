@@ -186,6 +186,13 @@ TEST(Turret, ATargetThatMovesDropsTheEngagementAtTheNextCheck)
     // Not before the check: the scan and the line test each added 100 ms,
     // 186 of which were left after the first engaged tick.
     EXPECT_EQ(Steps, 15);
+    // The step whose check dropped the target scans at once and starts a new
+    // line test toward where the target is now.
+    EXPECT_EQ(Scene.Turret().bSearching, 1);
+    EXPECT_EQ(Scene.Turret().bHasTarget, 1);
+    EXPECT_EQ(Scene.Turret().TargetPoint, Scene.Players[0].Motion.Position);
+    // 186 − 14 × 14 = −10 at the check; the scan adds its 100 ms.
+    EXPECT_EQ(Scene.Turret().ScanCountdown, -10 + 100);
 }
 
 TEST(Turret, DropsADisabledTargetOnlyWhenOthersPlay)

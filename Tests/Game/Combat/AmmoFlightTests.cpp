@@ -219,6 +219,37 @@ TEST(AmmoFlight, AnObjectsShotSkipsItsShooterAndHitsPlayers)
     EXPECT_NE(Target.State.Push.X + Target.State.Push.Y, 0.0f);
 }
 
+TEST(AmmoFlight, AWeightlessTargetTakesTheDamageButNoPush)
+{
+    for (const bool bPlayer : {false, true})
+    {
+        FAmmoWorld Flight;
+        Fixture::FTestPlayer Target(Ahead({300.0f, 320.0f}, 0, 150.0f), 1);
+        Target.State.Weight = 0.0f;
+        if (bPlayer)
+        {
+            Flight.Players = {Target.View()};
+        }
+        else
+        {
+            Flight.Objects.push_back(ObjectAt(Ahead({300.0f, 320.0f}, 0, 150.0f), 3));
+            Flight.Objects.back().Props.Weight = 0.0f;
+        }
+        FAmmo& Ammo = Flight.Launch({300.0f, 320.0f}, 0, 99);
+        ASSERT_GT(Flight.Fly(Ammo), 0) << bPlayer;
+        if (bPlayer)
+        {
+            EXPECT_EQ(Target.State.Energy, 90.0f);
+            EXPECT_EQ(Target.State.Push, (FVector2{0.0f, 0.0f}));
+        }
+        else
+        {
+            EXPECT_EQ(Flight.Objects[0].Energy, 90.0f);
+            EXPECT_EQ(Flight.Objects[0].Motion.Inertia, (FVector2{0.0f, 0.0f}));
+        }
+    }
+}
+
 TEST(AmmoFlight, FallingAndFusesEndInTheirOwnWay)
 {
     FAmmoWorld Flight;

@@ -115,6 +115,27 @@ TEST(WorldPass, MinesArmAfterTheirDelayWithAFixedPeriod)
     EXPECT_EQ(Pass.World.Random.Counter, FRandom().Counter);
 }
 
+TEST(WorldPass, ABlinkingMineBurnsItsFuseWhileItShows)
+{
+    FPassWorld Pass;
+    FObject& Object = Pass.Add({300.0f, 300.0f}, 10.0f);
+    Object.Mine.emplace();
+    Object.Mine->OnTimeout = 1000;
+    Object.Mine->RandomOffMin = 200;
+    Object.Mine->RandomOffMax = 400;
+    Object.Mine->DamageAfter = 50;
+    Pass.Step({}, 30);
+    ASSERT_EQ(Pass.Objects.size(), 1u);
+    EXPECT_EQ(Pass.Objects[0].Mine->OnTimeout, 970);
+    EXPECT_EQ(Pass.Objects[0].Mine->DamageAfter, 20);
+    EXPECT_FALSE(Pass.Objects[0].bHit);
+    // The fuse runs out while the mine is still visible: it goes off and the
+    // deaths phase of the same step destroys it.
+    Pass.Step({}, 30);
+    EXPECT_TRUE(Pass.Objects.empty());
+    EXPECT_TRUE(Pass.Level.PlacedObjects[0].bRemoved);
+}
+
 TEST(WorldPass, TheFinalObjectTakesEverythingWithIt)
 {
     FPassWorld Pass;

@@ -1,8 +1,5 @@
 #include "Tools/JsonWriter.h"
 
-#include <fmt/compile.h>
-#include <fmt/format.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -177,10 +174,12 @@ void FJsonWriter::Number(double Value)
         Text += "null";
         return;
     }
-    // The longest shortest form, "-2.2250738585072014e-308", takes 24 bytes.
+    // The shortest text that reads back as the same double, in fixed or
+    // exponent form, whichever is shorter (100000 is "1e+05"). The longest,
+    // "-2.2250738585072014e-308", takes 24 bytes.
     char Buffer[32];
-    char* End = fmt::format_to(Buffer, FMT_COMPILE("{}"), Value);
-    Text.append(Buffer, End);
+    const std::to_chars_result Written = std::to_chars(Buffer, Buffer + sizeof(Buffer), Value);
+    Text.append(Buffer, Written.ptr);
 }
 
 void FJsonWriter::KeyString(std::string_view Name, const std::string& Value)

@@ -209,6 +209,42 @@ TEST(JsonWriter, WritesIntegersAndShortestDoubles)
                     "  \"Huge\": 1e+20,\n  \"Float\": 0.10000000149011612\n}\n");
 }
 
+// The shorter of the fixed and the exponent form wins; on equal length the
+// fixed one.
+TEST(JsonWriter, ChoosesTheShorterOfTheTwoNumberForms)
+{
+    struct FCase
+    {
+        double Value;
+        const char* Written;
+    };
+    const FCase Cases[] = {
+        {100000.0, "1e+05"},
+        {0.0001, "1e-04"},
+        {1e15, "1e+15"},
+        {10000.0, "10000"},
+        {123456.0, "123456"},
+        {1200000.0, "1200000"},
+        {12000000.0, "1.2e+07"},
+        {0.001, "0.001"},
+        {0.00012, "0.00012"},
+        {0.000123, "0.000123"},
+        {0.0000123, "1.23e-05"},
+        {-100000.0, "-1e+05"},
+        {-0.0, "-0"},
+        {1e300, "1e+300"},
+        {5e-324, "5e-324"},
+        {9007199254740993.0, "9007199254740992"},
+        {1.5e-7, "1.5e-07"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        FJsonWriter Writer;
+        Writer.Number(Case.Value);
+        EXPECT_EQ(Writer.Text, Case.Written) << Case.Written;
+    }
+}
+
 TEST(JsonWriter, WritesNonFiniteNumbersAsNull)
 {
     const std::string Text = WriteOne([](FJsonWriter& Writer) {

@@ -85,9 +85,8 @@ void FAnimationState::PlayFrameSound(const FGafAnimation& Animation, const std::
     {
         return;
     }
-    const uint32_t Channel = Mixer->Play(std::move(Sample), false, Source->Priority, Source->ChannelMask, Volume,
-                                         Source->PanAt(), Source->LowPassAt());
-    Sound = FSoundHandle{Channel, Channel != 0 ? Sound::GetChannelSerial(Channel) : 0};
+    Sound = Mixer->PlayTracked(std::move(Sample), false, Source->Priority, Source->ChannelMask, Volume,
+                               Source->PanAt(), Source->LowPassAt());
 }
 
 void FAnimationState::Advance(const FGafAnimation& Animation, int32_t ElapsedMs,

@@ -43,15 +43,21 @@ FMixer::~FMixer()
 uint32_t FMixer::Play(std::shared_ptr<const FSample> Sample, bool bLoop, uint32_t Priority, uint32_t Mask,
                       std::optional<int32_t> Volume, std::optional<int32_t> Pan, float LowPass)
 {
+    return PlayTracked(std::move(Sample), bLoop, Priority, Mask, Volume, Pan, LowPass).Channel;
+}
+
+FSoundHandle FMixer::PlayTracked(std::shared_ptr<const FSample> Sample, bool bLoop, uint32_t Priority, uint32_t Mask,
+                                 std::optional<int32_t> Volume, std::optional<int32_t> Pan, float LowPass)
+{
     std::lock_guard Lock(Mutex);
     if (DeviceRate == 0 || !IsPlayable(Sample.get()))
     {
-        return 0;
+        return {};
     }
     const std::optional<uint32_t> Chosen = ChooseChannel(Mask, Priority);
     if (!Chosen)
     {
-        return 0;
+        return {};
     }
     FChannel& Channel = Channels[*Chosen];
     CutChannel(Channel);
@@ -70,7 +76,7 @@ uint32_t FMixer::Play(std::shared_ptr<const FSample> Sample, bool bLoop, uint32_
         Channel.Pan = ClampPan(*Pan);
     }
     Channel.Serial = NextSerial++;
-    return *Chosen + 1;
+    return FSoundHandle{*Chosen + 1, Channel.Serial};
 }
 
 std::optional<uint32_t> FMixer::ChooseChannel(uint32_t Mask, uint32_t Priority) const

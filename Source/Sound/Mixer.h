@@ -9,6 +9,7 @@
 
 #include "Sound/MixerTypes.h"
 #include "Sound/Reverb.h"
+#include "Sound/SoundHandle.h"
 
 #include <array>
 #include <cstdint>
@@ -97,6 +98,12 @@ struct FMixer
     // Channel 1..16 that now plays the sample, or 0 when nothing plays.
     uint32_t Play(std::shared_ptr<const FSample> Sample, bool bLoop, uint32_t Priority, uint32_t Mask,
                   std::optional<int32_t> Volume, std::optional<int32_t> Pan, float LowPass);
+    // Play, also giving the serial the channel got ({0, 0} when nothing
+    // plays). Asking for the serial afterwards could find a short sample
+    // already ended and the channel idle, and a handle with serial 0 would
+    // then match that idle channel.
+    FSoundHandle PlayTracked(std::shared_ptr<const FSample> Sample, bool bLoop, uint32_t Priority, uint32_t Mask,
+                             std::optional<int32_t> Volume, std::optional<int32_t> Pan, float LowPass);
     void Stop(uint32_t Mask);
     void SetVolume(uint32_t Channel, int32_t Volume);
     void SetPan(uint32_t Channel, int32_t Pan);

@@ -227,6 +227,32 @@ TEST_F(AnimationStateTest, StaleHandleIsClearedWithoutStoppingTheNewSound)
     EXPECT_EQ(Mixer.Channels[5].Volume, 32767);
 }
 
+// The serial comes with the channel from the start itself: a one-frame
+// sample ends in the next callback, and a handle holding serial 0 would then
+// match the idle channel and steer it.
+TEST_F(AnimationStateTest, AHandleOnASoundThatEndedAtOnceLeavesTheIdleChannelAlone)
+{
+    const FSoundHandle First = Mixer.PlayTracked(Fixture::MakeConstantSample({0.5f}, 1, 48000), false, 255, 0x20,
+                                                 20000, 0, 0.0f);
+    ASSERT_EQ(First.Channel, 6u);
+    EXPECT_EQ(First.Serial, Mixer.Channels[5].Serial);
+    MixOnce();
+    ASSERT_FALSE(Mixer.IsPlaying(6));
+    FSoundHandle Handle = First;
+    Handle.Update(SourceAt(-600.0f));
+    EXPECT_EQ(Handle.Channel, 0u);
+    EXPECT_EQ(Mixer.Channels[5].Volume, 20000);
+    EXPECT_EQ(Mixer.Channels[5].Pan, 0);
+
+    const FSoundHandle Second = Mixer.PlayTracked(Fixture::MakeConstantSample({0.5f}, 1, 48000), false, 255, 0x20,
+                                                  std::nullopt, std::nullopt, 0.0f);
+    EXPECT_EQ(Second.Channel, 6u);
+    EXPECT_NE(Second.Serial, First.Serial);
+    const FSoundHandle None = Mixer.PlayTracked(nullptr, false, 255, 0x20, std::nullopt, std::nullopt, 0.0f);
+    EXPECT_EQ(None.Channel, 0u);
+    EXPECT_EQ(None.Serial, 0u);
+}
+
 TEST_F(AnimationStateTest, FollowsItsSourceAndStopsItOutOfHearing)
 {
     const FGafAnimation Animation = MakeAnimation({{100}, 2, 1, {1}, 1});

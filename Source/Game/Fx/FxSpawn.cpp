@@ -105,9 +105,9 @@ void PlayFxFrameSound(FFx& Fx, const FGafAnimation& Animation, const FSoundSourc
     const int32_t Volume = Source.VolumeAt(Sound::GetEffectsVolume());
     if (Volume > 0)
     {
-        const uint32_t Channel = Sound::gMixer->Play(std::move(Sample), false, Source.Priority, Source.ChannelMask,
-                                                     Volume, Source.PanAt(), Source.LowPassAt());
-        Fx.Animation.Sound = FSoundHandle{Channel, Channel != 0 ? Sound::GetChannelSerial(Channel) : 0};
+        Fx.Animation.Sound = Sound::gMixer->PlayTracked(std::move(Sample), false, Source.Priority,
+                                                        Source.ChannelMask, Volume, Source.PanAt(),
+                                                        Source.LowPassAt());
     }
 }
 

@@ -3,6 +3,8 @@
 #include "Sound/CurrentMixer.h"
 #include "Sound/SoundSystemGlobals.h"
 
+#include <utility>
+
 const FPlayerView* FindPlayerByPlacedIndex(std::span<const FPlayerView> Players, uint64_t PlacedIndex)
 {
     for (const FPlayerView& Player : Players)
@@ -40,14 +42,14 @@ bool IsSoundRunning()
 void PlayWorldVoice(uint8_t VoiceId, int32_t Delay, uint32_t Duration, uint32_t Grace,
                     std::vector<FVoiceEvent>* Capture)
 {
-    if (gSoundSystem == nullptr)
+    const FVoiceEvent Voice{VoiceId, Delay, Duration, Grace};
+    // The given list is the sound system's capture list for this one call:
+    // a remote player's voices travel with the next snapshot, whether or not
+    // this machine plays sound.
+    std::vector<FVoiceEvent>* const Previous = std::exchange(gVoiceCapture, Capture);
+    if (!CaptureVoice(Voice) && gSoundSystem != nullptr && gQueueVoice != nullptr)
     {
-        return;
+        gQueueVoice(Voice);
     }
-    // A remote player's voices travel with the next snapshot instead of
-    // being spoken here.
-    if (Capture != nullptr)
-    {
-        Capture->push_back(FVoiceEvent{VoiceId, Delay, Duration, Grace});
-    }
+    gVoiceCapture = Previous;
 }

@@ -2,7 +2,7 @@
 
 // Small helpers shared by the world step files: finding a player or an
 // object by placed index, stepping a list with removal in order, and the
-// guard around spoken voices, which need a running sound system.
+// world's spoken voices, captured for a remote player or queued to play.
 
 #include "Flow/Services/PlayerView.h"
 #include "Game/Level/Level.h"
@@ -22,8 +22,9 @@ FObject* FindObjectByPlacedIndex(std::span<FObject> Objects, uint64_t PlacedInde
 bool IsPlacedRemoved(const FLevel& Level, uint64_t PlacedIndex);
 // True while frame sounds and voices can be played.
 bool IsSoundRunning();
-// Queues a spoken voice with the given capture list in place; nothing
-// without a sound system.
+// A spoken voice with the given list as the capture list for the call:
+// recorded there when it is set, otherwise queued on the published sound
+// system (nothing without one).
 void PlayWorldVoice(uint8_t VoiceId, int32_t Delay, uint32_t Duration, uint32_t Grace,
                     std::vector<FVoiceEvent>* Capture);
 

@@ -1,5 +1,6 @@
 #include "Game/Combat/AmmoFlight.h"
 
+#include "Flow/Services/FlowGlobals.h"
 #include "Game/Fx/Fx.h"
 #include "Game/Level/Level.h"
 #include "Game/Level/LevelLoader.h"
@@ -7,6 +8,7 @@
 #include "Game/Terrain/TerrainCollision.h"
 #include "Game/State/World.h"
 #include "Core/Directions.h"
+#include "Sound/SoundSystemGlobals.h"
 #include "Support/LevelBuilder.h"
 #include "Support/World/WorldFixtures.h"
 
@@ -20,13 +22,7 @@ FExplosion BlastAt(FVector2 Screen, float Damage, float Zone)
                       Damage, Zone};
 }
 
-// The level-pixel point Distance ground units ahead of From in a direction.
-FVector2 Ahead(FVector2 From, int32_t Direction, float Distance)
-{
-    const FVector2 World = ScreenToWorld(From);
-    const FVector2 Unit = RotatedDirectionVector(Direction, 0);
-    return WorldToScreen({World.X + Unit.X * 10.0f * Distance, World.Y + Unit.Y * 10.0f * Distance});
-}
+using Fixture::GroundAhead;
 
 FObject ObjectAt(FVector2 Screen, uint64_t PlacedIndex, float Energy = 100.0f)
 {
@@ -52,15 +48,7 @@ struct FAmmoWorld
 
     FAmmoWorld()
     {
-        FAmmoClass Bullet;
-        Bullet.Name = "bullet";
-        Bullet.Props.ThrustInitial = 100.0f;
-        Bullet.Props.ThrustMax = 100.0f;
-        Bullet.Props.SpeedMax = 1000.0f;
-        Bullet.Props.Weight = 1.0f;
-        Bullet.Props.Radius = 4.0f;
-        Bullet.Props.FrictionFactor = {1.0f, 1.0f};
-        Bullet.Damage = 10.0f;
+        FAmmoClass Bullet = Fixture::ShellClass("bullet");
         Bullet.HitFx = "hit";
         World.AmmoClasses.push_back(Bullet);
         for (const char* Name : {"hit", "bullet-ground-impact", "boom"})
@@ -76,17 +64,7 @@ struct FAmmoWorld
 
     FAmmo& Launch(FVector2 From, int32_t Direction, uint64_t Owner)
     {
-        FAmmo Ammo;
-        Ammo.Motion.Position = From;
-        Ammo.Motion.PrevPosition = From;
-        Ammo.Motion.WorldPosition = ScreenToWorld(From);
-        Ammo.Motion.Direction = Direction;
-        Ammo.Motion.Thrust = 100.0f;
-        const FVector2 Unit = RotatedDirectionVector(Direction, 0);
-        Ammo.Motion.Inertia = {Unit.X * 100.0f, Unit.Y * 100.0f};
-        Ammo.Altitude = 5;
-        Ammo.Owner = Owner;
-        World.Ammo.push_back(Ammo);
+        World.Ammo.push_back(Fixture::ShellLeaving(From, Direction, Owner));
         return World.Ammo.back();
     }
 
@@ -187,9 +165,9 @@ TEST(AmmoFlight, APlayersShotHitsObjectsButNeverPlayers)
 {
     FAmmoWorld Flight;
     Fixture::FTestPlayer Shooter({300.0f, 300.0f}, 1);
-    Fixture::FTestPlayer Friend(Ahead({300.0f, 320.0f}, 0, 60.0f), 2);
+    Fixture::FTestPlayer Friend(GroundAhead({300.0f, 320.0f}, 0, 60.0f), 2);
     Flight.Players = {Shooter.View(), Friend.View()};
-    Flight.Objects.push_back(ObjectAt(Ahead({300.0f, 320.0f}, 0, 150.0f), 3, 5.0f));
+    Flight.Objects.push_back(ObjectAt(GroundAhead({300.0f, 320.0f}, 0, 150.0f), 3, 5.0f));
     Flight.Objects.back().Turret.emplace();
     // The streak counts enemies that the blast killed, before the direct hit.
     Flight.World.AmmoClasses[0].Damage = 50.0f;
@@ -206,10 +184,47 @@ TEST(AmmoFlight, APlayersShotHitsObjectsButNeverPlayers)
     EXPECT_EQ(Flight.World.FxClasses[Flight.World.Fx[0].ClassIndex].Name, "hit");
 }
 
+// A remote player's kill and hurt voices go to its own capture list, also
+// on a host that plays no sound.
+TEST(AmmoFlight, ARemotePlayersVoicesAreCapturedWithoutASoundSystem)
+{
+    struct FTimeGuard
+    {
+        ~FTimeGuard() { gWorldTimeMs = 0; }
+    } TimeGuard;
+    gWorldTimeMs = 2;
+    std::vector<FVoiceEvent> ShooterVoices;
+    FAmmoWorld Flight;
+    Fixture::FTestPlayer Shooter({300.0f, 300.0f}, 1);
+    Flight.Players = {Shooter.View()};
+    Flight.Players[0].VoiceCapture = &ShooterVoices;
+    Flight.Objects.push_back(ObjectAt(GroundAhead({300.0f, 320.0f}, 0, 150.0f), 3, 5.0f));
+    FAmmo& Ammo = Flight.Launch({300.0f, 320.0f}, 0, 1);
+    ASSERT_GT(Flight.Fly(Ammo), 0);
+    EXPECT_EQ(Shooter.State.Killed, 1);
+    ASSERT_EQ(ShooterVoices.size(), 1u);
+    EXPECT_EQ(ShooterVoices[0].Id, 45);
+    EXPECT_EQ(ShooterVoices[0].Delay, 1000);
+    EXPECT_EQ(ShooterVoices[0].Duration, 1500u);
+    EXPECT_EQ(ShooterVoices[0].Grace, 0u);
+
+    std::vector<FVoiceEvent> VictimVoices;
+    FWorld World;
+    Fixture::FTestPlayer Victim({640.0f, 320.0f}, 2, 1000.0f);
+    FPlayerView View = Victim.View();
+    View.VoiceCapture = &VictimVoices;
+    ApplyExplosion(World, BlastAt({640.0f, 320.0f}, 300.0f, 64.0f), {}, {&View, 1}, nullptr, false);
+    ASSERT_EQ(VictimVoices.size(), 1u);
+    EXPECT_EQ(VictimVoices[0].Id, 38);
+    EXPECT_EQ(VictimVoices[0].Delay, 500);
+    EXPECT_EQ(VictimVoices[0].Duration, 2000u);
+    EXPECT_EQ(VictimVoices[0].Grace, 5000u);
+}
+
 TEST(AmmoFlight, AnObjectsShotSkipsItsShooterAndHitsPlayers)
 {
     FAmmoWorld Flight;
-    Fixture::FTestPlayer Target(Ahead({300.0f, 320.0f}, 0, 150.0f), 1);
+    Fixture::FTestPlayer Target(GroundAhead({300.0f, 320.0f}, 0, 150.0f), 1);
     Flight.Players = {Target.View()};
     Flight.Objects.push_back(ObjectAt({300.0f, 320.0f}, 7));
     FAmmo& Ammo = Flight.Launch({300.0f, 320.0f}, 0, 7);
@@ -224,7 +239,7 @@ TEST(AmmoFlight, AWeightlessTargetTakesTheDamageButNoPush)
     for (const bool bPlayer : {false, true})
     {
         FAmmoWorld Flight;
-        Fixture::FTestPlayer Target(Ahead({300.0f, 320.0f}, 0, 150.0f), 1);
+        Fixture::FTestPlayer Target(GroundAhead({300.0f, 320.0f}, 0, 150.0f), 1);
         Target.State.Weight = 0.0f;
         if (bPlayer)
         {
@@ -232,7 +247,7 @@ TEST(AmmoFlight, AWeightlessTargetTakesTheDamageButNoPush)
         }
         else
         {
-            Flight.Objects.push_back(ObjectAt(Ahead({300.0f, 320.0f}, 0, 150.0f), 3));
+            Flight.Objects.push_back(ObjectAt(GroundAhead({300.0f, 320.0f}, 0, 150.0f), 3));
             Flight.Objects.back().Props.Weight = 0.0f;
         }
         FAmmo& Ammo = Flight.Launch({300.0f, 320.0f}, 0, 99);
@@ -310,15 +325,22 @@ TEST(AmmoFlight, ObjectOnlyProjectilesBounceOffWallsUntilSpent)
     FAmmoClass& Class = Flight.World.AmmoClasses[0];
     Class.bObjectHitOnly = true;
     Class.Props.Elasticity = 1.0f;
+    Class.Props.Weight = 2.5f;
     FAmmo& Ammo = Flight.Launch(Start, Aim, 99);
     Ammo.Energy = 1000.0f;
     auto Pass = Flight.Context();
+    // The shell flies at its top speed, so the speed of the bouncing step is
+    // that of the step before.
+    float Speed = 0.0f;
     for (int Step = 0; Step < 60 && Ammo.BounceCount == 0; ++Step)
     {
+        Speed = Ammo.Motion.InertiaSpeed;
         ASSERT_FALSE(MoveAmmo(Pass, Ammo)) << Step;
     }
-    EXPECT_EQ(Ammo.BounceCount, 1);
-    EXPECT_LT(Ammo.Energy, 1000.0f);
+    ASSERT_EQ(Ammo.BounceCount, 1);
+    ASSERT_GT(Speed, 0.0f);
+    // Each bounce costs speed × weight × 0.1 of the shell's energy.
+    EXPECT_FLOAT_EQ(Ammo.Energy, 1000.0f - Speed * 2.5f * 0.1f);
 
     FAmmo& Spent = Flight.Launch(Start, Aim, 99);
     Spent.Energy = 0.001f;

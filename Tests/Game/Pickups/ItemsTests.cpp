@@ -180,13 +180,10 @@ TEST(CollectPickups, MoneyGoesToTheSharedStateWithAVoice)
 {
     FItemLevel Scene;
     std::vector<FVoiceEvent> Voices;
-    int Dummy = 0;
-    gSoundSystem = reinterpret_cast<FSoundSystem*>(&Dummy);
     gVoiceCapture = &Voices;
     gWorldTimeMs = 16 + 2;
     FPlayerState Shared;
     EXPECT_EQ(Scene.TakeAt(2, nullptr, 5, 2, &Shared), 1u);
-    gSoundSystem = nullptr;
     gVoiceCapture = nullptr;
     gWorldTimeMs = 0;
     EXPECT_EQ(Shared.Cash, 250.0f);

@@ -21,23 +21,13 @@ namespace
 {
 using Fixture::FindMessage;
 
-// Voices are recorded while a sound system is published; the pointer is
-// never followed.
+// Voices land in the capture list; no sound system is needed for that.
 struct FVoiceRecorder
 {
     std::vector<FVoiceEvent> Voices;
-    int Dummy = 0;
 
-    FVoiceRecorder()
-    {
-        gSoundSystem = reinterpret_cast<FSoundSystem*>(&Dummy);
-        gVoiceCapture = &Voices;
-    }
-    ~FVoiceRecorder()
-    {
-        gSoundSystem = nullptr;
-        gVoiceCapture = nullptr;
-    }
+    FVoiceRecorder() { gVoiceCapture = &Voices; }
+    ~FVoiceRecorder() { gVoiceCapture = nullptr; }
 };
 
 // A player craft at (640, 320) in an empty level, with two surprise icons

@@ -178,28 +178,103 @@ TEST(WorldPass, ThingsCreatedWhileSteppingWaitForTheNextStep)
     EXPECT_EQ(Pass.World.Things[1].Age, 0);
 }
 
-TEST(WorldPass, TheFrameStepIsAFourteenMillisecondStep)
+// The frame step is one 14 ms step for the one player it is given: a fuse
+// of 50 ms lasts three frames and goes off in the fourth, and the mine's
+// touches are credited to that player.
+TEST(WorldPass, TheFrameStepIsAFourteenMillisecondStepForOnePlayer)
 {
-    FPassWorld A;
-    FPassWorld B;
-    for (FPassWorld* Pass : {&A, &B})
+    FPassWorld Pass;
+    FObject& Object = Pass.Add({300.0f, 300.0f}, 10.0f);
+    FMinePart& Mine = Object.Mine.emplace();
+    Mine.DamageAfter = 50;
+    Mine.DroppedBy = 7;
+    Mine.EnemyTouches = 2;
+    Mine.OtherTouches = 1;
+    Fixture::FTestPlayer Player({900.0f, 900.0f}, 7);
+    const FPlayerView View = Player.View();
+    for (const int32_t Left : {36, 22, 8})
     {
-        Pass->World.FxClasses.push_back(Fixture::SyntheticFxClass("blast", 5, 2));
-        Pass->World.SpawnFx("blast", 300.0f, 300.0f, 0.0f, 20.0f, 64.0f);
-        Pass->Add({300.0f, 300.0f}, 100.0f);
+        UpdateAmmoFxDeathsFrame(Pass.World, Pass.Terrain, Pass.Level, Pass.Objects, View, Pass.Messages);
+        ASSERT_EQ(Pass.Objects.size(), 1u);
+        EXPECT_EQ(Pass.Objects[0].Mine->DamageAfter, Left);
     }
-    Fixture::FTestPlayer PlayerA({300.0f, 300.0f}, 9);
-    Fixture::FTestPlayer PlayerB({300.0f, 300.0f}, 9);
-    const FPlayerView ViewA = PlayerA.View();
-    const FPlayerView ViewB = PlayerB.View();
-    for (int Step = 0; Step < 5; ++Step)
+    EXPECT_EQ(Player.State.Hits, 2);
+    EXPECT_EQ(Player.State.Misses, 1);
+    UpdateAmmoFxDeathsFrame(Pass.World, Pass.Terrain, Pass.Level, Pass.Objects, View, Pass.Messages);
+    EXPECT_TRUE(Pass.Objects.empty());
+    EXPECT_TRUE(Pass.Level.PlacedObjects[0].bRemoved);
+}
+
+namespace
+{
+// Shells of 10 damage without a blast, flying along the ground plane.
+struct FFightWorld : FPassWorld
+{
+    FFightWorld() { World.AmmoClasses.push_back(Fixture::ShellClass("shell")); }
+
+    void Shoot(FVector2 From, int32_t Direction, uint64_t Owner)
     {
-        A.Step({&ViewA, 1});
-        UpdateAmmoFxDeathsFrame(B.World, B.Terrain, B.Level, B.Objects, ViewB, B.Messages);
+        World.Ammo.push_back(Fixture::ShellLeaving(From, Direction, Owner));
     }
-    EXPECT_EQ(A.Objects[0].Energy, B.Objects[0].Energy);
-    EXPECT_EQ(PlayerA.State.Energy, PlayerB.State.Energy);
-    EXPECT_EQ(A.World.Fx.size(), B.World.Fx.size());
+};
+
+using Fixture::GroundAhead;
+} // namespace
+
+// The player fires six shells down a line with two turrets on it, a third
+// turret fires one shell back: the near turret takes three hits and dies in
+// the step of the third, the shells after it reach the far one, the player
+// loses one shell's damage, and each hit pushes its target 40 / weight
+// along the shell's direction.
+TEST(WorldPass, AScriptedFightEndsAsTheRulesSay)
+{
+    FFightWorld Fight;
+    const FVector2 PlayerAt{1000.0f, 1200.0f};
+    const FVector2 NearAt = GroundAhead(PlayerAt, 0, 150.0f);
+    const FVector2 FarAt = GroundAhead(PlayerAt, 0, 400.0f);
+    const FVector2 AsideAt = GroundAhead(PlayerAt, 12, 200.0f);
+    Fight.Add(NearAt, 25.0f).Turret.emplace();
+    Fight.Add(FarAt, 100.0f).Turret.emplace();
+    Fight.Add(AsideAt, 40.0f).Turret.emplace();
+    Fixture::FTestPlayer Player(PlayerAt, 50);
+    Player.State.Weight = 4.0f;
+    const FPlayerView View = Player.View();
+    for (int Step = 0; Step < 400; ++Step)
+    {
+        if (Step % 40 == 0 && Step < 240)
+        {
+            Fight.Shoot(PlayerAt, 0, 50);
+        }
+        if (Step == 0)
+        {
+            Fight.Shoot(AsideAt, 0, 2);
+        }
+        Fight.Step({&View, 1});
+    }
+    EXPECT_TRUE(Fight.World.Ammo.empty());
+    // Who died.
+    EXPECT_TRUE(Fight.Level.PlacedObjects[0].bRemoved);
+    EXPECT_FALSE(Fight.Level.PlacedObjects[1].bRemoved);
+    EXPECT_FALSE(Fight.Level.PlacedObjects[2].bRemoved);
+    ASSERT_EQ(Fight.Objects.size(), 2u);
+    const FObject& Far = Fight.Objects[0];
+    const FObject& Aside = Fight.Objects[1];
+    EXPECT_EQ(Far.PlacedIndex, 1u);
+    // Energies.
+    EXPECT_EQ(Far.Energy, 70.0f);
+    EXPECT_EQ(Aside.Energy, 40.0f);
+    EXPECT_EQ(Player.State.Energy, 90.0f);
+    EXPECT_EQ(Player.State.Killed, 1);
+    EXPECT_EQ(Player.State.Hits, 6);
+    EXPECT_EQ(Player.State.Misses, 0);
+    // Positions: the pass moves nobody, the hits only leave inertia.
+    EXPECT_EQ(Far.Motion.Position, FarAt);
+    EXPECT_EQ(Aside.Motion.Inertia, (FVector2{0.0f, 0.0f}));
+    const FVector2 Unit = RotatedDirectionVector(0, 0);
+    EXPECT_FLOAT_EQ(Far.Motion.Inertia.X, 3.0f * Unit.X * 40.0f / 10.0f);
+    EXPECT_FLOAT_EQ(Far.Motion.Inertia.Y, 3.0f * Unit.Y * 40.0f / 10.0f);
+    EXPECT_FLOAT_EQ(Player.State.Push.X, Unit.X * 40.0f / 4.0f);
+    EXPECT_FLOAT_EQ(Player.State.Push.Y, Unit.Y * 40.0f / 4.0f);
 }
 
 namespace

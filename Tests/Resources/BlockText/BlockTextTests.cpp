@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -225,27 +223,4 @@ TEST(TextHelpers, LowerCaseCopiesFoldAsciiOnly)
 {
     EXPECT_EQ(ToLowerAscii("AbC-\xC0Z"), "abc-\xC0z");
     EXPECT_EQ(ToLowerCopy("TANK"), "tank");
-}
-
-// Writes the seed corpus of the block text fuzz target; run by hand with
-// --gtest_also_run_disabled_tests when the format's writers change.
-TEST(BlockTextSeeds, DISABLED_WriteFuzzCorpus)
-{
-    const std::filesystem::path Folder = std::filesystem::path(TALOX_SOURCE_DIR) / "Fuzz/Corpus/BlockTextFuzz";
-    std::filesystem::create_directories(Folder);
-    const auto Write = [&Folder](const char* Name, const std::string& Text) {
-        std::ofstream(Folder / Name, std::ios::binary) << Text;
-    };
-    Write("library.3dc", Fixture::WriteBlockText(Fixture::MakeClassLibrary(4)));
-    FBlock Objects = Fixture::MakeRootBlock();
-    Objects.Children.push_back(Fixture::MakeObjectClass("tank", "", {{"Energy", "10"}, {"HAVE\tGun", ""}},
-                                                        {Fixture::MakeBlock("TYPE", "Generator", {{"Product", "jeep"}})}));
-    Objects.Children.push_back(Fixture::MakeObjectClass("cycle", "cycle"));
-    Objects.Children.push_back(Fixture::MakeBlock("CREATE-OBJECT", "tank 1",
-                                                  {{"Class", "tank"}, {"Position", "10.5, -3"}, {"Direction", "se_2"},
-                                                   {"HAVE\tKey 3", ""}, {"Override-Objects", ""}},
-                                                  {Fixture::MakeBlock("type", "generator", {{"Product", "JEEP"}, {"Rate", "2"}})}));
-    Write("objects.3do", Fixture::WriteBlockText(Objects));
-    Write("errors.3dc", "1.3\nA [\n\tKEY [ a#b ]\n]\n");
-    Write("crlf.3dc", "1.3\r\nDEFAULT-PROPERTY [\r\n\tShield = 1e-40\r\n]\r\nOBJECT-CLASS [\r\n\tName = x\r\n]\r\n");
 }

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <tuple>
 
 using Fixture::BuildFontFile;
@@ -304,19 +302,4 @@ TEST(GafFontMetrics, ShortRecordsTakeOnlyWhatFits)
     EXPECT_FALSE(WriteGafFontMetrics(ColourItems, std::vector{Coloured}));
     Coloured.Diffuse = 0;
     EXPECT_TRUE(WriteGafFontMetrics(ColourItems, std::vector{Coloured}));
-}
-
-// Writes the fuzz seeds; run by hand with --gtest_also_run_disabled_tests.
-TEST(GafFontSeeds, DISABLED_WriteFuzzCorpus)
-{
-    const auto Folder = std::filesystem::path(TALOX_SOURCE_DIR) / "Fuzz/Corpus/GafFontFuzz";
-    std::filesystem::create_directories(Folder);
-    const std::vector<FBytes> Files = {
-        BuildFontFile(std::vector{MakeTestFont(3), MakeTestFont(2, 1)}, MakeGlyphBitmaps(3)),
-        BuildFontFile(std::vector{MakeTestFont(4, 0)}, {}, 48),
-        BuildFontFile(std::vector{MakeTestFont(1, 1), MakeTestFont(0, 0)}, {}, 100),
-    };
-    for (size_t Index = 0; Index < Files.size(); ++Index)
-        std::ofstream(Folder / ("seed-" + std::to_string(Index) + ".gaf"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(Files[Index].data()), static_cast<std::streamsize>(Files[Index].size()));
 }

@@ -4,16 +4,20 @@
 #include "Support/ByteConcat.h"
 #include "Support/FontBuilder.h"
 #include "Support/GafBuilder.h"
+#include "Support/GafNameTables.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 using Fixture::Concat;
 using Fixture::CountingBitmap;
 using Fixture::EncodeBitmapRecord;
+using Fixture::ItemOf;
+using Fixture::ItemsWithMixedNames;
+using Fixture::NameBytes;
+using Fixture::NameGroup;
+using Fixture::NameRecord;
 using Fixture::SimpleAnimation;
 using Fixture::SolidBitmap;
 
@@ -31,14 +35,6 @@ FBytes UnusualRecord(const FBitmap& Bitmap, uint32_t ExtraBytes)
     return Record;
 }
 
-FGafItem& ItemOf(std::vector<FGafItem>& Items, uint32_t Tag)
-{
-    for (FGafItem& Item : Items)
-        if (Item.Tag == Tag)
-            return Item;
-    throw std::runtime_error("no such item");
-}
-
 FBytes Slice(const FBytes& Bytes, size_t From, size_t Count)
 {
     return FBytes(Bytes.begin() + From, Bytes.begin() + From + Count);
@@ -50,45 +46,6 @@ FBytes Words(std::initializer_list<uint32_t> Values)
     for (uint32_t Value : Values)
         AppendU32(Out, Value);
     return Out;
-}
-
-FBytes NameGroup(uint32_t Count, uint32_t Tag)
-{
-    FBytes Out;
-    AppendU32(Out, Count);
-    AppendU32(Out, Tag);
-    return Out;
-}
-
-FBytes NameRecord(uint32_t Length, uint32_t Number, uint32_t Spare = 0)
-{
-    FBytes Out;
-    AppendU32(Out, Length);
-    AppendU32(Out, Number);
-    AppendU32(Out, Spare);
-    return Out;
-}
-
-FBytes NameBytes(std::string_view Text)
-{
-    return FBytes(Text.begin(), Text.end());
-}
-
-// A file whose name table holds a group of other names before and after the
-// animation names, with padding the tools would not write.
-std::vector<FGafItem> ItemsWithMixedNames(const std::vector<FGafAnimation>& Animations)
-{
-    Fixture::FGafBuilder Gaf;
-    Gaf.AddBitmap(SolidBitmap(2, 2, 5));
-    for (const FGafAnimation& Animation : Animations)
-        Gaf.AddAnimation(Animation);
-    auto Items = Gaf.Items();
-    FGafItem& Nam = ItemOf(Items, GafTagNam);
-    Nam.Streams[0] = Concat(Concat(NameGroup(1, GafTagGob), NameGroup(2, GafTagAnm)), NameGroup(1, MakeGafTag("XYZ_")));
-    Nam.Streams[2] = Concat(Concat(NameRecord(4, 7, 99), NameRecord(12, 2)), Concat(NameRecord(8, 1), NameRecord(3, 0)));
-    Nam.Streams[3] = Concat(Concat(NameBytes({"gob\0", 4}), NameBytes({"walk\0junk\0\0\0", 12})),
-                            Concat(NameBytes({"run\0\0\0\0\0", 8}), NameBytes({"ab\0", 3})));
-    return Items;
 }
 } // namespace
 
@@ -448,30 +405,4 @@ TEST(GafAnimationWriter, BrokenNameTableKeepsTheOldNames)
     auto Items = ItemsWithMixedNames({SimpleAnimation("", {1}), SimpleAnimation("", {2})});
     WriteU32At(ItemOf(Items, GafTagNam).Streams[2], 12, 1000); // "walk" claims more bytes than there are
     EXPECT_FALSE(WriteGafAnimations(Items, std::vector{SimpleAnimation("a", {1})}));
-}
-
-// Writes the fuzz seeds, each behind the byte that picks the fuzzer's edit;
-// run by hand with --gtest_also_run_disabled_tests.
-TEST(GafWriterSeeds, DISABLED_WriteFuzzCorpus)
-{
-    const auto Folder = std::filesystem::path(TALOX_SOURCE_DIR) / "Fuzz/Corpus/GafWriterFuzz";
-    std::filesystem::create_directories(Folder);
-    Fixture::FGafBuilder Sprites;
-    Sprites.AddBitmap(CountingBitmap(3, 2));
-    Sprites.AddBitmap(SolidBitmap(2, 2, 0x7C00, -1, 1));
-    Sprites.AddAnimation(SimpleAnimation("idle", {1, 2}));
-    Sprites.AddAnimation(SimpleAnimation("", {2}, 4, false));
-    const auto Fonts = Fixture::BuildFontItems(std::vector{Fixture::MakeTestFont(2)}, Fixture::MakeGlyphBitmaps(2));
-    const std::vector<std::pair<uint8_t, FBytes>> Seeds = {
-        {0, Sprites.Build()},
-        {0x0B, Sprites.Build()},
-        {0x02, WriteGaf(ItemsWithMixedNames({SimpleAnimation("", {1}), SimpleAnimation("", {2})}))},
-        {0x05, WriteGaf(Fonts)},
-    };
-    for (size_t Index = 0; Index < Seeds.size(); ++Index)
-    {
-        FBytes Seed = Concat({Seeds[Index].first}, Seeds[Index].second);
-        std::ofstream(Folder / ("seed-" + std::to_string(Index) + ".bin"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(Seed.data()), static_cast<std::streamsize>(Seed.size()));
-    }
 }

@@ -6,8 +6,6 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
-#include <fstream>
 #include <tuple>
 
 using Fixture::BuildTga;
@@ -306,21 +304,4 @@ TEST(TgaEncode, RefusesBadImagesAndShortSources)
     EXPECT_FALSE(EncodeTgaLikeSource(FImageRgba{0, 1, {}}, Existing).has_value());
     EXPECT_FALSE(EncodeTgaLikeSource(FImageRgba{4097, 1, FBytes(4097 * 4)}, Existing).has_value());
     EXPECT_TRUE(EncodeTgaLikeSource(FImageRgba{4096, 1, FBytes(4096 * 4)}, Existing).has_value());
-}
-
-// Writes the fuzz seeds; run by hand with --gtest_also_run_disabled_tests.
-TEST(TgaSeeds, DISABLED_WriteFuzzCorpus)
-{
-    const auto Folder = std::filesystem::path(TALOX_SOURCE_DIR) / "Fuzz/Corpus/TgaFuzz";
-    std::filesystem::create_directories(Folder);
-    int Index = 0;
-    for (uint8_t Type : {2, 10})
-        for (uint8_t Depth : {16, 24, 32})
-        {
-            const FTgaOptions Options{.Type = Type, .Depth = Depth, .bTopDown = Depth == 24, .ImageId = "seed",
-                                      .bFooter = Depth == 16};
-            const FBytes File = BuildTga(MakeTestImage(5, 3, Type == 10), Options);
-            std::ofstream(Folder / fmt::format("seed-{}.tga", Index++), std::ios::binary)
-                .write(reinterpret_cast<const char*>(File.data()), static_cast<std::streamsize>(File.size()));
-        }
 }

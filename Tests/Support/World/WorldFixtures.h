@@ -9,6 +9,8 @@
 #include "Game/Level/Level.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/PlayerState.h"
+#include "Game/State/World.h"
+#include "Game/State/WorldRecords.h"
 #include "Resources/BlockText/BlockText.h"
 #include "Core/Directions.h"
 #include "Resources/Text/TextHelpers.h"
@@ -83,6 +85,47 @@ inline FFxClass SyntheticFxClass(std::string Name, size_t Frames, uint32_t Durat
     }
     Class.StretchRatio = 1.0f;
     return Class;
+}
+
+// The level-pixel point Distance ground units from From in a direction.
+inline FVector2 GroundAhead(FVector2 From, int32_t Direction, float Distance)
+{
+    const FVector2 World = ScreenToWorld(From);
+    const FVector2 Unit = RotatedDirectionVector(Direction, 0);
+    return WorldToScreen({World.X + Unit.X * 10.0f * Distance, World.Y + Unit.Y * 10.0f * Distance});
+}
+
+// A plain shell: thrust 100, weight 1, radius 4, no friction, 10 damage,
+// no blast.
+inline FAmmoClass ShellClass(std::string Name)
+{
+    FAmmoClass Shell;
+    Shell.Name = std::move(Name);
+    Shell.Props.ThrustInitial = 100.0f;
+    Shell.Props.ThrustMax = 100.0f;
+    Shell.Props.SpeedMax = 1000.0f;
+    Shell.Props.Weight = 1.0f;
+    Shell.Props.Radius = 4.0f;
+    Shell.Props.FrictionFactor = {1.0f, 1.0f};
+    Shell.Damage = 10.0f;
+    return Shell;
+}
+
+// A projectile of the first ammunition class leaving From at full thrust,
+// 5 pixels above the ground.
+inline FAmmo ShellLeaving(FVector2 From, int32_t Direction, uint64_t Owner)
+{
+    FAmmo Ammo;
+    Ammo.Motion.Position = From;
+    Ammo.Motion.PrevPosition = From;
+    Ammo.Motion.WorldPosition = ScreenToWorld(From);
+    Ammo.Motion.Direction = Direction;
+    Ammo.Motion.Thrust = 100.0f;
+    const FVector2 Unit = RotatedDirectionVector(Direction, 0);
+    Ammo.Motion.Inertia = {Unit.X * 100.0f, Unit.Y * 100.0f};
+    Ammo.Altitude = 5;
+    Ammo.Owner = Owner;
+    return Ammo;
 }
 
 // One player craft with everything a player view points to.

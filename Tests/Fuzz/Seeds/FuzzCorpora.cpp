@@ -1,0 +1,24 @@
+#include "Fuzz/Seeds/FuzzSeeds.h"
+
+#include <array>
+
+namespace FuzzSeeds
+{
+std::span<const FCorpus> AllCorpora()
+{
+    static constexpr std::array<FCorpus, 11> Corpora{{
+        {"BlockTextFuzz", BlockTextSeeds},
+        {"GafWriterFuzz", GafWriterSeeds},
+        {"GafFontFuzz", GafFontSeeds},
+        {"TgaFuzz", TgaSeeds},
+        {"GafFuzz", GafSeeds},
+        {"LzssFuzz", LzssSeeds},
+        {"WavFuzz", WavSeeds},
+        {"LevelFilesFuzz", LevelFilesSeeds},
+        {"SoundPlaybackFuzz", SoundPlaybackSeeds},
+        {"IntroPictureFuzz", IntroPictureSeeds},
+        {"AviFuzz", AviSeeds},
+    }};
+    return Corpora;
+}
+} // namespace FuzzSeeds

@@ -1,0 +1,43 @@
+#pragma once
+
+// The seed files of the fuzz targets, made with the fixture kit's builders
+// and the project's own writers: file name to bytes, per target.
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace FuzzSeeds
+{
+using FSeedFiles = std::map<std::string, std::vector<uint8_t>>;
+
+struct FCorpus
+{
+    // The fuzz target, which is also its folder under Fuzz/Corpus.
+    std::string_view Target;
+    FSeedFiles (*Make)();
+};
+
+// Every corpus the tool writes, in a fixed order.
+std::span<const FCorpus> AllCorpora();
+
+FSeedFiles BlockTextSeeds();
+FSeedFiles GafWriterSeeds();
+FSeedFiles GafFontSeeds();
+FSeedFiles TgaSeeds();
+FSeedFiles GafSeeds();
+FSeedFiles LzssSeeds();
+FSeedFiles WavSeeds();
+FSeedFiles LevelFilesSeeds();
+FSeedFiles SoundPlaybackSeeds();
+FSeedFiles IntroPictureSeeds();
+FSeedFiles AviSeeds();
+
+// The level fuzz target splits its input into the seven level files at this
+// line: object list, placement, objects, paths, graphics, common and zone
+// library.
+inline constexpr std::string_view LevelPartMarker = "\n--talox-level-part--\n";
+} // namespace FuzzSeeds

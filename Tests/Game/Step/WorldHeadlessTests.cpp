@@ -186,6 +186,10 @@ struct FRunResult
     float EnemyTravel = 0.0f;
     uint32_t ActivityKinds = 0;
     uint64_t LiveObjects = 0;
+    float Cash = 0.0f;
+    // Class names of the placed objects gone by the end.
+    std::vector<std::string> Removed;
+    std::vector<float> EnemyEnergies;
 };
 
 std::string Bits(float Value)
@@ -284,6 +288,21 @@ FRunResult RunScenario()
     Result.bBoardedLift = Stepper.BoardedLift != nullptr;
     Result.LiveObjects = Objects.size();
     Result.Digest = DigestOf(*World, Objects, Motion, Player);
+    Result.Cash = Player.Cash;
+    for (size_t Index = 0; Index < Level.PlacedObjects.size(); ++Index)
+    {
+        if (Level.PlacedObjects[Index].bRemoved)
+        {
+            Result.Removed.push_back(Level.PlacedObjects[Index].ClassName);
+        }
+    }
+    for (const FObject& Object : Objects)
+    {
+        if (Object.Mobile || Object.Turret)
+        {
+            Result.EnemyEnergies.push_back(Object.Energy);
+        }
+    }
     return Result;
 }
 } // namespace
@@ -299,6 +318,13 @@ TEST(WorldHeadless, AMinuteOfPlayBehavesAndRepeatsExactly)
     EXPECT_GT(First.EnergyLost, 0.0f);
     EXPECT_EQ(First.Pickups, 2u);
     EXPECT_TRUE(First.bBoardedLift);
+    // Who is gone: the two cash piles the route passes over, each worth its
+    // "Add-Money" of 100. The player never fires and no enemy stands in
+    // another's line of fire, so every enemy ends with its class energy: 30
+    // for the vehicles, 40 for the turret.
+    EXPECT_EQ(First.Cash, 200.0f);
+    EXPECT_EQ(First.Removed, (std::vector<std::string>{"cash-pile", "cash-pile"}));
+    EXPECT_EQ(First.EnemyEnergies, (std::vector<float>{30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 40.0f}));
 
     const FRunResult Second = RunScenario();
     EXPECT_EQ(First.Digest, Second.Digest);

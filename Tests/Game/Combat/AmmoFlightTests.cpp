@@ -265,6 +265,33 @@ TEST(AmmoFlight, AWeightlessTargetTakesTheDamageButNoPush)
     }
 }
 
+// The two shells of a double gun start as copies of one projectile; each
+// lays its own trail.
+TEST(AmmoFlight, ShellsFiredTogetherLayTheirOwnTrails)
+{
+    FAmmoWorld Flight;
+    FAmmoClass& Class = Flight.World.AmmoClasses[0];
+    Class.Creates = {FCreateSpec{"smoke", 0.0f, 0.0f, 0, 28, false, false, 0.0f}};
+    FAmmo Shell = Fixture::ShellLeaving({300.0f, 320.0f}, 0, 99);
+    Shell.CreateTimers = MakeCreateTimers(Class.Creates);
+    Flight.World.Ammo = {Shell, Shell};
+    Flight.World.Ammo[1].Motion.Position.X = 340.0f;
+    Flight.World.Ammo[1].Motion.WorldPosition = ScreenToWorld({340.0f, 320.0f});
+    auto Pass = Flight.Context();
+    for (int Step = 0; Step < 2; ++Step)
+    {
+        for (FAmmo& Ammo : Flight.World.Ammo)
+        {
+            ASSERT_FALSE(MoveAmmo(Pass, Ammo));
+        }
+    }
+    // Two steps of flight each: every shell lays its own puffs, and their
+    // timers stand alike.
+    ASSERT_EQ(Flight.World.Things.size(), 4u);
+    EXPECT_NE(Flight.World.Things[0].X, Flight.World.Things[1].X);
+    EXPECT_EQ(Flight.World.Ammo[0].CreateTimers[0].DueAge, Flight.World.Ammo[1].CreateTimers[0].DueAge);
+}
+
 TEST(AmmoFlight, FallingAndFusesEndInTheirOwnWay)
 {
     FAmmoWorld Flight;

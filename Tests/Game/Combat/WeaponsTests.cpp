@@ -307,6 +307,42 @@ TEST(Weapons, SelectingShowsTheWeaponInformation)
     EXPECT_TRUE(Slots.World.Ammo.empty());
 }
 
+// Every player takes a copy of the world's weapon set: switching and firing
+// change that player's set alone, and a set handed on takes its shot times
+// and counters with it.
+TEST(Weapons, EachPlayerSwitchesAndFiresOnItsOwnSet)
+{
+    FSlotWorld Slots;
+    Slots.World.WeaponClasses[2].Delay = 300;
+    const FWeaponSet Template = Slots.Player.Weapons;
+    FPlayerState First;
+    FPlayerState Second;
+    First.Weapons = Template;
+    Second.Weapons = Template;
+    SelectWeapon(Slots.World, 3, First, Slots.Messages);
+    Slots.World.Time = 1000;
+    FAmmoEntry Stock{"c-ammo", 9.0f, 9.0f};
+    const FFireOrigin Origin{{500.0f, 500.0f}, {}, 3, 7, 20.0f, 42, 0};
+    EXPECT_EQ(FireWeapon(Slots.World, First.Weapons.Current, Origin, &Stock), FireFired);
+    EXPECT_EQ(Second.Weapons.Slot, Template.Slot);
+    EXPECT_EQ(Second.Weapons.SwitchCount, 0);
+    EXPECT_EQ(Second.Weapons.Current.ClassIndex, Template.Current.ClassIndex);
+    EXPECT_EQ(Second.Weapons.Current.LastShotTime, 0);
+
+    Second.Weapons = First.Weapons;
+    EXPECT_EQ(Second.Weapons.Slot, 3u);
+    EXPECT_EQ(Second.Weapons.SwitchCount, 1);
+    ASSERT_EQ(Second.Weapons.Slots.size(), Template.Slots.size());
+    // The shot 200 ms ago holds the handed-on weapon back as it holds the
+    // first player's.
+    Slots.World.Time = 1200;
+    EXPECT_EQ(FireWeapon(Slots.World, Second.Weapons.Current, Origin, &Stock), FireDelayRunning);
+    EXPECT_EQ(FireWeapon(Slots.World, First.Weapons.Current, Origin, &Stock), FireDelayRunning);
+    Slots.World.Time = 1300;
+    EXPECT_EQ(FireWeapon(Slots.World, Second.Weapons.Current, Origin, &Stock), FireFired);
+    EXPECT_EQ(First.Weapons.Current.LastShotTime, 1000);
+}
+
 TEST(Weapons, UseWeaponSwitchesWhenTheAmmunitionRunsOut)
 {
     FSlotWorld Slots;

@@ -41,23 +41,4 @@ TEST(FxRecords, DefaultsOfNewRecords)
     EXPECT_FALSE(Bounce.bWhenStatic || Bounce.bWhenMoving);
     EXPECT_EQ(Bounce.Time, 0);
 }
-
-TEST(FxRecords, CopiesOwnTheirVectors)
-{
-    FAttachedFx Attached;
-    Attached.CreateTimers = {{100, true}, {200, false}};
-    Attached.Fx.CreateTimers = {{1, true}};
-    FAttachedFx Copy = Attached;
-    Copy.CreateTimers[1].bArmed = true;
-    Copy.Fx.CreateTimers.clear();
-    EXPECT_FALSE(Attached.CreateTimers[1].bArmed);
-    EXPECT_EQ(Attached.Fx.CreateTimers.size(), 1u);
-
-    FThing Thing;
-    Thing.Motion.emplace();
-    Thing.Motion->Creates.push_back({"spark", 0.0f, 0.0f, 10, 0, false, false, 0.0f});
-    FThing ThingCopy = Thing;
-    ThingCopy.Motion->Creates[0].Name = "smoke";
-    EXPECT_EQ(Thing.Motion->Creates[0].Name, "spark");
-}
 } // namespace

@@ -69,26 +69,6 @@ TEST(PlayerState, MissingWeightOrEnergyMaximum)
     EXPECT_EQ(NoMax.EnergyMax, 0.0f);
 }
 
-TEST(PlayerState, WeaponSetAssignmentCopiesTheWholeSet)
-{
-    FWeaponSet Template;
-    Template.Slot = 3;
-    Template.Slots.resize(9);
-    Template.Slots[2].ClassIndex = 4;
-    Template.Current.ClassIndex = 4;
-    Template.Current.Slope = -0.5f;
-    Template.SwitchCount = 2;
-    Template.StreakCount = 1;
-    FPlayerState State;
-    State.Weapons = Template;
-    EXPECT_EQ(State.Weapons.Slot, 3u);
-    ASSERT_EQ(State.Weapons.Slots.size(), 9u);
-    EXPECT_EQ(State.Weapons.Slots[2].ClassIndex, 4u);
-    EXPECT_EQ(State.Weapons.Current.Slope, -0.5f);
-    EXPECT_EQ(State.Weapons.SwitchCount, 2);
-    EXPECT_EQ(State.Weapons.StreakCount, 1);
-}
-
 FLevel LevelWithPlayers(std::vector<std::tuple<float, float, std::string, bool>> Objects)
 {
     FLevel Level;

@@ -76,19 +76,14 @@ TEST(ParseImpactFx, SparksOnlyWhenAskedFor)
     EXPECT_EQ(Mixed, (FImpactFxNames{"spark", "flash-ur", "spark", "flash-dr"}));
 }
 
-TEST(WorldRecords, DefaultsAndDeepCopies)
+TEST(WorldRecords, DefaultsOfNewRecords)
 {
     const FWeaponSet Set;
     EXPECT_EQ(Set.Slot, 1u);
     EXPECT_FALSE(Set.Current.DelayOverride);
     const FCreateTimer Timer;
     EXPECT_TRUE(Timer.bArmed);
-
-    FAmmo Ammo;
-    Ammo.CreateTimers = {{5, true}};
-    FAmmo Copy = Ammo;
-    Copy.CreateTimers[0].DueAge = 9;
-    EXPECT_EQ(Ammo.CreateTimers[0].DueAge, 5);
+    const FAmmo Ammo;
     EXPECT_EQ(Ammo.Motion.Heading, 1);
 
     FActiveSurprise Surprise;

@@ -181,6 +181,35 @@ TEST(WorldPass, ThingsCreatedWhileSteppingWaitForTheNextStep)
 // The frame step is one 14 ms step for the one player it is given: a fuse
 // of 50 ms lasts three frames and goes off in the fourth, and the mine's
 // touches are credited to that player.
+// Things made from one record each keep their own create timers: both
+// parents throw off their spark in the same step, each at its own place.
+TEST(WorldPass, ThingsMadeAlikeRunTheirOwnCreateTimers)
+{
+    FPassWorld Pass;
+    FThing Parent;
+    Parent.LifeTime = 1000;
+    FThingMotion Motion;
+    Motion.Properties.Weight = 1.0f;
+    Motion.Creates = {FCreateSpec{"spark", 0.0f, 0.0f, 0, 14, false, false, 0.0f}};
+    Motion.CreateTimers = MakeCreateTimers(Motion.Creates);
+    Parent.Motion = Motion;
+    for (const float X : {100.0f, 700.0f})
+    {
+        FThing Copy = Parent;
+        Copy.X = X;
+        Copy.Y = 100.0f;
+        Copy.Motion->State.Position = {X, 100.0f};
+        Copy.Motion->State.WorldPosition = ScreenToWorld({X, 100.0f});
+        Pass.World.Things.push_back(Copy);
+    }
+    Pass.Step({});
+    ASSERT_EQ(Pass.World.Things.size(), 4u);
+    EXPECT_EQ(Pass.World.Things[2].X, 100.0f);
+    EXPECT_EQ(Pass.World.Things[3].X, 700.0f);
+    EXPECT_GT(Pass.World.Things[0].Motion->CreateTimers[0].DueAge, Motion.CreateTimers[0].DueAge);
+    EXPECT_EQ(Pass.World.Things[1].Motion->CreateTimers[0].DueAge, Pass.World.Things[0].Motion->CreateTimers[0].DueAge);
+}
+
 TEST(WorldPass, TheFrameStepIsAFourteenMillisecondStepForOnePlayer)
 {
     FPassWorld Pass;

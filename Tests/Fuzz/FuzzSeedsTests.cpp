@@ -23,9 +23,9 @@ const std::filesystem::path CorpusRoot = std::filesystem::path(TALOX_SOURCE_DIR)
 // The fuzz target's archive: the seven level parts and empty object GAFs.
 FResourceArchive OpenAsTheLevelTargetDoes(std::string_view Bundle)
 {
-    static constexpr std::array<std::string_view, 7> PartNames{
-        "cave\\1.1.3dx", "cave\\1.1.3di", "cave\\1.1.3do", "cave\\1.1.3dp", "cave\\1.1.3dg",
-        "common\\objects.3dc", "cave\\cave.3dc"};
+    static constexpr std::array<std::string_view, 7> PartNames{"cave\\1.1.3dx", "cave\\1.1.3di", "cave\\1.1.3do",
+                                                               "cave\\1.1.3dp", "cave\\1.1.3dg", "common\\objects.3dc",
+                                                               "cave\\cave.3dc"};
     Fixture::FArchiveBuilder Archive;
     for (const std::string_view Part : PartNames)
     {

@@ -53,7 +53,8 @@ std::vector<FGafItem> ItemsWithMixedNames(const std::vector<FGafAnimation>& Anim
     auto Items = Gaf.Items();
     FGafItem& Nam = ItemOf(Items, GafTagNam);
     Nam.Streams[0] = Concat(Concat(NameGroup(1, GafTagGob), NameGroup(2, GafTagAnm)), NameGroup(1, MakeGafTag("XYZ_")));
-    Nam.Streams[2] = Concat(Concat(NameRecord(4, 7, 99), NameRecord(12, 2)), Concat(NameRecord(8, 1), NameRecord(3, 0)));
+    Nam.Streams[2] =
+        Concat(Concat(NameRecord(4, 7, 99), NameRecord(12, 2)), Concat(NameRecord(8, 1), NameRecord(3, 0)));
     Nam.Streams[3] = Concat(Concat(NameBytes({"gob\0", 4}), NameBytes({"walk\0junk\0\0\0", 12})),
                             Concat(NameBytes({"run\0\0\0\0\0", 8}), NameBytes({"ab\0", 3})));
     return Items;

@@ -20,7 +20,8 @@ FBytes AsBytes(std::string_view Text)
 FBytes Bundle(const Fixture::FLevelBuilder& Builder)
 {
     const auto Libraries = Builder.ClassLibraryTexts();
-    const auto LibraryText = [&](const std::string& Name) {
+    const auto LibraryText = [&](const std::string& Name)
+    {
         const auto Found = Libraries.find(Name);
         return Found == Libraries.end() ? std::string("1.3\n") : Found->second;
     };

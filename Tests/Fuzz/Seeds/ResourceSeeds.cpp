@@ -34,8 +34,11 @@ FSeedFiles BlockTextSeeds()
                                                {MakeBlock("TYPE", "Generator", {{"Product", "jeep"}})}));
     Objects.Children.push_back(MakeObjectClass("cycle", "cycle"));
     Objects.Children.push_back(MakeBlock("CREATE-OBJECT", "tank 1",
-                                         {{"Class", "tank"}, {"Position", "10.5, -3"}, {"Direction", "se_2"},
-                                          {"HAVE\tKey 3", ""}, {"Override-Objects", ""}},
+                                         {{"Class", "tank"},
+                                          {"Position", "10.5, -3"},
+                                          {"Direction", "se_2"},
+                                          {"HAVE\tKey 3", ""},
+                                          {"Override-Objects", ""}},
                                          {MakeBlock("type", "generator", {{"Product", "JEEP"}, {"Rate", "2"}})}));
     return {
         {"library.3dc", TextBytes(WriteBlockText(MakeClassLibrary(4)))},
@@ -88,8 +91,8 @@ FSeedFiles TgaSeeds()
     {
         for (const uint8_t Depth : {16, 24, 32})
         {
-            const Fixture::FTgaOptions Options{.Type = Type, .Depth = Depth, .bTopDown = Depth == 24,
-                                               .ImageId = "seed", .bFooter = Depth == 16};
+            const Fixture::FTgaOptions Options{
+                .Type = Type, .Depth = Depth, .bTopDown = Depth == 24, .ImageId = "seed", .bFooter = Depth == 16};
             Files.emplace(fmt::format("seed-{}.tga", Index++),
                           Fixture::BuildTga(Fixture::MakeTestImage(5, 3, Type == 10), Options));
         }

@@ -13,9 +13,10 @@ using namespace Fixture;
 
 FIntroPlanes SeedPlanes(uint32_t Width, uint32_t Height)
 {
-    return MakeIntroPlanes(Width, Height, [](uint32_t Plane, uint32_t X, uint32_t Y) {
-        return static_cast<int16_t>(static_cast<int32_t>((X * 7 + Y * 3 + Plane * 50) % 90) - 45);
-    });
+    return MakeIntroPlanes(
+        Width, Height,
+        [](uint32_t Plane, uint32_t X, uint32_t Y)
+        { return static_cast<int16_t>(static_cast<int32_t>((X * 7 + Y * 3 + Plane * 50) % 90) - 45); });
 }
 } // namespace
 

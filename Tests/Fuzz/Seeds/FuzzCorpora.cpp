@@ -6,7 +6,8 @@ namespace FuzzSeeds
 {
 std::span<const FCorpus> AllCorpora()
 {
-    static constexpr std::array<FCorpus, 11> Corpora{{
+    static constexpr std::array<FCorpus, 12> Corpora{{
+        {"ArchiveFuzz", ArchiveSeeds},
         {"BlockTextFuzz", BlockTextSeeds},
         {"GafWriterFuzz", GafWriterSeeds},
         {"GafFontFuzz", GafFontSeeds},

@@ -24,6 +24,7 @@ struct FCorpus
 // Every corpus the tool writes, in a fixed order.
 std::span<const FCorpus> AllCorpora();
 
+FSeedFiles ArchiveSeeds();
 FSeedFiles BlockTextSeeds();
 FSeedFiles GafWriterSeeds();
 FSeedFiles GafFontSeeds();

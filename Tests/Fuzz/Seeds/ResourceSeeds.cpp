@@ -1,9 +1,10 @@
-// Seeds of the resource readers and writers: block text, GAF files and their
-// writers and fonts, TGA, LZSS and WAV.
+// Seeds of the resource readers and writers: archives, block text, GAF files
+// and their writers and fonts, TGA, LZSS and WAV.
 #include "Fuzz/Seeds/FuzzSeeds.h"
 
 #include "Resources/Gaf/GafContainer.h"
 #include "Resources/Gaf/Lzss.h"
+#include "Support/ArchiveBuilder.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/ByteConcat.h"
 #include "Support/FontBuilder.h"
@@ -25,6 +26,31 @@ FBytes TextBytes(std::string_view Text)
     return FBytes(Text.begin(), Text.end());
 }
 } // namespace
+
+FSeedFiles ArchiveSeeds()
+{
+    using Fixture::FArchiveBuilder;
+    FArchiveBuilder Three;
+    Three.Add("Common/Units.3dc", "[Tank]\n").Add("cave\\1.1.3dx", "level").Add("QZCONF.TXT", "#conf");
+    FArchiveBuilder Nine;
+    for (const char* Name : {"common/units.3dc", "Cave/1.1.3dx", "cave/1.1.3di", "cave/1.1.3do", "cave/1.1.3dp",
+                             "cave/1.1.3dg", "sound/boom.wav", "gaf/tank.gaf", "QZCONF.TXT"})
+    {
+        Nine.Add(Name, Name);
+    }
+    FArchiveBuilder Scrambled;
+    Scrambled.Add("Plain.txt", "plain").AddComplemented("Hidden.bin", {0, 1, 2, 0xFF}).Add("empty", "");
+    FArchiveBuilder Duplicates;
+    Duplicates.Add("Dir/Name", "first").Add("dir\\name", "second").Add("DIR/NAME", "third");
+    return {
+        {"empty.rsc", FArchiveBuilder().LayoutBytes()},
+        {"three.rsc", Three.LayoutBytes()},
+        {"nine.rsc", Nine.LayoutBytes()},
+        {"duplicates.rsc", Duplicates.LayoutBytes()},
+        {"scramble1.rsc", Scrambled.LayoutBytes({.Scramble = 1, .DirectoryPadding = 5})},
+        {"scramble2.rsc", Scrambled.LayoutBytes({.Scramble = 2})},
+    };
+}
 
 FSeedFiles BlockTextSeeds()
 {

@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 using Fixture::Bytes;
@@ -404,38 +402,4 @@ TEST(SeekAndRead, ReadsExactlyTheCountAskedForAfterAFailure)
     ASSERT_TRUE(SeekAndRead(Stream, 2, Buffer, 3));
     EXPECT_THAT(std::vector<uint8_t>(Buffer, Buffer + 3), ElementsAre('2', '3', '4'));
     EXPECT_TRUE(SeekAndRead(Stream, 10, Buffer, 0));
-}
-
-// The fuzz target's seeds are archives from the fixture kit. Run with
-// TALOX_WRITE_SEEDS=1 to write them again after the kit changes.
-TEST(ArchiveFuzzSeeds, AreWhatTheFixtureKitWrites)
-{
-    FArchiveBuilder Nine;
-    for (const char* Name : {"common/units.3dc", "Cave/1.1.3dx", "cave/1.1.3di", "cave/1.1.3do", "cave/1.1.3dp",
-                             "cave/1.1.3dg", "sound/boom.wav", "gaf/tank.gaf", "QZCONF.TXT"})
-        Nine.Add(Name, Name);
-    FArchiveBuilder Scrambled;
-    Scrambled.Add("Plain.txt", "plain").AddComplemented("Hidden.bin", {0, 1, 2, 0xFF}).Add("empty", "");
-    FArchiveBuilder Duplicates;
-    Duplicates.Add("Dir/Name", "first").Add("dir\\name", "second").Add("DIR/NAME", "third");
-
-    const std::pair<const char*, std::vector<uint8_t>> Seeds[] = {
-        {"empty.rsc", FArchiveBuilder().LayoutBytes()},
-        {"three.rsc", ThreeEntries().LayoutBytes()},
-        {"nine.rsc", Nine.LayoutBytes()},
-        {"duplicates.rsc", Duplicates.LayoutBytes()},
-        {"scramble1.rsc", Scrambled.LayoutBytes({.Scramble = 1, .DirectoryPadding = 5})},
-        {"scramble2.rsc", Scrambled.LayoutBytes({.Scramble = 2})},
-    };
-    const auto Folder = std::filesystem::path(TALOX_SOURCE_DIR) / "Fuzz" / "Corpus" / "ArchiveFuzz";
-    const bool bWrite = std::getenv("TALOX_WRITE_SEEDS") != nullptr;
-    if (bWrite)
-        std::filesystem::create_directories(Folder);
-    for (const auto& [Name, Bytes] : Seeds)
-    {
-        if (bWrite)
-            std::ofstream(Folder / Name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-        EXPECT_EQ(Fixture::ReadWholeFile(Folder / Name), Bytes) << Name;
-    }
 }

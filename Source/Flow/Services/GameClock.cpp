@@ -10,12 +10,17 @@ struct FGameClockState
     bool bClockFrozen = false;
     int64_t ClockFrozenAt = 0;
     int64_t PausedTimeTotal = 0;
+    FSteadyClockSource Source;
 };
 
 FGameClockState gClock;
 
 int64_t SteadyNanoseconds()
 {
+    if (gClock.Source)
+    {
+        return gClock.Source();
+    }
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -26,6 +31,28 @@ int64_t GameClockMs()
 {
     const int64_t Now = gClock.bClockFrozen ? gClock.ClockFrozenAt : SteadyNanoseconds();
     return (Now - gClock.PausedTimeTotal) / 1000000;
+}
+
+int64_t ElapsedMilliseconds()
+{
+    return GameClockMs();
+}
+
+struct FScopedSteadyClock::FSaved
+{
+    FGameClockState State;
+};
+
+FScopedSteadyClock::FScopedSteadyClock(FSteadyClockSource Source) : Saved(new FSaved{gClock})
+{
+    gClock = {};
+    gClock.Source = std::move(Source);
+}
+
+FScopedSteadyClock::~FScopedSteadyClock()
+{
+    gClock = Saved->State;
+    delete Saved;
 }
 
 void FreezeGameClock()

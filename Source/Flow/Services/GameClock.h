@@ -5,10 +5,14 @@
 // jump when the game carries on.
 
 #include <cstdint>
+#include <functional>
 
 // Milliseconds since an arbitrary start, without the waits. Callers that keep
 // it in 32 bits compare with unsigned differences.
 int64_t GameClockMs();
+
+// The same clock under the name the level loop uses.
+int64_t ElapsedMilliseconds();
 
 // Stops the clock; a second call while it stands does nothing.
 void FreezeGameClock();
@@ -17,3 +21,21 @@ void FreezeGameClock();
 void ThawGameClock();
 
 bool IsGameClockFrozen();
+
+// A steady clock in nanoseconds; the game reads the system's steady clock.
+using FSteadyClockSource = std::function<int64_t()>;
+
+// Replaces the steady clock and resets the frozen and paused state while it
+// lives, so a test drives the game clock; everything is restored after.
+class FScopedSteadyClock
+{
+public:
+    explicit FScopedSteadyClock(FSteadyClockSource Source);
+    ~FScopedSteadyClock();
+    FScopedSteadyClock(const FScopedSteadyClock&) = delete;
+    FScopedSteadyClock& operator=(const FScopedSteadyClock&) = delete;
+
+private:
+    struct FSaved;
+    FSaved* Saved;
+};

@@ -1,0 +1,196 @@
+#include "Platform/Input/InputBackend.h"
+
+#include <memory>
+
+namespace
+{
+// Events that GLFW's callbacks deliver between two polls of one window.
+struct FGlfwWindowEvents
+{
+    FPolledEvents Pending;
+    GLFWcursor* TransparentCursor = nullptr;
+};
+
+FGlfwWindowEvents* EventsOf(GLFWwindow* Window)
+{
+    return static_cast<FGlfwWindowEvents*>(glfwGetWindowUserPointer(Window));
+}
+
+void OnGlfwScroll(GLFWwindow* Window, double XOffset, double YOffset)
+{
+    if (FGlfwWindowEvents* Events = EventsOf(Window))
+    {
+        Events->Pending.Scrolls.push_back({XOffset, YOffset});
+    }
+}
+
+void OnGlfwCharacter(GLFWwindow* Window, unsigned int CodePoint)
+{
+    if (FGlfwWindowEvents* Events = EventsOf(Window))
+    {
+        Events->Pending.Characters.push_back(static_cast<char32_t>(CodePoint));
+    }
+}
+
+void MoveEventsInto(FGlfwWindowEvents& Events, FPolledEvents& Out)
+{
+    Out.Scrolls.insert(Out.Scrolls.end(), Events.Pending.Scrolls.begin(), Events.Pending.Scrolls.end());
+    Out.Characters += Events.Pending.Characters;
+    Events.Pending = {};
+}
+
+std::optional<GLFWgamepadstate> ReadFirstGamepad()
+{
+    for (int Joystick = GLFW_JOYSTICK_1; Joystick <= GLFW_JOYSTICK_LAST; ++Joystick)
+    {
+        GLFWgamepadstate State{};
+        if (glfwJoystickPresent(Joystick) && glfwJoystickIsGamepad(Joystick) && glfwGetGamepadState(Joystick, &State))
+        {
+            return State;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<FMonitorInfo> ListGlfwMonitors()
+{
+    int Count = 0;
+    GLFWmonitor** Monitors = glfwGetMonitors(&Count);
+    std::vector<FMonitorInfo> Result;
+    for (int Index = 0; Monitors && Index < Count; ++Index)
+    {
+        FMonitorInfo Info;
+        glfwGetMonitorPos(Monitors[Index], &Info.X, &Info.Y);
+        if (const GLFWvidmode* Mode = glfwGetVideoMode(Monitors[Index]))
+        {
+            Info.Width = Mode->width;
+            Info.Height = Mode->height;
+            Info.RefreshRate = Mode->refreshRate;
+        }
+        Result.push_back(Info);
+    }
+    return Result;
+}
+
+std::optional<size_t> MonitorIndex(GLFWmonitor* Monitor)
+{
+    int Count = 0;
+    GLFWmonitor** Monitors = glfwGetMonitors(&Count);
+    for (int Index = 0; Monitor && Monitors && Index < Count; ++Index)
+    {
+        if (Monitors[Index] == Monitor)
+        {
+            return static_cast<size_t>(Index);
+        }
+    }
+    return std::nullopt;
+}
+
+FWindowStatus ReadWindowStatus(GLFWwindow* Window)
+{
+    FWindowStatus Status;
+    Status.bShouldClose = glfwWindowShouldClose(Window) != 0;
+    Status.bIconified = glfwGetWindowAttrib(Window, GLFW_ICONIFIED) != 0;
+    Status.bFocused = glfwGetWindowAttrib(Window, GLFW_FOCUSED) != 0;
+    glfwGetWindowPos(Window, &Status.Rect.X, &Status.Rect.Y);
+    glfwGetWindowSize(Window, &Status.Rect.Width, &Status.Rect.Height);
+    if (GLFWmonitor* Monitor = glfwGetWindowMonitor(Window))
+    {
+        // A monitor that vanished from the list still counts as full screen.
+        Status.FullscreenMonitor = MonitorIndex(Monitor).value_or(0);
+    }
+    return Status;
+}
+
+void PlaceGlfwWindow(GLFWwindow* Window, std::optional<size_t> Monitor, FWindowRect Windowed)
+{
+    if (!Monitor)
+    {
+        glfwSetWindowMonitor(Window, nullptr, Windowed.X, Windowed.Y, Windowed.Width, Windowed.Height,
+                             GLFW_DONT_CARE);
+        return;
+    }
+    int Count = 0;
+    GLFWmonitor** Monitors = glfwGetMonitors(&Count);
+    if (!Monitors || *Monitor >= static_cast<size_t>(Count))
+    {
+        return;
+    }
+    GLFWmonitor* Target = Monitors[*Monitor];
+    if (const GLFWvidmode* Mode = glfwGetVideoMode(Target))
+    {
+        glfwSetWindowMonitor(Window, Target, 0, 0, Mode->width, Mode->height, Mode->refreshRate);
+    }
+}
+
+bool HideGlfwCursor(GLFWwindow* Window, FGlfwWindowEvents& Events, bool bConfined)
+{
+    if (!Events.TransparentCursor)
+    {
+        unsigned char Pixel[4] = {0, 0, 0, 0};
+        const GLFWimage Image{1, 1, Pixel};
+        Events.TransparentCursor = glfwCreateCursor(&Image, 0, 0);
+    }
+    glfwSetInputMode(Window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    if (bConfined)
+    {
+        glfwSetInputMode(Window, GLFW_CURSOR, GLFW_CURSOR_CAPTURED);
+    }
+    glfwSetCursor(Window, Events.TransparentCursor);
+    return Events.TransparentCursor != nullptr;
+}
+} // namespace
+
+FInputBackend MakeGlfwInputBackend(GLFWwindow* Window)
+{
+    // The event store lives as long as the last copy of the back end; the
+    // window's callbacks reach it through the user pointer.
+    std::shared_ptr<FGlfwWindowEvents> Events(new FGlfwWindowEvents, [Window](FGlfwWindowEvents* Store) {
+        if (glfwGetWindowUserPointer(Window) == Store)
+        {
+            glfwSetWindowUserPointer(Window, nullptr);
+        }
+        if (Store->TransparentCursor)
+        {
+            glfwDestroyCursor(Store->TransparentCursor);
+        }
+        delete Store;
+    });
+    glfwSetWindowUserPointer(Window, Events.get());
+    glfwSetScrollCallback(Window, OnGlfwScroll);
+    glfwSetCharCallback(Window, OnGlfwCharacter);
+
+    FInputBackend Backend;
+    Backend.PollEvents = [Events](FPolledEvents& Out) {
+        glfwPollEvents();
+        MoveEventsInto(*Events, Out);
+    };
+    Backend.WaitEvents = [Events](FPolledEvents& Out) {
+        glfwWaitEvents();
+        MoveEventsInto(*Events, Out);
+    };
+    Backend.IsKeyDown = [Window](int32_t Key) {
+        return Key >= GLFW_KEY_SPACE && Key <= GLFW_KEY_LAST && glfwGetKey(Window, Key) == GLFW_PRESS;
+    };
+    Backend.IsMouseButtonDown = [Window](int32_t Button) {
+        return Button >= GLFW_MOUSE_BUTTON_1 && Button <= GLFW_MOUSE_BUTTON_LAST &&
+               glfwGetMouseButton(Window, Button) == GLFW_PRESS;
+    };
+    Backend.GetCursorPosition = [Window]() {
+        FCursorPosition Position;
+        glfwGetCursorPos(Window, &Position.X, &Position.Y);
+        return Position;
+    };
+    Backend.SetCursorPosition = [Window](FCursorPosition Position) {
+        glfwSetCursorPos(Window, Position.X, Position.Y);
+    };
+    Backend.ReadGamepad = ReadFirstGamepad;
+    Backend.GetWindowStatus = [Window]() { return ReadWindowStatus(Window); };
+    Backend.ListMonitors = ListGlfwMonitors;
+    Backend.PlaceWindow = [Window](std::optional<size_t> Monitor, FWindowRect Windowed) {
+        PlaceGlfwWindow(Window, Monitor, Windowed);
+    };
+    Backend.CanPositionWindows = []() { return glfwGetPlatform() != GLFW_PLATFORM_WAYLAND; };
+    Backend.HideSystemCursor = [Window, Events](bool bConfined) { return HideGlfwCursor(Window, *Events, bConfined); };
+    return Backend;
+}

@@ -1,11 +1,10 @@
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Services/GameClock.h"
+#include "Support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <limits>
-#include <string>
 
 namespace
 {
@@ -57,42 +56,6 @@ TEST(FramePeriod, WholeMillisecondsOfTheRefreshRateAtLeastOne)
         EXPECT_EQ(FramePeriodForRefreshRate(Case.Rate), Case.Period) << Case.Rate;
     }
 }
-
-// Restores an environment variable when it leaves scope.
-class FScopedVariable
-{
-public:
-    FScopedVariable(const char* Name, const char* Value) : Name(Name)
-    {
-        if (const char* Old = std::getenv(Name))
-        {
-            Saved = Old;
-        }
-        if (Value)
-        {
-            setenv(Name, Value, 1);
-        }
-        else
-        {
-            unsetenv(Name);
-        }
-    }
-    ~FScopedVariable()
-    {
-        if (Saved)
-        {
-            setenv(Name, Saved->c_str(), 1);
-        }
-        else
-        {
-            unsetenv(Name);
-        }
-    }
-
-private:
-    const char* Name;
-    std::optional<std::string> Saved;
-};
 
 TEST(FramePeriod, OverridesComeBeforeTheMonitor)
 {

@@ -1,0 +1,84 @@
+// The command line as a shell sees it: exit status, standard output and the
+// error stream of the real program.
+
+#include "Flow/CommandLine/UsageText.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+struct FRun
+{
+    int Status = -1;
+    std::string Output;
+    std::string Error;
+};
+
+std::string ReadAll(const std::filesystem::path& Path)
+{
+    std::ifstream Stream(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
+}
+
+// Arguments are passed in single quotes; the tests use none that hold one.
+FRun RunProgram(const std::vector<std::string>& Arguments)
+{
+    Fixture::FTempFolder Folder;
+    std::string Command = std::string("'") + TALOX_PROGRAM + "'";
+    for (const std::string& Argument : Arguments)
+    {
+        Command += " '" + Argument + "'";
+    }
+    Command += " >'" + (Folder.Path() / "out").string() + "' 2>'" + (Folder.Path() / "err").string() + "'";
+    const int Raw = std::system(Command.c_str());
+    return {WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1, ReadAll(Folder.Path() / "out"), ReadAll(Folder.Path() / "err")};
+}
+
+TEST(Program, HelpPrintsTheUsageTextOnStandardOutput)
+{
+    const FRun Run = RunProgram({"--windowed", "-H", "-help"});
+    EXPECT_EQ(Run.Status, 0);
+    EXPECT_EQ(Run.Output, UsageText());
+    EXPECT_EQ(Run.Error, "");
+}
+
+TEST(Program, RefusalsEndWithStatusOneAndTheMessageOnTheErrorStream)
+{
+    const struct
+    {
+        std::vector<std::string> Arguments;
+        std::string Error;
+    } Cases[] = {
+        {{"-Bogus"}, "Unknown option -Bogus.\nRun with --help for every argument.\n"},
+        {{"--level", "3.12"}, "\n  24  3.11  cpu\\t3p2\nRun with --help for every argument.\n"},
+        {{"a", "b"}, "Two game folders given: a and b.\nRun with --help for every argument.\n"},
+        {{"--extract"}, "Usage: --extract <game folder | archive.rsc> [<output folder>]\n"
+                        "Run with --help for every argument.\n"},
+    };
+    for (const auto& Case : Cases)
+    {
+        const FRun Run = RunProgram(Case.Arguments);
+        EXPECT_EQ(Run.Status, 1) << Case.Arguments.front();
+        EXPECT_EQ(Run.Output, "");
+        EXPECT_TRUE(Run.Error.ends_with(Case.Error)) << Run.Error;
+    }
+}
+
+TEST(Program, ArchiveToolsThatAreNotBuiltFailClearly)
+{
+    for (const char* Tool : {"--extract", "--compress", "--verify-extract"})
+    {
+        const FRun Run = RunProgram({Tool, "Folder"});
+        EXPECT_EQ(Run.Status, 1) << Tool;
+        EXPECT_EQ(Run.Error, std::string(Tool) + ": the archive tools are not part of this build.\n");
+    }
+}
+} // namespace

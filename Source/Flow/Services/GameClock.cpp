@@ -43,7 +43,7 @@ struct FScopedSteadyClock::FSaved
     FGameClockState State;
 };
 
-FScopedSteadyClock::FScopedSteadyClock(FSteadyClockSource Source) : Saved(new FSaved{gClock})
+FScopedSteadyClock::FScopedSteadyClock(FSteadyClockSource Source) : Saved(std::make_unique<FSaved>(FSaved{gClock}))
 {
     gClock = {};
     gClock.Source = std::move(Source);
@@ -52,7 +52,6 @@ FScopedSteadyClock::FScopedSteadyClock(FSteadyClockSource Source) : Saved(new FS
 FScopedSteadyClock::~FScopedSteadyClock()
 {
     gClock = Saved->State;
-    delete Saved;
 }
 
 void FreezeGameClock()

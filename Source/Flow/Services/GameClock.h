@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // Milliseconds since an arbitrary start, without the waits. Callers that keep
 // it in 32 bits compare with unsigned differences.
@@ -37,5 +38,5 @@ public:
 
 private:
     struct FSaved;
-    FSaved* Saved;
+    std::unique_ptr<FSaved> Saved;
 };

@@ -178,6 +178,8 @@ TEST(CommandLine, EveryRefusalWithItsMessage)
         {{"--start"}, "--start needs a value."},
         {{"--start", "10,x"}, "--start takes a world position as X,Y."},
         {{"--start", "10"}, "--start takes a world position as X,Y."},
+        {{"--start", "nan,1"}, "--start takes a world position as X,Y."},
+        {{"--start", "1,1e99"}, "--start takes a world position as X,Y."},
         {{"--join"}, "--join takes the host's address, as 192.168.1.20 or 192.168.1.20:47210."},
         {{"--join", ":47210"}, "--join takes the host's address, as 192.168.1.20 or 192.168.1.20:47210."},
         {{"--join", "host:0"}, "--join takes the host's address, as 192.168.1.20 or 192.168.1.20:47210."},

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -139,7 +139,9 @@ std::optional<FCommandLineExit> TakeValue(FPlayingOptions& Options, std::string_
     {
         float X = 0.0f;
         float Y = 0.0f;
-        if (std::sscanf(Value.c_str(), "%f,%f", &X, &Y) != 2)
+        // A position that is no number (nan, inf) would carry into every
+        // distance and tile lookup of the level: it is refused like a typo.
+        if (std::sscanf(Value.c_str(), "%f,%f", &X, &Y) != 2 || !std::isfinite(X) || !std::isfinite(Y))
         {
             return UsageError("--start takes a world position as X,Y.");
         }

@@ -2,7 +2,7 @@
 #include "Flow/Input/InputCodes.h"
 #include "Flow/Input/InputState.h"
 #include "Flow/Services/FlowGlobals.h"
-#include "Resources/LocalisedText.h"
+#include "Resources/Text/LocalisedText.h"
 #include "Support/ScriptedInput.h"
 
 #include <gtest/gtest.h>

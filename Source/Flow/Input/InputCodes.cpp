@@ -1,6 +1,6 @@
 #include "Flow/Input/InputCodes.h"
 
-#include "Resources/LocalisedText.h"
+#include "Resources/Text/LocalisedText.h"
 
 #include <GLFW/glfw3.h>
 #include <fmt/format.h>

@@ -1,5 +1,6 @@
 #include "Flow/Input/ActionInput.h"
 #include "Flow/Input/InputState.h"
+#include "Flow/Input/KeySnapshot.h"
 #include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
 #include "Sound/CurrentMixer.h"
@@ -231,6 +232,20 @@ TEST_F(EventPumpTest, ScriptedFramesDriveTheActions)
     const std::vector<std::array<bool, 3>> Expected = {
         {true, false, false}, {true, true, false}, {false, true, true}, {false, true, false}};
     EXPECT_EQ(Seen, Expected);
+}
+
+TEST_F(EventPumpTest, TapsAndClicksAreNewInputsForExactlyTheirFrames)
+{
+    FKeySnapshot Snapshot(Script.Backend());
+    Script.QueueKeyTap(GLFW_KEY_ENTER, 2);
+    Script.QueueMouseClick(GLFW_MOUSE_BUTTON_1);
+    std::vector<bool> NewInput;
+    while (Script.FramesLeft() > 0)
+    {
+        PumpEvents(Script.Backend());
+        NewInput.push_back(Snapshot.AnyNewKey());
+    }
+    EXPECT_EQ(NewInput, (std::vector<bool>{true, false, false, true, false}));
 }
 
 TEST_F(EventPumpTest, CursorSetUpIsRetriedAfterAFailedInvisibleCursor)

@@ -91,6 +91,20 @@ void FScriptedInput::QueueIdleFrames(int32_t Count)
     }
 }
 
+void FScriptedInput::QueueKeyTap(int32_t Key, int32_t HeldFrames)
+{
+    QueueFrame([Key](FScriptedInputState& State) { State.Keys.insert(Key); });
+    QueueIdleFrames(HeldFrames - 1);
+    QueueFrame([Key](FScriptedInputState& State) { State.Keys.erase(Key); });
+}
+
+void FScriptedInput::QueueMouseClick(int32_t Button, int32_t HeldFrames)
+{
+    QueueFrame([Button](FScriptedInputState& State) { State.MouseButtons.insert(Button); });
+    QueueIdleFrames(HeldFrames - 1);
+    QueueFrame([Button](FScriptedInputState& State) { State.MouseButtons.erase(Button); });
+}
+
 size_t FScriptedInput::FramesLeft() const
 {
     return Frames->size();

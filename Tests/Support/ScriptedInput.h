@@ -57,6 +57,10 @@ public:
     // A frame that changes nothing.
     void QueueIdleFrames(int32_t Count);
     size_t FramesLeft() const;
+    // A key or mouse button held for HeldFrames polls, then released at the
+    // next one (a press inside one frame would be missed, as with a person).
+    void QueueKeyTap(int32_t Key, int32_t HeldFrames = 1);
+    void QueueMouseClick(int32_t Button, int32_t HeldFrames = 1);
 
     // Immediate changes, as if the player did them before the next poll.
     void PressKey(int32_t Key);

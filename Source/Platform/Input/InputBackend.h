@@ -5,7 +5,9 @@
 // place that feeds keys, mouse, scroll, typed characters and gamepad states
 // frame by frame. Every field is a function object so that the two sources
 // share one plain struct; an empty function object is never called by the
-// game, so a source fills them all.
+// game, so a source fills them all. Game code reads keys, buttons and the
+// window through it (never through GLFW directly), so that every screen and
+// level runs the same under a script.
 
 #include <GLFW/glfw3.h>
 

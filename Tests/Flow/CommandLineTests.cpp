@@ -43,10 +43,10 @@ std::string Refusal(std::vector<std::string> Arguments)
 
 TEST(CommandLine, ArgumentsAreNormalised)
 {
-    const std::vector<std::string> Typed = {"-skipIntro", "--SKIPINTRO", "-h", "-H", "-x", "-", "-1", "-1,5",
-                                            "Folder",     "--Start",     "-ab"};
-    const std::vector<std::string> Expected = {"--skipintro", "--skipintro", "-h", "-H", "-x", "-", "-1", "-1,5",
-                                               "Folder",      "--start",     "--ab"};
+    const std::vector<std::string> Typed = {"-skipIntro", "--SKIPINTRO", "-h",     "-H",      "-x", "-",
+                                            "-1",         "-1,5",        "Folder", "--Start", "-ab"};
+    const std::vector<std::string> Expected = {"--skipintro", "--skipintro", "-h",     "-H",      "-x",  "-",
+                                               "-1",          "-1,5",        "Folder", "--start", "--ab"};
     EXPECT_EQ(NormaliseArguments(Typed), Expected);
     EXPECT_TRUE(LooksLikeOption("--x"));
     EXPECT_TRUE(LooksLikeOption("-h"));
@@ -80,11 +80,13 @@ TEST(CommandLine, UsageTextLaysOutItsColumns)
     EXPECT_TRUE(UsageText().ends_with("Show this list.\n"));
     EXPECT_EQ(Lines[0], "Usage: Talox [<game folder>] [options]");
     EXPECT_EQ(Lines[1], "");
-    EXPECT_EQ(Lines[11], "  --skipIntro               Go straight to the main menu, without the story page and the intro.");
+    EXPECT_EQ(Lines[11],
+              "  --skipIntro               Go straight to the main menu, without the story page and the intro.");
     EXPECT_EQ(Lines[12], "                            Extras still plays the intro.");
     EXPECT_EQ(Lines[25], "  --extract <game folder | archive.rsc> [<output folder>]");
     EXPECT_EQ(Lines[31], "  --verify-extract <game folder>");
-    EXPECT_EQ(Lines[36], "  --dump-gaf <archive path> List a sprite file's animations with their frame counts and durations.");
+    EXPECT_EQ(Lines[36],
+              "  --dump-gaf <archive path> List a sprite file's animations with their frame counts and durations.");
     EXPECT_EQ(Lines[38], "  -h, --help                Show this list.");
     EXPECT_NE(Lines[8].find("a path such as cave\\t2c1."), std::string::npos);
 }

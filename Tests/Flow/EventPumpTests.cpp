@@ -35,7 +35,8 @@ protected:
 
     std::function<void(FPolledEvents&)> WithTime(std::function<void(FPolledEvents&)> Inner)
     {
-        return [this, Inner](FPolledEvents& Out) {
+        return [this, Inner](FPolledEvents& Out)
+        {
             SteadyNs += 5'000'000;
             Inner(Out);
         };
@@ -49,7 +50,8 @@ protected:
 
     static FScriptedFrame Window(bool bFocused, bool bIconified)
     {
-        return [=](FScriptedInputState& State) {
+        return [=](FScriptedInputState& State)
+        {
             State.Window.bFocused = bFocused;
             State.Window.bIconified = bIconified;
         };
@@ -197,10 +199,12 @@ TEST_F(EventPumpTest, TheHookRunsEachPumpUntilItAsksToEnd)
 
 TEST_F(EventPumpTest, ScrollAndTypedCharactersArriveThroughThePump)
 {
-    Script.QueueFrame([](FScriptedInputState& State) {
-        State.Pending.Scrolls.push_back({0.0, 1.0});
-        State.Pending.Characters = U"hé";
-    });
+    Script.QueueFrame(
+        [](FScriptedInputState& State)
+        {
+            State.Pending.Scrolls.push_back({0.0, 1.0});
+            State.Pending.Characters = U"hé";
+        });
     PumpEvents(Script.Backend());
     EXPECT_EQ(InputState.PendingWheelCode, 1024);
     EXPECT_EQ(InputState.TypedCharacters, U"hé");
@@ -217,10 +221,12 @@ TEST_F(EventPumpTest, ScriptedFramesDriveTheActions)
     const FActionInput Actions(Script.Backend(), Bindings, EInputDevice::Keyboard);
     Script.QueueFrame([](FScriptedInputState& State) { State.Keys.insert(GLFW_KEY_W); });
     Script.QueueFrame([](FScriptedInputState& State) { State.MouseButtons.insert(GLFW_MOUSE_BUTTON_1); });
-    Script.QueueFrame([](FScriptedInputState& State) {
-        State.Keys.clear();
-        State.Pending.Scrolls.push_back({0.0, -1.0});
-    });
+    Script.QueueFrame(
+        [](FScriptedInputState& State)
+        {
+            State.Keys.clear();
+            State.Pending.Scrolls.push_back({0.0, -1.0});
+        });
     Script.QueueFrame({});
     std::vector<std::array<bool, 3>> Seen;
     while (Script.FramesLeft() > 0)

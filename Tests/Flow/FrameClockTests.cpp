@@ -48,8 +48,8 @@ TEST(FramePeriod, WholeMillisecondsOfTheRefreshRateAtLeastOne)
         int64_t Rate;
         uint32_t Period;
     } Cases[] = {
-        {60, 16},      {75, 13},      {144, 6},   {59, 16},        {1, 1000},         {1000, 1},
-        {1001, 1},     {240000, 1},   {0, 1000000}, {-60, 1000000}, {4294968, 1},    {int64_t(1) << 40, 1},
+        {60, 16},  {75, 13},    {144, 6},     {59, 16},       {1, 1000},    {1000, 1},
+        {1001, 1}, {240000, 1}, {0, 1000000}, {-60, 1000000}, {4294968, 1}, {int64_t(1) << 40, 1},
     };
     for (const auto& Case : Cases)
     {
@@ -69,8 +69,8 @@ TEST(FramePeriod, OverridesComeBeforeTheMonitor)
     {
         const char* Value;
         uint32_t Period;
-    } Cases[] = {{"16", 16}, {"1", 1}, {"0", 1000000}, {"-5", 1000000}, {"16ms", 1000000}, {"", 1000000},
-                 {"99999999999", 1000000}};
+    } Cases[] = {{"16", 16},        {"1", 1},      {"0", 1000000},          {"-5", 1000000},
+                 {"16ms", 1000000}, {"", 1000000}, {"99999999999", 1000000}};
     for (const auto& Case : Cases)
     {
         FScopedVariable Set(FramePeriodVariable, Case.Value);

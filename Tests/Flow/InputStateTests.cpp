@@ -147,8 +147,8 @@ TEST_F(InputStateTest, StickDeadZoneAndStrength)
         bool bVector;
         float Strength;
     } Cases[] = {
-        {0.0f, 0.0f, false, 0.0f},   {0.19f, 0.0f, false, 0.0f}, {0.12f, 0.16f, true, 0.0f},
-        {0.0f, -0.6f, true, 0.5f},   {1.0f, 0.0f, true, 1.0f},   {1.0f, 1.0f, true, 1.0f},
+        {0.0f, 0.0f, false, 0.0f}, {0.19f, 0.0f, false, 0.0f}, {0.12f, 0.16f, true, 0.0f},
+        {0.0f, -0.6f, true, 0.5f}, {1.0f, 0.0f, true, 1.0f},   {1.0f, 1.0f, true, 1.0f},
     };
     for (const auto& Case : Cases)
     {

@@ -60,8 +60,9 @@ TEST(Program, RefusalsEndWithStatusOneAndTheMessageOnTheErrorStream)
         {{"-Bogus"}, "Unknown option -Bogus.\nRun with --help for every argument.\n"},
         {{"--level", "3.12"}, "\n  24  3.11  cpu\\t3p2\nRun with --help for every argument.\n"},
         {{"a", "b"}, "Two game folders given: a and b.\nRun with --help for every argument.\n"},
-        {{"--extract"}, "Usage: --extract <game folder | archive.rsc> [<output folder>]\n"
-                        "Run with --help for every argument.\n"},
+        {{"--extract"},
+         "Usage: --extract <game folder | archive.rsc> [<output folder>]\n"
+         "Run with --help for every argument.\n"},
     };
     for (const auto& Case : Cases)
     {

@@ -33,12 +33,14 @@ FScriptedInput::FScriptedInput()
 {
     auto State = Shared;
     auto Queue = Frames;
-    InputBackend.PollEvents = [State, Queue](FPolledEvents& Out) {
+    InputBackend.PollEvents = [State, Queue](FPolledEvents& Out)
+    {
         ++State->Polls;
         ApplyNextFrame(*State, *Queue);
         HandOver(*State, Out);
     };
-    InputBackend.WaitEvents = [State, Queue](FPolledEvents& Out) {
+    InputBackend.WaitEvents = [State, Queue](FPolledEvents& Out)
+    {
         ++State->Waits;
         if (Queue->empty())
         {
@@ -51,14 +53,16 @@ FScriptedInput::FScriptedInput()
     InputBackend.IsKeyDown = [State](int32_t Key) { return State->Keys.contains(Key); };
     InputBackend.IsMouseButtonDown = [State](int32_t Button) { return State->MouseButtons.contains(Button); };
     InputBackend.GetCursorPosition = [State]() { return State->Cursor; };
-    InputBackend.SetCursorPosition = [State](FCursorPosition Position) {
+    InputBackend.SetCursorPosition = [State](FCursorPosition Position)
+    {
         State->Cursor = Position;
         State->CursorMoves.push_back(Position);
     };
     InputBackend.ReadGamepad = [State]() { return State->Gamepad; };
     InputBackend.GetWindowStatus = [State]() { return State->Window; };
     InputBackend.ListMonitors = [State]() { return State->Monitors; };
-    InputBackend.PlaceWindow = [State](std::optional<size_t> Monitor, FWindowRect Windowed) {
+    InputBackend.PlaceWindow = [State](std::optional<size_t> Monitor, FWindowRect Windowed)
+    {
         State->Placements.push_back(Monitor);
         State->Window.FullscreenMonitor = Monitor;
         if (Monitor && *Monitor < State->Monitors.size())
@@ -72,7 +76,8 @@ FScriptedInput::FScriptedInput()
         }
     };
     InputBackend.CanPositionWindows = [State]() { return State->bCanPositionWindows; };
-    InputBackend.HideSystemCursor = [State](bool bConfined) {
+    InputBackend.HideSystemCursor = [State](bool bConfined)
+    {
         State->CursorHides.push_back(bConfined);
         return State->bCursorCanHide;
     };

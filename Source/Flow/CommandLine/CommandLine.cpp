@@ -1,8 +1,8 @@
 #include "Flow/CommandLine/CommandLine.h"
 
+#include "Coop/HostPort.h"
 #include "Flow/CommandLine/CampaignLevels.h"
 #include "Flow/CommandLine/UsageText.h"
-#include "Coop/HostPort.h"
 
 #include <fmt/format.h>
 
@@ -83,9 +83,9 @@ FCommandLine ParseToolLine(std::span<const std::string> Arguments)
 
 std::string LevelListing()
 {
-    std::string Text = fmt::format(
-        "--level takes a number from 1 to {}, a level id such as 2.3, or a path such as cave\\t2c1:",
-        CampaignLevels.size());
+    std::string Text =
+        fmt::format("--level takes a number from 1 to {}, a level id such as 2.3, or a path such as cave\\t2c1:",
+                    CampaignLevels.size());
     for (size_t Row = 0; Row < CampaignLevels.size(); ++Row)
     {
         Text += fmt::format("\n  {:2}  {:<5} {}", Row + 1, CampaignLevels[Row].Id, CampaignLevels[Row].Path);
@@ -197,7 +197,8 @@ FCommandLine ParsePlayingOptions(std::span<const std::string> Arguments, std::sp
         }
         if (Options.GameFolder)
         {
-            return UsageError(fmt::format("Two game folders given: {} and {}.", Options.GameFolder->string(), Argument));
+            return UsageError(
+                fmt::format("Two game folders given: {} and {}.", Options.GameFolder->string(), Argument));
         }
         Options.GameFolder = std::filesystem::path(Argument);
     }
@@ -237,9 +238,8 @@ bool HasHelpArgument(std::span<const std::string> Arguments)
 
 bool HasLongOption(std::span<const std::string> Arguments)
 {
-    return std::any_of(Arguments.begin(), Arguments.end(), [](const std::string& Argument) {
-        return Argument.size() > 1 && StartsWith(Argument, "--");
-    });
+    return std::any_of(Arguments.begin(), Arguments.end(),
+                       [](const std::string& Argument) { return Argument.size() > 1 && StartsWith(Argument, "--"); });
 }
 
 FCommandLineExit UsageError(std::string_view Message)

@@ -116,8 +116,8 @@ const std::array<FKeyTableEntry, 107> KeyTable = {{
 }};
 
 const std::array<std::string_view, 10> MouseInputNames = {
-    "MOUSE WHEEL UP",      "MOUSE WHEEL DOWN",   "MOUSE EXTRA BUTTON 2", "MOUSE X AXIS",        "MOUSE Y AXIS",
-    "MOUSE Z AXIS",        "MOUSE LEFT BUTTON",  "MOUSE RIGHT BUTTON",   "MOUSE CENTER BUTTON", "MOUSE EXTRA BUTTON",
+    "MOUSE WHEEL UP", "MOUSE WHEEL DOWN",  "MOUSE EXTRA BUTTON 2", "MOUSE X AXIS",        "MOUSE Y AXIS",
+    "MOUSE Z AXIS",   "MOUSE LEFT BUTTON", "MOUSE RIGHT BUTTON",   "MOUSE CENTER BUTTON", "MOUSE EXTRA BUTTON",
 };
 
 const FKeyTableEntry* FindKeyTableEntry(uint32_t Code)

@@ -7,9 +7,7 @@
 
 FInputState InputState;
 
-FScopedInputState::FScopedInputState() : Saved(InputState)
-{
-}
+FScopedInputState::FScopedInputState() : Saved(InputState) {}
 
 FScopedInputState::~FScopedInputState()
 {
@@ -53,8 +51,7 @@ void RefreshWheel()
 }
 
 // A short press acts at release, a long one once when it reaches 500 ms.
-void RefreshPressLength(int32_t Button, uint32_t NowMs, uint32_t& PressMs, bool& bLongFired, bool& bShort,
-                        bool& bLong)
+void RefreshPressLength(int32_t Button, uint32_t NowMs, uint32_t& PressMs, bool& bLongFired, bool& bShort, bool& bLong)
 {
     const bool bNow = ButtonHeld(InputState.GamepadState, Button);
     const bool bBefore = ButtonHeld(InputState.PreviousGamepadState, Button);
@@ -88,8 +85,7 @@ bool GamepadInUse(const GLFWgamepadstate& State)
 {
     const bool bButton = std::any_of(std::begin(State.buttons), std::end(State.buttons),
                                      [](unsigned char Button) { return Button == GLFW_PRESS; });
-    return bButton ||
-           StickLength(State, GLFW_GAMEPAD_AXIS_LEFT_X, GLFW_GAMEPAD_AXIS_LEFT_Y) >= StickDeadZone ||
+    return bButton || StickLength(State, GLFW_GAMEPAD_AXIS_LEFT_X, GLFW_GAMEPAD_AXIS_LEFT_Y) >= StickDeadZone ||
            StickLength(State, GLFW_GAMEPAD_AXIS_RIGHT_X, GLFW_GAMEPAD_AXIS_RIGHT_Y) >= StickDeadZone ||
            State.axes[GLFW_GAMEPAD_AXIS_LEFT_TRIGGER] >= TriggerThreshold ||
            State.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] >= TriggerThreshold;
@@ -136,8 +132,7 @@ bool GamepadActionDown(EAction Action)
     switch (Action)
     {
     case EAction::Fire:
-        return ButtonHeld(Pad, GLFW_GAMEPAD_BUTTON_A) ||
-               Pad.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] >= TriggerThreshold;
+        return ButtonHeld(Pad, GLFW_GAMEPAD_BUTTON_A) || Pad.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] >= TriggerThreshold;
     case EAction::NextWeapon:
         return ButtonHeld(Pad, GLFW_GAMEPAD_BUTTON_RIGHT_BUMPER);
     case EAction::Map:
@@ -163,10 +158,13 @@ bool PreviousWeaponRequested(const FBindingSet& Set)
     {
         return true;
     }
-    const bool bWheelUpBound = std::any_of(Set.begin(), Set.end(), [](const FInputBinding& Binding) {
-        return (static_cast<uint32_t>(Binding.Primary) & InputCodeMask) == InputWheelUp ||
-               (static_cast<uint32_t>(Binding.Secondary) & InputCodeMask) == InputWheelUp;
-    });
+    const bool bWheelUpBound =
+        std::any_of(Set.begin(), Set.end(),
+                    [](const FInputBinding& Binding)
+                    {
+                        return (static_cast<uint32_t>(Binding.Primary) & InputCodeMask) == InputWheelUp ||
+                               (static_cast<uint32_t>(Binding.Secondary) & InputCodeMask) == InputWheelUp;
+                    });
     return !bWheelUpBound && InputState.PendingWheelCode == static_cast<int32_t>(InputWheelUp);
 }
 

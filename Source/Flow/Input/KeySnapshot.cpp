@@ -17,9 +17,7 @@ bool GamepadHeld()
 }
 } // namespace
 
-FKeySnapshot::FKeySnapshot(FInputBackend& Backend) : Backend(&Backend), Bits(ReadCurrent())
-{
-}
+FKeySnapshot::FKeySnapshot(FInputBackend& Backend) : Backend(&Backend), Bits(ReadCurrent()) {}
 
 FKeyBits FKeySnapshot::ReadCurrent() const
 {

@@ -10,9 +10,7 @@
 
 FPumpState PumpState;
 
-FScopedPumpState::FScopedPumpState() : Saved(PumpState)
-{
-}
+FScopedPumpState::FScopedPumpState() : Saved(PumpState) {}
 
 FScopedPumpState::~FScopedPumpState()
 {

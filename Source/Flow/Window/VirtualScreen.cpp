@@ -33,8 +33,8 @@ int32_t ToInt32(double Value)
     {
         return 0;
     }
-    return static_cast<int32_t>(std::clamp(Value, double(std::numeric_limits<int32_t>::min()),
-                                           double(std::numeric_limits<int32_t>::max())));
+    return static_cast<int32_t>(
+        std::clamp(Value, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 } // namespace
 

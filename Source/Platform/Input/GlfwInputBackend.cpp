@@ -106,8 +106,7 @@ void PlaceGlfwWindow(GLFWwindow* Window, std::optional<size_t> Monitor, FWindowR
 {
     if (!Monitor)
     {
-        glfwSetWindowMonitor(Window, nullptr, Windowed.X, Windowed.Y, Windowed.Width, Windowed.Height,
-                             GLFW_DONT_CARE);
+        glfwSetWindowMonitor(Window, nullptr, Windowed.X, Windowed.Y, Windowed.Width, Windowed.Height, GLFW_DONT_CARE);
         return;
     }
     int Count = 0;
@@ -145,51 +144,54 @@ FInputBackend MakeGlfwInputBackend(GLFWwindow* Window)
 {
     // The event store lives as long as the last copy of the back end; the
     // window's callbacks reach it through the user pointer.
-    std::shared_ptr<FGlfwWindowEvents> Events(new FGlfwWindowEvents, [Window](FGlfwWindowEvents* Store) {
-        if (glfwGetWindowUserPointer(Window) == Store)
-        {
-            glfwSetWindowUserPointer(Window, nullptr);
-        }
-        if (Store->TransparentCursor)
-        {
-            glfwDestroyCursor(Store->TransparentCursor);
-        }
-        delete Store;
-    });
+    std::shared_ptr<FGlfwWindowEvents> Events(new FGlfwWindowEvents,
+                                              [Window](FGlfwWindowEvents* Store)
+                                              {
+                                                  if (glfwGetWindowUserPointer(Window) == Store)
+                                                  {
+                                                      glfwSetWindowUserPointer(Window, nullptr);
+                                                  }
+                                                  if (Store->TransparentCursor)
+                                                  {
+                                                      glfwDestroyCursor(Store->TransparentCursor);
+                                                  }
+                                                  delete Store;
+                                              });
     glfwSetWindowUserPointer(Window, Events.get());
     glfwSetScrollCallback(Window, OnGlfwScroll);
     glfwSetCharCallback(Window, OnGlfwCharacter);
 
     FInputBackend Backend;
-    Backend.PollEvents = [Events](FPolledEvents& Out) {
+    Backend.PollEvents = [Events](FPolledEvents& Out)
+    {
         glfwPollEvents();
         MoveEventsInto(*Events, Out);
     };
-    Backend.WaitEvents = [Events](FPolledEvents& Out) {
+    Backend.WaitEvents = [Events](FPolledEvents& Out)
+    {
         glfwWaitEvents();
         MoveEventsInto(*Events, Out);
     };
-    Backend.IsKeyDown = [Window](int32_t Key) {
-        return Key >= GLFW_KEY_SPACE && Key <= GLFW_KEY_LAST && glfwGetKey(Window, Key) == GLFW_PRESS;
-    };
-    Backend.IsMouseButtonDown = [Window](int32_t Button) {
+    Backend.IsKeyDown = [Window](int32_t Key)
+    { return Key >= GLFW_KEY_SPACE && Key <= GLFW_KEY_LAST && glfwGetKey(Window, Key) == GLFW_PRESS; };
+    Backend.IsMouseButtonDown = [Window](int32_t Button)
+    {
         return Button >= GLFW_MOUSE_BUTTON_1 && Button <= GLFW_MOUSE_BUTTON_LAST &&
                glfwGetMouseButton(Window, Button) == GLFW_PRESS;
     };
-    Backend.GetCursorPosition = [Window]() {
+    Backend.GetCursorPosition = [Window]()
+    {
         FCursorPosition Position;
         glfwGetCursorPos(Window, &Position.X, &Position.Y);
         return Position;
     };
-    Backend.SetCursorPosition = [Window](FCursorPosition Position) {
-        glfwSetCursorPos(Window, Position.X, Position.Y);
-    };
+    Backend.SetCursorPosition = [Window](FCursorPosition Position)
+    { glfwSetCursorPos(Window, Position.X, Position.Y); };
     Backend.ReadGamepad = ReadFirstGamepad;
     Backend.GetWindowStatus = [Window]() { return ReadWindowStatus(Window); };
     Backend.ListMonitors = ListGlfwMonitors;
-    Backend.PlaceWindow = [Window](std::optional<size_t> Monitor, FWindowRect Windowed) {
-        PlaceGlfwWindow(Window, Monitor, Windowed);
-    };
+    Backend.PlaceWindow = [Window](std::optional<size_t> Monitor, FWindowRect Windowed)
+    { PlaceGlfwWindow(Window, Monitor, Windowed); };
     Backend.CanPositionWindows = []() { return glfwGetPlatform() != GLFW_PLATFORM_WAYLAND; };
     Backend.HideSystemCursor = [Window, Events](bool bConfined) { return HideGlfwCursor(Window, *Events, bConfined); };
     return Backend;

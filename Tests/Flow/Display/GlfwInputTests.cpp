@@ -73,10 +73,7 @@ protected:
         return Id;
     }
 
-    static int Xdotool(const std::string& Arguments)
-    {
-        return std::system(("xdotool " + Arguments).c_str());
-    }
+    static int Xdotool(const std::string& Arguments) { return std::system(("xdotool " + Arguments).c_str()); }
 
     // Pumps until the condition holds, for at most about five seconds.
     template <typename FCondition>
@@ -135,10 +132,12 @@ TEST_F(GlfwInputTest, WheelAndTypedCharactersArriveThroughThePump)
 
     std::u32string Typed;
     ASSERT_EQ(Xdotool("type --delay 1 ok"), 0);
-    EXPECT_TRUE(PumpUntil([&] {
-        Typed += InputState.TypedCharacters;
-        return Typed.size() >= 2;
-    }));
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            Typed += InputState.TypedCharacters;
+            return Typed.size() >= 2;
+        }));
     EXPECT_EQ(Typed, U"ok");
 }
 
@@ -157,10 +156,12 @@ TEST_F(GlfwInputTest, F11SwitchesToFullScreenAndBackToTheSameWindow)
     ASSERT_EQ(Xdotool("keydown F11"), 0);
     EXPECT_TRUE(PumpUntil([&] { return glfwGetWindowMonitor(Window) == nullptr; }));
     ASSERT_EQ(Xdotool("keyup F11"), 0);
-    EXPECT_TRUE(PumpUntil([&] {
-        const FWindowRect After = Backend.GetWindowStatus().Rect;
-        return After.Width == Before.Width && After.Height == Before.Height;
-    }));
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            const FWindowRect After = Backend.GetWindowStatus().Rect;
+            return After.Width == Before.Width && After.Height == Before.Height;
+        }));
 }
 
 // The virtual display reports no refresh rate: without an override every

@@ -24,9 +24,13 @@ bool WriteAll(int File, std::span<const uint8_t> Bytes)
     {
         const ssize_t Written = ::write(File, Bytes.data(), Bytes.size());
         if (Written < 0 && errno == EINTR)
+        {
             continue;
+        }
         if (Written <= 0)
+        {
             return false;
+        }
         Bytes = Bytes.subspan(static_cast<size_t>(Written));
     }
     return true;
@@ -40,43 +44,87 @@ std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& Path, st
         WithSuffix(Path, ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(gTemporaryCounter++));
     const int File = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (File < 0)
+    {
         return {};
+    }
     const bool bWritten = WriteAll(File, Bytes) && ::fsync(File) == 0;
     const bool bClosed = ::close(File) == 0;
     if (bWritten && bClosed)
+    {
         return Temporary;
+    }
     std::error_code Ignored;
     std::filesystem::remove(Temporary, Ignored);
     return {};
 }
-} // namespace
 
-bool WriteFileKeepingBackup(const std::filesystem::path& Path, std::span<const uint8_t> Bytes)
+// A rename is only durable once the folder that holds the name is flushed.
+void SyncFolderOf(const std::filesystem::path& Path)
+{
+    std::filesystem::path Folder = Path.parent_path();
+    if (Folder.empty())
+    {
+        Folder = ".";
+    }
+    const int Handle = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Handle < 0)
+    {
+        return;
+    }
+    ::fsync(Handle);
+    ::close(Handle);
+}
+
+// The old file gets a second name; the live name is left alone.
+void MakeBackup(const std::filesystem::path& Path)
+{
+    const auto Backup = WithSuffix(Path, ".bak");
+    std::error_code Error;
+    std::filesystem::remove(Backup, Error);
+    std::filesystem::create_hard_link(Path, Backup, Error);
+    if (Error)
+    {
+        std::filesystem::copy_file(Path, Backup, std::filesystem::copy_options::overwrite_existing, Error);
+    }
+}
+
+bool ReplaceWith(const std::filesystem::path& Path, std::span<const uint8_t> Bytes, bool bKeepBackup)
 {
     std::error_code Error;
     const auto Status = std::filesystem::status(Path, Error);
     if (std::filesystem::is_directory(Status))
+    {
         return false;
+    }
     const std::filesystem::path Temporary = WriteTemporaryBeside(Path, Bytes);
     if (Temporary.empty())
-        return false;
-
-    const auto Backup = WithSuffix(Path, ".bak");
-    bool bBackedUp = false;
-    if (std::filesystem::is_regular_file(Status))
     {
-        std::filesystem::remove(Backup, Error);
-        std::filesystem::rename(Path, Backup, Error);
-        bBackedUp = !Error;
+        return false;
+    }
+    if (bKeepBackup && std::filesystem::is_regular_file(Status))
+    {
+        MakeBackup(Path);
     }
     std::filesystem::rename(Temporary, Path, Error);
-    if (!Error)
-        return true;
-    std::error_code Ignored;
-    std::filesystem::remove(Temporary, Ignored);
-    if (bBackedUp)
-        std::filesystem::rename(Backup, Path, Ignored);
-    return false;
+    if (Error)
+    {
+        std::error_code Ignored;
+        std::filesystem::remove(Temporary, Ignored);
+        return false;
+    }
+    SyncFolderOf(Path);
+    return true;
+}
+} // namespace
+
+bool WriteFileReplacing(const std::filesystem::path& Path, std::span<const uint8_t> Bytes)
+{
+    return ReplaceWith(Path, Bytes, false);
+}
+
+bool WriteFileKeepingBackup(const std::filesystem::path& Path, std::span<const uint8_t> Bytes)
+{
+    return ReplaceWith(Path, Bytes, true);
 }
 
 void AttachParentConsole() {}

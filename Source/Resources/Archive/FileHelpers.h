@@ -7,11 +7,18 @@
 #include <filesystem>
 #include <span>
 
-// Leaves the previous file beside the new one with ".bak" appended to the
-// whole path (one generation only). The new content is written to a
-// temporary file first and moved into place, so a failed or interrupted
-// write never loses the last good copy. False when not every byte was
-// written, and always for a path naming a directory.
+// Writes the bytes to a temporary file beside Path, flushes it to the disk,
+// renames it over Path and flushes the folder, so that Path holds either the
+// whole old file or the whole new one at every moment, also across a crash.
+// False when not every byte reached the disk, and always for a path naming a
+// directory; the old file is then untouched and no temporary file remains.
+bool WriteFileReplacing(const std::filesystem::path& Path, std::span<const uint8_t> Bytes);
+
+// As WriteFileReplacing, and the previous file stays beside the new one with
+// ".bak" appended to the whole path (one generation only). The backup is a
+// second link to the old file (a copy where links are not possible), made
+// before the new file takes the live name: the live name is never missing.
+// A backup that cannot be made does not stop the write.
 bool WriteFileKeepingBackup(const std::filesystem::path& Path, std::span<const uint8_t> Bytes);
 
 // Standard output and error already reach the starting terminal here, and a

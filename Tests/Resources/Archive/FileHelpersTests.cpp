@@ -1,4 +1,5 @@
 #include "Resources/Archive/FileHelpers.h"
+#include "Support/FailingWrites.h"
 #include "Support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using Fixture::Bytes;
 using Fixture::FTempFolder;
@@ -95,6 +97,58 @@ TEST(WriteFileKeepingBackup, ReplacesAnOldBackupThatIsADirectoryOnlyIfItCan)
     // The backup cannot be made; the new content is still saved.
     EXPECT_TRUE(WriteFileKeepingBackup(Path, Bytes("two")));
     EXPECT_EQ(ReadWholeFile(Path), Bytes("two"));
+}
+
+// The backup is the old file itself under a second name: the live name is
+// never renamed away, so no moment exists in which it is missing.
+TEST(WriteFileKeepingBackup, TheBackupIsTheOldFileUnderASecondName)
+{
+    FTempFolder Folder;
+    const auto Path = Folder / "qzconf.txt";
+    ASSERT_TRUE(WriteFileKeepingBackup(Path, Bytes("old")));
+    struct stat Old{};
+    ASSERT_EQ(::stat(Path.c_str(), &Old), 0);
+    ASSERT_TRUE(WriteFileKeepingBackup(Path, Bytes("new")));
+    struct stat Backup{};
+    ASSERT_EQ(::stat((Folder / "qzconf.txt.bak").c_str(), &Backup), 0);
+    EXPECT_EQ(Backup.st_ino, Old.st_ino);
+    EXPECT_EQ(ReadWholeFile(Path), Bytes("new"));
+    EXPECT_EQ(ReadWholeFile(Folder / "qzconf.txt.bak"), Bytes("old"));
+}
+
+TEST(WriteFileReplacing, ReplacesWithoutLeavingABackup)
+{
+    FTempFolder Folder;
+    const auto Path = Folder / "qz.sco";
+    ASSERT_TRUE(WriteFileReplacing(Path, Bytes("one")));
+    ASSERT_TRUE(WriteFileReplacing(Path, Bytes("two")));
+    EXPECT_EQ(ReadWholeFile(Path), Bytes("two"));
+    EXPECT_THAT(FileNamesIn(Folder.Path()), UnorderedElementsAre("qz.sco"));
+    EXPECT_FALSE(WriteFileReplacing(Folder.Path(), Bytes("x")));
+}
+
+// A folder the writer may not write to refuses the temporary file: the old
+// file and its backup stay as they were.
+TEST(WriteFileKeepingBackup, AReadOnlyFolderKeepsTheOldFiles)
+{
+    FTempFolder Folder;
+    const auto Inner = Folder / "game";
+    std::filesystem::create_directory(Inner);
+    const auto Path = Inner / "qzconf.txt";
+    ASSERT_TRUE(WriteFileKeepingBackup(Path, Bytes("first")));
+    ASSERT_TRUE(WriteFileKeepingBackup(Path, Bytes("second")));
+    ::chmod(Folder.Path().c_str(), 0755);
+    ::chmod(Inner.c_str(), 0555);
+    ::chmod(Path.c_str(), 0644);
+
+    const auto bWritten = Fixture::RunWithoutPrivileges([&] { return WriteFileKeepingBackup(Path, Bytes("third")); });
+    ::chmod(Inner.c_str(), 0755);
+
+    ASSERT_TRUE(bWritten.has_value());
+    EXPECT_FALSE(*bWritten);
+    EXPECT_EQ(ReadWholeFile(Path), Bytes("second"));
+    EXPECT_EQ(ReadWholeFile(Inner / "qzconf.txt.bak"), Bytes("first"));
+    EXPECT_THAT(FileNamesIn(Inner), UnorderedElementsAre("qzconf.txt", "qzconf.txt.bak"));
 }
 
 TEST(AttachParentConsole, LeavesRedirectedOutputWhereItGoes)

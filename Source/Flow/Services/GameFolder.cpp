@@ -1,0 +1,3 @@
+#include "Flow/Services/GameFolder.h"
+
+std::filesystem::path GameFolder;

@@ -1,0 +1,26 @@
+#pragma once
+
+// Listing, loading and saving the sessions of a player folder. At most
+// seven numbered slots stay: saving a new one deletes the oldest beyond.
+
+#include "Profile/Sessions/Session.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// The numbered slot folders, largest number first; empty when the folder
+// cannot be listed.
+std::vector<FSessionSlot> ListSessionFolders(const std::filesystem::path& PlayerFolder);
+
+// The readable sessions of the numbered slots, newest first.
+std::vector<FSession> LoadSessions(const std::filesystem::path& PlayerFolder);
+
+// Writes the level text, then the header and, for a numbered slot with a
+// capture of exactly 224 x 168 pixels, the thumbnail. Nothing is made for a
+// level path other than zone\level of plain names. True when every file was
+// written.
+bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const FSession& Session,
+                 std::string_view LevelText, std::span<const uint16_t> Capture);

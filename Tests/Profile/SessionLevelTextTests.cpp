@@ -1,7 +1,7 @@
 #include "Game/Level/Level.h"
-#include "Game/LiftGate.h"
-#include "Game/ObjectTypes.h"
-#include "Game/PlayerState.h"
+#include "Game/Mechanisms/LiftGate.h"
+#include "Game/State/ObjectTypes.h"
+#include "Game/State/PlayerState.h"
 #include "Profile/Sessions/SessionLevel.h"
 #include "Support/BlockTextBuilder.h"
 

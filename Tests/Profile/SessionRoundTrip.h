@@ -5,15 +5,15 @@
 // the items the saved text gave back. Saving it and starting again from
 // the text must give the same state.
 
-#include "Game/Item.h"
+#include "Game/State/Item.h"
 #include "Game/Level/LevelLoader.h"
-#include "Game/LiftGate.h"
-#include "Game/Motion.h"
-#include "Game/ObjectBuild.h"
-#include "Game/ObjectTypes.h"
-#include "Game/PlayerState.h"
+#include "Game/Mechanisms/LiftGate.h"
+#include "Game/Physics/Motion.h"
+#include "Game/State/ObjectBuild.h"
+#include "Game/State/ObjectTypes.h"
+#include "Game/State/PlayerState.h"
 #include "Profile/Sessions/SessionLevel.h"
-#include "Resources/ResourceArchive.h"
+#include "Resources/Archive/ResourceArchive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Profile/Scores/ScoreTable.h"
 
 #include "Profile/Scores/ScoreColumns.h"
-#include "Resources/FileHelpers.h"
+#include "Resources/Archive/FileHelpers.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "Game/Level/Level.h"
 #include "Profile/Sessions/SessionPaths.h"
-#include "Resources/BlockText.h"
+#include "Resources/BlockText/BlockText.h"
 
 #include <cmath>
 #include <tuple>

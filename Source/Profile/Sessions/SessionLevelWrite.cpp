@@ -1,12 +1,12 @@
 #include "Profile/Sessions/SessionLevel.h"
 
 #include "Game/Level/Level.h"
-#include "Game/LiftGate.h"
-#include "Game/ObjectTypes.h"
-#include "Game/PlayerState.h"
-#include "Resources/BlockText.h"
-#include "Resources/TextHelpers.h"
-#include "Resources/ValueParsers.h"
+#include "Game/Mechanisms/LiftGate.h"
+#include "Game/State/ObjectTypes.h"
+#include "Game/State/PlayerState.h"
+#include "Resources/BlockText/BlockText.h"
+#include "Resources/Text/TextHelpers.h"
+#include "Resources/Values/ValueParsers.h"
 
 #include <fmt/format.h>
 

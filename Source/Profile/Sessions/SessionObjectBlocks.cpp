@@ -1,11 +1,11 @@
 #include "Profile/Sessions/SessionLevel.h"
 
 #include "Game/Level/Level.h"
-#include "Game/LiftGate.h"
-#include "Game/MotionTypes.h"
-#include "Game/ObjectBuild.h"
-#include "Resources/TextHelpers.h"
-#include "Resources/ValueParsers.h"
+#include "Game/Mechanisms/LiftGate.h"
+#include "Game/Physics/MotionTypes.h"
+#include "Game/State/ObjectBuild.h"
+#include "Resources/Text/TextHelpers.h"
+#include "Resources/Values/ValueParsers.h"
 
 #include <fmt/format.h>
 

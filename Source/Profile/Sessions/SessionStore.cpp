@@ -3,7 +3,7 @@
 #include "Profile/Sessions/SessionHeader.h"
 #include "Profile/Sessions/SessionPaths.h"
 #include "Profile/Sessions/SessionThumbnail.h"
-#include "Resources/FileHelpers.h"
+#include "Resources/Archive/FileHelpers.h"
 
 #include <fmt/format.h>
 

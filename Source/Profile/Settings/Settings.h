@@ -5,7 +5,7 @@
 // them over the built-in defaults. One record lives for the whole run and
 // the option pages edit it in place.
 
-#include "Game/Difficulty.h"
+#include "Game/Build/Difficulty.h"
 #include "Sound/MixerTypes.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "Profile/Settings/SettingsFile.h"
 
 #include "Profile/Settings/SettingsText.h"
-#include "Resources/ResourceArchive.h"
-#include "Resources/TextHelpers.h"
+#include "Resources/Archive/ResourceArchive.h"
+#include "Resources/Text/TextHelpers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "Profile/Settings/SettingsFile.h"
 
 #include "Profile/Settings/SettingsText.h"
-#include "Resources/FileHelpers.h"
+#include "Resources/Archive/FileHelpers.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "SessionRoundTrip.h"
+#include "Profile/Sessions/SessionRoundTrip.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/LevelBuilder.h"
 #include "Support/WorldBuildFixtures.h"

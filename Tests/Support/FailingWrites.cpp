@@ -41,7 +41,8 @@ std::optional<bool> RunInChild(const std::function<bool()>& Prepare, const std::
 std::optional<bool> RunWithFileSizeLimit(uint64_t Limit, const std::function<bool()>& Write)
 {
     return RunInChild(
-        [Limit] {
+        [Limit]
+        {
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit Small{};
             Small.rlim_cur = Limit;
@@ -54,7 +55,8 @@ std::optional<bool> RunWithFileSizeLimit(uint64_t Limit, const std::function<boo
 std::optional<bool> RunWithoutPrivileges(const std::function<bool()>& Write)
 {
     return RunInChild(
-        [] {
+        []
+        {
             if (::geteuid() != 0)
             {
                 return true;

@@ -107,8 +107,8 @@ std::vector<FScoreText> BuildScoreTexts(const FScoreTable& Table, const FScoreTe
         if (!Title.empty())
         {
             const int32_t X = AlignedX(Column, TextWidth(Title));
-            Texts.push_back({std::move(Title), X, ScoreColumns[Column].Y + 80,
-                             {255, 0x80FFA0, ScoreColumns[Column].HeaderColour}});
+            Texts.push_back(
+                {std::move(Title), X, ScoreColumns[Column].Y + 80, {255, 0x80FFA0, ScoreColumns[Column].HeaderColour}});
         }
     }
     for (uint32_t Row = 1; Row <= ScoreTableRows; ++Row)

@@ -62,8 +62,8 @@ std::string FormatSessionHeader(const FSession& Session, std::string_view Folder
     const auto [Zone, Level] = SplitLevelPath(Session.LevelPath);
     return fmt::format("#0 1\n{}\n{}\n{}.3di\n{}\n{}\n{:.3f}\n{:.3f}\n{}\n{}\n{}\n{}\n{}\n{}\n{}\n", FolderText, Zone,
                        Level, Session.Title, static_cast<int32_t>(Session.PlayTimeMs), Session.Energy, Session.Shield,
-                       Session.Weapon, Session.Difficulty, Session.Hits, Session.Misses, Session.Killed,
-                       Session.Money, Session.Cash);
+                       Session.Weapon, Session.Difficulty, Session.Hits, Session.Misses, Session.Killed, Session.Money,
+                       Session.Cash);
 }
 
 std::optional<FSession> ParseSessionHeader(std::string_view Text)

@@ -142,8 +142,11 @@ void WritePlayer(std::string& Text, const FLevel& Level, const FPlacedObject& Pl
     }
     for (const FAmmoEntry& Ammo : State.Ammo)
     {
-        FBlock Stock{"ADD", "Ammo", {{"Name", Ammo.Name}, {"Count", fmt::format("{}", Ammo.Count)},
-                                     {"Max", fmt::format("{}", Ammo.Max)}}, {}};
+        FBlock Stock{
+            "ADD",
+            "Ammo",
+            {{"Name", Ammo.Name}, {"Count", fmt::format("{}", Ammo.Count)}, {"Max", fmt::format("{}", Ammo.Max)}},
+            {}};
         WriteTypeBlocks(Text, Stock, Class, nullptr, std::nullopt);
     }
     for (const std::string& Name : Carried)

@@ -16,8 +16,8 @@
 namespace
 {
 constexpr std::array<std::string_view, 24> DirectionNames = {
-    "SW", "SW_1", "SW_2", "S",  "S_1", "S_2", "SE", "SE_1", "SE_2", "E",  "E_1", "E_2",
-    "NE", "NE_1", "NE_2", "N",  "N_1", "N_2", "NW", "NW_1", "NW_2", "W",  "W_1", "W_2",
+    "SW", "SW_1", "SW_2", "S", "S_1", "S_2", "SE", "SE_1", "SE_2", "E", "E_1", "E_2",
+    "NE", "NE_1", "NE_2", "N", "N_1", "N_2", "NW", "NW_1", "NW_2", "W", "W_1", "W_2",
 };
 
 // Truncated toward zero; NaN gives 0 and values beyond the range stop at
@@ -285,7 +285,8 @@ void WriteCreateObject(std::string& Text, const FLevel& Level, const FPlacedObje
     }
     if (Values.Direction >= 1 && Values.Direction <= 23)
     {
-        fmt::format_to(std::back_inserter(Text), "\tDir\t= {}\n", DirectionNames[static_cast<size_t>(Values.Direction)]);
+        fmt::format_to(std::back_inserter(Text), "\tDir\t= {}\n",
+                       DirectionNames[static_cast<size_t>(Values.Direction)]);
     }
     if (Class == nullptr)
     {

@@ -144,7 +144,8 @@ const FBindingTable& DefaultBindings();
 // The settings key of an action row; empty for row 0.
 std::string_view ActionKey(size_t Row);
 
-// Not empty and none of \ / : * ? " < > | and the full stop.
+// Not empty, and none of \ / : * ? " < > | and the full stop, nor a control
+// character.
 bool IsValidPlayerName(std::string_view Name);
 
 // The user's name cut to 14 characters when it makes a valid name, else

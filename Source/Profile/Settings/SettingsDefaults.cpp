@@ -109,9 +109,13 @@ size_t BindingBlockIndex(EInputDevice Device)
     }
 }
 
+// Control characters are refused too: a line feed in a name would end its
+// line in the settings text and in a session header.
 bool IsValidPlayerName(std::string_view Name)
 {
-    return !Name.empty() && Name.find_first_of("\\/:*?\"<>|.") == std::string_view::npos;
+    const auto IsControl = [](char C) { return static_cast<unsigned char>(C) < 0x20; };
+    return !Name.empty() && Name.find_first_of("\\/:*?\"<>|.") == std::string_view::npos &&
+           std::none_of(Name.begin(), Name.end(), IsControl);
 }
 
 std::string DefaultPlayerName()
@@ -141,8 +145,7 @@ std::span<const FKeyBinding, ActionCount> FSettings::DeviceBindings(EInputDevice
 
 std::span<FKeyBinding, ActionCount> FSettings::DeviceBindings(EInputDevice Device)
 {
-    return std::span<FKeyBinding, ActionCount>(Bindings.data() + BindingBlockIndex(Device) * ActionCount,
-                                               ActionCount);
+    return std::span<FKeyBinding, ActionCount>(Bindings.data() + BindingBlockIndex(Device) * ActionCount, ActionCount);
 }
 
 void FSettings::SetPlayerName(std::string Name)

@@ -23,8 +23,8 @@ std::string_view TrimBlanks(std::string_view Text)
 std::optional<int32_t> ReadLeadingInt(std::string_view Text)
 {
     const bool bNegative = !Text.empty() && Text[0] == '-';
-    const int64_t Limit = bNegative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
-                                    : std::numeric_limits<int32_t>::max();
+    const int64_t Limit =
+        bNegative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min()) : std::numeric_limits<int32_t>::max();
     int64_t Magnitude = 0;
     size_t Digits = 0;
     for (size_t Index = bNegative ? 1 : 0; Index < Text.size() && Text[Index] >= '0' && Text[Index] <= '9'; ++Index)

@@ -99,8 +99,8 @@ TEST(ScoreTable, FileOfExactlyTwentyRecords)
     const auto Bytes = Fixture::ReadWholeFile(Path);
     ASSERT_EQ(Bytes.size(), 1440u);
     EXPECT_EQ(std::vector<uint8_t>(Bytes.begin(), Bytes.begin() + 28),
-              (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0, 17, 0, 0, 0, 0xE1, 0x10, 0, 0,
-                                    75, 0, 0, 0}));
+              (std::vector<uint8_t>{0, 0, 0,  0, 0, 0, 0,    0,    2, 0, 0,  0, 5, 0,
+                                    0, 0, 17, 0, 0, 0, 0xE1, 0x10, 0, 0, 75, 0, 0, 0}));
     EXPECT_EQ(std::string(Bytes.begin() + 52, Bytes.begin() + 58), std::string("Pilot\0", 6));
     EXPECT_TRUE(std::all_of(Bytes.begin() + 72, Bytes.end(), [](uint8_t Byte) { return Byte == 0; }));
     EXPECT_EQ(ReadScores(Path), Table);
@@ -147,10 +147,11 @@ TEST(ScoreCells, Formats)
         uint32_t Value;
         std::string_view Expected;
     };
-    for (const FCase& Case : {FCase{"#%u", 3, "#3"}, FCase{":%02d", 7, ":07"}, FCase{"%02d", 123, "123"},
-                              FCase{"%d", static_cast<uint32_t>(-5), "-5"}, FCase{"%u", static_cast<uint32_t>(-5),
-                              "4294967291"}, FCase{"%3d", 7, "7"}, FCase{"no number", 1, "no number"},
-                              FCase{"50%", 1, "50%"}, FCase{"%x", 1, "%x"}, FCase{"a%ub", 0, "a0b"}})
+    for (const FCase& Case :
+         {FCase{"#%u", 3, "#3"}, FCase{":%02d", 7, ":07"}, FCase{"%02d", 123, "123"},
+          FCase{"%d", static_cast<uint32_t>(-5), "-5"}, FCase{"%u", static_cast<uint32_t>(-5), "4294967291"},
+          FCase{"%3d", 7, "7"}, FCase{"no number", 1, "no number"}, FCase{"50%", 1, "50%"}, FCase{"%x", 1, "%x"},
+          FCase{"a%ub", 0, "a0b"}})
     {
         EXPECT_EQ(FormatScoreCell(Case.Format, Case.Value), Case.Expected) << Case.Format;
     }
@@ -163,7 +164,8 @@ TEST(ScoreCells, HeaderAndRowsArePlacedByTheLayout)
     Table[19] = MakeScoreRecord(1, 1, 0, 0, 0, 0, 0, "Last");
     const std::vector<FScoreText> Texts = BuildScoreTexts(Table, TenPerCharacter, Same);
 
-    const auto Find = [&Texts](std::string_view Text, int32_t Y) {
+    const auto Find = [&Texts](std::string_view Text, int32_t Y)
+    {
         const auto It = std::find_if(Texts.begin(), Texts.end(),
                                      [&](const FScoreText& Entry) { return Entry.Text == Text && Entry.Y == Y; });
         return It == Texts.end() ? std::optional<FScoreText>() : std::optional(*It);

@@ -99,19 +99,18 @@ TEST_P(SessionHeaderLines, AcceptOrRefuse)
 
 INSTANTIATE_TEST_SUITE_P(
     SessionHeader, SessionHeaderLines,
-    testing::Values(FHeaderCase{"FirstLineOnlyHash", 0, "#", true}, FHeaderCase{"FirstLineWithoutHash", 0, "0 1", false},
-                    FHeaderCase{"FirstLineEmpty", 0, "", false}, FHeaderCase{"FolderTextIgnored", 1, "??", true},
-                    FHeaderCase{"EmptyZone", 2, "", false}, FHeaderCase{"NameWithoutDot", 3, "t1c1", false},
-                    FHeaderCase{"NameStartingWithDot", 3, ".3di", false},
-                    FHeaderCase{"EmptyTitle", 4, "", true}, FHeaderCase{"TimeWithTail", 5, "12ms", true},
-                    FHeaderCase{"TimeNotANumber", 5, "soon", false},
-                    FHeaderCase{"TimeOverflows", 5, "4294967296", false},
-                    FHeaderCase{"EnergyEmpty", 6, "", false}, FHeaderCase{"EnergyNan", 6, "NaN", true},
-                    FHeaderCase{"EnergyInf", 6, "-inf", true}, FHeaderCase{"EnergyExponent", 6, "1e3x", true},
-                    FHeaderCase{"ShieldWord", 7, "full", false}, FHeaderCase{"WeaponZero", 8, "0", true},
-                    FHeaderCase{"WeaponNegative", 8, "-1", false}, FHeaderCase{"DifficultyFour", 9, "4", false},
-                    FHeaderCase{"DifficultyZero", 9, "0", true}, FHeaderCase{"NegativeHits", 10, "-3", true},
-                    FHeaderCase{"CashMissingDigits", 14, "-", false}),
+    testing::Values(FHeaderCase{"FirstLineOnlyHash", 0, "#", true},
+                    FHeaderCase{"FirstLineWithoutHash", 0, "0 1", false}, FHeaderCase{"FirstLineEmpty", 0, "", false},
+                    FHeaderCase{"FolderTextIgnored", 1, "??", true}, FHeaderCase{"EmptyZone", 2, "", false},
+                    FHeaderCase{"NameWithoutDot", 3, "t1c1", false},
+                    FHeaderCase{"NameStartingWithDot", 3, ".3di", false}, FHeaderCase{"EmptyTitle", 4, "", true},
+                    FHeaderCase{"TimeWithTail", 5, "12ms", true}, FHeaderCase{"TimeNotANumber", 5, "soon", false},
+                    FHeaderCase{"TimeOverflows", 5, "4294967296", false}, FHeaderCase{"EnergyEmpty", 6, "", false},
+                    FHeaderCase{"EnergyNan", 6, "NaN", true}, FHeaderCase{"EnergyInf", 6, "-inf", true},
+                    FHeaderCase{"EnergyExponent", 6, "1e3x", true}, FHeaderCase{"ShieldWord", 7, "full", false},
+                    FHeaderCase{"WeaponZero", 8, "0", true}, FHeaderCase{"WeaponNegative", 8, "-1", false},
+                    FHeaderCase{"DifficultyFour", 9, "4", false}, FHeaderCase{"DifficultyZero", 9, "0", true},
+                    FHeaderCase{"NegativeHits", 10, "-3", true}, FHeaderCase{"CashMissingDigits", 14, "-", false}),
     [](const auto& Info) { return std::string(Info.param.Label); });
 
 TEST(SessionHeader, LineEndingsAndLength)
@@ -186,8 +185,8 @@ TEST(SessionPaths, PlainLevelPaths)
     {
         EXPECT_TRUE(IsPlainLevelPath(Good)) << Good;
     }
-    for (std::string_view Bad : {"cave/t1c1", "c:\\t1c1", "cave\\t1.c1", "cave\\a\\b", "\\t1c1", "cave\\", "t1c1",
-                                 "..\\x", "cave\\t1c1 ", ""})
+    for (std::string_view Bad :
+         {"cave/t1c1", "c:\\t1c1", "cave\\t1.c1", "cave\\a\\b", "\\t1c1", "cave\\", "t1c1", "..\\x", "cave\\t1c1 ", ""})
     {
         EXPECT_FALSE(IsPlainLevelPath(Bad)) << Bad;
     }

@@ -44,14 +44,19 @@ struct FTextLevel
                              MakeBlock("TYPE", "Item", {{"Timeout", "0"}})}));
         AddClass(ClassBlock("door", {},
                             {MakeBlock("TYPE", "Lift",
-                                       {{"Present", "1"}, {"Active", "1"}, {"Delay", "500"}, {"Usage-Count", "2"},
-                                        {"Id", "3"}, {"3do-file", "t1c2"}})}));
+                                       {{"Present", "1"},
+                                        {"Active", "1"},
+                                        {"Delay", "500"},
+                                        {"Usage-Count", "2"},
+                                        {"Id", "3"},
+                                        {"3do-file", "t1c2"}})}));
         AddClass(ClassBlock("talox", {{"Behaviour", "Player"}},
                             {MakeBlock("Energy", "", {{"Initial", "100"}}),
                              MakeBlock("ADD", "Ammo", {{"Name", "Bullet"}, {"Count", "12"}, {"Max", "50"}}),
                              MakeBlock("ADD", "Weapon", {{"Name", "gun"}})}));
-        AddClass(ClassBlock("key", {{"Only-base", "1"}},
-                            {MakeBlock("TYPE", "Item", {{"Only-for-player", "1"}}), MakeBlock("TYPE", "Key", {{"Id", "4"}})}));
+        AddClass(ClassBlock(
+            "key", {{"Only-base", "1"}},
+            {MakeBlock("TYPE", "Item", {{"Only-for-player", "1"}}), MakeBlock("TYPE", "Key", {{"Id", "4"}})}));
         AddClass(ClassBlock("bonus", {}, {MakeBlock("TYPE", "Item", {{"Surprise", "bonus-nop"}})}));
     }
 
@@ -117,8 +122,8 @@ TEST(SessionLevelText, LevelIdLine)
         std::string_view Id;
         std::string_view Line;
     };
-    for (const FCase& Case : {FCase{"2.11", "LEVEL-ID [ 2.11 ]\n"}, FCase{"3", ""}, FCase{"0.1", ""},
-                              FCase{"1.0", ""}, FCase{"1.x", ""}, FCase{"", ""}, FCase{" 1 . 2 ", "LEVEL-ID [ 1.2 ]\n"}})
+    for (const FCase& Case : {FCase{"2.11", "LEVEL-ID [ 2.11 ]\n"}, FCase{"3", ""}, FCase{"0.1", ""}, FCase{"1.0", ""},
+                              FCase{"1.x", ""}, FCase{"", ""}, FCase{" 1 . 2 ", "LEVEL-ID [ 1.2 ]\n"}})
     {
         FTextLevel Text;
         Text.Level.Id = Case.Id;
@@ -206,11 +211,11 @@ TEST(SessionLevelText, LiftsWithAndWithoutARunningRecord)
 TEST(SessionLevelText, ObjectsAreOrderedByTileAndSkippedWhenGone)
 {
     FTextLevel Text;
-    Text.Place("door", 130.0f, 40.0f);                                         // row 1, column 2
-    Text.Place("door", 10.0f, 60.0f);                                          // row 1, column 0
-    Text.Place("door", 500.0f, 5.0f);                                          // row 0
-    Text.Place("door", 10.0f, 63.0f);                                          // row 1, column 0, later
-    Text.Place("door", 0.0f, 0.0f).bRemoved = true;                            // gone
+    Text.Place("door", 130.0f, 40.0f);                                             // row 1, column 2
+    Text.Place("door", 10.0f, 60.0f);                                              // row 1, column 0
+    Text.Place("door", 500.0f, 5.0f);                                              // row 0
+    Text.Place("door", 10.0f, 63.0f);                                              // row 1, column 0, later
+    Text.Place("door", 0.0f, 0.0f).bRemoved = true;                                // gone
     Text.Place("door", 0.0f, 0.0f).Class.Properties.push_back({"No-saving", "1"}); // not saved
     Text.Place("door", 1.0f, 0.0f).Class.Properties.push_back({"No-saving", "0"}); // row 0, column 0
     const std::string Written = Text.Write();
@@ -264,9 +269,10 @@ TEST(SessionLevelText, ThePlayerCarriesItsItemsAndAmmunition)
     Player.TurnTimeout = 30;
     const std::string Written = Text.Write({}, {}, Player);
 
-    const auto CarriedBlock = [](std::string_view Class, std::string_view Position, std::string_view Extra) {
-        return "\nCREATE-OBJECT [\n\tClass-name\t= " + std::string(Class) + "\n\tPosition\t= " +
-               std::string(Position) + "\n" + std::string(Extra) + "]\n";
+    const auto CarriedBlock = [](std::string_view Class, std::string_view Position, std::string_view Extra)
+    {
+        return "\nCREATE-OBJECT [\n\tClass-name\t= " + std::string(Class) + "\n\tPosition\t= " + std::string(Position) +
+               "\n" + std::string(Extra) + "]\n";
     };
     const std::string Expected =
         Head(2) + "\nCREATE-OBJECT [\n\tClass-name\t= door\n\tPosition\t= 64.000, 100.000\n" +
@@ -299,18 +305,19 @@ TEST(SessionLevelText, ChildBlocksAreFoundInAnyCase)
 TEST(SessionLevelText, CarriedItemsAttachToTheNearestEarlierObjectOfTheirName)
 {
     FTextLevel Text;
-    auto Named = [&Text](std::string_view Name, float X, float Y) -> FPlacedObject& {
+    auto Named = [&Text](std::string_view Name, float X, float Y) -> FPlacedObject&
+    {
         FPlacedObject& Placed = Text.Place("key", X, Y);
         Placed.Class.Properties.push_back({"Name", std::string(Name)});
         return Placed;
     };
-    Named("red", 0.0f, 0.0f);      // 0
-    Named("red", 70.0f, 40.0f);    // 1: row 1, column 1
-    Named("red", 10.0f, 40.0f);    // 2: row 1, column 0
-    Named("blue", 0.0f, 0.0f).bRemoved = true; // 3: already gone
+    Named("red", 0.0f, 0.0f);                                // 0
+    Named("red", 70.0f, 40.0f);                              // 1: row 1, column 1
+    Named("red", 10.0f, 40.0f);                              // 2: row 1, column 0
+    Named("blue", 0.0f, 0.0f).bRemoved = true;               // 3: already gone
     FPlacedObject& Holder = Text.Place("talox", 0.0f, 0.0f); // 4
     Holder.HaveItems = {"red 2500", "red", "red", "red", "blue", "green", "late"};
-    Named("late", 0.0f, 0.0f);     // 5: after its holder
+    Named("late", 0.0f, 0.0f); // 5: after its holder
 
     const std::vector<std::vector<uint64_t>> Carried = AttachCarriedItems(Text.Level);
     ASSERT_EQ(Carried.size(), 6u);

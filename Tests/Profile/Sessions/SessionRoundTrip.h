@@ -37,9 +37,8 @@ struct FSessionLevelState
 };
 
 // Fails the calling test and gives nothing when the level does not start.
-inline std::optional<FSessionLevelState> StartSessionLevel(const FResourceArchive& Archive,
-                                                          std::string_view LevelPath,
-                                                          std::optional<std::string_view> SavedText = std::nullopt)
+inline std::optional<FSessionLevelState> StartSessionLevel(const FResourceArchive& Archive, std::string_view LevelPath,
+                                                           std::optional<std::string_view> SavedText = std::nullopt)
 {
     auto Level = LoadLevel(Archive, LevelPath, SavedText);
     if (!Level)

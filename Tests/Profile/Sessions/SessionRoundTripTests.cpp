@@ -21,17 +21,14 @@ Fixture::FLevelBuilder EveryKindLevel()
 {
     Fixture::FLevelBuilder Builder;
     Builder.Grid(12, 10);
-    Fixture::AddDoorClass(Builder, "lift", true,
-                          {{"Present", "1"}, {"Active", "1"}, {"Usage-count", "2"}, {"Delay", "400"},
-                           {"3do-file", "t1c2"}});
+    Fixture::AddDoorClass(
+        Builder, "lift", true,
+        {{"Present", "1"}, {"Active", "1"}, {"Usage-count", "2"}, {"Delay", "400"}, {"3do-file", "t1c2"}});
     Fixture::AddDoorClass(Builder, "gate", false, {{"Active", "1"}, {"Id", "1"}, {"Delay", "300"}});
     Fixture::AddItemClass(Builder, "red-key", {}, {{"Id", "1"}});
-    Fixture::AddItemClass(Builder, "code-part", {{"Has-timeout", "1"}, {"Timeout", "9000"}},
-                          {{"Id", "2"},
-                           {"Is-Code", "1"},
-                           {"Code-Part-Id", "1"},
-                           {"Code-Part-Count", "2"},
-                           {"Code-String", "42"}});
+    Fixture::AddItemClass(
+        Builder, "code-part", {{"Has-timeout", "1"}, {"Timeout", "9000"}},
+        {{"Id", "2"}, {"Is-Code", "1"}, {"Code-Part-Id", "1"}, {"Code-Part-Count", "2"}, {"Code-String", "42"}});
     for (const char* Mobile : {"tank", "turret"})
     {
         Fixture::FClassSpec* Class = Builder.FindClass(Mobile);
@@ -74,8 +71,8 @@ std::optional<uint64_t> FindPlaced(const FLevel& Level, std::string_view ClassNa
 
 // What a player sees of the level: the objects still in it, each with its
 // class, place, direction and strength.
-std::multiset<std::tuple<std::string, float, float, int32_t, float, float>> VisibleObjects(
-    const FSessionLevelState& State)
+std::multiset<std::tuple<std::string, float, float, int32_t, float, float>>
+VisibleObjects(const FSessionLevelState& State)
 {
     std::multiset<std::tuple<std::string, float, float, int32_t, float, float>> Result;
     for (uint64_t Index = 0; Index < State.Level.PlacedObjects.size(); ++Index)

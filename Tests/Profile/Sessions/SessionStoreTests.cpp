@@ -88,7 +88,8 @@ TEST(SessionThumbnail, FileLayout)
 TEST(SessionThumbnail, RefusesDamagedFiles)
 {
     const std::vector<uint8_t> Good = *EncodeSessionThumbnail(TestCapture());
-    const auto Changed = [&Good](size_t Offset, uint8_t Value) {
+    const auto Changed = [&Good](size_t Offset, uint8_t Value)
+    {
         std::vector<uint8_t> File = Good;
         File[Offset] = Value;
         return File;
@@ -282,9 +283,8 @@ TEST(SessionStore, AFailedSaveKeepsTheLastGoodFiles)
     ASSERT_TRUE(SaveSession(Player.Path(), true, LevelSession(), "good level\n", {}));
     const std::string Header = ReadText(Player / "default" / "last.txt");
 
-    const auto bSaved = Fixture::RunWithFileSizeLimit(64, [&] {
-        return SaveSession(Player.Path(), true, LevelSession(), std::string(4096, 'x'), {});
-    });
+    const auto bSaved = Fixture::RunWithFileSizeLimit(
+        64, [&] { return SaveSession(Player.Path(), true, LevelSession(), std::string(4096, 'x'), {}); });
     ASSERT_TRUE(bSaved.has_value());
     EXPECT_FALSE(*bSaved);
     EXPECT_EQ(ReadText(Player / "default" / "cave-t1c1.3do"), "good level\n");

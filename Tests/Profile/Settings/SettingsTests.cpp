@@ -117,13 +117,21 @@ INSTANTIATE_TEST_SUITE_P(
         FLineCase{"DifficultyWithoutDigitsIgnored", "difficulty-level = hard",
                   [](const FSettings& S) { return S.DifficultyLevel == 1; }},
         FLineCase{"GammaKeepsTheValuesFound", "gamma = 12",
-                  [](const FSettings& S) { return S.Gamma == std::array<int32_t, 3>{12, 0, 0}; }},
+                  [](const FSettings& S) {
+                      return S.Gamma == std::array<int32_t, 3>{12, 0, 0};
+                  }},
         FLineCase{"GammaSkipsBadPieces", "gamma = 1, x, -3, 4",
-                  [](const FSettings& S) { return S.Gamma == std::array<int32_t, 3>{1, -3, 4}; }},
+                  [](const FSettings& S) {
+                      return S.Gamma == std::array<int32_t, 3>{1, -3, 4};
+                  }},
         FLineCase{"VideoModeNeedsThreeNumbers", "video-driver-device-mode = 800, 600",
-                  [](const FSettings& S) { return S.VideoMode == std::array<int32_t, 3>{640, 480, 16}; }},
+                  [](const FSettings& S) {
+                      return S.VideoMode == std::array<int32_t, 3>{640, 480, 16};
+                  }},
         FLineCase{"VideoModeOfThree", "video-driver-device-mode = 800, 600, 32",
-                  [](const FSettings& S) { return S.VideoMode == std::array<int32_t, 3>{800, 600, 32}; }},
+                  [](const FSettings& S) {
+                      return S.VideoMode == std::array<int32_t, 3>{800, 600, 32};
+                  }},
         FLineCase{"UseKeyboardZeroChangesNothing", "use-mouse = 1\nuse-keyboard = 0",
                   [](const FSettings& S) { return S.InputDevice == EInputDevice::Mouse; }},
         FLineCase{"LastUseLineWins", "use-mouse = 1\nuse-joystick = 3",
@@ -147,14 +155,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "keyboard-settings\naction-help = 5, 0\nmouse-settings\naction-help = 5, 0",
                   [](const FSettings& S) { return S.Bindings == DefaultBindings(); }},
         FLineCase{"ActionTakesTheFirstTwoNumbers", "mouse-settings\naction-fire = 30, 42, 7",
-                  [](const FSettings& S) {
+                  [](const FSettings& S)
+                  {
                       return Binding(S, EInputDevice::Mouse, ActionFire) == FKeyBinding{30, 42} &&
                              Binding(S, EInputDevice::Keyboard, ActionFire) == FKeyBinding{259, 0};
                   }},
         FLineCase{"ActionWithOneNumberIgnored", "joypad-settings\naction-fire = 30",
-                  [](const FSettings& S) { return Binding(S, EInputDevice::Joystick, ActionFire) == FKeyBinding{516, 0}; }},
+                  [](const FSettings& S) {
+                      return Binding(S, EInputDevice::Joystick, ActionFire) == FKeyBinding{516, 0};
+                  }},
         FLineCase{"SectionLastsUntilTheNext", "joypad-settings\nmusic = 0\naction-map = 50, 0",
-                  [](const FSettings& S) { return Binding(S, EInputDevice::Joystick, ActionMap) == FKeyBinding{50, 0}; }}),
+                  [](const FSettings& S) {
+                      return Binding(S, EInputDevice::Joystick, ActionMap) == FKeyBinding{50, 0};
+                  }}),
     [](const auto& Info) { return std::string(Info.param.Label); });
 
 TEST(Settings, NumberRules)
@@ -178,7 +191,7 @@ TEST(Settings, UserNameRules)
     };
     for (const FCase& Case : {FCase{"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMN"}, FCase{"j.doe", "Player"},
                               FCase{"", "Player"}, FCase{nullptr, "Player"}, FCase{"a|b", "Player"},
-                              FCase{"Marie", "Marie"}})
+                              FCase{"a\nuse-mouse = 1", "Player"}, FCase{"Marie", "Marie"}})
     {
         FScopedUserName User(Case.UserName);
         EXPECT_EQ(DefaultPlayerName(), Case.Expected) << (Case.UserName ? Case.UserName : "(unset)");
@@ -188,8 +201,7 @@ TEST(Settings, UserNameRules)
 TEST(Settings, ArchiveTextCannotSwitchToAbsoluteSteering)
 {
     FTempFolder Game;
-    const FResourceArchive Archive =
-        FArchiveBuilder().Add("QZCONF.TXT", "absolute-command = 1\nmusic = 0\n").Open();
+    const FResourceArchive Archive = FArchiveBuilder().Add("QZCONF.TXT", "absolute-command = 1\nmusic = 0\n").Open();
     const FSettings FromArchive = LoadSettings(Archive, Game.Path());
     EXPECT_FALSE(FromArchive.bAbsoluteCommand);
     EXPECT_FALSE(FromArchive.Audio.bMusic);
@@ -205,11 +217,10 @@ TEST(Settings, ArchiveTextCannotSwitchToAbsoluteSteering)
 TEST(Settings, DifficultyFileGivesRowsAndLevel)
 {
     FTempFolder Game;
-    const FResourceArchive Archive =
-        FArchiveBuilder()
-            .Add("common\\difficulty.3dc", "difficulty-level=2\nplayer-nrj-max=5000\n")
-            .Add("QZCONF.TXT", "difficulty-level = 0\n")
-            .Open();
+    const FResourceArchive Archive = FArchiveBuilder()
+                                         .Add("common\\difficulty.3dc", "difficulty-level=2\nplayer-nrj-max=5000\n")
+                                         .Add("QZCONF.TXT", "difficulty-level = 0\n")
+                                         .Open();
     const FSettings Settings = LoadSettings(Archive, Game.Path());
     EXPECT_EQ(Settings.FileDifficultyLevel, 2u);
     EXPECT_EQ(Settings.DifficultyLevel, 0u);
@@ -281,10 +292,12 @@ TEST(Settings, AFailedWriteKeepsTheOldFileAndSaysSo)
 
     Settings.VideoDriver = std::string(4096, 'v');
     testing::internal::CaptureStderr();
-    const auto bWritten = Fixture::RunWithFileSizeLimit(1024, [&] {
-        WriteSettings(Settings);
-        return true;
-    });
+    const auto bWritten = Fixture::RunWithFileSizeLimit(1024,
+                                                        [&]
+                                                        {
+                                                            WriteSettings(Settings);
+                                                            return true;
+                                                        });
     const std::string Errors = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(bWritten.has_value());
     EXPECT_EQ(ReadText(Settings.SettingsPath), Before);

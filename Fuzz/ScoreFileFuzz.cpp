@@ -5,14 +5,14 @@
 #include "Profile/Scores/ScoreColumns.h"
 #include "Profile/Scores/ScoreTable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
-#include <vector>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {

@@ -16,8 +16,7 @@ namespace Fixture
 class FScopedEnvironment
 {
 public:
-    FScopedEnvironment(const char* InName, const char* Value)
-        : Name(InName)
+    FScopedEnvironment(const char* InName, const char* Value) : Name(InName)
     {
         if (const char* Old = std::getenv(Name))
         {
@@ -50,11 +49,7 @@ private:
 // stand in.
 struct FScopedUserName
 {
-    explicit FScopedUserName(const char* Value)
-        : UserName("USERNAME", Value)
-        , User("USER", nullptr)
-    {
-    }
+    explicit FScopedUserName(const char* Value) : UserName("USERNAME", Value), User("USER", nullptr) {}
     FScopedEnvironment UserName;
     FScopedEnvironment User;
 };
@@ -62,11 +57,7 @@ struct FScopedUserName
 class FScopedGameFolder
 {
 public:
-    explicit FScopedGameFolder(std::filesystem::path Folder)
-        : Saved(GameFolder)
-    {
-        GameFolder = std::move(Folder);
-    }
+    explicit FScopedGameFolder(std::filesystem::path Folder) : Saved(GameFolder) { GameFolder = std::move(Folder); }
     ~FScopedGameFolder() { GameFolder = Saved; }
     FScopedGameFolder(const FScopedGameFolder&) = delete;
     FScopedGameFolder& operator=(const FScopedGameFolder&) = delete;

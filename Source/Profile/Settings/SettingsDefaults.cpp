@@ -126,9 +126,7 @@ std::string DefaultPlayerName()
 }
 
 FSettings::FSettings()
-    : SessionName(DefaultPlayerName())
-    , Bindings(DefaultBindings())
-    , Difficulties(DefaultDifficulty().Rows)
+    : SessionName(DefaultPlayerName()), Bindings(DefaultBindings()), Difficulties(DefaultDifficulty().Rows)
 {
 }
 

@@ -5,10 +5,10 @@
 // the items the saved text gave back. Saving it and starting again from
 // the text must give the same state.
 
-#include "Game/State/Item.h"
 #include "Game/Level/LevelLoader.h"
 #include "Game/Mechanisms/LiftGate.h"
 #include "Game/Physics/Motion.h"
+#include "Game/State/Item.h"
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"

@@ -1,7 +1,7 @@
 #include "Profile/Sessions/SessionRoundTrip.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/LevelBuilder.h"
-#include "Support/WorldBuildFixtures.h"
+#include "Support/World/WorldBuildFixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -71,8 +71,8 @@ std::optional<uint64_t> FindPlaced(const FLevel& Level, std::string_view ClassNa
 
 // What a player sees of the level: the objects still in it, each with its
 // class, place, direction and strength.
-std::multiset<std::tuple<std::string, float, float, int32_t, float, float>>
-VisibleObjects(const FSessionLevelState& State)
+std::multiset<std::tuple<std::string, float, float, int32_t, float, float>> VisibleObjects(
+    const FSessionLevelState& State)
 {
     std::multiset<std::tuple<std::string, float, float, int32_t, float, float>> Result;
     for (uint64_t Index = 0; Index < State.Level.PlacedObjects.size(); ++Index)

@@ -1,6 +1,6 @@
+#include "Profile/ProfileFixtures.h"
 #include "Profile/Settings/SettingsFile.h"
 #include "Profile/Settings/SettingsText.h"
-#include "Profile/ProfileFixtures.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/FailingWrites.h"
 #include "Support/TempFolder.h"

@@ -2,27 +2,11 @@
 
 #include "Game/Level/Level.h"
 #include "Profile/Sessions/SessionPaths.h"
+#include "Profile/Sessions/SessionTileOrder.h"
 #include "Resources/BlockText/BlockText.h"
-
-#include <cmath>
-#include <tuple>
 
 namespace
 {
-int64_t TileOfCoordinate(float Value, int64_t Size)
-{
-    if (std::isnan(Value))
-    {
-        return 0;
-    }
-    return static_cast<int64_t>(std::fmax(std::fmin(Value, 9.0e18f), -9.0e18f)) / Size;
-}
-
-std::tuple<int64_t, int64_t, size_t> PlacedKey(const FPlacedObject& Placed, size_t Index)
-{
-    return {TileOfCoordinate(Placed.Y, 32), TileOfCoordinate(Placed.X, 64), Index};
-}
-
 // The object of that name before the holder that is still in the level,
 // the one furthest down and right on the map first.
 std::optional<size_t> FindCarriedItem(const FLevel& Level, size_t Holder, std::string_view Name)
@@ -35,7 +19,8 @@ std::optional<size_t> FindCarriedItem(const FLevel& Level, size_t Holder, std::s
         {
             continue;
         }
-        if (!Found || PlacedKey(Placed, Index) > PlacedKey(Level.PlacedObjects[*Found], *Found))
+        if (!Found || SessionTileKey(Placed.X, Placed.Y, Index) >
+                          SessionTileKey(Level.PlacedObjects[*Found].X, Level.PlacedObjects[*Found].Y, *Found))
         {
             Found = Index;
         }

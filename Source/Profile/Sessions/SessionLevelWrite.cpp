@@ -4,6 +4,7 @@
 #include "Game/Mechanisms/LiftGate.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
+#include "Profile/Sessions/SessionTileOrder.h"
 #include "Resources/BlockText/BlockText.h"
 #include "Resources/Text/TextHelpers.h"
 #include "Resources/Values/ValueParsers.h"
@@ -11,9 +12,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-#include <tuple>
 
 namespace
 {
@@ -30,21 +28,6 @@ std::vector<const TRecord*> IndexByPlacedIndex(std::span<const TRecord> Records,
         }
     }
     return Index;
-}
-
-int64_t TruncatedCoordinate(float Value)
-{
-    if (std::isnan(Value))
-    {
-        return 0;
-    }
-    return static_cast<int64_t>(std::clamp(Value, -9.0e18f, 9.0e18f));
-}
-
-// Row, then column, then index: the order of the saved blocks.
-std::tuple<int64_t, int64_t, uint64_t> TileKey(float X, float Y, uint64_t Index)
-{
-    return {TruncatedCoordinate(Y) / 32, TruncatedCoordinate(X) / 64, Index};
 }
 
 bool IsSaved(const FPlacedObject& Placed)
@@ -177,9 +160,8 @@ void WriteObject(std::string& Text, const FLevel& Level, const FPlacedObject& Pl
         Values.BankingLevel = Object->Mobile ? Object->Mobile->BankingLevel : 0;
     }
     WriteCreateObject(Text, Level, Placed, Placed.X, Placed.Y, Values);
-    if (Level.FindClass(Placed.ClassName) != nullptr)
+    if (const FBlock* Class = Level.FindClass(Placed.ClassName))
     {
-        const FBlock* Class = Level.FindClass(Placed.ClassName);
         for (const FBlock& Child : Placed.Class.Children)
         {
             WriteTypeBlocks(Text, Child, Class, LiftGate, std::nullopt);
@@ -197,14 +179,14 @@ std::string WriteSessionLevel(const FLevel& Level, std::span<const FObject> Obje
     const auto ObjectIndex = IndexByPlacedIndex(Objects, PlacedCount);
     const auto LiftIndex = IndexByPlacedIndex(LiftsAndGates, PlacedCount);
 
-    std::vector<std::tuple<int64_t, int64_t, uint64_t>> Saved;
+    std::vector<FSessionTileKey> Saved;
     for (uint64_t Index = 0; Index < PlacedCount; ++Index)
     {
         const FPlacedObject& Placed = Level.PlacedObjects[Index];
         if (IsSaved(Placed))
         {
-            Saved.push_back(IsPlayer(Player, Index) ? TileKey(Player.X, Player.Y, Index)
-                                                    : TileKey(Placed.X, Placed.Y, Index));
+            Saved.push_back(IsPlayer(Player, Index) ? SessionTileKey(Player.X, Player.Y, Index)
+                                                    : SessionTileKey(Placed.X, Placed.Y, Index));
         }
     }
     std::sort(Saved.begin(), Saved.end());

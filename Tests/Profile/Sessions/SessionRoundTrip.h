@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace Fixture
@@ -113,5 +115,89 @@ inline const FObject* ObjectOf(const FSessionLevelState& State, uint64_t PlacedI
         }
     }
     return nullptr;
+}
+// What a player sees of the level: the objects still in it, each with its
+// class, place, direction and strength.
+inline std::multiset<std::tuple<std::string, float, float, int32_t, float, float>> VisibleObjects(
+    const FSessionLevelState& State)
+{
+    std::multiset<std::tuple<std::string, float, float, int32_t, float, float>> Result;
+    for (uint64_t Index = 0; Index < State.Level.PlacedObjects.size(); ++Index)
+    {
+        const FPlacedObject& Placed = State.Level.PlacedObjects[Index];
+        if (Placed.bRemoved || (State.PlayerIndex && Index == *State.PlayerIndex))
+        {
+            continue;
+        }
+        const FObject* Object = ObjectOf(State, Index);
+        Result.emplace(Placed.ClassName, Placed.X, Placed.Y, Placed.Dir, Object ? Object->Energy : -1.0f,
+                       Object ? Object->Shield : -1.0f);
+    }
+    return Result;
+}
+
+// Every lift and gate with its place, flags and usage count.
+inline std::multiset<std::tuple<std::string, float, float, uint32_t, int32_t>> DoorStates(
+    const FSessionLevelState& State)
+{
+    std::multiset<std::tuple<std::string, float, float, uint32_t, int32_t>> Result;
+    for (const FLiftGate& Door : State.LiftsAndGates)
+    {
+        const FPlacedObject& Placed = State.Level.PlacedObjects[Door.PlacedIndex];
+        Result.emplace(Placed.ClassName, Placed.X, Placed.Y, Door.Flags, Door.UsageCount);
+    }
+    return Result;
+}
+
+// The first placed object of the class.
+inline std::optional<uint64_t> FindPlaced(const FLevel& Level, std::string_view ClassName)
+{
+    for (uint64_t Index = 0; Index < Level.PlacedObjects.size(); ++Index)
+    {
+        if (Level.PlacedObjects[Index].ClassName == ClassName)
+        {
+            return Index;
+        }
+    }
+    return std::nullopt;
+}
+
+inline void TakeItemAt(FSessionLevelState& State, uint64_t Index, std::optional<int32_t> RunningTimeout = {})
+{
+    const auto Item = ParseItem(State.Level, Index);
+    ASSERT_TRUE(Item && Item->Key);
+    FInventoryEntry Entry = *Item->Key;
+    if (RunningTimeout)
+    {
+        Entry.Timeout = *RunningTimeout;
+    }
+    State.Player.Inventory.push_back(Entry);
+    State.Level.PlacedObjects[Index].bRemoved = true;
+}
+
+inline void TakeItem(FSessionLevelState& State, std::string_view ClassName, std::optional<int32_t> RunningTimeout = {})
+{
+    const auto Index = FindPlaced(State.Level, ClassName);
+    ASSERT_TRUE(Index);
+    TakeItemAt(State, *Index, RunningTimeout);
+}
+
+// The same keys and code parts; items of one name may come back in another
+// order, since a HAVE line names only the class.
+inline void ExpectSameInventory(const std::vector<FInventoryEntry>& Read, const std::vector<FInventoryEntry>& Saved)
+{
+    const auto Facts = [](const std::vector<FInventoryEntry>& Entries)
+    {
+        std::multiset<
+            std::tuple<int32_t, bool, int32_t, int32_t, std::string, bool, int32_t, std::string, float, float>>
+            Result;
+        for (const FInventoryEntry& Entry : Entries)
+        {
+            Result.emplace(Entry.Id, Entry.bIsCode, Entry.CodePartId, Entry.CodePartCount, Entry.CodeString,
+                           Entry.bHasTimeout, Entry.Timeout, Entry.ClassName, Entry.Position[0], Entry.Position[1]);
+        }
+        return Result;
+    };
+    EXPECT_EQ(Facts(Read), Facts(Saved));
 }
 } // namespace Fixture

@@ -57,79 +57,6 @@ Fixture::FLevelBuilder EveryKindLevel()
     return Builder;
 }
 
-std::optional<uint64_t> FindPlaced(const FLevel& Level, std::string_view ClassName)
-{
-    for (uint64_t Index = 0; Index < Level.PlacedObjects.size(); ++Index)
-    {
-        if (Level.PlacedObjects[Index].ClassName == ClassName)
-        {
-            return Index;
-        }
-    }
-    return std::nullopt;
-}
-
-// What a player sees of the level: the objects still in it, each with its
-// class, place, direction and strength.
-std::multiset<std::tuple<std::string, float, float, int32_t, float, float>> VisibleObjects(
-    const FSessionLevelState& State)
-{
-    std::multiset<std::tuple<std::string, float, float, int32_t, float, float>> Result;
-    for (uint64_t Index = 0; Index < State.Level.PlacedObjects.size(); ++Index)
-    {
-        const FPlacedObject& Placed = State.Level.PlacedObjects[Index];
-        if (Placed.bRemoved || (State.PlayerIndex && Index == *State.PlayerIndex))
-        {
-            continue;
-        }
-        const FObject* Object = Fixture::ObjectOf(State, Index);
-        Result.emplace(Placed.ClassName, Placed.X, Placed.Y, Placed.Dir, Object ? Object->Energy : -1.0f,
-                       Object ? Object->Shield : -1.0f);
-    }
-    return Result;
-}
-
-std::map<std::string, std::pair<uint32_t, int32_t>> DoorStates(const FSessionLevelState& State)
-{
-    std::map<std::string, std::pair<uint32_t, int32_t>> Result;
-    for (const FLiftGate& Door : State.LiftsAndGates)
-    {
-        Result[State.Level.PlacedObjects[Door.PlacedIndex].ClassName] = {Door.Flags, Door.UsageCount};
-    }
-    return Result;
-}
-
-void TakeItem(FSessionLevelState& State, std::string_view ClassName, std::optional<int32_t> RunningTimeout = {})
-{
-    const auto Index = FindPlaced(State.Level, ClassName);
-    ASSERT_TRUE(Index);
-    const auto Item = ParseItem(State.Level, *Index);
-    ASSERT_TRUE(Item && Item->Key);
-    FInventoryEntry Entry = *Item->Key;
-    if (RunningTimeout)
-    {
-        Entry.Timeout = *RunningTimeout;
-    }
-    State.Player.Inventory.push_back(Entry);
-    State.Level.PlacedObjects[*Index].bRemoved = true;
-}
-
-void ExpectSameInventory(const std::vector<FInventoryEntry>& Read, const std::vector<FInventoryEntry>& Saved)
-{
-    ASSERT_EQ(Read.size(), Saved.size());
-    for (size_t Index = 0; Index < Read.size(); ++Index)
-    {
-        EXPECT_EQ(Read[Index].Id, Saved[Index].Id);
-        EXPECT_EQ(Read[Index].bIsCode, Saved[Index].bIsCode);
-        EXPECT_EQ(Read[Index].CodePartId, Saved[Index].CodePartId);
-        EXPECT_EQ(Read[Index].CodePartCount, Saved[Index].CodePartCount);
-        EXPECT_EQ(Read[Index].CodeString, Saved[Index].CodeString);
-        EXPECT_EQ(Read[Index].bHasTimeout, Saved[Index].bHasTimeout);
-        EXPECT_EQ(Read[Index].Timeout, Saved[Index].Timeout);
-        EXPECT_EQ(Read[Index].ClassName, Saved[Index].ClassName);
-        EXPECT_EQ(Read[Index].Position, Saved[Index].Position);
-    }
-}
 } // namespace
 
 TEST(SessionRoundTrip, APlayedLevelStartsAgainAsItWasSaved)
@@ -150,12 +77,12 @@ TEST(SessionRoundTrip, APlayedLevelStartsAgainAsItWasSaved)
     Played->Motion.Inertia = {0.5f, -0.25f};
     Played->Player.Energy = 55.0f;
     Played->Player.Shield = 7.0f;
-    TakeItem(*Played, "red-key");
-    TakeItem(*Played, "code-part", 4000);
-    Played->Level.PlacedObjects[*FindPlaced(Played->Level, "cash")].bRemoved = true;
-    Played->Level.PlacedObjects[*FindPlaced(Played->Level, "crate")].bRemoved = true;
-    const uint64_t TankIndex = *FindPlaced(Played->Level, "tank");
-    const uint64_t TurretIndex = *FindPlaced(Played->Level, "turret");
+    Fixture::TakeItem(*Played, "red-key");
+    Fixture::TakeItem(*Played, "code-part", 4000);
+    Played->Level.PlacedObjects[*Fixture::FindPlaced(Played->Level, "cash")].bRemoved = true;
+    Played->Level.PlacedObjects[*Fixture::FindPlaced(Played->Level, "crate")].bRemoved = true;
+    const uint64_t TankIndex = *Fixture::FindPlaced(Played->Level, "tank");
+    const uint64_t TurretIndex = *Fixture::FindPlaced(Played->Level, "turret");
     ASSERT_TRUE(Fixture::ObjectOf(*Played, TankIndex) && Fixture::ObjectOf(*Played, TurretIndex));
     for (FObject& Object : Played->Objects)
     {
@@ -195,9 +122,9 @@ TEST(SessionRoundTrip, APlayedLevelStartsAgainAsItWasSaved)
     EXPECT_EQ(Restarted->Motion.Inertia, Played->Motion.Inertia);
     EXPECT_EQ(Restarted->Player.Energy, 55.0f);
     EXPECT_EQ(Restarted->Player.Shield, 7.0f);
-    ExpectSameInventory(Restarted->Player.Inventory, Played->Player.Inventory);
-    EXPECT_EQ(VisibleObjects(*Restarted), VisibleObjects(*Played));
-    EXPECT_EQ(DoorStates(*Restarted), DoorStates(*Played));
+    Fixture::ExpectSameInventory(Restarted->Player.Inventory, Played->Player.Inventory);
+    EXPECT_EQ(Fixture::VisibleObjects(*Restarted), Fixture::VisibleObjects(*Played));
+    EXPECT_EQ(Fixture::DoorStates(*Restarted), Fixture::DoorStates(*Played));
     EXPECT_EQ(Restarted->Level.Difficulty, std::optional(1));
 
     // Saved again at once, the level gives the same text.
@@ -214,8 +141,8 @@ TEST(SessionRoundTrip, TwoCarriedKeysComeBackToThePlayer)
     const FResourceArchive Archive = Builder.Open();
     auto Played = Fixture::StartSessionLevel(Archive, Builder.LevelPath());
     ASSERT_TRUE(Played);
-    TakeItem(*Played, "red-key");
-    TakeItem(*Played, "blue-key");
+    Fixture::TakeItem(*Played, "red-key");
+    Fixture::TakeItem(*Played, "blue-key");
 
     const std::string Saved = Fixture::SaveSessionLevel(*Played);
     EXPECT_THAT(Saved, testing::HasSubstr("\tHAVE blue-key\n\tHAVE red-key\n]\n"));
@@ -226,6 +153,6 @@ TEST(SessionRoundTrip, TwoCarriedKeysComeBackToThePlayer)
     {
         EXPECT_TRUE(Restarted->Level.PlacedObjects[Index].bRemoved);
     }
-    ExpectSameInventory(Restarted->Player.Inventory, Played->Player.Inventory);
-    EXPECT_EQ(VisibleObjects(*Restarted), VisibleObjects(*Played));
+    Fixture::ExpectSameInventory(Restarted->Player.Inventory, Played->Player.Inventory);
+    EXPECT_EQ(Fixture::VisibleObjects(*Restarted), Fixture::VisibleObjects(*Played));
 }

@@ -21,7 +21,9 @@ std::vector<std::string> FileNamesIn(const std::filesystem::path& Folder)
 {
     std::vector<std::string> Names;
     for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    {
         Names.push_back(Entry.path().filename().string());
+    }
     return Names;
 }
 } // namespace
@@ -106,10 +108,14 @@ TEST(WriteFileKeepingBackup, TheBackupIsTheOldFileUnderASecondName)
     FTempFolder Folder;
     const auto Path = Folder / "qzconf.txt";
     ASSERT_TRUE(WriteFileKeepingBackup(Path, Bytes("old")));
-    struct stat Old{};
+    struct stat Old
+    {
+    };
     ASSERT_EQ(::stat(Path.c_str(), &Old), 0);
     ASSERT_TRUE(WriteFileKeepingBackup(Path, Bytes("new")));
-    struct stat Backup{};
+    struct stat Backup
+    {
+    };
     ASSERT_EQ(::stat((Folder / "qzconf.txt.bak").c_str(), &Backup), 0);
     EXPECT_EQ(Backup.st_ino, Old.st_ino);
     EXPECT_EQ(ReadWholeFile(Path), Bytes("new"));

@@ -17,7 +17,10 @@
 #include <string>
 #include <string_view>
 
-enum class EInputDevice : uint8_t
+// The controls in use, with the values of the settings file. The game
+// flow's input layer numbers its devices and binding rows the same way, so
+// its tables and these convert row for row.
+enum class EControlDevice : uint8_t
 {
     Keyboard = 1,
     Joystick = 2,
@@ -25,7 +28,7 @@ enum class EInputDevice : uint8_t
 };
 
 // Row of an action in each binding block.
-enum EAction : uint8_t
+enum EBindingRow : uint8_t
 {
     ActionNone = 0,
     ActionFire = 1,
@@ -48,11 +51,11 @@ enum EAction : uint8_t
     ActionPanelHelp = 25,
 };
 
-inline constexpr size_t ActionCount = 26;
+inline constexpr size_t BindingRowCount = 26;
 inline constexpr size_t BindingDeviceCount = 3;
 // Set in Code: the settings text cannot change the binding. Never part of a
 // code: readers mask it off.
-inline constexpr uint32_t FixedBindingMark = 0x80000000u;
+inline constexpr uint32_t FixedBindingBit = 0x80000000u;
 
 // An action follows Code alone when SecondCode is 0, else Code only while
 // SecondCode is held.
@@ -61,12 +64,12 @@ struct FKeyBinding
     int32_t Code = 0;
     int32_t SecondCode = 0;
 
-    bool IsFixed() const { return (static_cast<uint32_t>(Code) & FixedBindingMark) != 0; }
+    bool IsFixed() const { return (static_cast<uint32_t>(Code) & FixedBindingBit) != 0; }
     friend bool operator==(const FKeyBinding&, const FKeyBinding&) = default;
 };
 
 // Blocks of 26 rows in the order keyboard, mouse, joystick.
-using FBindingTable = std::array<FKeyBinding, ActionCount * BindingDeviceCount>;
+using FKeyBindingTable = std::array<FKeyBinding, BindingRowCount * BindingDeviceCount>;
 
 struct FAudioSettings
 {
@@ -101,9 +104,9 @@ struct FSettings
     // The current player's session folder.
     std::filesystem::path PlayerFolder;
     std::string SessionName;
-    EInputDevice InputDevice = EInputDevice::Keyboard;
+    EControlDevice InputDevice = EControlDevice::Keyboard;
     bool bAbsoluteCommand = false;
-    FBindingTable Bindings;
+    FKeyBindingTable Bindings;
     std::array<bool, 7> DisplayFlags = {true, true, true, true, true, false, true};
     FAudioSettings Audio;
     int32_t VoiceType = LanguageEnglish;
@@ -129,17 +132,17 @@ struct FSettings
     // Keyboard row 0; the mouse block follows, then the joystick block.
     const FKeyBinding* KeyBindings() const { return Bindings.data(); }
     // The 26 rows of one device.
-    std::span<const FKeyBinding, ActionCount> DeviceBindings(EInputDevice Device) const;
-    std::span<FKeyBinding, ActionCount> DeviceBindings(EInputDevice Device);
+    std::span<const FKeyBinding, BindingRowCount> DeviceBindings(EControlDevice Device) const;
+    std::span<FKeyBinding, BindingRowCount> DeviceBindings(EControlDevice Device);
     // The name becomes current; its folder sits beside the current one.
     void SetPlayerName(std::string Name);
 };
 
 // Block index of a device: keyboard 0, mouse 1, joystick 2.
-size_t BindingBlockIndex(EInputDevice Device);
+size_t BindingBlockIndex(EControlDevice Device);
 
 // The built-in bindings of all three devices.
-const FBindingTable& DefaultBindings();
+const FKeyBindingTable& DefaultBindings();
 
 // The settings key of an action row; empty for row 0.
 std::string_view ActionKey(size_t Row);

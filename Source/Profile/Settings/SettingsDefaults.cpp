@@ -58,25 +58,25 @@ constexpr FDefaultRow DefaultRows[] = {
     {"action-weapon-9", {Fixed(57), Fixed(57), Fixed(57)}},
     {"action-pannel-help", {Fixed(17), Fixed(17), Fixed(17)}},
 };
-static_assert(std::size(DefaultRows) == ActionCount);
+static_assert(std::size(DefaultRows) == BindingRowCount);
 
 // A fixed binding carries the mark in Code, and in SecondCode when that is 0.
 FKeyBinding MakeBinding(const FDefaultRow::FEntry& Entry)
 {
-    const uint32_t Mark = Entry.bFixed ? FixedBindingMark : 0u;
-    const uint32_t SecondMark = Entry.bFixed && Entry.SecondCode == 0 ? FixedBindingMark : 0u;
+    const uint32_t Mark = Entry.bFixed ? FixedBindingBit : 0u;
+    const uint32_t SecondMark = Entry.bFixed && Entry.SecondCode == 0 ? FixedBindingBit : 0u;
     return {static_cast<int32_t>(static_cast<uint32_t>(Entry.Code) | Mark),
             static_cast<int32_t>(static_cast<uint32_t>(Entry.SecondCode) | SecondMark)};
 }
 
-FBindingTable BuildDefaultBindings()
+FKeyBindingTable BuildDefaultBindings()
 {
-    FBindingTable Table;
+    FKeyBindingTable Table;
     for (size_t Device = 0; Device < BindingDeviceCount; ++Device)
     {
-        for (size_t Row = 0; Row < ActionCount; ++Row)
+        for (size_t Row = 0; Row < BindingRowCount; ++Row)
         {
-            Table[Device * ActionCount + Row] = MakeBinding(DefaultRows[Row].Devices[Device]);
+            Table[Device * BindingRowCount + Row] = MakeBinding(DefaultRows[Row].Devices[Device]);
         }
     }
     return Table;
@@ -85,24 +85,24 @@ FBindingTable BuildDefaultBindings()
 constexpr size_t PlayerNameLimit = 14;
 } // namespace
 
-const FBindingTable& DefaultBindings()
+const FKeyBindingTable& DefaultBindings()
 {
-    static const FBindingTable Table = BuildDefaultBindings();
+    static const FKeyBindingTable Table = BuildDefaultBindings();
     return Table;
 }
 
 std::string_view ActionKey(size_t Row)
 {
-    return Row < ActionCount ? DefaultRows[Row].Key : std::string_view();
+    return Row < BindingRowCount ? DefaultRows[Row].Key : std::string_view();
 }
 
-size_t BindingBlockIndex(EInputDevice Device)
+size_t BindingBlockIndex(EControlDevice Device)
 {
     switch (Device)
     {
-    case EInputDevice::Mouse:
+    case EControlDevice::Mouse:
         return 1;
-    case EInputDevice::Joystick:
+    case EControlDevice::Joystick:
         return 2;
     default:
         return 0;
@@ -135,15 +135,16 @@ const FDifficultyRow& FSettings::CurrentDifficulty() const
     return Difficulties[std::min<uint64_t>(DifficultyLevel, Difficulties.size() - 1)];
 }
 
-std::span<const FKeyBinding, ActionCount> FSettings::DeviceBindings(EInputDevice Device) const
+std::span<const FKeyBinding, BindingRowCount> FSettings::DeviceBindings(EControlDevice Device) const
 {
-    return std::span<const FKeyBinding, ActionCount>(Bindings.data() + BindingBlockIndex(Device) * ActionCount,
-                                                     ActionCount);
+    return std::span<const FKeyBinding, BindingRowCount>(Bindings.data() + BindingBlockIndex(Device) * BindingRowCount,
+                                                         BindingRowCount);
 }
 
-std::span<FKeyBinding, ActionCount> FSettings::DeviceBindings(EInputDevice Device)
+std::span<FKeyBinding, BindingRowCount> FSettings::DeviceBindings(EControlDevice Device)
 {
-    return std::span<FKeyBinding, ActionCount>(Bindings.data() + BindingBlockIndex(Device) * ActionCount, ActionCount);
+    return std::span<FKeyBinding, BindingRowCount>(Bindings.data() + BindingBlockIndex(Device) * BindingRowCount,
+                                                   BindingRowCount);
 }
 
 void FSettings::SetPlayerName(std::string Name)

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr uint32_t CodeBits = ~FixedBindingMark;
+constexpr uint32_t CodeBits = ~FixedBindingBit;
 
 bool EqualsDefault(const FKeyBinding& Binding, const FKeyBinding& Default)
 {
@@ -22,16 +22,16 @@ bool EqualsDefault(const FKeyBinding& Binding, const FKeyBinding& Default)
 // nothing at all for a device left as it was.
 void AppendBindings(std::string& Text, const FSettings& Settings)
 {
-    constexpr std::pair<EInputDevice, std::string_view> Sections[] = {
-        {EInputDevice::Keyboard, "Keyboard-Settings\n"},
-        {EInputDevice::Mouse, "Mouse-Settings\n"},
-        {EInputDevice::Joystick, "Joypad-Settings\n"},
+    constexpr std::pair<EControlDevice, std::string_view> Sections[] = {
+        {EControlDevice::Keyboard, "Keyboard-Settings\n"},
+        {EControlDevice::Mouse, "Mouse-Settings\n"},
+        {EControlDevice::Joystick, "Joypad-Settings\n"},
     };
     for (const auto& [Device, SectionLine] : Sections)
     {
-        const size_t Block = BindingBlockIndex(Device) * ActionCount;
+        const size_t Block = BindingBlockIndex(Device) * BindingRowCount;
         bool bSectionWritten = false;
-        for (size_t Row = 0; Row < ActionCount; ++Row)
+        for (size_t Row = 0; Row < BindingRowCount; ++Row)
         {
             const FKeyBinding& Binding = Settings.Bindings[Block + Row];
             if (EqualsDefault(Binding, DefaultBindings()[Block + Row]))
@@ -60,9 +60,9 @@ std::string FormatSettingsText(const FSettings& Settings)
 {
     std::string Text = "#\n# Talox configuration options.\n#\n\n# * Control\n#\n";
     AppendSettingLine(Text, "absolute-command", Settings.bAbsoluteCommand);
-    Text += Settings.InputDevice == EInputDevice::Mouse      ? "use-mouse = 1\n"
-            : Settings.InputDevice == EInputDevice::Joystick ? "use-joystick = 1\n"
-                                                             : "use-keyboard = 1\n";
+    Text += Settings.InputDevice == EControlDevice::Mouse      ? "use-mouse = 1\n"
+            : Settings.InputDevice == EControlDevice::Joystick ? "use-joystick = 1\n"
+                                                               : "use-keyboard = 1\n";
     Text += "\n# * Audio\n#\n";
     const FAudioSettings& Audio = Settings.Audio;
     AppendSettingLine(Text, "music", Audio.bMusic);

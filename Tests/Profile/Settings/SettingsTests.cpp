@@ -31,7 +31,7 @@ FSettings Applied(std::string_view Text)
     return Settings;
 }
 
-const FKeyBinding& Binding(const FSettings& Settings, EInputDevice Device, EAction Action)
+const FKeyBinding& Binding(const FSettings& Settings, EControlDevice Device, EBindingRow Action)
 {
     return Settings.DeviceBindings(Device)[Action];
 }
@@ -60,12 +60,12 @@ TEST(Settings, DefaultsWriteTheExactTextWithoutBindingSections)
 
 TEST(Settings, DefaultBindingsMarkFixedRowsInBothCodes)
 {
-    const FBindingTable& Table = DefaultBindings();
-    const auto Joystick = std::span(Table).subspan(2 * ActionCount, ActionCount);
+    const FKeyBindingTable& Table = DefaultBindings();
+    const auto Joystick = std::span(Table).subspan(2 * BindingRowCount, BindingRowCount);
     EXPECT_EQ(Table[ActionLeft], (FKeyBinding{65, 30}));
-    EXPECT_EQ(Joystick[ActionStrafeLeft], (FKeyBinding{static_cast<int32_t>(512u | FixedBindingMark), 517}));
+    EXPECT_EQ(Joystick[ActionStrafeLeft], (FKeyBinding{static_cast<int32_t>(512u | FixedBindingBit), 517}));
     EXPECT_EQ(Joystick[ActionForward],
-              (FKeyBinding{static_cast<int32_t>(514u | FixedBindingMark), static_cast<int32_t>(FixedBindingMark)}));
+              (FKeyBinding{static_cast<int32_t>(514u | FixedBindingBit), static_cast<int32_t>(FixedBindingBit)}));
     EXPECT_TRUE(Table[ActionHelp].IsFixed());
     EXPECT_FALSE(Table[ActionMenu].IsFixed());
     EXPECT_EQ(ActionKey(ActionPanelHelp), "action-pannel-help");
@@ -133,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                       return S.VideoMode == std::array<int32_t, 3>{800, 600, 32};
                   }},
         FLineCase{"UseKeyboardZeroChangesNothing", "use-mouse = 1\nuse-keyboard = 0",
-                  [](const FSettings& S) { return S.InputDevice == EInputDevice::Mouse; }},
+                  [](const FSettings& S) { return S.InputDevice == EControlDevice::Mouse; }},
         FLineCase{"LastUseLineWins", "use-mouse = 1\nuse-joystick = 3",
-                  [](const FSettings& S) { return S.InputDevice == EInputDevice::Joystick; }},
+                  [](const FSettings& S) { return S.InputDevice == EControlDevice::Joystick; }},
         FLineCase{"FrenchInAnyCase", "voice-type = FrEnCh\nlanguage = french",
                   [](const FSettings& S) { return S.VoiceType == LanguageSecond && S.Language == LanguageSecond; }},
         FLineCase{"OtherLanguageIsEnglish", "language = german",
@@ -157,16 +157,16 @@ INSTANTIATE_TEST_SUITE_P(
         FLineCase{"ActionTakesTheFirstTwoNumbers", "mouse-settings\naction-fire = 30, 42, 7",
                   [](const FSettings& S)
                   {
-                      return Binding(S, EInputDevice::Mouse, ActionFire) == FKeyBinding{30, 42} &&
-                             Binding(S, EInputDevice::Keyboard, ActionFire) == FKeyBinding{259, 0};
+                      return Binding(S, EControlDevice::Mouse, ActionFire) == FKeyBinding{30, 42} &&
+                             Binding(S, EControlDevice::Keyboard, ActionFire) == FKeyBinding{259, 0};
                   }},
         FLineCase{"ActionWithOneNumberIgnored", "joypad-settings\naction-fire = 30",
                   [](const FSettings& S) {
-                      return Binding(S, EInputDevice::Joystick, ActionFire) == FKeyBinding{516, 0};
+                      return Binding(S, EControlDevice::Joystick, ActionFire) == FKeyBinding{516, 0};
                   }},
         FLineCase{"SectionLastsUntilTheNext", "joypad-settings\nmusic = 0\naction-map = 50, 0",
                   [](const FSettings& S) {
-                      return Binding(S, EInputDevice::Joystick, ActionMap) == FKeyBinding{50, 0};
+                      return Binding(S, EControlDevice::Joystick, ActionMap) == FKeyBinding{50, 0};
                   }}),
     [](const auto& Info) { return std::string(Info.param.Label); });
 
@@ -252,8 +252,8 @@ TEST(Settings, ARebindingWritesItsSectionAndReadsBack)
     FTempFolder Game;
     const FResourceArchive Archive = FArchiveBuilder().Open();
     FSettings Settings = LoadSettings(Archive, Game.Path());
-    Settings.DeviceBindings(EInputDevice::Mouse)[ActionMap] = {50, 42};
-    Settings.InputDevice = EInputDevice::Mouse;
+    Settings.DeviceBindings(EControlDevice::Mouse)[ActionMap] = {50, 42};
+    Settings.InputDevice = EControlDevice::Mouse;
     Settings.bAbsoluteCommand = true;
     Settings.Gamma = {-10, 0, 255};
     Settings.Audio.SoundFxVolume = 100;
@@ -277,7 +277,8 @@ TEST(Settings, AChangedFixedRowIsWrittenWithoutItsMark)
 {
     FScopedUserName User("Pilot");
     FSettings Settings;
-    Settings.DeviceBindings(EInputDevice::Joystick)[ActionForward] = {static_cast<int32_t>(600u | FixedBindingMark), 0};
+    Settings.DeviceBindings(EControlDevice::Joystick)[ActionForward] = {static_cast<int32_t>(600u | FixedBindingBit),
+                                                                        0};
     EXPECT_THAT(FormatSettingsText(Settings), testing::EndsWith("Joypad-Settings\naction-forward\t = 600, 0\n"));
 }
 

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
@@ -92,12 +94,34 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& P
 
 bool WriteWholeFile(const std::filesystem::path& Path, std::string_view Bytes)
 {
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    if (!Out)
-        return false;
-    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-    Out.close();
-    return !Out.fail();
+    // The bytes go to a fresh file beside the target, which then replaces it
+    // in one step: a failed or interrupted write never leaves a half-written
+    // file under the real name, nor destroys the one that was there.
+    static std::atomic<uint64_t> Counter{0};
+    const uint64_t Serial = Counter.fetch_add(1, std::memory_order_relaxed);
+    const uint64_t Stamp = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::filesystem::path Temporary = Path;
+    Temporary += fmt::format(".tmp-{:x}-{}", Stamp, Serial);
+    {
+        std::ofstream Out(Temporary, std::ios::binary | std::ios::trunc);
+        if (!Out)
+            return false;
+        Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+        Out.close();
+        if (Out.fail())
+        {
+            std::error_code Ignored;
+            std::filesystem::remove(Temporary, Ignored);
+            return false;
+        }
+    }
+    std::error_code Error;
+    std::filesystem::rename(Temporary, Path, Error);
+    if (!Error)
+        return true;
+    std::error_code Ignored;
+    std::filesystem::remove(Temporary, Ignored);
+    return false;
 }
 
 bool WriteWholeFile(const std::filesystem::path& Path, std::span<const uint8_t> Bytes)

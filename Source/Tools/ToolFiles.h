@@ -15,7 +15,8 @@
 // All bytes of the file; none when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& Path);
 
-// Creates or truncates the file and writes all bytes; false on any failure.
+// Creates or replaces the file with all bytes, through a temporary file
+// beside it and a rename; false on any failure, the old file then kept.
 bool WriteWholeFile(const std::filesystem::path& Path, std::span<const uint8_t> Bytes);
 bool WriteWholeFile(const std::filesystem::path& Path, std::string_view Bytes);
 

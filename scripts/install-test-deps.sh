@@ -10,6 +10,8 @@ TEST_PACKAGES=(
   clang-format-16
   clang-19 libclang-rt-19-dev
   imagemagick
+  sox    # soxi reads the extracted WAV files
+  tiled  # tmxrasterizer renders the exported level maps
 )
 
 missing=()

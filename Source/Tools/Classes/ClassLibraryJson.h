@@ -5,7 +5,7 @@
 // block trees. The level export and rebuild use the same mapping for the
 // level object and patrol path files.
 
-#include "Resources/BlockText.h"
+#include "Resources/BlockText/BlockText.h"
 #include "Tools/CodePage.h"
 #include "Tools/Extract/ExtractTypes.h"
 #include "Tools/JsonValue.h"

@@ -1,9 +1,9 @@
 #include "Tools/Extract/ExportArchive.h"
 
-#include "Resources/ArchiveTable.h"
-#include "Resources/GafFonts.h"
-#include "Resources/ResourceArchive.h"
-#include "Resources/Tga.h"
+#include "Resources/Archive/ArchiveTable.h"
+#include "Resources/Gaf/GafFonts.h"
+#include "Resources/Archive/ResourceArchive.h"
+#include "Resources/Images/Tga.h"
 #include "Tools/Classes/ClassLibraryJson.h"
 #include "Tools/Demo/DemoJson.h"
 #include "Tools/Extract/OutputFiles.h"

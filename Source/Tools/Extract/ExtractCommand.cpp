@@ -1,6 +1,6 @@
 #include "Tools/Extract/ExtractCommand.h"
 
-#include "Resources/FileHelpers.h"
+#include "Resources/Archive/FileHelpers.h"
 #include "Tools/Extract/ExportArchive.h"
 #include "Tools/Extract/Manifest.h"
 #include "Tools/ToolFiles.h"

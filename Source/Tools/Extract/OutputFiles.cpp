@@ -1,6 +1,6 @@
 #include "Tools/Extract/OutputFiles.h"
 
-#include "Resources/Fnv1aHash.h"
+#include "Core/Fnv1aHash.h"
 #include "Tools/ToolFiles.h"
 
 #include <fmt/format.h>

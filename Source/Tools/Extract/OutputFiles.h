@@ -3,7 +3,7 @@
 // Writing the files of the extracted tree and recording them, with the hash
 // of their bytes, in the manifest record of the entry they came from.
 
-#include "Resources/Sample.h"
+#include "Resources/Audio/Sample.h"
 #include "Tools/Extract/ExtractTypes.h"
 
 #include <cstdint>

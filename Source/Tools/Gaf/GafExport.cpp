@@ -1,8 +1,8 @@
 #include "Tools/Gaf/GafExport.h"
 
-#include "Resources/GafFonts.h"
-#include "Resources/GafSprites.h"
-#include "Resources/SoundSamples.h"
+#include "Resources/Gaf/GafFonts.h"
+#include "Resources/Gaf/GafSprites.h"
+#include "Resources/Gaf/GafSounds.h"
 #include "Tools/Extract/OutputFiles.h"
 #include "Tools/Extract/TreeNames.h"
 #include "Tools/JsonWriter.h"

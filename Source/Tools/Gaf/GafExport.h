@@ -4,7 +4,7 @@
 // animation sheet, a page and a BMFont file per font, a page of the bitmaps
 // that nothing else shows, and a WAV file per sound.
 
-#include "Resources/GafTypes.h"
+#include "Resources/Gaf/GafTypes.h"
 #include "Tools/CodePage.h"
 #include "Tools/Extract/ExtractTypes.h"
 #include "Tools/Gaf/SheetPages.h"

@@ -4,8 +4,8 @@
 // leftovers), with the JSON record that names the page and places every
 // bitmap on it.
 
-#include "Resources/GafTypes.h"
-#include "Resources/ImageRgba.h"
+#include "Resources/Gaf/GafTypes.h"
+#include "Resources/Images/ImageRgba.h"
 #include "Tools/Extract/ExtractTypes.h"
 #include "Tools/JsonWriter.h"
 

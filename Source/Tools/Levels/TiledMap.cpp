@@ -1,6 +1,6 @@
 #include "Tools/Levels/TiledMap.h"
 
-#include "Resources/ValueParsers.h"
+#include "Resources/Values/ValueParsers.h"
 #include "Tools/Classes/ClassLibraryJson.h"
 #include "Tools/Extract/TreeNames.h"
 #include "Tools/Levels/LevelExport.h"

@@ -2,10 +2,10 @@
 
 // The Tiled map text of a loaded level.
 
-#include "Game/FxRecords.h"
+#include "Game/State/FxRecords.h"
 #include "Game/Level/Level.h"
-#include "Game/TerrainCollision.h"
-#include "Resources/BlockText.h"
+#include "Game/Terrain/TerrainCollision.h"
+#include "Resources/BlockText/BlockText.h"
 #include "Tools/CodePage.h"
 #include "Tools/Extract/ExtractTypes.h"
 #include "Tools/JsonWriter.h"

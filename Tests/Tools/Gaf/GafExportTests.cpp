@@ -7,7 +7,7 @@
 #include "Support/FontBuilder.h"
 #include "Support/GafBuilder.h"
 #include "Support/TempFolder.h"
-#include "ToolClients.h"
+#include "Extract/ToolClients.h"
 
 #include <gtest/gtest.h>
 
@@ -117,9 +117,13 @@ TEST(ExportGaf, LaysAnimationsOutInRowsOfCells)
     EXPECT_EQ(Sheet->Pixels[Pixel + 3], 255);
     EXPECT_EQ(Sheet->Pixels[Pixel - 4 + 3], 0);
     if (ToolClients::Have("identify"))
+    {
         EXPECT_EQ(ToolClients::PngSize(Out.File("VMenu.png")), "21x21");
+    }
     if (ToolClients::Have("jq"))
+    {
         EXPECT_TRUE(ToolClients::JqAccepts(Out.File("VMenu.json")));
+    }
 }
 
 TEST(ExportGaf, AnimationsWithoutBitmapsGiveNoSheet)

@@ -7,7 +7,7 @@
 
 #include "Support/LevelBuilder.h"
 #include "Support/TempFolder.h"
-#include "ToolClients.h"
+#include "Extract/ToolClients.h"
 
 #include <gtest/gtest.h>
 
@@ -148,11 +148,17 @@ TEST(ExportLevel, WritesATiledMapThatTiledRenders)
     }
 
     if (ToolClients::Have("identify"))
+    {
         EXPECT_TRUE(ToolClients::PngSize(Out / "Cave/Levels/T1C1/Tileset.png"));
+    }
     if (ToolClients::Have("jq"))
+    {
         EXPECT_TRUE(ToolClients::JqAccepts(Out / "Cave/Levels/T1C1/T1C1.tmj"));
+    }
     if (!ToolClients::Have("tmxrasterizer") || !ToolClients::Have("identify"))
+    {
         GTEST_SKIP() << "Tiled or ImageMagick is not installed";
+    }
     const auto Rendered = Out.Folder / "rendered.png";
     ASSERT_TRUE(ToolClients::RenderTiledMap(Out / "Cave/Levels/T1C1/T1C1.tmj", Rendered));
     EXPECT_EQ(ToolClients::PngSize(Rendered), std::to_string(Columns * 64) + "x" + std::to_string(Rows * 32));

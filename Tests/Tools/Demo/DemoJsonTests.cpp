@@ -3,7 +3,7 @@
 #include "Tools/ToolFiles.h"
 
 #include "Support/TempFolder.h"
-#include "ToolClients.h"
+#include "Extract/ToolClients.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,9 @@ TEST(DemoJson, ExportAndBackGiveTheRecordingByteForByte)
     EXPECT_EQ(FindJsonMember(Second, "Input").Number, 17);
     EXPECT_EQ(FindJsonMember(GetJsonItem(FindJsonMember(*Document, "Records"), 2), "Direction").Number, -1);
     if (ToolClients::Have("jq"))
+    {
         EXPECT_TRUE(ToolClients::JqAccepts(Out.Folder / "Cave/Levels/Demo/Recording.json"));
+    }
 }
 
 TEST(DemoJson, PositionsThatAreNotNumbersStayOutOfJsonNumbers)
@@ -89,7 +91,9 @@ TEST(DemoJson, PositionsThatAreNotNumbersStayOutOfJsonNumbers)
     EXPECT_EQ(Out.Text.find("null"), std::string::npos);
     EXPECT_EQ(Out.Text.find("inf"), std::string::npos);
     if (ToolClients::Have("jq"))
+    {
         EXPECT_TRUE(ToolClients::JqAccepts(Out.Folder / "Cave/Levels/Demo/Recording.json"));
+    }
     const auto Back = JsonToDemo(Out.Text);
     ASSERT_TRUE(Back);
     const auto Parsed = ParseDemoRecording(*Back, "x");

@@ -75,15 +75,15 @@ int ExtractCommand(const std::filesystem::path& Input, const std::optional<std::
     FExtractContext Context;
     Context.Root = OutputFolder;
     Context.Threads = Threads;
-    std::vector<FExtractedArchive> Results;
+    FExtractManifest Manifest;
     std::map<std::string, size_t> Counts;
     size_t Failed = 0;
     for (const auto& ArchivePath : Archives)
     {
         std::printf("Extracting %s\n", ArchivePath.string().c_str());
         std::fflush(stdout);
-        Results.push_back(ExportArchive(Context, ArchivePath, ""));
-        const FExtractedArchive& Archive = Results.back();
+        Manifest.Archives.push_back(ExportArchive(Context, ArchivePath, ""));
+        const FExtractedArchive& Archive = Manifest.Archives.back();
         for (const FExtractedEntry& Entry : Archive.Entries)
         {
             ++Counts[Entry.Extension];
@@ -95,7 +95,7 @@ int ExtractCommand(const std::filesystem::path& Input, const std::optional<std::
         }
     }
     // A run that wrote nothing (no folder) leaves no manifest either.
-    WriteWholeFile(OutputFolder / "Manifest.json", BuildManifestText(Results));
+    WriteWholeFile(OutputFolder / "Manifest.json", BuildManifestText(Manifest));
     std::printf("Extracted to %s: %s; %zu failed\n", OutputFolder.string().c_str(), Summary(Counts).c_str(), Failed);
     std::fflush(stdout);
     return Failed > 0 ? 1 : 0;

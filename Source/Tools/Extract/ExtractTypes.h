@@ -62,6 +62,12 @@ struct FExtractedArchive
     std::vector<FExtractedEntry> Entries;
 };
 
+// What Manifest.json holds: every archive of the run, in the order extracted.
+struct FExtractManifest
+{
+    std::vector<FExtractedArchive> Archives;
+};
+
 // The place that an archive name gets in the tree.
 struct FExtractedPath
 {

@@ -16,14 +16,14 @@ std::string MessageAsUtf8(const FExtractedArchive& Archive, const std::string& M
     return IsValidUtf8(Message) ? Message : CodePageToUtf8(Message, CodePageTable(Archive.TextEncoding));
 }
 
-std::string BuildManifestText(std::span<const FExtractedArchive> Archives)
+std::string BuildManifestText(const FExtractManifest& Manifest)
 {
     FJsonWriter Writer;
     Writer.BeginObject();
     Writer.KeyInt("Version", 1);
     Writer.Key("Archives");
     Writer.BeginArray();
-    for (const FExtractedArchive& Archive : Archives)
+    for (const FExtractedArchive& Archive : Manifest.Archives)
     {
         Writer.BeginObject();
         Writer.KeyString("File", Archive.File);

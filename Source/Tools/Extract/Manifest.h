@@ -5,12 +5,11 @@
 
 #include "Tools/Extract/ExtractTypes.h"
 
-#include <span>
 #include <string>
 
 // Every text of the manifest is UTF-8: entry names and messages that quote
 // archive bytes are converted from the archive's code page.
-std::string BuildManifestText(std::span<const FExtractedArchive> Archives);
+std::string BuildManifestText(const FExtractManifest& Manifest);
 
 // An entry name as UTF-8, from the archive's code page.
 std::string EntryNameAsUtf8(const FExtractedArchive& Archive, const FExtractedEntry& Entry);

@@ -17,9 +17,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <filesystem>
 
 namespace
 {
@@ -42,7 +42,9 @@ std::vector<uint8_t> SpriteFile(uint32_t Seed)
     Sample.SampleRate = 22050;
     Sample.Channels = 1;
     for (uint32_t Index = 0; Index < 22050; ++Index)
+    {
         Sample.Samples.push_back(static_cast<float>((Index * (Seed + 3)) % 200) / 200.0f - 0.5f);
+    }
     Gaf.AddSound(Sample);
     return Gaf.Build();
 }
@@ -51,29 +53,37 @@ std::vector<uint8_t> SpriteFile(uint32_t Seed)
 const std::filesystem::path& SyntheticArchive()
 {
     static Fixture::FTempFolder Folder;
-    static const std::filesystem::path Path = [] {
+    static const std::filesystem::path Path = []
+    {
         Fixture::FArchiveBuilder Archive;
         for (uint32_t Index = 0; Index < 64; ++Index)
+        {
             Archive.Add(fmt::format("common\\data\\object\\set{}\\sprite{}.gaf", Index % 8, Index), SpriteFile(Index));
+        }
         for (uint32_t Index = 0; Index < 8; ++Index)
         {
             Fixture::FLevelBuilder Level("cave", fmt::format("t1c{}", Index));
             Level.Grid(48, 64).PlayerStart(96, 48);
             for (uint32_t Object = 0; Object < 40; ++Object)
+            {
                 Level.Place("tank", 128.0f + 64.0f * (Object % 20), 96.0f + 32.0f * (Object / 20));
+            }
             Level.PatrolPath(1, {{320, 96}, {448, 96}});
             for (FArchiveFile& File : Level.Files())
             {
                 if (!Archive.Files().empty() &&
                     std::any_of(Archive.Files().begin(), Archive.Files().end(),
                                 [&](const FArchiveFile& Known) { return Known.Name == File.Name; }))
+                {
                     continue;
+                }
                 Archive.Add(File.Name, std::move(File.Data));
             }
         }
         for (uint32_t Index = 0; Index < 16; ++Index)
         {
-            Archive.Add(fmt::format("slides\\slide-{:03}.tga", Index), Fixture::BuildTga(Fixture::MakeTestImage(320, 200)));
+            Archive.Add(fmt::format("slides\\slide-{:03}.tga", Index),
+                        Fixture::BuildTga(Fixture::MakeTestImage(320, 200)));
             Archive.Add(fmt::format("common\\data\\extra\\text{}.txt", Index), std::string(20000, 'a' + Index % 26));
         }
         return Archive.Write(Folder / "qz-data.rsc");

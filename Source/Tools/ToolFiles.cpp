@@ -105,7 +105,9 @@ bool WriteWholeFile(const std::filesystem::path& Path, std::string_view Bytes)
     {
         std::ofstream Out(Temporary, std::ios::binary | std::ios::trunc);
         if (!Out)
+        {
             return false;
+        }
         Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
         Out.close();
         if (Out.fail())
@@ -118,7 +120,9 @@ bool WriteWholeFile(const std::filesystem::path& Path, std::string_view Bytes)
     std::error_code Error;
     std::filesystem::rename(Temporary, Path, Error);
     if (!Error)
+    {
         return true;
+    }
     std::error_code Ignored;
     std::filesystem::remove(Temporary, Ignored);
     return false;

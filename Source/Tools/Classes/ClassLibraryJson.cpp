@@ -64,10 +64,12 @@ bool AppendProperty(std::string& Out, const FBlockProperty& Property, uint32_t D
 {
     Out += Indent;
     if (Depth > 0)
+    {
         Out += '\t';
+    }
     const bool bRootBracketStyle = Depth == 0 && Style.bRootBrackets && !Property.Value.empty();
-    const bool bPlain = Property.Value.empty() ? FitsBareLayout(Property.Key)
-                                               : FitsEqualsLayout(Property.Key, Property.Value);
+    const bool bPlain =
+        Property.Value.empty() ? FitsBareLayout(Property.Key) : FitsEqualsLayout(Property.Key, Property.Value);
     if (!bRootBracketStyle && (bPlain || (Property.Key.empty() && Property.Value.empty())))
     {
         Out += Property.Key;
@@ -80,7 +82,9 @@ bool AppendProperty(std::string& Out, const FBlockProperty& Property, uint32_t D
         return true;
     }
     if (!FitsBracketLayout(Property.Key, Property.Value))
+    {
         return false;
+    }
     AppendBracketProperty(Out, Property, Style);
     return true;
 }
@@ -99,12 +103,13 @@ bool IsFormatLine(std::string_view Key, std::string_view Value)
 
 void BlockToJson(FJsonWriter& Writer, const FBlock& Block, bool bDocumentRoot)
 {
-    const auto IsFormatProperty = [&](size_t Index) {
-        return bDocumentRoot && Index == 0 && IsFormatLine(Block.Properties[0].Key, Block.Properties[0].Value);
-    };
+    const auto IsFormatProperty = [&](size_t Index)
+    { return bDocumentRoot && Index == 0 && IsFormatLine(Block.Properties[0].Key, Block.Properties[0].Value); };
     Writer.BeginObject();
     if (!Block.Properties.empty() && IsFormatProperty(0))
+    {
         Writer.KeyString("Format", Block.Properties[0].Key);
+    }
     Writer.KeyString("Kind", Block.Keyword);
     Writer.KeyString("Name", Block.Name);
     Writer.Key("Fields");
@@ -112,7 +117,9 @@ void BlockToJson(FJsonWriter& Writer, const FBlock& Block, bool bDocumentRoot)
     for (size_t Index = 0; Index < Block.Properties.size(); ++Index)
     {
         if (IsFormatProperty(Index))
+        {
             continue;
+        }
         Writer.BeginObject();
         Writer.KeyString("Name", Block.Properties[Index].Key);
         Writer.KeyString("Value", Block.Properties[Index].Value);
@@ -122,7 +129,9 @@ void BlockToJson(FJsonWriter& Writer, const FBlock& Block, bool bDocumentRoot)
     Writer.Key("Children");
     Writer.BeginArray();
     for (const FBlock& Child : Block.Children)
+    {
         BlockToJson(Writer, Child, false);
+    }
     Writer.EndArray();
     Writer.EndObject();
 }
@@ -149,9 +158,13 @@ FBlock JsonToBlock(const FJsonValue& Value)
     Block.Keyword = StringOf(FindJsonMember(Value, "Kind"));
     Block.Name = StringOf(FindJsonMember(Value, "Name"));
     for (const FJsonValue& Field : FindJsonMember(Value, "Fields").Items)
+    {
         Block.Properties.push_back({StringOf(FindJsonMember(Field, "Name")), StringOf(FindJsonMember(Field, "Value"))});
+    }
     for (const FJsonValue& Child : FindJsonMember(Value, "Children").Items)
+    {
         Block.Children.push_back(JsonToBlock(Child));
+    }
     return Block;
 }
 
@@ -161,7 +174,9 @@ bool FormatBlockText(std::string& Out, const FBlock& Block, uint32_t Depth, cons
     if (Depth > 0)
     {
         if (!FitsHeader(Block))
+        {
             return false;
+        }
         Out += Indent;
         Out += Block.Keyword;
         if (!Block.Name.empty())
@@ -175,14 +190,20 @@ bool FormatBlockText(std::string& Out, const FBlock& Block, uint32_t Depth, cons
     for (const FBlockProperty& Property : Block.Properties)
     {
         if (!AppendProperty(Out, Property, Depth, Indent, Style))
+        {
             return false;
+        }
     }
     for (const FBlock& Child : Block.Children)
     {
         if (Depth == 0)
+        {
             Out += Style.LineEnd;
+        }
         if (!FormatBlockText(Out, Child, Depth + 1, Style))
+        {
             return false;
+        }
     }
     if (Depth > 0)
     {
@@ -197,11 +218,15 @@ std::optional<std::string> FormatBlockList(const FBlock& Root, std::string_view 
                                            const FBlockTextStyle& Style)
 {
     if (!FitsOnALine(FormatText))
+    {
         return std::nullopt;
+    }
     std::string Out(FormatText.empty() ? std::string_view("1.3") : FormatText);
     Out += Style.LineEnd;
     if (!FormatBlockText(Out, Root, 0, Style))
+    {
         return std::nullopt;
+    }
     return Out;
 }
 
@@ -209,7 +234,9 @@ std::optional<std::string> JsonToClassText(const std::string& JsonText)
 {
     const auto Document = ParseJsonText(JsonText);
     if (!Document || Document->Kind != EJsonKind::Object)
+    {
         return std::nullopt;
+    }
     const FBlockTextStyle Style{"\r\n", false};
     return FormatBlockList(JsonToBlock(*Document), StringOf(FindJsonMember(*Document, "Format")), Style);
 }
@@ -218,17 +245,23 @@ bool CompareBlocks(const FBlock& A, const FBlock& B)
 {
     if (A.Keyword != B.Keyword || A.Name != B.Name || A.Properties.size() != B.Properties.size() ||
         A.Children.size() != B.Children.size())
+    {
         return false;
+    }
     for (size_t Index = 0; Index < A.Properties.size(); ++Index)
     {
         if (A.Properties[Index].Key != B.Properties[Index].Key ||
             A.Properties[Index].Value != B.Properties[Index].Value)
+        {
             return false;
+        }
     }
     for (size_t Index = 0; Index < A.Children.size(); ++Index)
     {
         if (!CompareBlocks(A.Children[Index], B.Children[Index]))
+        {
             return false;
+        }
     }
     return true;
 }

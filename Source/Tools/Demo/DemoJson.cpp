@@ -23,32 +23,50 @@ uint32_t ReadWord(std::span<const uint8_t> Bytes, size_t Offset)
 void AppendWord(std::vector<uint8_t>& Out, uint32_t Value)
 {
     for (int Shift = 0; Shift < 32; Shift += 8)
+    {
         Out.push_back(static_cast<uint8_t>(Value >> Shift));
+    }
 }
 
 void WritePosition(FJsonWriter& Writer, std::string_view Key, float Value)
 {
     Writer.Key(Key);
     if (std::isnan(Value))
+    {
         Writer.String("NaN");
+    }
     else if (std::isinf(Value))
+    {
         Writer.String(Value > 0 ? "Infinity" : "-Infinity");
+    }
     else
+    {
         Writer.Number(static_cast<double>(Value));
+    }
 }
 
 float ReadPosition(const FJsonValue& Value)
 {
     if (Value.Kind == EJsonKind::Number)
+    {
         return static_cast<float>(Value.Number);
+    }
     if (Value.Kind != EJsonKind::String)
+    {
         return 0.0f;
+    }
     if (Value.String == "NaN")
+    {
         return std::numeric_limits<float>::quiet_NaN();
+    }
     if (Value.String == "Infinity")
+    {
         return std::numeric_limits<float>::infinity();
+    }
     if (Value.String == "-Infinity")
+    {
         return -std::numeric_limits<float>::infinity();
+    }
     return 0.0f;
 }
 
@@ -57,24 +75,32 @@ float ReadPosition(const FJsonValue& Value)
 uint32_t ReadWordValue(const FJsonValue& Value)
 {
     if (Value.Kind != EJsonKind::Number || !std::isfinite(Value.Number))
+    {
         return 0;
+    }
     const double Rounded = std::round(Value.Number);
     constexpr double Limit = 9223372036854775807.0;
     if (Rounded >= Limit || Rounded < -Limit)
+    {
         return 0;
+    }
     return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(Rounded)));
 }
 } // namespace
 
 std::expected<std::vector<FRecordedStep>, std::string> ParseDemoRecording(std::span<const uint8_t> Bytes,
-                                                                        std::string_view EntryName)
+                                                                          std::string_view EntryName)
 {
     const auto Truncated = [&] { return std::unexpected(fmt::format("{} missing or truncated", EntryName)); };
     if (Bytes.size() < 4)
+    {
         return Truncated();
+    }
     const uint32_t Count = ReadWord(Bytes, 0);
     if (Count < 2 || (Bytes.size() - 4) / StepSize < Count)
+    {
         return Truncated();
+    }
     std::vector<FRecordedStep> Steps(Count);
     for (size_t Index = 0; Index < Count; ++Index)
     {
@@ -120,7 +146,9 @@ std::optional<std::vector<uint8_t>> JsonToDemo(const std::string& JsonText)
 {
     const auto Document = ParseJsonText(JsonText);
     if (!Document)
+    {
         return std::nullopt;
+    }
     const std::vector<FJsonValue>& Records = FindJsonMember(*Document, "Records").Items;
     std::vector<uint8_t> Out;
     Out.reserve(4 + StepSize * Records.size());

@@ -27,7 +27,7 @@ struct FRecordedStep
 // "<name> missing or truncated" when it is shorter than 4 bytes, counts fewer
 // than 2 steps or holds fewer than its count says.
 std::expected<std::vector<FRecordedStep>, std::string> ParseDemoRecording(std::span<const uint8_t> Bytes,
-                                                                        std::string_view EntryName);
+                                                                          std::string_view EntryName);
 
 // Writes BasePath + ".json" for the entry's own bytes. Positions that are not
 // finite numbers are written as the texts "NaN", "Infinity" and "-Infinity",

@@ -1,8 +1,8 @@
 #include "Tools/Extract/ExportArchive.h"
 
 #include "Resources/Archive/ArchiveTable.h"
-#include "Resources/Gaf/GafFonts.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Resources/Gaf/GafFonts.h"
 #include "Resources/Images/Tga.h"
 #include "Tools/Classes/ClassLibraryJson.h"
 #include "Tools/Demo/DemoJson.h"
@@ -61,23 +61,34 @@ bool IsLevelExtension(std::string_view Extension)
 std::string_view ClaimedExtension(std::string_view Extension)
 {
     if (Extension == "gaf")
+    {
         return "";
+    }
     if (Extension == "tga")
+    {
         return "png";
+    }
     if (Extension == "3dc" || Extension == "3dr")
+    {
         return "json";
+    }
     return Extension;
 }
 
 std::string ClaimBasePath(FExtractContext& Context, const std::string& Folder, const FExtractedPath& Place)
 {
     if (Place.Extension != "gaf")
+    {
         return UniqueFileName(Context, Folder, Place.Name, ClaimedExtension(Place.Extension));
+    }
     // The GAF's folder, and the JSON inside it that levels link to.
-    return ClaimUniqueName(Context, Folder, Place.Name, [](const std::string& Candidate) {
-        return std::vector<std::string>{TreeNameKey(Candidate, ""),
-                                        TreeNameKey(JoinTreePath(Candidate, LastTreeComponent(Candidate)), "json")};
-    });
+    return ClaimUniqueName(Context, Folder, Place.Name,
+                           [](const std::string& Candidate)
+                           {
+                               return std::vector<std::string>{
+                                   TreeNameKey(Candidate, ""),
+                                   TreeNameKey(JoinTreePath(Candidate, LastTreeComponent(Candidate)), "json")};
+                           });
 }
 
 // Levels whose codes meet in one folder (t1c1 and t1c1-b) get folders of
@@ -87,12 +98,14 @@ std::string ClaimLevelFolder(FExtractContext& Context, const std::string& Folder
     const size_t Slash = Folder.rfind('/');
     const std::string Parent = Slash == std::string::npos ? std::string() : Folder.substr(0, Slash);
     const std::string Name = Slash == std::string::npos ? Folder : Folder.substr(Slash + 1);
-    return ClaimUniqueName(Context, Parent, Name, [](const std::string& Candidate) {
-        return std::vector<std::string>{
-            TreeNameKey(Candidate, ""), TreeNameKey(JoinTreePath(Candidate, "Tileset"), "png"),
-            TreeNameKey(JoinTreePath(Candidate, LastTreeComponent(Candidate)), "tmj"),
-            TreeNameKey(JoinTreePath(Candidate, "Terrain"), "json")};
-    });
+    return ClaimUniqueName(Context, Parent, Name,
+                           [](const std::string& Candidate)
+                           {
+                               return std::vector<std::string>{
+                                   TreeNameKey(Candidate, ""), TreeNameKey(JoinTreePath(Candidate, "Tileset"), "png"),
+                                   TreeNameKey(JoinTreePath(Candidate, LastTreeComponent(Candidate)), "tmj"),
+                                   TreeNameKey(JoinTreePath(Candidate, "Terrain"), "json")};
+                           });
 }
 
 std::optional<std::vector<uint8_t>> ReadEntry(const FArchiveRun& Run, FExtractedEntry& Entry)
@@ -125,22 +138,36 @@ void ExportEntry(const FArchiveRun& Run, FExtractedEntry& Entry, const std::stri
 {
     const auto Bytes = ReadEntry(Run, Entry);
     if (!Bytes)
+    {
         return;
+    }
     const std::string& Extension = Entry.Extension;
     if (Extension == "gaf")
+    {
         ExportGaf(Run.Context, Entry, BasePath, *Bytes, Run.Table);
+    }
     else if (Extension == "tga")
+    {
         ExportImage(Run, Entry, BasePath, *Bytes);
+    }
     else if (Extension == "txt")
-        WriteOutputText(Run.Context, Entry, BasePath + ".txt",
-                        CodePageToUtf8(std::string_view(reinterpret_cast<const char*>(Bytes->data()), Bytes->size()),
-                                       Run.Table));
+    {
+        WriteOutputText(
+            Run.Context, Entry, BasePath + ".txt",
+            CodePageToUtf8(std::string_view(reinterpret_cast<const char*>(Bytes->data()), Bytes->size()), Run.Table));
+    }
     else if (Extension == "3dc")
+    {
         ExportClassLibrary(Run.Context, Entry, BasePath, *Bytes, Run.Table);
+    }
     else if (Extension == "3dr")
+    {
         ExportDemo(Run.Context, Entry, BasePath, *Bytes);
+    }
     else
+    {
         WriteOutputFile(Run.Context, Entry, BasePath + "." + Extension, *Bytes);
+    }
 }
 
 void ExportLevelGroup(const FArchiveRun& Run, const FLevelGroup& Group, const std::string& LevelPath)
@@ -149,10 +176,14 @@ void ExportLevelGroup(const FArchiveRun& Run, const FLevelGroup& Group, const st
     for (const size_t Index : Group.Entries)
     {
         if (ReadEntry(Run, Run.Entries[Index]))
+        {
             Readable.push_back(&Run.Entries[Index]);
+        }
     }
     if (!Readable.empty())
+    {
         ExportLevel(Run.Context, Readable, Group.Folder, LevelPath, Run.Archive, Run.Table);
+    }
 }
 
 uint64_t EntrySize(const FResourceArchive& Archive, std::string_view Name)
@@ -212,7 +243,9 @@ FExtractedArchive ExportArchive(FExtractContext& Context, const std::filesystem:
         const std::string Folder = JoinTreePath(RelativeRoot, Place.Folder);
         const std::string BasePath = ClaimBasePath(Context, Folder, Place);
         if (Place.Extension == "gaf")
+        {
             Context.GafFolders[Entry.Name] = BasePath;
+        }
         if (IsLevelExtension(Place.Extension))
         {
             FLevelGroup& Group = Levels[Entry.Name.substr(0, Entry.Name.rfind('.'))];
@@ -227,19 +260,27 @@ FExtractedArchive ExportArchive(FExtractContext& Context, const std::filesystem:
         Group.Folder = ClaimLevelFolder(Context, Group.Folder);
         uint64_t Weight = 0;
         for (const size_t Index : Group.Entries)
+        {
             Weight += EntrySize(Archive, Result.Entries[Index].Name);
+        }
         Tasks.push_back({0, {}, &Group, Key, Weight});
     }
     // The largest first, so that no thread is left with a big one at the end.
     std::stable_sort(Tasks.begin(), Tasks.end(),
                      [](const FExportTask& A, const FExportTask& B) { return A.Weight > B.Weight; });
     const FArchiveRun Run{Context, Archive, Table, Result.Entries};
-    RunParallelTasks(Tasks.size(), Context.Threads, [&](size_t Index) {
-        const FExportTask& Task = Tasks[Index];
-        if (Task.Level)
-            ExportLevelGroup(Run, *Task.Level, Task.LevelPath);
-        else
-            ExportEntry(Run, Result.Entries[Task.Entry], Task.BasePath);
-    });
+    RunParallelTasks(Tasks.size(), Context.Threads,
+                     [&](size_t Index)
+                     {
+                         const FExportTask& Task = Tasks[Index];
+                         if (Task.Level)
+                         {
+                             ExportLevelGroup(Run, *Task.Level, Task.LevelPath);
+                         }
+                         else
+                         {
+                             ExportEntry(Run, Result.Entries[Task.Entry], Task.BasePath);
+                         }
+                     });
     return Result;
 }

@@ -28,7 +28,9 @@ std::vector<std::filesystem::path> FindArchives(const std::filesystem::path& Fol
     {
         std::error_code Ignored;
         if (Item.is_regular_file(Ignored))
+        {
             Files.push_back(Item.path());
+        }
     }
     std::sort(Files.begin(), Files.end());
     for (const std::string_view Name : ArchiveNames)
@@ -37,7 +39,9 @@ std::vector<std::filesystem::path> FindArchives(const std::filesystem::path& Fol
         {
             const std::u8string FileName = File.filename().u8string();
             if (ToLowerCopyTools(std::string(FileName.begin(), FileName.end())) == Name)
+            {
                 Found.push_back(File);
+            }
         }
     }
     return Found;
@@ -62,7 +66,9 @@ int ExtractCommand(const std::filesystem::path& Input, const std::optional<std::
     const bool bGameFolder = std::filesystem::is_directory(Input, Error);
     std::filesystem::path BaseFolder = bGameFolder ? Input : Input.parent_path();
     if (BaseFolder.empty())
+    {
         BaseFolder = ".";
+    }
     const std::filesystem::path OutputFolder = Output ? *Output : BaseFolder / "Extracted";
     const std::vector<std::filesystem::path> Archives =
         bGameFolder ? FindArchives(Input) : std::vector<std::filesystem::path>{Input};
@@ -88,7 +94,9 @@ int ExtractCommand(const std::filesystem::path& Input, const std::optional<std::
         {
             ++Counts[Entry.Extension];
             if (Entry.Error.empty())
+            {
                 continue;
+            }
             ++Failed;
             std::printf("FAIL %s: %s\n", EntryNameAsUtf8(Archive, Entry).c_str(),
                         MessageAsUtf8(Archive, Entry.Error).c_str());

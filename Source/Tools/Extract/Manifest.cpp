@@ -37,7 +37,9 @@ std::string BuildManifestText(const FExtractManifest& Manifest)
             Writer.KeyString("Name", EntryNameAsUtf8(Archive, Entry));
             Writer.KeyUnsigned("Size", Entry.Size);
             if (!Entry.Error.empty())
+            {
                 Writer.KeyString("Error", MessageAsUtf8(Archive, Entry.Error));
+            }
             Writer.Key("Files");
             Writer.BeginArray();
             for (const FExtractedFile& File : Entry.Files)

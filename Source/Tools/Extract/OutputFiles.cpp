@@ -33,12 +33,18 @@ void AppendTag(std::vector<uint8_t>& Out, std::string_view Tag)
 int16_t ToPcm16(float Value)
 {
     if (std::isnan(Value))
+    {
         return 0;
+    }
     const double Scaled = std::round(static_cast<double>(Value) * 32768.0);
     if (Scaled >= 32767.0)
+    {
         return 32767;
+    }
     if (Scaled <= -32768.0)
+    {
         return -32768;
+    }
     return static_cast<int16_t>(Scaled);
 }
 } // namespace
@@ -80,7 +86,9 @@ std::optional<std::vector<uint8_t>> WriteWav(const Sound::FSample& Sample)
 {
     const uint64_t DataSize = uint64_t{2} * Sample.Samples.size();
     if (DataSize > std::numeric_limits<uint32_t>::max() - 36u)
+    {
         return std::nullopt;
+    }
     std::vector<uint8_t> Out;
     Out.reserve(44 + DataSize);
     AppendTag(Out, "RIFF");
@@ -96,6 +104,8 @@ std::optional<std::vector<uint8_t>> WriteWav(const Sound::FSample& Sample)
     AppendTag(Out, "data");
     AppendU32(Out, static_cast<uint32_t>(DataSize));
     for (const float Value : Sample.Samples)
+    {
         AppendU16(Out, static_cast<uint16_t>(ToPcm16(Value)));
+    }
     return Out;
 }

@@ -10,9 +10,12 @@ void RunParallelTasks(size_t Count, unsigned Threads, const std::function<void(s
     const unsigned Cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t Workers = std::min<size_t>(Threads == 0 ? Cores : Threads, Count);
     std::atomic<size_t> Next{0};
-    const auto Work = [&] {
+    const auto Work = [&]
+    {
         for (size_t Index = Next++; Index < Count; Index = Next++)
+        {
             Task(Index);
+        }
     };
     if (Workers <= 1)
     {
@@ -21,6 +24,8 @@ void RunParallelTasks(size_t Count, unsigned Threads, const std::function<void(s
     }
     std::vector<std::jthread> Pool;
     for (size_t Worker = 1; Worker < Workers; ++Worker)
+    {
         Pool.emplace_back(Work);
+    }
     Work();
 }

@@ -30,8 +30,8 @@ char ToLowerAsciiChar(char C)
 
 bool IsLevelCode(std::string_view Text)
 {
-    return Text.size() == 4 && (Text[0] == 'T' || Text[0] == 't') && IsAsciiDigit(Text[1]) &&
-           IsAsciiLetter(Text[2]) && IsAsciiDigit(Text[3]);
+    return Text.size() == 4 && (Text[0] == 'T' || Text[0] == 't') && IsAsciiDigit(Text[1]) && IsAsciiLetter(Text[2]) &&
+           IsAsciiDigit(Text[3]);
 }
 
 bool IsLevelFileExtension(std::string_view Extension)
@@ -46,7 +46,9 @@ std::string ToFileName(std::string_view Text)
     if (IsLevelCode(Text))
     {
         for (const char C : Text)
+        {
             Out += ToUpperAscii(C);
+        }
         return Out;
     }
     bool bWordStart = true;
@@ -79,7 +81,9 @@ std::vector<std::string_view> SplitPathComponents(std::string_view Text)
         if (Index == Text.size() || Text[Index] == '\\' || Text[Index] == '/')
         {
             if (Index > Start)
+            {
                 Pieces.push_back(Text.substr(Start, Index - Start));
+            }
             Start = Index + 1;
         }
     }
@@ -112,11 +116,17 @@ FExtractedPath ExtractedPathFor(std::string_view ArchiveName)
         {
             Place.Folder = Zone + "/Levels/" + ToFileName(LevelCode);
             if (bLevelPage)
+            {
                 Place.Name = "Page" + ToFileName(Stem.substr(Dash));
+            }
             else if (Place.Extension == "3dr")
+            {
                 Place.Name = "Recording";
+            }
             else
+            {
                 Place.Name = ToFileName(LevelCode);
+            }
             return Place;
         }
         Place.Folder = Place.Extension == "3dc" ? Zone + "/Classes" : Zone;
@@ -127,7 +137,9 @@ FExtractedPath ExtractedPathFor(std::string_view ArchiveName)
     for (size_t Index = 1; Index < FolderCount; ++Index)
     {
         if (Index == 1 && ToLowerCopyTools(Pieces[Index]) == "data")
+        {
             continue;
+        }
         Place.Folder += "/" + ToFileName(Pieces[Index]);
     }
     Place.Name = ToFileName(Stem);
@@ -137,7 +149,9 @@ FExtractedPath ExtractedPathFor(std::string_view ArchiveName)
 std::string JoinTreePath(std::string_view Folder, std::string_view Name)
 {
     if (Folder.empty())
+    {
         return std::string(Name);
+    }
     return fmt::format("{}/{}", Folder, Name);
 }
 
@@ -162,19 +176,24 @@ std::string UniqueFileNameForAll(FExtractContext& Context, std::string_view Fold
                                  std::initializer_list<std::string_view> Extensions)
 {
     const std::vector<std::string_view> Wanted(Extensions);
-    return ClaimUniqueName(Context, Folder, Name, [&](const std::string& Candidate) {
-        std::vector<std::string> Keys;
-        for (const std::string_view Extension : Wanted)
-            Keys.push_back(TreeNameKey(Candidate, Extension));
-        return Keys;
-    });
+    return ClaimUniqueName(Context, Folder, Name,
+                           [&](const std::string& Candidate)
+                           {
+                               std::vector<std::string> Keys;
+                               for (const std::string_view Extension : Wanted)
+                               {
+                                   Keys.push_back(TreeNameKey(Candidate, Extension));
+                               }
+                               return Keys;
+                           });
 }
 
 std::string ClaimUniqueName(FExtractContext& Context, std::string_view Folder, std::string_view Name,
                             const std::function<std::vector<std::string>(const std::string&)>& KeysFor)
 {
     const std::lock_guard Lock(Context.NamesLock);
-    const auto IsFree = [&](const std::vector<std::string>& Keys) {
+    const auto IsFree = [&](const std::vector<std::string>& Keys)
+    {
         return std::none_of(Keys.begin(), Keys.end(),
                             [&](const std::string& Key) { return Context.UsedNames.contains(Key); });
     };

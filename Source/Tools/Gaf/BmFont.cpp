@@ -17,7 +17,9 @@ const FSheetPlace* PlaceOf(uint32_t Number, std::span<const uint32_t> PageList, 
 {
     const auto Found = std::find(PageList.begin(), PageList.end(), Number);
     if (Found == PageList.end() || static_cast<size_t>(Found - PageList.begin()) >= Places.size())
+    {
         return nullptr;
+    }
     return &Places[static_cast<size_t>(Found - PageList.begin())];
 }
 } // namespace
@@ -52,8 +54,7 @@ std::string BuildBmFontText(const FGafFont& Font, std::string_view GafName, uint
         {
             const FBitmap& Bitmap = Bitmaps[Glyph.Bitmap - 1];
             const FSheetPlace* Place = PlaceOf(Glyph.Bitmap, PageList, Places);
-            const int64_t Advance =
-                bProportional ? int64_t{Font.CharSpacing} + Bitmap.Width : int64_t{Font.Advance};
+            const int64_t Advance = bProportional ? int64_t{Font.CharSpacing} + Bitmap.Width : int64_t{Font.Advance};
             Chars += fmt::format("char id={} x={} y={} width={} height={} xoffset={} yoffset={} xadvance={} page=0 "
                                  "chnl=15\n",
                                  Id, Place ? Place->X : 0, Place ? Place->Y : 0, Bitmap.Width, Bitmap.Height,

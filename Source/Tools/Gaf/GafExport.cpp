@@ -1,8 +1,8 @@
 #include "Tools/Gaf/GafExport.h"
 
 #include "Resources/Gaf/GafFonts.h"
-#include "Resources/Gaf/GafSprites.h"
 #include "Resources/Gaf/GafSounds.h"
+#include "Resources/Gaf/GafSprites.h"
 #include "Tools/Extract/OutputFiles.h"
 #include "Tools/Extract/TreeNames.h"
 #include "Tools/JsonWriter.h"
@@ -67,16 +67,19 @@ FGafContents DecodeContents(std::span<const uint8_t> Bytes, const FCodePageTable
 {
     FGafContents Contents;
     Contents.Bitmaps = DecodeGafSprites(Bytes).value_or(std::vector<FBitmap>{});
-    Contents.Animations =
-        DecodeGafAnimations(Bytes, Contents.Bitmaps.size()).value_or(std::vector<FGafAnimation>{});
+    Contents.Animations = DecodeGafAnimations(Bytes, Contents.Bitmaps.size()).value_or(std::vector<FGafAnimation>{});
     Contents.Sounds = DecodeGafSounds(Bytes).value_or(std::vector<Sound::FSample>{});
     Contents.Fonts = DecodeGafFonts(Bytes).value_or(std::vector<FGafFont>{});
     for (const FBitmap& Bitmap : Contents.Bitmaps)
+    {
         Contents.Pictures.push_back(BitmapToRgba(Bitmap));
+    }
     Contents.Used.assign(Contents.Bitmaps.size(), false);
     // Names are texts of the archive's code page like every other.
     for (FGafAnimation& Animation : Contents.Animations)
+    {
         Animation.Name = CodePageToUtf8(Animation.Name, Table);
+    }
     return Contents;
 }
 
@@ -92,7 +95,9 @@ FSheetLayout LayOutSheet(const FGafContents& Contents)
         for (const FGafFrame& Frame : Animation.Frames)
         {
             if (!IsValidBitmap(Frame.Bitmap, Contents.Bitmaps.size()))
+            {
                 continue;
+            }
             const FBitmap& Bitmap = Contents.Bitmaps[Frame.Bitmap - 1];
             const FFrameCorner Corner = PlaceMirrored(Frame, Bitmap);
             const int64_t FrameRight = int64_t{Corner.Left} + Bitmap.Width;
@@ -132,7 +137,9 @@ FSheetLayout LayOutSheet(const FGafContents& Contents)
 void SetError(FExtractedEntry& Entry, std::string Message)
 {
     if (Entry.Error.empty())
+    {
         Entry.Error = std::move(Message);
+    }
 }
 
 bool WriteSounds(FGafOutput& Out, const FGafContents& Contents, std::vector<std::string>& SoundNames)
@@ -147,7 +154,9 @@ bool WriteSounds(FGafOutput& Out, const FGafContents& Contents, std::vector<std:
             return false;
         }
         if (!WriteOutputFile(Out.Context, Out.Entry, Base + ".wav", *Wav))
+        {
             return false;
+        }
         SoundNames.emplace_back(LastTreeComponent(Base + ".wav"));
     }
     return true;
@@ -175,12 +184,16 @@ std::optional<std::string> WriteAnimationSheet(FGafOutput& Out, FGafContents& Co
         {
             const FGafFrame& Frame = Animation.Frames[FrameIndex];
             if (!IsValidBitmap(Frame.Bitmap, Contents.Bitmaps.size()))
+            {
                 continue;
+            }
             const FBitmap& Bitmap = Contents.Bitmaps[Frame.Bitmap - 1];
             const FFrameCorner Corner = PlaceMirrored(Frame, Bitmap);
             const uint64_t Cell = static_cast<uint64_t>(Layout.FirstCells[AnimationIndex]) + FrameIndex;
-            const int64_t X = Corner.Left - Layout.Left + static_cast<int64_t>(Layout.CellWidth * (Cell % Layout.Columns));
-            const int64_t Y = Corner.Top - Layout.Top + static_cast<int64_t>(Layout.CellHeight * (Cell / Layout.Columns));
+            const int64_t X =
+                Corner.Left - Layout.Left + static_cast<int64_t>(Layout.CellWidth * (Cell % Layout.Columns));
+            const int64_t Y =
+                Corner.Top - Layout.Top + static_cast<int64_t>(Layout.CellHeight * (Cell / Layout.Columns));
             BlitRgba(Sheet, Contents.Pictures[Frame.Bitmap - 1], static_cast<uint32_t>(X), static_cast<uint32_t>(Y),
                      Frame.bMirrorX, Frame.bMirrorY);
             Contents.Used[Frame.Bitmap - 1] = true;
@@ -228,7 +241,9 @@ void WriteFrame(FJsonWriter& Writer, const FGafFrame& Frame, const std::vector<s
     Writer.KeyUnsigned("EventFlags", Frame.EventFlags);
     Writer.KeyUnsigned("EventValue", Frame.EventValue);
     if ((Frame.EventFlags & 1) != 0 && Frame.EventValue >= 1 && Frame.EventValue <= SoundNames.size())
+    {
         Writer.KeyString("Sound", SoundNames[Frame.EventValue - 1]);
+    }
     Writer.EndObject();
 }
 
@@ -252,7 +267,9 @@ void WriteAnimations(FJsonWriter& Writer, const FGafContents& Contents, const FS
         Writer.Key("Frames");
         Writer.BeginArray();
         for (const FGafFrame& Frame : Animation.Frames)
+        {
             WriteFrame(Writer, Frame, SoundNames);
+        }
         Writer.EndArray();
         Writer.EndObject();
     }
@@ -262,12 +279,17 @@ void WriteAnimations(FJsonWriter& Writer, const FGafContents& Contents, const FS
 std::vector<uint32_t> FontPageList(const FGafFont& Font, FGafContents& Contents)
 {
     std::vector<uint32_t> PageList;
-    const auto Take = [&](uint32_t Number) {
+    const auto Take = [&](uint32_t Number)
+    {
         if (!IsValidBitmap(Number, Contents.Bitmaps.size()))
+        {
             return;
+        }
         Contents.Used[Number - 1] = true;
         if (std::find(PageList.begin(), PageList.end(), Number) == PageList.end())
+        {
             PageList.push_back(Number);
+        }
     };
     for (const FGafGlyph& Glyph : Font.Glyphs)
     {
@@ -286,7 +308,9 @@ void WriteGlyphs(FJsonWriter& Writer, const FGafFont& Font, const FCodePageTable
         const FGafGlyph& Glyph = Font.Glyphs[Index];
         if (Glyph.Bitmap == 0 && Glyph.OffsetX == 0 && Glyph.OffsetY == 0 && Glyph.OverlayBitmap == 0 &&
             Glyph.OverlayOffsetX == 0 && Glyph.OverlayOffsetY == 0)
+        {
             continue;
+        }
         Writer.BeginObject();
         Writer.KeyUnsigned("Byte", static_cast<uint32_t>(Index + 1));
         Writer.KeyUnsigned("Code", GlyphCodePoint(static_cast<uint32_t>(Index + 1), Table));
@@ -316,13 +340,17 @@ bool WriteFont(FGafOutput& Out, FGafContents& Contents, size_t FontIndex, const 
     if (!PageList.empty())
     {
         if (!WriteSheetPages(Out.Context, Out.Entry, Writer, Base + ".png", Contents.Pictures, PageList, &Places))
+        {
             return false;
+        }
         PageFileName = std::string(LastTreeComponent(Base)) + ".png";
     }
-    const std::string FontText = BuildBmFontText(Font, Out.Name, Number, PageFileName, Contents.Bitmaps, PageList,
-                                                 Places, Table);
+    const std::string FontText =
+        BuildBmFontText(Font, Out.Name, Number, PageFileName, Contents.Bitmaps, PageList, Places, Table);
     if (!WriteOutputText(Out.Context, Out.Entry, Base + ".fnt", FontText))
+    {
         return false;
+    }
     Writer.KeyString("File", std::string(LastTreeComponent(Base)) + ".fnt");
     Writer.KeyUnsigned("Flags", Font.Flags);
     Writer.KeyBool("Proportional", (Font.Flags & 1) != 0);
@@ -346,16 +374,22 @@ bool WriteLeftovers(FGafOutput& Out, const FGafContents& Contents)
     for (size_t Index = 0; Index < Contents.Used.size(); ++Index)
     {
         if (!Contents.Used[Index])
+        {
             Leftovers.push_back(static_cast<uint32_t>(Index + 1));
+        }
     }
     if (Leftovers.empty())
+    {
         return true;
+    }
     Out.Writer.Key("Leftovers");
     Out.Writer.BeginObject();
     const std::string Base = UniqueFileName(Out.Context, Out.Folder, "Bitmaps", "png");
     if (!WriteSheetPages(Out.Context, Out.Entry, Out.Writer, Base + ".png", Contents.Pictures, Leftovers, nullptr,
                          Contents.Bitmaps))
+    {
         return false;
+    }
     Out.Writer.EndObject();
     return true;
 }
@@ -365,9 +399,13 @@ std::string_view BlendName(uint32_t DrawFlags)
 {
     const uint32_t Mode = DrawFlags & 0xFE;
     if (Mode == 6)
+    {
         return "Additive";
+    }
     if (Mode == 8)
+    {
         return "InverseSource";
+    }
     return "Normal";
 }
 
@@ -378,7 +416,9 @@ bool ExportGaf(FExtractContext& Context, FExtractedEntry& Entry, std::string_vie
     FGafContents Contents = DecodeContents(Bytes, Table);
     std::vector<std::string> SoundNames;
     if (!WriteSounds(Out, Contents, SoundNames))
+    {
         return false;
+    }
 
     FJsonWriter& Writer = Out.Writer;
     Writer.BeginObject();
@@ -390,7 +430,9 @@ bool ExportGaf(FExtractContext& Context, FExtractedEntry& Entry, std::string_vie
     {
         const auto Written = WriteAnimationSheet(Out, Contents, Layout);
         if (!Written)
+        {
             return false;
+        }
         SheetName = *Written;
     }
     Writer.KeyString("Image", SheetName);
@@ -410,18 +452,24 @@ bool ExportGaf(FExtractContext& Context, FExtractedEntry& Entry, std::string_vie
     Writer.Key("Sounds");
     Writer.BeginArray();
     for (const std::string& Name : SoundNames)
+    {
         Writer.String(Name);
+    }
     Writer.EndArray();
     Writer.Key("Fonts");
     Writer.BeginArray();
     for (size_t Index = 0; Index < Contents.Fonts.size(); ++Index)
     {
         if (!WriteFont(Out, Contents, Index, Table))
+        {
             return false;
+        }
     }
     Writer.EndArray();
     if (!WriteLeftovers(Out, Contents))
+    {
         return false;
+    }
     Writer.EndObject();
     return WriteOutputText(Context, Entry, fmt::format("{}/{}.json", Out.Folder, Out.Name), Writer.Text);
 }

@@ -29,7 +29,9 @@ FImageRgba BlankImage(uint64_t Width, uint64_t Height)
 void SetError(FExtractedEntry& Entry, std::string Message)
 {
     if (Entry.Error.empty())
+    {
         Entry.Error = std::move(Message);
+    }
 }
 } // namespace
 
@@ -66,24 +68,32 @@ std::optional<FPackedSheet> PackSheet(std::span<const FImageRgba> Pictures)
             ShelfHeight = 0;
         }
         if (Y > MaxSheetSide)
+        {
             return std::nullopt;
+        }
         Sheet.Places[Index] = {static_cast<uint32_t>(X), static_cast<uint32_t>(Y)};
         ShelfHeight = std::max<uint64_t>(ShelfHeight, Pictures[Index].Height);
         X += uint64_t{Pictures[Index].Width} + 1;
     }
     const uint64_t Height = Y + ShelfHeight == 0 ? 1 : Y + ShelfHeight;
     if (!IsSheetSizeAllowed(Width, Height))
+    {
         return std::nullopt;
+    }
     Sheet.Image = BlankImage(Width, Height);
     for (size_t Index = 0; Index < Pictures.size(); ++Index)
+    {
         BlitRgba(Sheet.Image, Pictures[Index], Sheet.Places[Index].X, Sheet.Places[Index].Y, false, false);
+    }
     return Sheet;
 }
 
 std::optional<FPackedSheet> PackGridSheet(std::span<const FImageRgba> Pictures, std::span<const FBitmap> Bitmaps)
 {
     if (Pictures.empty() || Pictures.size() != Bitmaps.size())
+    {
         return std::nullopt;
+    }
     int64_t Left = Bitmaps[0].X;
     int64_t Top = Bitmaps[0].Y;
     int64_t Right = Left;
@@ -101,7 +111,9 @@ std::optional<FPackedSheet> PackGridSheet(std::span<const FImageRgba> Pictures, 
     const uint64_t Rows = (Pictures.size() + Columns - 1) / Columns;
     if (CellWidth > MaxSheetSide || CellHeight > MaxSheetSide ||
         !IsSheetSizeAllowed(Columns * CellWidth, Rows * CellHeight))
+    {
         return std::nullopt;
+    }
     FPackedSheet Sheet;
     Sheet.Image = BlankImage(Columns * CellWidth, Rows * CellHeight);
     for (size_t Index = 0; Index < Pictures.size(); ++Index)
@@ -124,7 +136,9 @@ bool WriteSheetPages(FExtractContext& Context, FExtractedEntry& Entry, FJsonWrit
     {
         Pictures.push_back(AllPictures[Number - 1]);
         if (!Bitmaps.empty())
+        {
             PageBitmaps.push_back(Bitmaps[Number - 1]);
+        }
     }
     const auto Sheet = Bitmaps.empty() ? PackSheet(Pictures) : PackGridSheet(Pictures, PageBitmaps);
     if (!Sheet)
@@ -151,6 +165,8 @@ bool WriteSheetPages(FExtractContext& Context, FExtractedEntry& Entry, FJsonWrit
     }
     Writer.EndArray();
     if (PlacesOut)
+    {
         *PlacesOut = Sheet->Places;
+    }
     return true;
 }

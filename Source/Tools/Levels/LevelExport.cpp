@@ -1,9 +1,9 @@
 #include "Tools/Levels/LevelExport.h"
 
+#include "Core/Random.h"
+#include "Game/Build/WorldBuild.h"
 #include "Game/Level/LevelLoader.h"
 #include "Game/Terrain/TerrainCollision.h"
-#include "Game/Build/WorldBuild.h"
-#include "Core/Random.h"
 #include "Resources/Archive/ResourceArchive.h"
 #include "Resources/Text/TextHelpers.h"
 #include "Tools/Extract/OutputFiles.h"
@@ -25,9 +25,9 @@ constexpr uint32_t BlockHeight = 32;
 constexpr uint32_t TilesetMostColumns = 16;
 
 constexpr std::array<std::string_view, 16> TerrainKindNames = {
-    "None",           "Bridge",    "Corner",   "Ground",    "GroundLeftWall", "GroundRightWall",
-    "HalfGround",     "HalfRoof",  "HorizontalWall", "LeftWall", "Obstacle", "RightWall",
-    "Roof",           "RoofPlus",  "WallCorner", "Water"};
+    "None",       "Bridge",   "Corner",         "Ground",   "GroundLeftWall", "GroundRightWall",
+    "HalfGround", "HalfRoof", "HorizontalWall", "LeftWall", "Obstacle",       "RightWall",
+    "Roof",       "RoofPlus", "WallCorner",     "Water"};
 
 struct FTileset
 {
@@ -58,7 +58,9 @@ std::expected<FBlock, std::string> ReadLevelBlocks(const FResourceArchive& Archi
 {
     const auto Bytes = Archive.Read(Name);
     if (!Bytes)
+    {
         return std::unexpected(std::string(Missing));
+    }
     return ParseBlockFile(
         CodePageToUtf8(std::string_view(reinterpret_cast<const char*>(Bytes->data()), Bytes->size()), Table));
 }
@@ -76,7 +78,9 @@ void WriteSlotRow(std::string& Text, const FLevel& Level, uint32_t Slot)
             const uint16_t Value =
                 bInside ? static_cast<uint16_t>(Level.CellAt(Column, Row).Layers[Slot]) : uint16_t{0};
             if (Row > 0 || Column > 0)
+            {
                 Text += ',';
+            }
             Text += fmt::format("{}", Value);
         }
     }
@@ -108,7 +112,8 @@ std::string BuildTerrainJson(const FExtractContext& Context, const FLevel& Level
     Writer.BeginArray();
     for (size_t Index = 0; Index < Level.Objects.size(); ++Index)
     {
-        const size_t Kind = Index + 1 < Level.ObjectKinds.size() ? static_cast<size_t>(Level.ObjectKinds[Index + 1]) : 0;
+        const size_t Kind =
+            Index + 1 < Level.ObjectKinds.size() ? static_cast<size_t>(Level.ObjectKinds[Index + 1]) : 0;
         Writer.BeginObject();
         Writer.KeyUnsigned("Index", static_cast<uint32_t>(Index + 1));
         Writer.KeyStringView("Type", TerrainKindName(static_cast<uint32_t>(Kind)));
@@ -138,17 +143,25 @@ std::expected<std::vector<FExtractedFile>, std::string> WriteLevelFiles(FExtract
 {
     auto Level = LoadLevel(Archive, LevelPath);
     if (!Level)
+    {
         return std::unexpected(Level.error());
+    }
     const std::string Path(LevelPath);
     const auto Objects = ReadLevelBlocks(Archive, Path + ".3do", "no .3do", Table);
     const auto Paths = ReadLevelBlocks(Archive, Path + ".3dp", "no .3dp", Table);
     auto Collision = BuildTerrainCollision(*Level);
     if (!Objects)
+    {
         return std::unexpected(Objects.error());
+    }
     if (!Paths)
+    {
         return std::unexpected(Paths.error());
+    }
     if (!Collision)
+    {
         return std::unexpected(Collision.error());
+    }
 
     FRandom Random;
     const std::vector<FAnimatedScenery> Scenery = LoadAnimatedScenery(*Level, Archive, Random);
@@ -158,15 +171,22 @@ std::expected<std::vector<FExtractedFile>, std::string> WriteLevelFiles(FExtract
     const FTileset Tileset = BuildTileset(*Level);
     const auto Png = EncodePng(Tileset.Image);
     if (!Png || !WriteOutputFile(Context, Scratch, JoinTreePath(LevelFolder, "Tileset.png"), *Png))
+    {
         return std::unexpected(std::string("cannot write the tileset"));
-    const FTiledMapSource Source{Context, *Level, *Objects, *Collision, Scenery, LevelFolder,
-                                 Tileset.Image.Width, Tileset.Image.Height, Tileset.Columns};
+    }
+    const FTiledMapSource Source{
+        Context,        *Level, *Objects, *Collision, Scenery, LevelFolder, Tileset.Image.Width, Tileset.Image.Height,
+        Tileset.Columns};
     const std::string MapName = fmt::format("{}.tmj", LastTreeComponent(LevelFolder));
     if (!WriteOutputText(Context, Scratch, JoinTreePath(LevelFolder, MapName), BuildTiledMap(Source)))
+    {
         return std::unexpected(std::string("cannot write the map"));
+    }
     if (!WriteOutputText(Context, Scratch, JoinTreePath(LevelFolder, "Terrain.json"),
                          BuildTerrainJson(Context, *Level, LevelFolder, Table)))
+    {
         return std::unexpected(std::string("cannot write the terrain"));
+    }
     return std::move(Scratch.Files);
 }
 } // namespace
@@ -236,7 +256,9 @@ void BeginTiledObjectGroup(FJsonWriter& Writer, std::string_view Name, uint32_t 
 bool FailLevelEntries(std::span<FExtractedEntry*> Entries, std::string_view Message)
 {
     for (FExtractedEntry* Entry : Entries)
+    {
         Entry->Error = std::string(Message);
+    }
     return false;
 }
 
@@ -245,8 +267,12 @@ bool ExportLevel(FExtractContext& Context, std::span<FExtractedEntry*> Entries, 
 {
     auto Files = WriteLevelFiles(Context, LevelFolder, LevelPath, Archive, Table);
     if (!Files)
+    {
         return FailLevelEntries(Entries, Files.error());
+    }
     for (FExtractedEntry* Entry : Entries)
+    {
         Entry->Files.insert(Entry->Files.end(), Files->begin(), Files->end());
+    }
     return true;
 }

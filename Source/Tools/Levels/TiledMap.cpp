@@ -47,9 +47,13 @@ void WriteMapProperties(FJsonWriter& Writer, const FTiledMapSource& Source)
         // Only the file's first line is its format; a later property that
         // looks like one keeps its own name.
         if (Index == 0 && IsFormatLine(Properties[0].Key, Properties[0].Value))
+        {
             WriteTiledStringProperty(Writer, "Format", Properties[0].Key);
+        }
         else
+        {
             WriteTiledStringProperty(Writer, Properties[Index].Key, Properties[Index].Value);
+        }
     }
     WriteTiledIntProperty(Writer, "WorldExtentX", Source.Level.Width);
     WriteTiledIntProperty(Writer, "WorldExtentY", Source.Level.Height);
@@ -113,7 +117,9 @@ void WriteTileLayers(FJsonWriter& Writer, const FLevel& Level, FTiledIds& Ids)
         {
             const size_t Index = Layer * LayerCells + Cell;
             if (Cell > 0)
+            {
                 Text += ',';
+            }
             Text += fmt::format("{}", Index < Level.MapCells.size() ? Level.MapCells[Index] : 0u);
         }
         Text += ']';
@@ -138,20 +144,26 @@ void WritePlacedObject(FJsonWriter& Writer, const FTiledMapSource& Source, const
     for (const FBlockProperty& Property : Block.Properties)
     {
         if (Property.Key != "Class-name" && Property.Key != "Position")
+        {
             WriteTiledStringProperty(Writer, Property.Key, Property.Value);
+        }
     }
     if (!Block.Children.empty())
     {
         FJsonWriter Blocks;
         Blocks.BeginArray();
         for (const FBlock& Child : Block.Children)
+        {
             BlockToJson(Blocks, Child, false);
+        }
         Blocks.EndArray();
         WriteTiledStringProperty(Writer, "Blocks", Blocks.Text);
     }
     const std::vector<FPlacedObject>& Placed = Source.Level.PlacedObjects;
     if (Record < Placed.size() && Placed[Record].Behaviour == "Player")
+    {
         WriteTiledStringProperty(Writer, "Spawn", "Player");
+    }
     Writer.EndArray();
     Writer.EndObject();
 }
@@ -160,7 +172,9 @@ void WriteObjects(FJsonWriter& Writer, const FTiledMapSource& Source, FTiledIds&
 {
     BeginTiledObjectGroup(Writer, "Objects", Ids.NextLayer++);
     for (size_t Record = 0; Record < Source.Objects.Children.size(); ++Record)
+    {
         WritePlacedObject(Writer, Source, Source.Objects.Children[Record], Record, Ids);
+    }
     EndObjectGroup(Writer);
 }
 
@@ -170,7 +184,9 @@ void WritePatrolPaths(FJsonWriter& Writer, const FLevel& Level, FTiledIds& Ids)
     for (const FPatrolPath& Path : Level.PatrolPaths)
     {
         if (Path.Points.empty())
+        {
             continue;
+        }
         const FPathPoint First = Path.Points[0];
         Writer.BeginObject();
         Writer.KeyUnsigned("id", Ids.NextObject++);
@@ -261,12 +277,15 @@ void WriteCollision(FJsonWriter& Writer, const FTiledMapSource& Source, FTiledId
 std::pair<float, float> ReadObjectPosition(std::string_view Text)
 {
     const size_t Comma = Text.find(',');
-    const auto Side = [](std::string_view Piece) {
+    const auto Side = [](std::string_view Piece)
+    {
         const auto Value = ParseFloat(Piece);
         return Value && std::isfinite(*Value) ? *Value : 0.0f;
     };
     if (Comma == std::string_view::npos)
+    {
         return {0.0f, 0.0f};
+    }
     return {Side(Text.substr(0, Comma)), Side(Text.substr(Comma + 1))};
 }
 

@@ -2,8 +2,8 @@
 
 // The Tiled map text of a loaded level.
 
-#include "Game/State/FxRecords.h"
 #include "Game/Level/Level.h"
+#include "Game/State/FxRecords.h"
 #include "Game/Terrain/TerrainCollision.h"
 #include "Resources/BlockText/BlockText.h"
 #include "Tools/CodePage.h"

@@ -65,10 +65,12 @@ TEST(ClassLibraryJson, RecognisesFormatLines)
         const char* Key;
         const char* Value;
         bool bFormat;
-    } Cases[] = {{"1.3", "", true}, {"2.a", "", true}, {"1", "", false},
+    } Cases[] = {{"1.3", "", true}, {"2.a", "", true},   {"1", "", false},
                  {".5", "", false}, {"1.3", "x", false}, {"", "", false}};
     for (const auto& Case : Cases)
+    {
         EXPECT_EQ(IsFormatLine(Case.Key, Case.Value), Case.bFormat) << Case.Key << "=" << Case.Value;
+    }
 }
 
 TEST(ClassLibraryJson, LaysOutNestedBlocksWithTabs)
@@ -132,7 +134,9 @@ TEST(ClassLibraryJson, LibrariesSurviveTheRoundTrip)
         "1.3\nroot = 1\n] []\n",
     };
     for (const char* Library : Libraries)
+    {
         ExpectRoundTrip(Library);
+    }
 }
 
 TEST(ClassLibraryJson, RefusesTextsThatWouldAddLinesOrBlocks)
@@ -141,10 +145,15 @@ TEST(ClassLibraryJson, RefusesTextsThatWouldAddLinesOrBlocks)
     {
         const char* Key;
         const char* Value;
-    } Cases[] = {{"Energy", "40\n]\nTYPE Evil ["}, {"Energy", "40 # hidden"}, {"Key[", "1"},
-                 {"Line\rBreak", ""}, {"Trailing ", "x"}};
+    } Cases[] = {{"Energy", "40\n]\nTYPE Evil ["},
+                 {"Energy", "40 # hidden"},
+                 {"Key[", "1"},
+                 {"Line\rBreak", ""},
+                 {"Trailing ", "x"}};
     for (const auto& Case : Cases)
+    {
         EXPECT_FALSE(FormatBlockList(BlockWith(Case.Key, Case.Value), "1.3", {})) << Case.Key << Case.Value;
+    }
 
     FBlock BadHeader = BlockWith("K", "V");
     BadHeader.Children[0].Keyword = "TYPE Two";

@@ -2,8 +2,8 @@
 #include "Tools/JsonValue.h"
 #include "Tools/ToolFiles.h"
 
-#include "Support/TempFolder.h"
 #include "Extract/ToolClients.h"
+#include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,9 @@ namespace
 void AppendWord(std::vector<uint8_t>& Out, uint32_t Value)
 {
     for (int Shift = 0; Shift < 32; Shift += 8)
+    {
         Out.push_back(static_cast<uint8_t>(Value >> Shift));
+    }
 }
 
 std::vector<uint8_t> Recording(const std::vector<FRecordedStep>& Steps, uint32_t Count)
@@ -50,7 +52,9 @@ struct FDemoExport
         Entry.Name = std::move(Name);
         bResult = ExportDemo(Context, Entry, "Cave/Levels/Demo/Recording", Bytes);
         if (const auto Written = ReadWholeFile(Folder / "Cave/Levels/Demo/Recording.json"))
+        {
             Text.assign(Written->begin(), Written->end());
+        }
     }
 };
 } // namespace
@@ -121,7 +125,8 @@ TEST(DemoJson, ReadsTheEntryItWasGivenAndRefusesShortRecordings)
 
 TEST(DemoJson, JsonToDemoReadsWhatItIsGiven)
 {
-    const auto Word = [](const std::vector<uint8_t>& Bytes, size_t Offset) {
+    const auto Word = [](const std::vector<uint8_t>& Bytes, size_t Offset)
+    {
         uint32_t Value = 0;
         std::memcpy(&Value, Bytes.data() + Offset, 4);
         return Value;

@@ -8,6 +8,7 @@
 #include "Tools/ToolFiles.h"
 #include "Tools/ToolImages.h"
 
+#include "Extract/ToolClients.h"
 #include "Resources/Images/Tga.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/BitmapBuilders.h"
@@ -16,7 +17,6 @@
 #include "Support/LevelBuilder.h"
 #include "Support/TempFolder.h"
 #include "Support/TgaBuilder.h"
-#include "Extract/ToolClients.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -36,7 +36,9 @@ std::optional<FJsonValue> ReadJson(const std::filesystem::path& Path)
 {
     const auto Bytes = ReadWholeFile(Path);
     if (!Bytes)
+    {
         return std::nullopt;
+    }
     return ParseJsonText(AsText(*Bytes));
 }
 
@@ -45,8 +47,8 @@ std::vector<uint8_t> DemoBytes()
     std::vector<uint8_t> Bytes = {2, 0, 0, 0};
     for (int Record = 0; Record < 2; ++Record)
     {
-        const uint8_t Step[20] = {static_cast<uint8_t>(10 * Record), 0, 0, 0, 1, 0, 0, 0, 0, 0, 0xC0, 0x42,
-                                  0, 0, 0x40, 0x42, 5, 0, 0, 0};
+        const uint8_t Step[20] = {
+            static_cast<uint8_t>(10 * Record), 0, 0, 0, 1, 0, 0, 0, 0, 0, 0xC0, 0x42, 0, 0, 0x40, 0x42, 5, 0, 0, 0};
         Bytes.insert(Bytes.end(), Step, Step + 20);
     }
     return Bytes;
@@ -86,7 +88,9 @@ Fixture::FArchiveBuilder MixedArchive()
     Fixture::FLevelBuilder Level("cave", "t1c1");
     Level.PlayerStart(96, 48);
     for (FArchiveFile& File : Level.Files())
+    {
         Archive.Add(File.Name, std::move(File.Data));
+    }
     Archive.Add("qzconf.txt", "# settings: caf\xE9\r\n");
     Archive.Add("pic.tga", Fixture::BuildTga(Fixture::MakeTestImage(5, 3)));
     Archive.Add("pic.png", *EncodePng(Fixture::MakeTestImage(2, 2)));
@@ -122,7 +126,9 @@ const FJsonValue* FindEntry(const FJsonValue& Archive, std::string_view Name)
     for (const FJsonValue& Entry : FindJsonMember(Archive, "Entries").Items)
     {
         if (FindJsonMember(Entry, "Name").String == Name)
+        {
             return &Entry;
+        }
     }
     return nullptr;
 }
@@ -133,7 +139,9 @@ std::vector<std::string> FilesOf(const FJsonValue& Archive, std::string_view Nam
     if (const FJsonValue* Entry = FindEntry(Archive, Name))
     {
         for (const FJsonValue& File : FindJsonMember(*Entry, "Files").Items)
+        {
             Paths.push_back(FindJsonMember(File, "Path").String);
+        }
     }
     return Paths;
 }
@@ -145,7 +153,9 @@ std::map<std::string, std::vector<uint8_t>> TreeFiles(const std::filesystem::pat
     for (const auto& Item : std::filesystem::recursive_directory_iterator(Root))
     {
         if (Item.is_regular_file())
+        {
             Files[std::filesystem::relative(Item.path(), Root).generic_string()] = *ReadWholeFile(Item.path());
+        }
     }
     return Files;
 }
@@ -195,7 +205,9 @@ TEST(ExtractCommand, ExtractsAnArchiveIntoATreeThatItsManifestAccountsFor)
     }
     // Apart from the level's shared files, no file belongs to two entries.
     for (const auto& [Path, Count] : Seen)
+    {
         EXPECT_TRUE(Count == 1 || Path.starts_with("Cave/Levels/T1C1/")) << Path;
+    }
     EXPECT_EQ(TreeFiles(Root).size(), Seen.size() + 1);
 
     EXPECT_EQ(FilesOf(Written, "pic.png"), std::vector<std::string>{"Text/Pic.png"});
@@ -233,8 +245,7 @@ TEST(ExtractCommand, ExtractsAnArchiveIntoATreeThatItsManifestAccountsFor)
         {
             const auto Decoded = DecodePng(Bytes);
             ASSERT_TRUE(Decoded) << Path;
-            EXPECT_EQ(ToolClients::PngSize(Root / Path), fmt::format("{}x{}", Decoded->Width, Decoded->Height))
-                << Path;
+            EXPECT_EQ(ToolClients::PngSize(Root / Path), fmt::format("{}x{}", Decoded->Width, Decoded->Height)) << Path;
         }
         else if (Extension == "wav")
         {

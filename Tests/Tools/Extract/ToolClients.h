@@ -19,13 +19,19 @@ inline std::optional<std::string> Capture(const std::string& CommandLine)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> Pipe(::popen((CommandLine + " 2>/dev/null").c_str(), "r"), ::pclose);
     if (!Pipe)
+    {
         return std::nullopt;
+    }
     std::string Out;
     char Buffer[4096];
     while (const size_t Read = std::fread(Buffer, 1, sizeof(Buffer), Pipe.get()))
+    {
         Out.append(Buffer, Read);
+    }
     if (::pclose(Pipe.release()) != 0)
+    {
         return std::nullopt;
+    }
     return Out;
 }
 
@@ -47,10 +53,15 @@ inline std::optional<std::string> WavFacts(const std::filesystem::path& Path)
     const auto Channels = Capture("soxi -c " + Quote(Path));
     const auto Samples = Capture("soxi -s " + Quote(Path));
     if (!Rate || !Channels || !Samples)
+    {
         return std::nullopt;
-    const auto Trim = [](std::string Text) {
+    }
+    const auto Trim = [](std::string Text)
+    {
         while (!Text.empty() && (Text.back() == '\n' || Text.back() == ' '))
+        {
             Text.pop_back();
+        }
         return Text;
     };
     return Trim(*Rate) + " " + Trim(*Channels) + " " + Trim(*Samples);

@@ -14,12 +14,25 @@ TEST(TreeNames, ToFileNameMakesPascalCaseWords)
         const char* Text;
         const char* Expected;
     } Cases[] = {
-        {"v-menu", "VMenu"}, {"qz-motor", "QzMotor"}, {"cave", "Cave"},     {"a+b", "APlusB"},
-        {"level2b", "Level2b"}, {"t1u1", "T1U1"},   {"T2c1", "T2C1"},       {"t2c1x", "T2c1x"},
-        {"t21c", "T21c"},     {"_--", ""},         {"ab\xE9" "cd", "AbCd"}, {"MIXED_case", "MixedCase"},
+        {"v-menu", "VMenu"},
+        {"qz-motor", "QzMotor"},
+        {"cave", "Cave"},
+        {"a+b", "APlusB"},
+        {"level2b", "Level2b"},
+        {"t1u1", "T1U1"},
+        {"T2c1", "T2C1"},
+        {"t2c1x", "T2c1x"},
+        {"t21c", "T21c"},
+        {"_--", ""},
+        {"ab\xE9"
+         "cd",
+         "AbCd"},
+        {"MIXED_case", "MixedCase"},
     };
     for (const auto& Case : Cases)
+    {
         EXPECT_EQ(ToFileName(Case.Text), Case.Expected) << Case.Text;
+    }
 }
 
 TEST(TreeNames, SplitsOnBothSeparatorsAndDropsEmptyPieces)
@@ -116,7 +129,9 @@ TEST(OutputFiles, RefusesPathsThatLeaveTheRootAndReportsFailedWrites)
     // No temporary file is left behind.
     size_t Count = 0;
     for ([[maybe_unused]] const auto& Item : std::filesystem::directory_iterator(Folder / "Out"))
+    {
         ++Count;
+    }
     EXPECT_EQ(Count, 1u);
 }
 
@@ -129,13 +144,13 @@ TEST(WriteWav, WritesSixteenBitPcmWithRoundedClampedValues)
     const auto Wav = WriteWav(Sample);
     ASSERT_TRUE(Wav);
     ASSERT_EQ(Wav->size(), 44u + 12u);
-    const auto U32 = [&](size_t At) {
+    const auto U32 = [&](size_t At)
+    {
         return uint32_t{(*Wav)[At]} | uint32_t{(*Wav)[At + 1]} << 8 | uint32_t{(*Wav)[At + 2]} << 16 |
                uint32_t{(*Wav)[At + 3]} << 24;
     };
-    const auto I16 = [&](size_t Index) {
-        return static_cast<int16_t>((*Wav)[44 + 2 * Index] | (*Wav)[45 + 2 * Index] << 8);
-    };
+    const auto I16 = [&](size_t Index)
+    { return static_cast<int16_t>((*Wav)[44 + 2 * Index] | (*Wav)[45 + 2 * Index] << 8); };
     EXPECT_EQ(std::string(Wav->begin(), Wav->begin() + 4), "RIFF");
     EXPECT_EQ(U32(4), 36u + 12u);
     EXPECT_EQ(U32(24), 22050u);
@@ -143,5 +158,7 @@ TEST(WriteWav, WritesSixteenBitPcmWithRoundedClampedValues)
     EXPECT_EQ(U32(40), 12u);
     const int16_t Expected[] = {32767, -32768, 16384, 32767, -32768, 1};
     for (size_t Index = 0; Index < 6; ++Index)
+    {
         EXPECT_EQ(I16(Index), Expected[Index]) << Index;
+    }
 }

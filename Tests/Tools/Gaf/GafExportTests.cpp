@@ -3,11 +3,11 @@
 #include "Tools/ToolFiles.h"
 #include "Tools/ToolImages.h"
 
+#include "Extract/ToolClients.h"
 #include "Support/BitmapBuilders.h"
 #include "Support/FontBuilder.h"
 #include "Support/GafBuilder.h"
 #include "Support/TempFolder.h"
-#include "Extract/ToolClients.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,9 @@ struct FExported
         Context.Root = Folder.Path();
         bResult = ExportGaf(Context, Entry, "Common/Menu/VMenu", Gaf, Table);
         if (const auto Bytes = ReadWholeFile(Folder / "Common/Menu/VMenu/VMenu.json"))
+        {
             Json = ParseJson(std::string_view(reinterpret_cast<const char*>(Bytes->data()), Bytes->size()));
+        }
     }
 
     const FJsonValue& Member(std::string_view Key) const { return FindJsonMember(*Json, Key); }
@@ -68,7 +70,9 @@ Sound::FSample Tone(uint32_t Rate, uint32_t Channels, size_t Frames)
     Sample.SampleRate = Rate;
     Sample.Channels = Channels;
     for (size_t Index = 0; Index < Frames * Channels; ++Index)
+    {
         Sample.Samples.push_back(static_cast<float>(Index % 64) / 64.0f - 0.5f);
+    }
     return Sample;
 }
 
@@ -135,7 +139,9 @@ TEST(ExportGaf, AnimationsWithoutBitmapsGiveNoSheet)
     EXPECT_EQ(Out.Member("Image").String, "");
     EXPECT_EQ(Out.Member("Columns").Number, 2);
     for (const char* Key : {"Rows", "CellWidth", "CellHeight", "PivotX", "PivotY"})
+    {
         EXPECT_EQ(Out.Member(Key).Number, 0) << Key;
+    }
     EXPECT_EQ(FindJsonMember(GetJsonItem(Out.Member("Animations"), 0), "FirstCell").Number, -1);
     ASSERT_EQ(Out.Entry.Files.size(), 1u);
     EXPECT_EQ(Out.Entry.Files[0].Path, "Common/Menu/VMenu/VMenu.json");
@@ -152,9 +158,9 @@ TEST(ExportGaf, MirroredFramesAreDrawnMirrored)
     Gaf.AddAnimation(Animation("both", {Frame(1), Mirrored}));
     const FExported Out(Gaf.Build());
     ASSERT_TRUE(Out.bResult) << Out.Entry.Error;
-    EXPECT_TRUE(FindJsonMember(GetJsonItem(FindJsonMember(GetJsonItem(Out.Member("Animations"), 0), "Frames"), 1),
-                               "MirrorX")
-                    .Bool);
+    EXPECT_TRUE(
+        FindJsonMember(GetJsonItem(FindJsonMember(GetJsonItem(Out.Member("Animations"), 0), "Frames"), 1), "MirrorX")
+            .Bool);
     const auto Sheet = DecodePng(Fixture::ReadWholeFile(Out.File("VMenu.png")));
     ASSERT_TRUE(Sheet);
     // The mirrored frame lies left of the origin: cells are 6 wide.
@@ -174,7 +180,9 @@ TEST(ExportGaf, NamesBlendModesAndLinksSounds)
         const char* Blend;
     } Blends[] = {{7, "Additive"}, {0x106, "Additive"}, {9, "InverseSource"}, {0, "Normal"}, {4, "Normal"}};
     for (const auto& Case : Blends)
+    {
         EXPECT_EQ(BlendName(Case.Flags), Case.Blend) << Case.Flags;
+    }
 
     Fixture::FGafBuilder Gaf;
     Gaf.AddBitmap(Fixture::SolidBitmap(2, 2, 0x1F));
@@ -195,7 +203,9 @@ TEST(ExportGaf, NamesBlendModesAndLinksSounds)
     const FJsonValue& Written = FindJsonMember(GetJsonItem(Out.Member("Animations"), 0), "Frames");
     EXPECT_EQ(FindJsonMember(GetJsonItem(Written, 0), "Sound").String, "Sound2.wav");
     for (size_t Index = 1; Index < 4; ++Index)
+    {
         EXPECT_EQ(FindJsonMember(GetJsonItem(Written, Index), "Sound").Kind, EJsonKind::Null) << Index;
+    }
     EXPECT_EQ(FindJsonMember(GetJsonItem(Written, 0), "DurationMs").Number, 42);
     if (ToolClients::Have("soxi"))
     {

@@ -43,7 +43,9 @@ TEST(PackSheet, PacksShelvesTallestFirst)
     {
         std::vector<FImageRgba> Pictures;
         for (const auto& [Width, Height] : Case.Sizes)
+        {
             Pictures.push_back(Picture(Width, Height));
+        }
         const auto Sheet = PackSheet(Pictures);
         ASSERT_TRUE(Sheet);
         EXPECT_EQ(Sheet->Image.Width, Case.PageWidth);
@@ -63,7 +65,9 @@ TEST(PackGridSheet, AlignsHotSpotsInEqualCells)
                                           Fixture::SolidBitmap(2, 2, 3, 0, 0)};
     std::vector<FImageRgba> Pictures;
     for (const FBitmap& Bitmap : Bitmaps)
+    {
         Pictures.push_back(BitmapToRgba(Bitmap));
+    }
     const auto Sheet = PackGridSheet(Pictures, Bitmaps);
     ASSERT_TRUE(Sheet);
     // Cells of 9 x 14 (from -5 to 4 and -10 to 4), two columns, two rows.

@@ -5,9 +5,9 @@
 #include "Tools/Levels/TiledMap.h"
 #include "Tools/ToolFiles.h"
 
+#include "Extract/ToolClients.h"
 #include "Support/LevelBuilder.h"
 #include "Support/TempFolder.h"
-#include "Extract/ToolClients.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,9 @@ std::optional<FJsonValue> ReadJson(const std::filesystem::path& Path)
 {
     const auto Bytes = ReadWholeFile(Path);
     if (!Bytes)
+    {
         return std::nullopt;
+    }
     return ParseJson(std::string_view(reinterpret_cast<const char*>(Bytes->data()), Bytes->size()));
 }
 
@@ -36,9 +38,13 @@ struct FExtractedLevels
         Fixture::FArchiveBuilder Archive;
         std::map<std::string, std::vector<uint8_t>> Unique;
         for (const FArchiveFile& File : Files)
+        {
             Unique.try_emplace(File.Name, File.Data);
+        }
         for (auto& [Name, Data] : Unique)
+        {
             Archive.Add(Name, Data);
+        }
         const auto Path = Archive.Write(Folder / "qz-data.rsc");
         Context.Root = Folder / "Tree";
         Result = ExportArchive(Context, Path, "");
@@ -49,7 +55,9 @@ struct FExtractedLevels
         for (const FExtractedEntry& Each : Result.Entries)
         {
             if (Each.Name == Name)
+            {
                 return &Each;
+            }
         }
         return nullptr;
     }
@@ -62,7 +70,9 @@ const FJsonValue& Layer(const FJsonValue& Map, std::string_view Name)
     for (const FJsonValue& Each : FindJsonMember(Map, "layers").Items)
     {
         if (FindJsonMember(Each, "name").String == Name)
+        {
             return Each;
+        }
     }
     return FindJsonMember(Map, "missing");
 }
@@ -168,7 +178,9 @@ TEST(ExportLevel, LevelsWhoseCodesMeetKeepTheirOwnFolders)
 {
     std::vector<FArchiveFile> Files = SampleLevel("t1c1").Files();
     for (FArchiveFile& File : SampleLevel("t1c1-b").Files())
+    {
         Files.push_back(std::move(File));
+    }
     const FExtractedLevels Out(Files);
     const FExtractedEntry* First = Out.Entry("cave\\t1c1.3dx");
     const FExtractedEntry* Second = Out.Entry("cave\\t1c1-b.3dx");
@@ -178,7 +190,9 @@ TEST(ExportLevel, LevelsWhoseCodesMeetKeepTheirOwnFolders)
     EXPECT_EQ(First->Files[1].Path, "Cave/Levels/T1C1/T1C1.tmj");
     EXPECT_EQ(Second->Files[1].Path, "Cave/Levels/T1C12/T1C12.tmj");
     for (size_t Index = 0; Index < 3; ++Index)
+    {
         EXPECT_NE(First->Files[Index].Path, Second->Files[Index].Path);
+    }
     const auto Map = ReadJson(Out / Second->Files[1].Path);
     ASSERT_TRUE(Map);
     EXPECT_EQ(FindJsonMember(GetJsonItem(FindJsonMember(*Map, "tilesets"), 0), "name").String, "T1C12");
@@ -206,8 +220,7 @@ TEST(ExportLevel, LinksFollowTheNumberingOfGafNames)
     Context.GafFolders["cave\\data\\menu\\vmenu.gaf"] = "Cave/Menu/VMenu2";
     EXPECT_EQ(RelativeJsonPath(Context, "Cave/Data/Menu/VMenu.gaf", "Cave/Levels/T1C1"),
               "../../Menu/VMenu2/VMenu2.json");
-    EXPECT_EQ(RelativeJsonPath(Context, "cave\\data\\anim\\lava.gaf", "Cave/Levels/T1C1"),
-              "../../Anim/Lava/Lava.json");
+    EXPECT_EQ(RelativeJsonPath(Context, "cave\\data\\anim\\lava.gaf", "Cave/Levels/T1C1"), "../../Anim/Lava/Lava.json");
 }
 
 TEST(ExportLevel, ObjectPositionsAreReadForgivingly)
@@ -217,7 +230,7 @@ TEST(ExportLevel, ObjectPositionsAreReadForgivingly)
         const char* Text;
         float X;
         float Y;
-    } Cases[] = {{"100.5, 20", 100.5f, 20.0f}, {"3 ,4", 3.0f, 4.0f}, {"", 0.0f, 0.0f},
+    } Cases[] = {{"100.5, 20", 100.5f, 20.0f}, {"3 ,4", 3.0f, 4.0f},     {"", 0.0f, 0.0f},
                  {"x, 7", 0.0f, 7.0f},         {"inf, nan", 0.0f, 0.0f}, {"12", 0.0f, 0.0f}};
     for (const auto& Case : Cases)
     {

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <numeric>
 
@@ -186,6 +187,36 @@ void ExportLevelGroup(const FArchiveRun& Run, const FLevelGroup& Group, const st
     }
 }
 
+// A failure that escapes a converter (memory running out, say) fails its
+// entries alone; the other threads and entries go on.
+void RunTask(const FArchiveRun& Run, const FExportTask& Task)
+{
+    try
+    {
+        if (Task.Level)
+        {
+            ExportLevelGroup(Run, *Task.Level, Task.LevelPath);
+        }
+        else
+        {
+            ExportEntry(Run, Run.Entries[Task.Entry], Task.BasePath);
+        }
+    }
+    catch (const std::exception& Error)
+    {
+        const std::string Message = fmt::format("cannot be converted: {}", Error.what());
+        if (!Task.Level)
+        {
+            Run.Entries[Task.Entry].Error = Message;
+            return;
+        }
+        for (const size_t Index : Task.Level->Entries)
+        {
+            Run.Entries[Index].Error = Message;
+        }
+    }
+}
+
 uint64_t EntrySize(const FResourceArchive& Archive, std::string_view Name)
 {
     const FArchiveEntry* Entry = Archive.Table().Find(Name);
@@ -269,18 +300,6 @@ FExtractedArchive ExportArchive(FExtractContext& Context, const std::filesystem:
     std::stable_sort(Tasks.begin(), Tasks.end(),
                      [](const FExportTask& A, const FExportTask& B) { return A.Weight > B.Weight; });
     const FArchiveRun Run{Context, Archive, Table, Result.Entries};
-    RunParallelTasks(Tasks.size(), Context.Threads,
-                     [&](size_t Index)
-                     {
-                         const FExportTask& Task = Tasks[Index];
-                         if (Task.Level)
-                         {
-                             ExportLevelGroup(Run, *Task.Level, Task.LevelPath);
-                         }
-                         else
-                         {
-                             ExportEntry(Run, Result.Entries[Task.Entry], Task.BasePath);
-                         }
-                     });
+    RunParallelTasks(Tasks.size(), Context.Threads, [&](size_t Index) { RunTask(Run, Tasks[Index]); });
     return Result;
 }

@@ -212,11 +212,26 @@ std::string RelativeJsonPath(const FExtractContext& Context, std::string_view Ga
         Folder = JoinTreePath(Place.Folder, Place.Name);
     }
     const std::string Json = fmt::format("{}/{}.json", Folder, LastTreeComponent(Folder));
-    // Both are relative to the same root, so a lexical comparison is exact.
-    const std::filesystem::path Target(std::u8string(Json.begin(), Json.end()));
-    const std::filesystem::path Base(std::u8string(LevelFolder.begin(), LevelFolder.end()));
-    const std::u8string Relative = Target.lexically_relative(Base).generic_u8string();
-    return std::string(Relative.begin(), Relative.end());
+    // Both are tree paths below the same root, so the relative path is found
+    // on their pieces alone, without any conversion that could fail.
+    const std::vector<std::string_view> Target = SplitPathComponents(Json);
+    const std::vector<std::string_view> Base = SplitPathComponents(LevelFolder);
+    size_t Shared = 0;
+    while (Shared < Target.size() && Shared < Base.size() && Target[Shared] == Base[Shared])
+    {
+        ++Shared;
+    }
+    std::string Relative;
+    for (size_t Index = Shared; Index < Base.size(); ++Index)
+    {
+        Relative += "../";
+    }
+    for (size_t Index = Shared; Index < Target.size(); ++Index)
+    {
+        Relative += Target[Index];
+        Relative += Index + 1 < Target.size() ? "/" : "";
+    }
+    return Relative;
 }
 
 void WriteTiledStringProperty(FJsonWriter& Writer, std::string_view Name, std::string_view Value)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ToolClients
 {
@@ -78,6 +79,39 @@ inline bool RenderTiledMap(const std::filesystem::path& Map, const std::filesyst
     return Fixture::RunCommand("QT_QPA_PLATFORM=offscreen tmxrasterizer " + Quote(Map) + " " + Quote(Png) +
                                " >/dev/null 2>&1") == 0 &&
            std::filesystem::exists(Png);
+}
+
+// One output line per file of a program run over many files at once, in
+// order; none when it failed or gave another number of lines.
+inline std::optional<std::vector<std::string>> LinesForEach(const std::string& Command,
+                                                           const std::vector<std::filesystem::path>& Files)
+{
+    std::vector<std::string> Lines;
+    constexpr size_t Batch = 100;
+    for (size_t First = 0; First < Files.size(); First += Batch)
+    {
+        std::string CommandLine = Command;
+        for (size_t Index = First; Index < Files.size() && Index < First + Batch; ++Index)
+        {
+            CommandLine += " " + Quote(Files[Index]);
+        }
+        const auto Out = Capture(CommandLine);
+        if (!Out)
+        {
+            return std::nullopt;
+        }
+        size_t Start = 0;
+        for (size_t End = Out->find('\n'); End != std::string::npos; End = Out->find('\n', Start))
+        {
+            Lines.push_back(Out->substr(Start, End - Start));
+            Start = End + 1;
+        }
+    }
+    if (Lines.size() != Files.size())
+    {
+        return std::nullopt;
+    }
+    return Lines;
 }
 
 inline bool Have(const char* Program)

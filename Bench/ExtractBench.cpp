@@ -1,10 +1,11 @@
-// Extracting a synthetic game archive (sprite files with sounds and fonts,
-// levels, class libraries, pictures and texts) on 1 and on 4 threads; the
-// rate is megabytes of archive per second.
+// Extracting the synthetic game folder, and a larger archive of sprite files
+// with sounds, levels, class libraries, pictures and texts, on 1 and on 4
+// threads; the rate is megabytes of archive per second.
 #include "Tools/Extract/ExtractCommand.h"
 
 #include "Support/ArchiveBuilder.h"
 #include "Support/BitmapBuilders.h"
+#include "Support/DemoGame/DemoGame.h"
 #include "Support/FontBuilder.h"
 #include "Support/GafBuilder.h"
 #include "Support/LevelBuilder.h"
@@ -99,9 +100,9 @@ double ProcessCpuSeconds()
     return Seconds(Usage.ru_utime) + Seconds(Usage.ru_stime);
 }
 
-void BM_ExtractArchive(benchmark::State& State)
+// Runs the command on Input for every iteration; the rate counts Bytes.
+void RunExtraction(benchmark::State& State, const std::filesystem::path& Input, uint64_t Bytes)
 {
-    const std::filesystem::path& Archive = SyntheticArchive();
     const Fixture::FTempFolder Output;
     const auto Threads = static_cast<unsigned>(State.range(0));
     // The tool's progress lines would drown the report.
@@ -116,7 +117,7 @@ void BM_ExtractArchive(benchmark::State& State)
         std::filesystem::remove_all(Output / "Tree");
         const double CpuBefore = ProcessCpuSeconds();
         State.ResumeTiming();
-        benchmark::DoNotOptimize(ExtractCommand(Archive, Output / "Tree", Threads));
+        benchmark::DoNotOptimize(ExtractCommand(Input, Output / "Tree", Threads));
         CpuSeconds += ProcessCpuSeconds() - CpuBefore;
     }
     std::fflush(stdout);
@@ -126,8 +127,24 @@ void BM_ExtractArchive(benchmark::State& State)
     // CPU time of all threads per run: on a machine shared with other work,
     // wall time alone cannot show how well the threads divide the work.
     State.counters["cpu_s_per_run"] = CpuSeconds / static_cast<double>(State.iterations());
-    State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) *
-                            static_cast<int64_t>(std::filesystem::file_size(Archive)));
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Bytes));
 }
-BENCHMARK(BM_ExtractArchive)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The synthetic game folder of the tests, both archives.
+void BM_ExtractDemoGameFolder(benchmark::State& State)
+{
+    const std::filesystem::path& Folder = DemoGameFolder();
+    RunExtraction(State, Folder,
+                  std::filesystem::file_size(Folder / "qz-data.rsc") +
+                      std::filesystem::file_size(Folder / "qz-slide.rsc"));
+}
+BENCHMARK(BM_ExtractDemoGameFolder)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A larger archive with heavier sprite files and levels.
+void BM_ExtractLargeArchive(benchmark::State& State)
+{
+    const std::filesystem::path& Archive = SyntheticArchive();
+    RunExtraction(State, Archive, std::filesystem::file_size(Archive));
+}
+BENCHMARK(BM_ExtractLargeArchive)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -224,9 +224,8 @@ TEST(ExtractDemoGameFolder, EveryFileOpensInItsRealClient)
         const auto Rendered = Run.Folder / "rendered.png";
         std::filesystem::remove(Rendered);
         ASSERT_TRUE(ToolClients::RenderTiledMap(Map, Rendered)) << Map;
-        EXPECT_EQ(ToolClients::PngSize(Rendered),
-                  fmt::format("{}x{}", FindJsonMember(*Json, "width").Number * 64,
-                              FindJsonMember(*Json, "height").Number * 32))
+        EXPECT_EQ(ToolClients::PngSize(Rendered), fmt::format("{}x{}", FindJsonMember(*Json, "width").Number * 64,
+                                                              FindJsonMember(*Json, "height").Number * 32))
             << Map;
     }
 }

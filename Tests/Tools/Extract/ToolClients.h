@@ -84,7 +84,7 @@ inline bool RenderTiledMap(const std::filesystem::path& Map, const std::filesyst
 // One output line per file of a program run over many files at once, in
 // order; none when it failed or gave another number of lines.
 inline std::optional<std::vector<std::string>> LinesForEach(const std::string& Command,
-                                                           const std::vector<std::filesystem::path>& Files)
+                                                            const std::vector<std::filesystem::path>& Files)
 {
     std::vector<std::string> Lines;
     constexpr size_t Batch = 100;

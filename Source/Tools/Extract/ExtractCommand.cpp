@@ -47,6 +47,14 @@ std::vector<std::filesystem::path> FindArchives(const std::filesystem::path& Fol
     return Found;
 }
 
+// A path as UTF-8 for the report lines; the narrow form could fail on a
+// name that the system's code page cannot spell.
+std::string PathText(const std::filesystem::path& Path)
+{
+    const std::u8string Text = Path.u8string();
+    return std::string(Text.begin(), Text.end());
+}
+
 std::string Summary(const std::map<std::string, size_t>& Counts)
 {
     std::string Text;
@@ -74,7 +82,7 @@ int ExtractCommand(const std::filesystem::path& Input, const std::optional<std::
         bGameFolder ? FindArchives(Input) : std::vector<std::filesystem::path>{Input};
     if (Archives.empty())
     {
-        std::fprintf(stderr, "No qz-data.rsc in %s\n", Input.string().c_str());
+        std::fprintf(stderr, "No qz-data.rsc in %s\n", PathText(Input).c_str());
         return 1;
     }
 
@@ -86,7 +94,7 @@ int ExtractCommand(const std::filesystem::path& Input, const std::optional<std::
     size_t Failed = 0;
     for (const auto& ArchivePath : Archives)
     {
-        std::printf("Extracting %s\n", ArchivePath.string().c_str());
+        std::printf("Extracting %s\n", PathText(ArchivePath).c_str());
         std::fflush(stdout);
         Manifest.Archives.push_back(ExportArchive(Context, ArchivePath, ""));
         const FExtractedArchive& Archive = Manifest.Archives.back();
@@ -104,7 +112,7 @@ int ExtractCommand(const std::filesystem::path& Input, const std::optional<std::
     }
     // A run that wrote nothing (no folder) leaves no manifest either.
     WriteWholeFile(OutputFolder / "Manifest.json", BuildManifestText(Manifest));
-    std::printf("Extracted to %s: %s; %zu failed\n", OutputFolder.string().c_str(), Summary(Counts).c_str(), Failed);
+    std::printf("Extracted to %s: %s; %zu failed\n", PathText(OutputFolder).c_str(), Summary(Counts).c_str(), Failed);
     std::fflush(stdout);
     return Failed > 0 ? 1 : 0;
 }

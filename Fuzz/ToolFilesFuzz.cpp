@@ -12,7 +12,8 @@
 namespace
 {
 // What the block text can hold of a tree: a property with neither key nor
-// value is an empty line, which the parser skips.
+// value is an empty line, which the parser skips; the root has no header
+// line, so no keyword or name.
 FBlock Representable(FBlock Block)
 {
     std::erase_if(Block.Properties,
@@ -38,6 +39,8 @@ void CheckClassText(const std::string& Json)
         return;
     }
     FBlock Expected = Representable(JsonToBlock(*Document));
+    Expected.Keyword.clear();
+    Expected.Name.clear();
     Expected.Properties.insert(Expected.Properties.begin(), {"1.3", ""});
     const auto Parsed = ParseBlockFile(*Text);
     if (!Parsed || !CompareBlocks(*Parsed, Expected))

@@ -2,6 +2,7 @@
 // error stream of the real program.
 
 #include "Flow/CommandLine/UsageText.h"
+#include "Support/DemoGame/DemoGame.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -75,11 +76,24 @@ TEST(Program, RefusalsEndWithStatusOneAndTheMessageOnTheErrorStream)
 
 TEST(Program, ArchiveToolsThatAreNotBuiltFailClearly)
 {
-    for (const char* Tool : {"--extract", "--compress", "--verify-extract"})
+    for (const char* Tool : {"--compress", "--verify-extract"})
     {
         const FRun Run = RunProgram({Tool, "Folder"});
         EXPECT_EQ(Run.Status, 1) << Tool;
         EXPECT_EQ(Run.Error, std::string(Tool) + ": the archive tools are not part of this build.\n");
     }
+}
+
+TEST(Program, ExtractWritesTheTreeOrSaysWhyNot)
+{
+    Fixture::FTempFolder Folder;
+    const FRun Missing = RunProgram({"--extract", (Folder.Path() / "nothing here").string()});
+    EXPECT_EQ(Missing.Status, 1);
+    EXPECT_NE(Missing.Output.find("FAIL nothing here: cannot open the archive"), std::string::npos) << Missing.Output;
+
+    const std::filesystem::path Tree = Folder.Path() / "Tree";
+    const FRun Run = RunProgram({"--extract", DemoGameFolder().string(), Tree.string()});
+    EXPECT_EQ(Run.Status, 0) << Run.Error;
+    EXPECT_TRUE(std::filesystem::is_regular_file(Tree / "Manifest.json"));
 }
 } // namespace

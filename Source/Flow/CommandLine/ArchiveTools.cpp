@@ -1,13 +1,13 @@
 #include "Flow/CommandLine/CommandLine.h"
 
 #include "Platform/Console/ParentConsole.h"
+#include "Tools/Extract/ExtractCommand.h"
 
 #include <cstdio>
 
 namespace
 {
-// The archive tools are built separately; until they are part of the
-// program, asking for one says so and fails.
+// A tool that this build does not have says so and fails.
 int ToolUnavailable(const char* Option)
 {
     std::fprintf(stderr, "%s: the archive tools are not part of this build.\n", Option);
@@ -20,7 +20,7 @@ int RunArchiveTool(const FArchiveToolRequest& Request)
     switch (Request.Tool)
     {
     case EArchiveTool::Extract:
-        return ToolUnavailable("--extract");
+        return ExtractCommand(Request.Input, Request.Output);
     case EArchiveTool::Compress:
         return ToolUnavailable("--compress");
     case EArchiveTool::VerifyExtract:

@@ -6,13 +6,12 @@
 // the fifth mouse button. Bit 31 of a stored code marks a fixed binding and
 // is never part of the code.
 
+#include "Flow/Services/Bindings.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-inline constexpr uint32_t FixedBindingMark = 0x80000000u;
-inline constexpr uint32_t InputCodeMask = 0x7FFFFFFFu;
 
 inline constexpr uint32_t InputMouseXAxis = 256;
 inline constexpr uint32_t InputMouseYAxis = 257;

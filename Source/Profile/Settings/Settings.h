@@ -5,6 +5,7 @@
 // them over the built-in defaults. One record lives for the whole run and
 // the option pages edit it in place.
 
+#include "Flow/Services/Bindings.h"
 #include "Game/Build/Difficulty.h"
 #include "Sound/MixerTypes.h"
 
@@ -13,63 +14,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-
-// The controls in use, with the values of the settings file. The game
-// flow's input layer numbers its devices and binding rows the same way, so
-// its tables and these convert row for row.
-enum class EControlDevice : uint8_t
-{
-    Keyboard = 1,
-    Joystick = 2,
-    Mouse = 3,
-};
-
-// Row of an action in each binding block.
-enum EBindingRow : uint8_t
-{
-    ActionNone = 0,
-    ActionFire = 1,
-    ActionForward = 2,
-    ActionBackward = 3,
-    ActionLeft = 4,
-    ActionRight = 5,
-    ActionStrafeLeft = 6,
-    ActionStrafeRight = 7,
-    ActionNextWeapon = 8,
-    ActionToggleHiLoSpeed = 9,
-    ActionMap = 10,
-    ActionInventory = 11,
-    ActionHelp = 12,
-    ActionPause = 13,
-    ActionCyclePanels = 14,
-    ActionMenu = 15,
-    ActionWeapon1 = 16,
-    ActionWeapon9 = 24,
-    ActionPanelHelp = 25,
-};
-
-inline constexpr size_t BindingRowCount = 26;
-inline constexpr size_t BindingDeviceCount = 3;
-// Set in Code: the settings text cannot change the binding. Never part of a
-// code: readers mask it off.
-inline constexpr uint32_t FixedBindingBit = 0x80000000u;
-
-// An action follows Code alone when SecondCode is 0, else Code only while
-// SecondCode is held.
-struct FKeyBinding
-{
-    int32_t Code = 0;
-    int32_t SecondCode = 0;
-
-    bool IsFixed() const { return (static_cast<uint32_t>(Code) & FixedBindingBit) != 0; }
-    friend bool operator==(const FKeyBinding&, const FKeyBinding&) = default;
-};
-
-// Blocks of 26 rows in the order keyboard, mouse, joystick.
-using FKeyBindingTable = std::array<FKeyBinding, BindingRowCount * BindingDeviceCount>;
 
 struct FAudioSettings
 {
@@ -104,9 +50,10 @@ struct FSettings
     // The current player's session folder.
     std::filesystem::path PlayerFolder;
     std::string SessionName;
-    EControlDevice InputDevice = EControlDevice::Keyboard;
+    EInputDevice InputDevice = EInputDevice::Keyboard;
     bool bAbsoluteCommand = false;
-    FKeyBindingTable Bindings;
+    // One set per device, each indexed by EAction.
+    FBindingTable Bindings;
     std::array<bool, 7> DisplayFlags = {true, true, true, true, true, false, true};
     FAudioSettings Audio;
     int32_t VoiceType = LanguageEnglish;
@@ -129,20 +76,11 @@ struct FSettings
     FSettings();
 
     const FDifficultyRow& CurrentDifficulty() const;
-    // Keyboard row 0; the mouse block follows, then the joystick block.
-    const FKeyBinding* KeyBindings() const { return Bindings.data(); }
-    // The 26 rows of one device.
-    std::span<const FKeyBinding, BindingRowCount> DeviceBindings(EControlDevice Device) const;
-    std::span<FKeyBinding, BindingRowCount> DeviceBindings(EControlDevice Device);
+    // Keyboard set first; the mouse set follows, then the joystick set.
+    const FBindingTable& KeyBindings() const { return Bindings; }
     // The name becomes current; its folder sits beside the current one.
     void SetPlayerName(std::string Name);
 };
-
-// Block index of a device: keyboard 0, mouse 1, joystick 2.
-size_t BindingBlockIndex(EControlDevice Device);
-
-// The built-in bindings of all three devices.
-const FKeyBindingTable& DefaultBindings();
 
 // The settings key of an action row; empty for row 0.
 std::string_view ActionKey(size_t Row);

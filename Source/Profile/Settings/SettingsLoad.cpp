@@ -46,7 +46,7 @@ int32_t LanguageOf(std::string_view Value)
 struct FSettingsReader
 {
     FSettings& Settings;
-    std::optional<EControlDevice> Section;
+    std::optional<EInputDevice> Section;
 
     void Read(const FSettingLine& Line);
     bool ReadControl(const FSettingLine& Line);
@@ -59,15 +59,15 @@ struct FSettingsReader
 bool FSettingsReader::ReadControl(const FSettingLine& Line)
 {
     const bool bSwitch = Line.Number != 0;
-    constexpr std::pair<std::string_view, EControlDevice> DeviceKeys[] = {
-        {"use-keyboard", EControlDevice::Keyboard},
-        {"use-joystick", EControlDevice::Joystick},
-        {"use-mouse", EControlDevice::Mouse},
+    constexpr std::pair<std::string_view, EInputDevice> DeviceKeys[] = {
+        {"use-keyboard", EInputDevice::Keyboard},
+        {"use-joystick", EInputDevice::Joystick},
+        {"use-mouse", EInputDevice::Mouse},
     };
-    constexpr std::pair<std::string_view, EControlDevice> SectionKeys[] = {
-        {"keyboard-settings", EControlDevice::Keyboard},
-        {"mouse-settings", EControlDevice::Mouse},
-        {"joypad-settings", EControlDevice::Joystick},
+    constexpr std::pair<std::string_view, EInputDevice> SectionKeys[] = {
+        {"keyboard-settings", EInputDevice::Keyboard},
+        {"mouse-settings", EInputDevice::Mouse},
+        {"joypad-settings", EInputDevice::Joystick},
     };
     for (const auto& [Key, Device] : DeviceKeys)
     {
@@ -189,14 +189,14 @@ void FSettingsReader::ReadBinding(const FSettingLine& Line)
     {
         return;
     }
-    for (size_t Row = 1; Row < BindingRowCount; ++Row)
+    for (size_t Row = 1; Row < ActionCount; ++Row)
     {
         if (Line.Key != ActionKey(Row))
         {
             continue;
         }
         std::array<int32_t, 2> Pair = {0, 0};
-        FKeyBinding& Binding = Settings.DeviceBindings(*Section)[Row];
+        FInputBinding& Binding = BindingSetOf(Settings.Bindings, *Section)[Row];
         if (ParseIntList(Line.Value, Pair) && !Binding.IsFixed())
         {
             Binding = {Pair[0], Pair[1]};

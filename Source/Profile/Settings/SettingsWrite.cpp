@@ -9,32 +9,31 @@
 
 namespace
 {
-constexpr uint32_t CodeBits = ~FixedBindingBit;
-
-bool EqualsDefault(const FKeyBinding& Binding, const FKeyBinding& Default)
+bool EqualsDefault(const FInputBinding& Binding, const FInputBinding& Default)
 {
-    return (static_cast<uint32_t>(Binding.Code) & CodeBits) == (static_cast<uint32_t>(Default.Code) & CodeBits) &&
-           (static_cast<uint32_t>(Binding.SecondCode) & CodeBits) ==
-               (static_cast<uint32_t>(Default.SecondCode) & CodeBits);
+    return BindingCode(Binding.Primary) == BindingCode(Default.Primary) &&
+           BindingCode(Binding.Secondary) == BindingCode(Default.Secondary);
 }
 
 // Only rows that differ from the defaults, under the device's section line;
 // nothing at all for a device left as it was.
 void AppendBindings(std::string& Text, const FSettings& Settings)
 {
-    constexpr std::pair<EControlDevice, std::string_view> Sections[] = {
-        {EControlDevice::Keyboard, "Keyboard-Settings\n"},
-        {EControlDevice::Mouse, "Mouse-Settings\n"},
-        {EControlDevice::Joystick, "Joypad-Settings\n"},
+    constexpr std::pair<EInputDevice, std::string_view> Sections[] = {
+        {EInputDevice::Keyboard, "Keyboard-Settings\n"},
+        {EInputDevice::Mouse, "Mouse-Settings\n"},
+        {EInputDevice::Joystick, "Joypad-Settings\n"},
     };
+    const FBindingTable Defaults = DefaultBindingTable();
     for (const auto& [Device, SectionLine] : Sections)
     {
-        const size_t Block = BindingBlockIndex(Device) * BindingRowCount;
+        const FBindingSet& Set = BindingSetOf(Settings.Bindings, Device);
+        const FBindingSet& DefaultSet = BindingSetOf(Defaults, Device);
         bool bSectionWritten = false;
-        for (size_t Row = 0; Row < BindingRowCount; ++Row)
+        for (size_t Row = 0; Row < ActionCount; ++Row)
         {
-            const FKeyBinding& Binding = Settings.Bindings[Block + Row];
-            if (EqualsDefault(Binding, DefaultBindings()[Block + Row]))
+            const FInputBinding& Binding = Set[Row];
+            if (EqualsDefault(Binding, DefaultSet[Row]))
             {
                 continue;
             }
@@ -43,9 +42,8 @@ void AppendBindings(std::string& Text, const FSettings& Settings)
                 Text += SectionLine;
                 bSectionWritten = true;
             }
-            fmt::format_to(std::back_inserter(Text), "{}\t = {}, {}\n", ActionKey(Row),
-                           static_cast<uint32_t>(Binding.Code) & CodeBits,
-                           static_cast<uint32_t>(Binding.SecondCode) & CodeBits);
+            fmt::format_to(std::back_inserter(Text), "{}\t = {}, {}\n", ActionKey(Row), BindingCode(Binding.Primary),
+                           BindingCode(Binding.Secondary));
         }
     }
 }
@@ -60,9 +58,9 @@ std::string FormatSettingsText(const FSettings& Settings)
 {
     std::string Text = "#\n# Talox configuration options.\n#\n\n# * Control\n#\n";
     AppendSettingLine(Text, "absolute-command", Settings.bAbsoluteCommand);
-    Text += Settings.InputDevice == EControlDevice::Mouse      ? "use-mouse = 1\n"
-            : Settings.InputDevice == EControlDevice::Joystick ? "use-joystick = 1\n"
-                                                               : "use-keyboard = 1\n";
+    Text += Settings.InputDevice == EInputDevice::Mouse      ? "use-mouse = 1\n"
+            : Settings.InputDevice == EInputDevice::Joystick ? "use-joystick = 1\n"
+                                                             : "use-keyboard = 1\n";
     Text += "\n# * Audio\n#\n";
     const FAudioSettings& Audio = Settings.Audio;
     AppendSettingLine(Text, "music", Audio.bMusic);

@@ -1,5 +1,6 @@
 // The game-flow services that resource and world code rely on.
 
+#include "Flow/Services/Bindings.h"
 #include "Flow/Services/FlowGlobals.h"
 #include "Flow/Services/GameClock.h"
 #include "Flow/Services/PlayerView.h"
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 TEST(FlowGlobals, StartInEnglishAsHostOrSolo)
 {
@@ -36,4 +38,20 @@ TEST(GameClock, LeavesOutTheTimeItStoodStill)
     EXPECT_LT(Thawed - Frozen, Wait.count());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GT(GameClockMs(), Thawed);
+}
+
+TEST(Bindings, DevicesPickTheirSetAndCodesLoseTheirMark)
+{
+    FBindingTable Table = DefaultBindingTable();
+    EXPECT_EQ(&BindingSetOf(std::as_const(Table), EInputDevice::Keyboard), &Table.Sets[0]);
+    EXPECT_EQ(&BindingSetOf(std::as_const(Table), EInputDevice::Mouse), &Table.Sets[1]);
+    EXPECT_EQ(&BindingSetOf(std::as_const(Table), EInputDevice::Joystick), &Table.Sets[2]);
+    EXPECT_EQ(&BindingSetOf(Table, static_cast<EInputDevice>(0)), &Table.Sets[0]);
+    EXPECT_EQ(&BindingSetOf(Table, EInputDevice::Joystick), &Table.Sets[2]);
+
+    const FInputBinding& Help = Table.Sets[1][static_cast<size_t>(EAction::Help)];
+    EXPECT_TRUE(Help.IsFixed());
+    EXPECT_EQ(BindingCode(Help.Primary), 16u);
+    EXPECT_EQ(BindingCode(Help.Secondary), 0u);
+    EXPECT_FALSE(Table.Sets[1][static_cast<size_t>(EAction::Fire)].IsFixed());
 }

@@ -31,9 +31,19 @@ FSettings Applied(std::string_view Text)
     return Settings;
 }
 
-const FKeyBinding& Binding(const FSettings& Settings, EControlDevice Device, EBindingRow Action)
+constexpr size_t Row(EAction Action)
 {
-    return Settings.DeviceBindings(Device)[Action];
+    return static_cast<size_t>(Action);
+}
+
+const FInputBinding& Binding(const FSettings& Settings, EInputDevice Device, EAction Action)
+{
+    return BindingSetOf(Settings.Bindings, Device)[Row(Action)];
+}
+
+FInputBinding& Binding(FSettings& Settings, EInputDevice Device, EAction Action)
+{
+    return BindingSetOf(Settings.Bindings, Device)[Row(Action)];
 }
 
 constexpr std::string_view DefaultText = "#\n# Talox configuration options.\n#\n\n# * Control\n#\n"
@@ -60,16 +70,18 @@ TEST(Settings, DefaultsWriteTheExactTextWithoutBindingSections)
 
 TEST(Settings, DefaultBindingsMarkFixedRowsInBothCodes)
 {
-    const FKeyBindingTable& Table = DefaultBindings();
-    const auto Joystick = std::span(Table).subspan(2 * BindingRowCount, BindingRowCount);
-    EXPECT_EQ(Table[ActionLeft], (FKeyBinding{65, 30}));
-    EXPECT_EQ(Joystick[ActionStrafeLeft], (FKeyBinding{static_cast<int32_t>(512u | FixedBindingBit), 517}));
-    EXPECT_EQ(Joystick[ActionForward],
-              (FKeyBinding{static_cast<int32_t>(514u | FixedBindingBit), static_cast<int32_t>(FixedBindingBit)}));
-    EXPECT_TRUE(Table[ActionHelp].IsFixed());
-    EXPECT_FALSE(Table[ActionMenu].IsFixed());
-    EXPECT_EQ(ActionKey(ActionPanelHelp), "action-pannel-help");
-    EXPECT_EQ(ActionKey(ActionNone), "");
+    const FSettings Settings;
+    EXPECT_EQ(Settings.Bindings, DefaultBindingTable());
+    const FBindingSet& Keyboard = BindingSetOf(Settings.Bindings, EInputDevice::Keyboard);
+    const FBindingSet& Joystick = BindingSetOf(Settings.Bindings, EInputDevice::Joystick);
+    EXPECT_EQ(Keyboard[Row(EAction::Left)], (FInputBinding{65, 30}));
+    EXPECT_EQ(Joystick[Row(EAction::StrafeLeft)], (FInputBinding{static_cast<int32_t>(512u | FixedBindingMark), 517}));
+    EXPECT_EQ(Joystick[Row(EAction::Forward)],
+              (FInputBinding{static_cast<int32_t>(514u | FixedBindingMark), static_cast<int32_t>(FixedBindingMark)}));
+    EXPECT_TRUE(Keyboard[Row(EAction::Help)].IsFixed());
+    EXPECT_FALSE(Keyboard[Row(EAction::Menu)].IsFixed());
+    EXPECT_EQ(ActionKey(Row(EAction::PanelHelp)), "action-pannel-help");
+    EXPECT_EQ(ActionKey(Row(EAction::None)), "");
 }
 
 struct FLineCase
@@ -133,9 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
                       return S.VideoMode == std::array<int32_t, 3>{800, 600, 32};
                   }},
         FLineCase{"UseKeyboardZeroChangesNothing", "use-mouse = 1\nuse-keyboard = 0",
-                  [](const FSettings& S) { return S.InputDevice == EControlDevice::Mouse; }},
+                  [](const FSettings& S) { return S.InputDevice == EInputDevice::Mouse; }},
         FLineCase{"LastUseLineWins", "use-mouse = 1\nuse-joystick = 3",
-                  [](const FSettings& S) { return S.InputDevice == EControlDevice::Joystick; }},
+                  [](const FSettings& S) { return S.InputDevice == EInputDevice::Joystick; }},
         FLineCase{"FrenchInAnyCase", "voice-type = FrEnCh\nlanguage = french",
                   [](const FSettings& S) { return S.VoiceType == LanguageSecond && S.Language == LanguageSecond; }},
         FLineCase{"OtherLanguageIsEnglish", "language = german",
@@ -150,23 +162,23 @@ INSTANTIATE_TEST_SUITE_P(
         FLineCase{"JackBecomesTheUserName", "session-name = Jack",
                   [](const FSettings& S) { return S.SessionName == "Pilot"; }},
         FLineCase{"ActionOutsideASectionIgnored", "action-fire = 5, 0",
-                  [](const FSettings& S) { return S.Bindings == DefaultBindings(); }},
+                  [](const FSettings& S) { return S.Bindings == DefaultBindingTable(); }},
         FLineCase{"FixedActionIgnoredInEverySection",
                   "keyboard-settings\naction-help = 5, 0\nmouse-settings\naction-help = 5, 0",
-                  [](const FSettings& S) { return S.Bindings == DefaultBindings(); }},
+                  [](const FSettings& S) { return S.Bindings == DefaultBindingTable(); }},
         FLineCase{"ActionTakesTheFirstTwoNumbers", "mouse-settings\naction-fire = 30, 42, 7",
                   [](const FSettings& S)
                   {
-                      return Binding(S, EControlDevice::Mouse, ActionFire) == FKeyBinding{30, 42} &&
-                             Binding(S, EControlDevice::Keyboard, ActionFire) == FKeyBinding{259, 0};
+                      return Binding(S, EInputDevice::Mouse, EAction::Fire) == FInputBinding{30, 42} &&
+                             Binding(S, EInputDevice::Keyboard, EAction::Fire) == FInputBinding{259, 0};
                   }},
         FLineCase{"ActionWithOneNumberIgnored", "joypad-settings\naction-fire = 30",
                   [](const FSettings& S) {
-                      return Binding(S, EControlDevice::Joystick, ActionFire) == FKeyBinding{516, 0};
+                      return Binding(S, EInputDevice::Joystick, EAction::Fire) == FInputBinding{516, 0};
                   }},
         FLineCase{"SectionLastsUntilTheNext", "joypad-settings\nmusic = 0\naction-map = 50, 0",
                   [](const FSettings& S) {
-                      return Binding(S, EControlDevice::Joystick, ActionMap) == FKeyBinding{50, 0};
+                      return Binding(S, EInputDevice::Joystick, EAction::Map) == FInputBinding{50, 0};
                   }}),
     [](const auto& Info) { return std::string(Info.param.Label); });
 
@@ -252,8 +264,8 @@ TEST(Settings, ARebindingWritesItsSectionAndReadsBack)
     FTempFolder Game;
     const FResourceArchive Archive = FArchiveBuilder().Open();
     FSettings Settings = LoadSettings(Archive, Game.Path());
-    Settings.DeviceBindings(EControlDevice::Mouse)[ActionMap] = {50, 42};
-    Settings.InputDevice = EControlDevice::Mouse;
+    Binding(Settings, EInputDevice::Mouse, EAction::Map) = {50, 42};
+    Settings.InputDevice = EInputDevice::Mouse;
     Settings.bAbsoluteCommand = true;
     Settings.Gamma = {-10, 0, 255};
     Settings.Audio.SoundFxVolume = 100;
@@ -277,8 +289,7 @@ TEST(Settings, AChangedFixedRowIsWrittenWithoutItsMark)
 {
     FScopedUserName User("Pilot");
     FSettings Settings;
-    Settings.DeviceBindings(EControlDevice::Joystick)[ActionForward] = {static_cast<int32_t>(600u | FixedBindingBit),
-                                                                        0};
+    Binding(Settings, EInputDevice::Joystick, EAction::Forward) = {static_cast<int32_t>(600u | FixedBindingMark), 0};
     EXPECT_THAT(FormatSettingsText(Settings), testing::EndsWith("Joypad-Settings\naction-forward\t = 600, 0\n"));
 }
 

@@ -1,19 +1,25 @@
-// One full world sub-step of a busy synthetic level: 1,000 runtime objects
-// (50 seekers searching for routes around walls, patrollers, random movers,
-// turrets and pushed crates), 200 live projectiles and one player: mobile
-// AI, turret AI, the drift of pushed objects and the world pass of
-// projectiles, FX and deaths. The goal is well under 1 ms per sub-step.
+// World sub-steps of a busy synthetic level run forward: runtime objects (5%
+// seekers searching for routes around walls, 10% patrollers, 10% random
+// movers, 5% turrets, the rest pushed crates), one live projectile per five
+// objects and one player: mobile AI, turret AI, the drift of pushed objects
+// and the world pass of projectiles, FX and deaths. The scene is kept busy:
+// every body is too strong to die, and spent projectiles are replaced between
+// sub-steps. The goal is a slowest sub-step under 1 ms with 1,000 objects and
+// a cost that grows about linearly with the object count.
 #include "Flow/Services/PlayerView.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Ai/EnemyAi.h"
 #include "Game/Motion/ObjectMotion.h"
 #include "Game/Ai/TurretAi.h"
 #include "Game/Step/WorldPass.h"
-#include "Support/World/EnemyFixtures.h"
+#include "Core/Directions.h"
+#include "Support/EnemyFixtures.h"
 #include "Support/TerrainGridBuilder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace
@@ -34,12 +40,16 @@ struct FBusyLevel
     std::vector<FObject> Objects;
     FTestPlayer Player{FVector2{2048.0f, 2048.0f}, 0};
     FMessageList Messages;
+    FRandom Place;
+    size_t Projectiles = 0;
 };
+
+// Strong enough that no contact or projectile ends it within a run.
+constexpr float Unbreakable = 1e9f;
 
 FObject Crate(FVector2 Screen, uint64_t Index)
 {
     FObject Object = Fixture::Crate(Screen, 0.9f, Index);
-    Object.Energy = 5.0f;
     Object.Motion.Inertia = {0.3f, -0.2f};
     return Object;
 }
@@ -62,65 +72,90 @@ FLevel WalledLevel()
     return Grid.Build();
 }
 
-FBusyLevel MakeBusyLevel()
+FVector2 RandomSpot(FRandom& Place, const FLevel& Level)
+{
+    return {static_cast<float>(64 + Place.Draw(static_cast<int32_t>(Level.Width) - 128)),
+            static_cast<float>(64 + Place.Draw(static_cast<int32_t>(Level.Height) - 128))};
+}
+
+FObject BusyObject(FVector2 Spot, uint64_t Index, uint64_t Count)
+{
+    const uint64_t Share = Index * 20 / Count;
+    if (Share < 1)
+    {
+        FSeekerPart Seeker = SeekerPart(4000.0f, 12, 400, 100);
+        Seeker.WeaponClass = 0;
+        Seeker.Ammo = FAmmoEntry{"bullet", 1e6f, 1e6f};
+        return SeekerEnemy(Spot, Index, std::move(Seeker), Index % 2 == 0);
+    }
+    if (Share < 3)
+    {
+        FObject Walker = MobileEnemy(Spot, Index);
+        Walker.Mobile->Behaviour = BehaviourPatrol;
+        FPatrolState& Patrol = Walker.Mobile->Patrol.emplace();
+        Patrol.PathIndex = 0;
+        Patrol.Follower.ScanDelay = 300;
+        Patrol.Follower.ArriveDistance = 64;
+        return Walker;
+    }
+    if (Share < 5)
+    {
+        FObject Rover = MobileEnemy(Spot, Index);
+        Rover.Mobile->Behaviour = BehaviourRandom;
+        FRandomMoveState& Move = Rover.Mobile->Random.emplace();
+        Move.Range = 600.0f;
+        Move.Follower.ScanDelay = 300;
+        return Rover;
+    }
+    if (Share < 6)
+    {
+        return TurretAt(Spot, Index);
+    }
+    return Crate(Spot, Index);
+}
+
+void AddProjectile(FBusyLevel& Busy)
+{
+    FAmmo Ammo;
+    Ammo.ClassIndex = 0;
+    const int32_t Direction = Busy.Place.Draw(24);
+    Ammo.Motion = StateAt(RandomSpot(Busy.Place, Busy.Level), Direction);
+    Ammo.Motion.Inertia = RotatedDirectionVector(Direction, 0);
+    Ammo.Motion.Inertia.X *= 2.0f;
+    Ammo.Motion.Inertia.Y *= 2.0f;
+    Ammo.Altitude = 10;
+    Ammo.DamageAfter = 100000;
+    Ammo.Owner = 1;
+    Busy.World.Ammo.push_back(std::move(Ammo));
+}
+
+// Count objects and one projectile per five; every seeker starts in the
+// middle of a search for the player.
+FBusyLevel MakeBusyLevel(uint64_t Count)
 {
     FBusyLevel Busy;
     const FLevel Walled = WalledLevel();
-    Busy.Level = EnemyLevel(1001, Walled.Width, Walled.Height);
+    Busy.Level = EnemyLevel(Count + 1, Walled.Width, Walled.Height);
     Busy.Level.PatrolPaths.push_back({1, {{400, 400}, {1200, 400}, {1200, 1600}, {400, 1600}}});
     Busy.Player.Motion.bInvisible = 0;
-    FRandom Place;
-    const auto Spot = [&Place, &Busy]() {
-        return FVector2{static_cast<float>(64 + Place.Draw(static_cast<int32_t>(Busy.Level.Width) - 128)),
-                        static_cast<float>(64 + Place.Draw(static_cast<int32_t>(Busy.Level.Height) - 128))};
-    };
-    for (uint64_t Index = 1; Index <= 1000; ++Index)
+    Busy.Projectiles = Count / 5;
+    for (uint64_t Index = 1; Index <= Count; ++Index)
     {
-        if (Index <= 50)
+        FObject Object = BusyObject(RandomSpot(Busy.Place, Busy.Level), Index, Count);
+        Object.Energy = Unbreakable;
+        if (Object.Mobile && Object.Mobile->Seeker)
         {
-            FSeekerPart Seeker = SeekerPart(4000.0f, 12, 400, 100);
-            Seeker.WeaponClass = 0;
-            Seeker.Ammo = FAmmoEntry{"bullet", 1e6f, 1e6f};
-            Busy.Objects.push_back(SeekerEnemy(Spot(), Index, std::move(Seeker), Index % 2 == 0));
+            FRouteFollower& Follower = Object.Mobile->Seeker->Follower;
+            Follower.Route.Begin(Object.Motion.WorldPosition, Busy.Player.Motion.WorldPosition);
+            Follower.bSearching = 1;
+            Follower.RequestCountdown = 0;
+            Object.Mobile->Seeker->bHasTarget = 1;
         }
-        else if (Index <= 150)
-        {
-            FObject Walker = MobileEnemy(Spot(), Index);
-            Walker.Mobile->Behaviour = BehaviourPatrol;
-            FPatrolState& Patrol = Walker.Mobile->Patrol.emplace();
-            Patrol.PathIndex = 0;
-            Patrol.Follower.ScanDelay = 300;
-            Patrol.Follower.ArriveDistance = 64;
-            Busy.Objects.push_back(std::move(Walker));
-        }
-        else if (Index <= 250)
-        {
-            FObject Rover = MobileEnemy(Spot(), Index);
-            Rover.Mobile->Behaviour = BehaviourRandom;
-            FRandomMoveState& Move = Rover.Mobile->Random.emplace();
-            Move.Range = 600.0f;
-            Move.Follower.ScanDelay = 300;
-            Busy.Objects.push_back(std::move(Rover));
-        }
-        else if (Index <= 300)
-        {
-            Busy.Objects.push_back(TurretAt(Spot(), Index));
-        }
-        else
-        {
-            Busy.Objects.push_back(Crate(Spot(), Index));
-        }
+        Busy.Objects.push_back(std::move(Object));
     }
-    for (int Shot = 0; Shot < 200; ++Shot)
+    while (Busy.World.Ammo.size() < Busy.Projectiles)
     {
-        FAmmo Ammo;
-        Ammo.ClassIndex = 0;
-        Ammo.Motion = StateAt(Spot(), Shot % 24);
-        Ammo.Motion.Inertia = {2.0f, 1.0f};
-        Ammo.Altitude = 10;
-        Ammo.DamageAfter = 100000;
-        Ammo.Owner = 1;
-        Busy.World.Ammo.push_back(std::move(Ammo));
+        AddProjectile(Busy);
     }
     return Busy;
 }
@@ -129,27 +164,6 @@ const FTerrainCollision& BusyTerrain()
 {
     static const FTerrainCollision Terrain = std::move(*BuildTerrainCollision(WalledLevel()));
     return Terrain;
-}
-
-// The state after a few sub-steps: every seeker in the middle of a search.
-const FBusyLevel& BusyStart()
-{
-    static const FBusyLevel Start = [] {
-        FBusyLevel Busy = MakeBusyLevel();
-        for (FObject& Object : Busy.Objects)
-        {
-            if (Object.Mobile && Object.Mobile->Seeker)
-            {
-                FRouteFollower& Follower = Object.Mobile->Seeker->Follower;
-                Follower.Route.Begin(Object.Motion.WorldPosition, Busy.Player.Motion.WorldPosition);
-                Follower.bSearching = 1;
-                Follower.RequestCountdown = 0;
-                Object.Mobile->Seeker->bHasTarget = 1;
-            }
-        }
-        return Busy;
-    }();
-    return Start;
 }
 
 void SubStep(FBusyLevel& Busy)
@@ -163,34 +177,67 @@ void SubStep(FBusyLevel& Busy)
     UpdateAmmoFxAndDeaths(Busy.World, SubStepMs, Terrain, Busy.Level, Busy.Objects, Views, Busy.Messages);
 }
 
-// One sub-step from the busy state, which is restored outside the timing.
-void BM_WorldSubStep(benchmark::State& State)
+// Spent projectiles replaced, the player kept whole, the messages dropped.
+void KeepBusy(FBusyLevel& Busy)
 {
-    FBusyLevel Busy = BusyStart();
+    while (Busy.World.Ammo.size() < Busy.Projectiles)
+    {
+        AddProjectile(Busy);
+    }
+    Busy.Player.State.Energy = Unbreakable;
+    Busy.Messages = FMessageList{};
+}
+
+constexpr int SubStepsPerRun = 200;
+
+// The busy scene run forward 200 sub-steps, each timed alone: the reported
+// time is the mean, "slowest" the longest sub-step, in microseconds.
+void BM_WorldSubStepsRunForward(benchmark::State& State)
+{
+    const uint64_t Count = static_cast<uint64_t>(State.range(0));
+    FBusyLevel Busy = MakeBusyLevel(Count);
+    double Slowest = 0.0;
+    size_t MovingBodies = 0;
     for (auto _ : State)
     {
-        State.PauseTiming();
-        Busy = BusyStart();
-        State.ResumeTiming();
+        const auto Start = std::chrono::steady_clock::now();
         SubStep(Busy);
-        benchmark::DoNotOptimize(Busy.World.Ammo.data());
+        const std::chrono::duration<double> Took = std::chrono::steady_clock::now() - Start;
+        State.SetIterationTime(Took.count());
+        Slowest = std::max(Slowest, Took.count());
+        MovingBodies = static_cast<size_t>(std::count_if(Busy.Objects.begin(), Busy.Objects.end(), [](const FObject& Object) {
+            return Object.Motion.Inertia != FVector2{};
+        }));
+        KeepBusy(Busy);
     }
     State.counters["objects"] = static_cast<double>(Busy.Objects.size());
+    State.counters["moving_at_end"] = static_cast<double>(MovingBodies);
+    State.counters["projectiles"] = static_cast<double>(Busy.World.Ammo.size());
+    State.counters["slowest_us"] = Slowest * 1e6;
 }
-BENCHMARK(BM_WorldSubStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldSubStepsRunForward)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(SubStepsPerRun)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
-// A thousand sub-steps in a row: 14 seconds of busy play. Under callgrind
-// its instruction count is the stable reference for later changes.
+// A thousand sub-steps in a row with 1,000 objects: 14 seconds of busy play.
+// Under callgrind its instruction count is the stable reference for later
+// changes.
 void BM_WorldThousandSubSteps(benchmark::State& State)
 {
     for (auto _ : State)
     {
         State.PauseTiming();
-        FBusyLevel Busy = BusyStart();
+        FBusyLevel Busy = MakeBusyLevel(1000);
         State.ResumeTiming();
         for (int Step = 0; Step < 1000; ++Step)
         {
             SubStep(Busy);
+            KeepBusy(Busy);
         }
         benchmark::DoNotOptimize(Busy.World.Ammo.data());
     }

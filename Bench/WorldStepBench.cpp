@@ -13,13 +13,13 @@
 #include "Game/Ai/TurretAi.h"
 #include "Game/Step/WorldPass.h"
 #include "Core/Directions.h"
-#include "Support/EnemyFixtures.h"
+#include "Support/World/EnemyFixtures.h"
 #include "Support/TerrainGridBuilder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -191,20 +191,23 @@ void KeepBusy(FBusyLevel& Busy)
 constexpr int SubStepsPerRun = 200;
 
 // The busy scene run forward 200 sub-steps, each timed alone: the reported
-// time is the mean, "slowest" the longest sub-step, in microseconds.
+// time is the mean, "slowest_us" the longest sub-step. Both are processor
+// time, so that a shared machine handing the core to another process for a
+// time slice does not show up as a slow sub-step.
 void BM_WorldSubStepsRunForward(benchmark::State& State)
 {
     const uint64_t Count = static_cast<uint64_t>(State.range(0));
     FBusyLevel Busy = MakeBusyLevel(Count);
+    BusyTerrain();
     double Slowest = 0.0;
     size_t MovingBodies = 0;
     for (auto _ : State)
     {
-        const auto Start = std::chrono::steady_clock::now();
+        const std::clock_t Start = std::clock();
         SubStep(Busy);
-        const std::chrono::duration<double> Took = std::chrono::steady_clock::now() - Start;
-        State.SetIterationTime(Took.count());
-        Slowest = std::max(Slowest, Took.count());
+        const double Took = static_cast<double>(std::clock() - Start) / CLOCKS_PER_SEC;
+        State.SetIterationTime(Took);
+        Slowest = std::max(Slowest, Took);
         MovingBodies = static_cast<size_t>(std::count_if(Busy.Objects.begin(), Busy.Objects.end(), [](const FObject& Object) {
             return Object.Motion.Inertia != FVector2{};
         }));

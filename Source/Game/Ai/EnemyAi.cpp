@@ -2,6 +2,7 @@
 
 #include "Flow/Services/FlowGlobals.h"
 #include "Flow/Services/PlayerView.h"
+#include "Game/Motion/BodyGrid.h"
 #include "Game/Ai/EnemyFiring.h"
 #include "Game/Ai/EnemyParts.h"
 #include "Game/Ai/EnemyRoutes.h"
@@ -150,7 +151,7 @@ void HurtPlayer(FPlayerState& Player, float Damage)
     Player.Energy = static_cast<float>(static_cast<double>(Player.Energy) + Left);
 }
 
-void MoveAndTouch(FEnemyTick& Tick, std::span<FObject> Objects)
+void MoveAndTouch(FEnemyTick& Tick, FBodyGrid& Bodies)
 {
     FObject& Object = Tick.Object;
     const std::optional<size_t> Picked = PickPlayerNear(Object.Motion.WorldPosition, Tick.Players);
@@ -164,7 +165,7 @@ void MoveAndTouch(FEnemyTick& Tick, std::span<FObject> Objects)
         Contact.bTouchAndDestroy = View.Motion->bTouchAndDestroy;
     }
     StepMotion(Object.Motion, Object.Props, Object.Mobile->Command, static_cast<uint32_t>(Tick.ElapsedMs),
-               Tick.Collision, Tick.Level, Objects, &Object, Picked ? &Contact : nullptr);
+               Tick.Collision, Tick.Level, Bodies, &Object, Picked ? &Contact : nullptr);
     if (!Picked || Contact.Damage == 0.0f)
     {
         return;
@@ -176,7 +177,7 @@ void MoveAndTouch(FEnemyTick& Tick, std::span<FObject> Objects)
     }
 }
 
-void StepMobileEnemy(FEnemyTick& Tick, std::span<FObject> Objects)
+void StepMobileEnemy(FEnemyTick& Tick, FBodyGrid& Bodies)
 {
     FObject& Object = Tick.Object;
     FMobilePart& Mobile = *Object.Mobile;
@@ -194,7 +195,7 @@ void StepMobileEnemy(FEnemyTick& Tick, std::span<FObject> Objects)
         Mobile.Command.Thrust = 0;
     }
     FireIfAsked(Tick.WorldState, Object);
-    MoveAndTouch(Tick, Objects);
+    MoveAndTouch(Tick, Bodies);
 }
 } // namespace
 
@@ -202,6 +203,7 @@ void UpdateMobileEnemies(FWorld* WorldState, std::span<FObject> Objects, int32_t
                          const FTerrainCollision& Collision, const FLevel& Level, std::span<const FPlayerView> Players)
 {
     FEnemyObstacles Obstacles;
+    FBodyGrid Bodies(Objects, Level);
     for (FObject& Object : Objects)
     {
         if (!Object.Mobile || !IsInPlay(Level, Object.PlacedIndex))
@@ -209,7 +211,9 @@ void UpdateMobileEnemies(FWorld* WorldState, std::span<FObject> Objects, int32_t
             continue;
         }
         FEnemyTick Tick{WorldState, Object, ElapsedMs, Collision, Level, Players, Obstacles};
-        StepMobileEnemy(Tick, Objects);
+        StepMobileEnemy(Tick, Bodies);
+        // Its parts may have moved it as well as its motion step.
+        Bodies.Update(Object);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "Game/Motion/BodyGrid.h"
 #include "Game/Level/Level.h"
 #include "Game/Physics/Motion.h"
 #include "Game/Physics/MotionContacts.h"
@@ -103,8 +104,36 @@ struct FHeldContact
     FObject* Hit = nullptr;
 };
 
+// The objects a contact search looks at: every one of the span, or those a
+// grid finds near the candidate position, in span order either way.
+struct FContactBodies
+{
+    std::span<FObject> Objects;
+    FBodyGrid* Grid = nullptr;
+};
+
+template <typename FVisit>
+void ForEachBodyNear(const FContactBodies& Bodies, FVector2 Centre, float Radius, FVisit&& Visit)
+{
+    if (Bodies.Grid != nullptr)
+    {
+        if (const auto Near = Bodies.Grid->Near(Centre, Radius))
+        {
+            for (const uint32_t Index : *Near)
+            {
+                Visit(Bodies.Objects[Index]);
+            }
+            return;
+        }
+    }
+    for (FObject& Other : Bodies.Objects)
+    {
+        Visit(Other);
+    }
+}
+
 FHeldContact FindFirstContact(const FMotionState& State, const FMotionProperties& Props, FVector2 Candidate,
-                              const FTerrainCollision& Terrain, const FLevel& Level, std::span<FObject> Objects,
+                              const FTerrainCollision& Terrain, const FLevel& Level, const FContactBodies& Bodies,
                               FObject* Mover, FPlayerContact* Player)
 {
     FHeldContact Held;
@@ -119,15 +148,14 @@ FHeldContact FindFirstContact(const FMotionState& State, const FMotionProperties
     const auto IsNearer = [&](FVector2 Point) {
         return !Held.Point || CurrentContactIsCloser(Point, *Held.Point, Candidate);
     };
-    for (FObject& Other : Objects)
-    {
+    ForEachBodyNear(Bodies, Candidate, Props.Radius, [&](FObject& Other) {
         if (&Other == Mover || Other.bInactive || !(Other.Props.Radius > 0.0f))
         {
-            continue;
+            return;
         }
         if (Mover != nullptr && Mover->bIgnoreSameClass && IsSameClass(Level, *Mover, Other))
         {
-            continue;
+            return;
         }
         const auto Point = BodyTouchPoint(Candidate, Props.Radius, Other.Motion.WorldPosition, Other.Props.Radius);
         if (Point && IsNearer(*Point))
@@ -135,7 +163,7 @@ FHeldContact FindFirstContact(const FMotionState& State, const FMotionProperties
             Held.Point = Point;
             Held.Hit = &Other;
         }
-    }
+    });
     if (Player != nullptr)
     {
         Player->bTouched = 0;
@@ -288,11 +316,10 @@ FObject* RespondToObject(FMotionState& State, const FMotionProperties& Props, co
     Hit.Motion.bInertiaActive = 1;
     return &Hit;
 }
-} // namespace
 
-FObject* StepMotion(FMotionState& State, const FMotionProperties& Props, const FControlCommand& Command,
-                    uint32_t ElapsedMs, const FTerrainCollision& Terrain, const FLevel& Level,
-                    std::span<FObject> Objects, FObject* Mover, FPlayerContact* Player)
+FObject* StepMotionAmong(FMotionState& State, const FMotionProperties& Props, const FControlCommand& Command,
+                         uint32_t ElapsedMs, const FTerrainCollision& Terrain, const FLevel& Level,
+                         const FContactBodies& Bodies, FObject* Mover, FPlayerContact* Player)
 {
     State.Contact.reset();
     if ((Mover == nullptr || !Mover->Mobile) && Props.TurnTimeout > 0)
@@ -327,7 +354,7 @@ FObject* StepMotion(FMotionState& State, const FMotionProperties& Props, const F
     const FVector2 Candidate = ScreenToWorld(Screen);
     State.Inertia = Difference(Candidate, Start);
 
-    const FHeldContact Held = FindFirstContact(State, Props, Candidate, Terrain, Level, Objects, Mover, Player);
+    const FHeldContact Held = FindFirstContact(State, Props, Candidate, Terrain, Level, Bodies, Mover, Player);
     if (!Held.Point)
     {
         State.Inertia = Props.bHeavy ? FVector2{} : Scaled(Displacement, K);
@@ -407,4 +434,25 @@ FObject* StepMotion(FMotionState& State, const FMotionProperties& Props, const F
         State.WorldPosition = Candidate;
     }
     return nullptr;
+}
+} // namespace
+
+FObject* StepMotion(FMotionState& State, const FMotionProperties& Props, const FControlCommand& Command,
+                    uint32_t ElapsedMs, const FTerrainCollision& Terrain, const FLevel& Level,
+                    std::span<FObject> Objects, FObject* Mover, FPlayerContact* Player)
+{
+    return StepMotionAmong(State, Props, Command, ElapsedMs, Terrain, Level, {Objects, nullptr}, Mover, Player);
+}
+
+FObject* StepMotion(FMotionState& State, const FMotionProperties& Props, const FControlCommand& Command,
+                    uint32_t ElapsedMs, const FTerrainCollision& Terrain, const FLevel& Level, FBodyGrid& Bodies,
+                    FObject* Mover, FPlayerContact* Player)
+{
+    FObject* Hit = StepMotionAmong(State, Props, Command, ElapsedMs, Terrain, Level, {Bodies.Objects(), &Bodies},
+                                   Mover, Player);
+    if (Mover != nullptr)
+    {
+        Bodies.Update(*Mover);
+    }
+    return Hit;
 }

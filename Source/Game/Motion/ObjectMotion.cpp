@@ -2,6 +2,7 @@
 
 #include "Flow/Services/FlowGlobals.h"
 #include "Flow/Services/PlayerView.h"
+#include "Game/Motion/BodyGrid.h"
 #include "Game/Physics/Motion.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
@@ -79,6 +80,7 @@ std::vector<FVector2> MoveObjects(std::span<FObject> Objects, uint32_t ElapsedMs
                                   const FLevel& Level, std::span<const FPlayerView> Players)
 {
     std::vector<FVector2> Pushes(Players.size());
+    FBodyGrid Bodies(Objects, Level);
     for (FObject& Object : Objects)
     {
         if (!IsDrifting(Object))
@@ -95,7 +97,7 @@ std::vector<FVector2> MoveObjects(std::span<FObject> Objects, uint32_t ElapsedMs
             Contact.Radius = Player.Radius;
             Contact.bTouchAndDestroy = Player.Motion->bTouchAndDestroy;
         }
-        StepMotion(Object.Motion, Object.Props, FControlCommand{}, ElapsedMs, Terrain, Level, Objects, &Object,
+        StepMotion(Object.Motion, Object.Props, FControlCommand{}, ElapsedMs, Terrain, Level, Bodies, &Object,
                    Picked ? &Contact : nullptr);
         if (!Picked)
         {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+class FBodyGrid;
 struct FBlock;
 struct FLevel;
 struct FObject;
@@ -42,6 +43,11 @@ void ApplyMotionOverrides(const FBlock& Block, FMotionState& State);
 FObject* StepMotion(FMotionState& State, const FMotionProperties& Props, const FControlCommand& Command,
                     uint32_t ElapsedMs, const FTerrainCollision& Terrain, const FLevel& Level,
                     std::span<FObject> Objects, FObject* Mover, FPlayerContact* Player);
+// The same step with the objects' contacts found through a grid over them;
+// the mover, when it is one of them, is re-bucketed afterwards.
+FObject* StepMotion(FMotionState& State, const FMotionProperties& Props, const FControlCommand& Command,
+                    uint32_t ElapsedMs, const FTerrainCollision& Terrain, const FLevel& Level, FBodyGrid& Bodies,
+                    FObject* Mover, FPlayerContact* Player);
 
 // What an exchange of momentum along one axis needs besides the two
 // velocity components.

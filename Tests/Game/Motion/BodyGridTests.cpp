@@ -4,7 +4,7 @@
 #include "Game/State/ObjectTypes.h"
 #include "Game/Terrain/TerrainCollision.h"
 #include "Core/Directions.h"
-#include "Support/MotionFixtures.h"
+#include "Support/World/MotionFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -41,11 +41,24 @@ public:
 
     size_t Depth() const { return Levels.size(); }
 
+    // What goes before the next item: nothing (after a key, or at the top),
+    // or a line start with or without a comma.
+    struct FItemStart
+    {
+        bool bLine = false;
+        bool bComma = false;
+        size_t Depth = 0;
+
+        size_t MaxSize() const { return bLine ? 2 + 2 * Depth : 0; }
+    };
+
 private:
     void Begin(char Bracket);
     void End(char Bracket);
+    FItemStart NextItem();
+    void QuotedItem(std::string_view Value, std::string_view After);
 
-    // One entry per open container, innermost last; true while it is empty.
-    std::vector<bool> Levels;
+    // One entry per open container, innermost last; 1 while it is empty.
+    std::vector<uint8_t> Levels;
     bool bAfterKey = false;
 };

@@ -191,6 +191,59 @@ TEST(JsonWriter, EscapesOnlyWhatJsonRequires)
     }
 }
 
+// The escape of each byte on its own, as JSON requires it.
+std::string QuotedByteByByte(std::string_view Value)
+{
+    std::string Out = "\"";
+    for (const char C : Value)
+    {
+        const auto Byte = static_cast<unsigned char>(C);
+        if (C == '"' || C == '\\')
+            Out += std::string("\\") + C;
+        else if (C == '\t')
+            Out += "\\t";
+        else if (C == '\n')
+            Out += "\\n";
+        else if (C == '\r')
+            Out += "\\r";
+        else if (Byte < 0x20)
+            Out += fmt::format("\\u{:04x}", Byte);
+        else
+            Out += C;
+    }
+    return Out + "\"";
+}
+
+// Every byte value at every place of a word-sized stretch, in strings short
+// enough to be written in one step and in long ones written run by run, as a
+// key, a value and a bare string.
+TEST(JsonWriter, EscapesEveryByteWhereverItStands)
+{
+    for (const size_t Length : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{23}, size_t{5000}})
+    {
+        for (size_t Place = 0; Place < std::min<size_t>(Length, 18); ++Place)
+        {
+            for (int Byte = 0; Byte < 256; ++Byte)
+            {
+                std::string Value(Length, 'a');
+                Value[Length - 1 - Place] = static_cast<char>(Byte);
+                Value[Place] = static_cast<char>(Byte);
+                const std::string Quoted = QuotedByteByByte(Value);
+                FJsonWriter Writer;
+                Writer.BeginArray();
+                Writer.String(Value);
+                Writer.RawString(Value);
+                Writer.BeginObject();
+                Writer.KeyInt(Value, 1);
+                Writer.EndObject();
+                Writer.EndArray();
+                ASSERT_EQ(Writer.Text, "[\n  " + Quoted + Quoted + ",\n  {\n    " + Quoted + ": 1\n  }\n]\n")
+                    << "length " << Length << " place " << Place << " byte " << Byte;
+            }
+        }
+    }
+}
+
 TEST(JsonWriter, WritesIntegersAndShortestDoubles)
 {
     const std::string Text = WriteOne([](FJsonWriter& Writer) {

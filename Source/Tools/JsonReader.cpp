@@ -23,17 +23,47 @@ char Peek(const FJsonReader& Reader)
     return Reader.Text[Reader.Pos];
 }
 
-void SkipJsonWhitespace(FJsonReader& Reader)
+constexpr uint64_t EveryByte(uint8_t Byte)
 {
-    while (!AtEnd(Reader) && IsJsonWhitespace(Peek(Reader)))
-        ++Reader.Pos;
+    return 0x0101010101010101ull * Byte;
 }
 
-bool MatchJsonLiteral(FJsonReader& Reader, std::string_view Literal)
+// Whether any of eight bytes equals Byte.
+bool HasByte(uint64_t Bytes, uint8_t Byte)
 {
-    if (Reader.Text.substr(Reader.Pos, Literal.size()) != Literal)
+    const uint64_t Word = Bytes ^ EveryByte(Byte);
+    return ((Word - EveryByte(1)) & ~Word & EveryByte(0x80)) != 0;
+}
+
+uint64_t LoadEight(const char* At)
+{
+    uint64_t Bytes = 0;
+    std::memcpy(&Bytes, At, sizeof Bytes);
+    return Bytes;
+}
+
+void SkipJsonWhitespace(FJsonReader& Reader)
+{
+    const char* const Data = Reader.Text.data();
+    const size_t Size = Reader.Text.size();
+    size_t Pos = Reader.Pos;
+    while (Pos < Size && IsJsonWhitespace(Data[Pos]))
+    {
+        ++Pos;
+        // Indents are long runs of spaces.
+        while (Pos + 8 <= Size && LoadEight(Data + Pos) == EveryByte(' '))
+            Pos += 8;
+    }
+    Reader.Pos = Pos;
+}
+
+template <size_t N>
+bool MatchJsonLiteral(FJsonReader& Reader, const char (&Literal)[N])
+{
+    constexpr size_t Size = N - 1;
+    if (Reader.Text.size() - Reader.Pos < Size || std::memcmp(Reader.Text.data() + Reader.Pos, Literal, Size) != 0)
         return false;
-    Reader.Pos += Literal.size();
+    Reader.Pos += Size;
     return true;
 }
 
@@ -107,17 +137,24 @@ bool ParseEscape(FJsonReader& Reader, std::string& Out)
     return true;
 }
 
-std::optional<std::string> ParseJsonString(FJsonReader& Reader)
+bool ParseJsonString(FJsonReader& Reader, std::string& Out)
 {
     if (AtEnd(Reader) || Peek(Reader) != '"')
-        return std::nullopt;
+        return false;
     ++Reader.Pos;
-    std::string Out;
     const std::string_view Text = Reader.Text;
     while (Reader.Pos < Text.size())
     {
-        // Copy the plain run up to the next quote or backslash in one go.
+        // Copy the plain run up to the next quote or backslash in one go,
+        // looking at eight bytes at a time while none of them ends it.
         size_t RunEnd = Reader.Pos;
+        while (RunEnd + 8 <= Text.size())
+        {
+            const uint64_t Bytes = LoadEight(Text.data() + RunEnd);
+            if (HasByte(Bytes, '"') || HasByte(Bytes, '\\'))
+                break;
+            RunEnd += 8;
+        }
         while (RunEnd < Text.size() && Text[RunEnd] != '"' && Text[RunEnd] != '\\')
             ++RunEnd;
         Out.append(Text.data() + Reader.Pos, RunEnd - Reader.Pos);
@@ -127,12 +164,32 @@ std::optional<std::string> ParseJsonString(FJsonReader& Reader)
         if (Text[Reader.Pos] == '"')
         {
             ++Reader.Pos;
-            return Out;
+            return true;
         }
         if (!ParseEscape(Reader, Out))
-            return std::nullopt;
+            return false;
     }
-    return std::nullopt;
+    return false;
+}
+
+// Plain integers of up to 15 digits, the usual numbers of tool files, are
+// exact as doubles and need no general conversion; anything else, or none,
+// is left to it.
+std::optional<double> ParseShortInteger(const char* First, const char* Last, const char*& End)
+{
+    const char* At = First;
+    const bool bNegative = At < Last && *At == '-';
+    At += bNegative ? 1 : 0;
+    const char* const Digits = At;
+    uint64_t Value = 0;
+    while (At < Last && At - Digits < 16 && static_cast<unsigned char>(*At - '0') < 10)
+        Value = Value * 10 + static_cast<uint64_t>(*At++ - '0');
+    const auto Count = At - Digits;
+    if (Count == 0 || Count > 15 || (At < Last && (*At == '.' || *At == 'e' || *At == 'E')))
+        return std::nullopt;
+    End = At;
+    const auto Magnitude = static_cast<double>(Value);
+    return bNegative ? -Magnitude : Magnitude;
 }
 
 bool ParseJsonNumber(FJsonReader& Reader, FJsonValue& Out)
@@ -140,10 +197,19 @@ bool ParseJsonNumber(FJsonReader& Reader, FJsonValue& Out)
     const char* First = Reader.Text.data() + Reader.Pos;
     const char* Last = Reader.Text.data() + Reader.Text.size();
     double Value = 0.0;
-    const auto Result = std::from_chars(First, Last, Value, std::chars_format::general);
-    if (Result.ec != std::errc() || Result.ptr == First)
-        return false;
-    Reader.Pos += static_cast<size_t>(Result.ptr - First);
+    const char* End = First;
+    if (const auto Integer = ParseShortInteger(First, Last, End))
+    {
+        Value = *Integer;
+    }
+    else
+    {
+        const auto Result = std::from_chars(First, Last, Value, std::chars_format::general);
+        if (Result.ec != std::errc() || Result.ptr == First)
+            return false;
+        End = Result.ptr;
+    }
+    Reader.Pos += static_cast<size_t>(End - First);
     Out.Kind = EJsonKind::Number;
     Out.Number = Value;
     return true;
@@ -218,10 +284,8 @@ bool ParseJsonObject(FJsonReader& Reader, FJsonScratch& Scratch, int Depth, FJso
     Out.Kind = EJsonKind::Object;
     const auto ParseMember = [&](std::pair<std::string, FJsonValue>& Member) {
         SkipJsonWhitespace(Reader);
-        auto Key = ParseJsonString(Reader);
-        if (!Key)
+        if (!ParseJsonString(Reader, Member.first))
             return false;
-        Member.first = std::move(*Key);
         SkipJsonWhitespace(Reader);
         if (AtEnd(Reader) || Peek(Reader) != ':')
             return false;
@@ -238,20 +302,23 @@ bool ParseJsonArray(FJsonReader& Reader, FJsonScratch& Scratch, int Depth, FJson
     return ParseJsonContainer(Reader, ']', Scratch.Items[Depth], Out.Items, ParseItem);
 }
 
+// A word that is none of the three literals is read as a number, as the
+// conversion also knows "inf" and "nan".
 bool ParseJsonLiteral(FJsonReader& Reader, FJsonValue& Out)
 {
-    if (MatchJsonLiteral(Reader, "true"))
+    const char First = Peek(Reader);
+    if (First == 't' && MatchJsonLiteral(Reader, "true"))
     {
         Out.Kind = EJsonKind::Bool;
         Out.Bool = true;
         return true;
     }
-    if (MatchJsonLiteral(Reader, "false"))
+    if (First == 'f' && MatchJsonLiteral(Reader, "false"))
     {
         Out.Kind = EJsonKind::Bool;
         return true;
     }
-    if (MatchJsonLiteral(Reader, "null"))
+    if (First == 'n' && MatchJsonLiteral(Reader, "null"))
         return true;
     return ParseJsonNumber(Reader, Out);
 }
@@ -265,15 +332,7 @@ bool ParseJsonValue(FJsonReader& Reader, FJsonScratch& Scratch, int Depth, FJson
     {
     case '{': return ParseJsonObject(Reader, Scratch, Depth, Out);
     case '[': return ParseJsonArray(Reader, Scratch, Depth, Out);
-    case '"':
-    {
-        auto Text = ParseJsonString(Reader);
-        if (!Text)
-            return false;
-        Out.Kind = EJsonKind::String;
-        Out.String = std::move(*Text);
-        return true;
-    }
+    case '"': Out.Kind = EJsonKind::String; return ParseJsonString(Reader, Out.String);
     default: return ParseJsonLiteral(Reader, Out);
     }
 }

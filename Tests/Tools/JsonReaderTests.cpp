@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -151,4 +153,55 @@ TEST(JsonReader, TreeOwnsItsStrings)
     ASSERT_TRUE(Root);
     EXPECT_EQ(Root->Members[0].first, "key");
     EXPECT_EQ(FindJsonMember(*Root, "key").String, "value");
+}
+
+// Integers of every length up to past the exact range of a double, signed and
+// not, alone and ahead of a fraction or an exponent: each reads as the
+// standard conversion of its text.
+TEST(JsonReader, ReadsIntegersOfEveryLengthAsTheStandardConversionDoes)
+{
+    for (int Digits = 1; Digits <= 20; ++Digits)
+    {
+        for (const char* Sign : {"", "-"})
+        {
+            for (const char* Tail : {"", ".5", "e3", "E-2", "0"})
+            {
+                std::string Number = Sign;
+                for (int Digit = 0; Digit < Digits; ++Digit)
+                    Number += static_cast<char>('1' + (Digit * 7 + Digits) % 9);
+                Number += Tail;
+                double Expected = 0.0;
+                std::from_chars(Number.data(), Number.data() + Number.size(), Expected);
+                const auto Value = ParseJson("[" + Number + "]");
+                ASSERT_TRUE(Value) << Number;
+                const double Read = GetJsonItem(*Value, 0).Number;
+                EXPECT_EQ(std::memcmp(&Read, &Expected, sizeof Read), 0) << Number;
+            }
+        }
+    }
+}
+
+// A quote or backslash at every place of strings shorter and longer than a
+// word ends the plain run exactly there.
+TEST(JsonReader, FindsEachQuoteAndEscapeWhereverItStands)
+{
+    for (size_t Length = 1; Length <= 20; ++Length)
+    {
+        for (size_t Place = 0; Place < Length; ++Place)
+        {
+            std::string Expected(Length, 'x');
+            Expected[Place] = '"';
+            std::string Text = "\"" + Expected.substr(0, Place) + "\\\"" + Expected.substr(Place + 1) + "\"";
+            auto Value = ParseJson(Text);
+            ASSERT_TRUE(Value) << Text;
+            EXPECT_EQ(Value->String, Expected) << Text;
+            Expected[Place] = '\n';
+            Text = "\"" + Expected.substr(0, Place) + "\\n" + Expected.substr(Place + 1) + "\"";
+            Value = ParseJson(Text);
+            ASSERT_TRUE(Value) << Text;
+            EXPECT_EQ(Value->String, Expected) << Text;
+            // Cut short before its closing quote, it never ends.
+            EXPECT_FALSE(ParseJson(Text.substr(0, Text.size() - 1)).has_value()) << Text;
+        }
+    }
 }

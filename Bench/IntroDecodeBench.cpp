@@ -1,5 +1,8 @@
 // Decoding worst-case 640 x 480 intro pictures, conversion to RGBA included.
 // Goal: under 4 ms a picture (over 15x real time at 15 pictures a second).
+// Stable reference: callgrind counts 46.5 M instructions in one
+// DecodePicture of the all-escapes picture (44.6 M before its symbols were
+// read in pairs: the time went down, as fewer look-ups wait for each other).
 #include "Support/IntroEncoder.h"
 #include "Video/IntroColour.h"
 #include "Video/IntroDecoder.h"

@@ -40,10 +40,15 @@ FBandResult DecodeCoefficients(FIntroSymbolCursor& Reader, uint64_t End, const F
 {
     const uint32_t Count = BlockSize * BlockSize;
     const FRunValueMap& Map = Setup.Map;
+    // An escape's run symbol is read with it when one look-up holds both;
+    // not when the escape is also the end of the block.
+    const uint32_t Leader =
+        Map.EscapeSymbol != Map.EndOfBlockSymbol ? Map.EscapeSymbol : FIntroSymbolCursor::NoSymbol;
     int64_t Index = -1;
     for (;;)
     {
-        const uint32_t Symbol = Reader.ReadSymbol(Setup.Codebook);
+        uint32_t RunSymbol = FIntroSymbolCursor::NoSymbol;
+        const uint32_t Symbol = Reader.ReadSymbolAfter(Setup.Codebook, Leader, RunSymbol);
         if (Symbol >= 256 || Reader.Position() > End)
             return std::unexpected(std::string("bad block symbol"));
         if (Symbol == Map.EndOfBlockSymbol)
@@ -52,9 +57,11 @@ FBandResult DecodeCoefficients(FIntroSymbolCursor& Reader, uint64_t End, const F
         int32_t Value = 0;
         if (Symbol == Map.EscapeSymbol)
         {
-            const uint32_t RunSymbol = Reader.ReadSymbol(Setup.Codebook);
-            const uint32_t LowSymbol = Reader.ReadSymbol(Setup.Codebook);
-            const uint32_t HighSymbol = Reader.ReadSymbol(Setup.Codebook);
+            if (RunSymbol == FIntroSymbolCursor::NoSymbol)
+                RunSymbol = Reader.ReadSymbol(Setup.Codebook);
+            uint32_t LowSymbol = 0;
+            uint32_t HighSymbol = 0;
+            Reader.ReadTwoSymbols(Setup.Codebook, LowSymbol, HighSymbol);
             if (RunSymbol >= 256 || LowSymbol >= 256 || HighSymbol >= 256 || Reader.Position() > End)
                 return std::unexpected(std::string("bad block symbol"));
             Run = static_cast<int32_t>(RunSymbol) + 1;

@@ -51,8 +51,21 @@ void FillFastTable(FIntroCodebook& Codebook)
                 break;
             const uint32_t Code = Prefix | (ReverseLowBits(Value, Width) << PrefixBits);
             for (uint32_t Rest = 0; Rest < (1u << (FastBits - Length)); ++Rest)
-                Codebook.Fast[Code | (Rest << Length)] = static_cast<uint16_t>((Length << 10) | Symbol);
+                Codebook.Fast[Code | (Rest << Length)] = (Symbol << 6) | Length;
         }
+    }
+    // The code after a short one lies in the bits left over when it is short
+    // enough; the bits above them, zero in the index, do not matter then.
+    for (uint32_t Bits = 0; Bits <= FIntroCodebook::FastMask; ++Bits)
+    {
+        const uint32_t First = Codebook.Fast[Bits];
+        const uint32_t FirstLength = First & 63;
+        if (FirstLength == 0 || FirstLength >= FastBits)
+            continue;
+        const uint32_t Second = Codebook.Fast[Bits >> FirstLength] & 0xFFFF;
+        const uint32_t Length = FirstLength + (Second & 63);
+        if ((Second & 63) != 0 && Length <= FastBits)
+            Codebook.Fast[Bits] = First | (Length << 16) | ((Second >> 6) << 22);
     }
 }
 } // namespace

@@ -16,12 +16,16 @@ struct FIntroCodebook
     uint32_t RowCount = 0;
     std::array<uint8_t, 16> Widths{};
     std::array<uint32_t, 16> RowStarts{}; // first symbol of every row
-    // Codes of up to FastBits bits looked up at once: length << 10 | symbol,
-    // 0 where the code is longer. 13 bits hold every code of the stored
-    // codebooks, so only custom ones ever take the slow way, whose branch
-    // would otherwise be mispredicted on busy pictures.
+    // Codes of up to FastBits bits looked up at once. 13 bits hold every
+    // code of the stored codebooks, so only custom ones ever take the slow
+    // way, whose branch would otherwise be mispredicted on busy pictures.
+    // An entry holds the code's length in bits 0-5 (0 where the code is
+    // longer) and its symbol in bits 6-15; when the code after it also fits
+    // in the FastBits, the length of both in bits 16-21 and the second symbol
+    // in bits 22-31, so that two symbols cost one look-up.
     static constexpr uint32_t FastBits = 13;
-    std::array<uint16_t, 1u << FastBits> Fast{};
+    static constexpr uint32_t FastMask = (1u << FastBits) - 1;
+    std::array<uint32_t, 1u << FastBits> Fast{};
 
     static FIntroCodebook FromWidths(uint32_t RowCount, std::span<const uint8_t> Widths);
 };
@@ -64,11 +68,11 @@ public:
         if (Codebook.RowCount == 0)
             return 256;
         const uint64_t Bits = Peek64();
-        const uint16_t Entry = Codebook.Fast[Bits & ((1u << FIntroCodebook::FastBits) - 1)];
-        if (Entry != 0) [[likely]]
+        const uint32_t Entry = Codebook.Fast[Bits & FIntroCodebook::FastMask];
+        if ((Entry & 63) != 0) [[likely]]
         {
-            BitPosition += Entry >> 10;
-            return Entry & 0x3FF;
+            BitPosition += Entry & 63;
+            return (Entry >> 6) & 0x3FF;
         }
         return DecodeLongSymbol(Codebook, Bits, BitPosition);
     }
@@ -140,33 +144,85 @@ public:
 
     uint64_t Position() const { return BitPosition; }
 
+    // Stands for no symbol where one may or may not have been read.
+    static constexpr uint32_t NoSymbol = 0xFFFF;
+
     // One block symbol; a value of 256 or more is returned as it is.
     uint32_t ReadSymbol(const FIntroCodebook& Codebook)
     {
         if (BitPosition > RefillAt) [[unlikely]]
             Refill();
-        const uint16_t Entry = Codebook.Fast[Window & ((1u << FIntroCodebook::FastBits) - 1)];
-        if (Entry != 0) [[likely]]
+        const uint32_t Entry = Codebook.Fast[Window & FIntroCodebook::FastMask];
+        if ((Entry & 63) != 0) [[likely]]
         {
-            const uint32_t Length = Entry >> 10;
-            Window >>= Length;
-            BitPosition += Length;
-            return Entry & 0x3FF;
+            Take(Entry & 63);
+            return (Entry >> 6) & 0x3FF;
         }
-        if (Codebook.RowCount == 0)
-            return 256;
-        const uint64_t Start = BitPosition;
-        const uint32_t Symbol = FIntroBitReader::DecodeLongSymbol(Codebook, Window, BitPosition);
-        Window >>= BitPosition - Start;
+        return ReadLongSymbol(Codebook);
+    }
+
+    // One block symbol; when it is Leader, the symbol after it too if the
+    // same look-up holds it (else Next is NoSymbol). The symbols and the
+    // position are those of reading them one by one.
+    uint32_t ReadSymbolAfter(const FIntroCodebook& Codebook, uint32_t Leader, uint32_t& Next)
+    {
+        if (BitPosition > RefillAt) [[unlikely]]
+            Refill();
+        const uint32_t Entry = Codebook.Fast[Window & FIntroCodebook::FastMask];
+        // Where the two symbols after a leader pair most likely start, looked
+        // up at the same time: it is used only when the guess was right.
+        const uint32_t Ahead = Codebook.Fast[(Window >> AheadGuess) & FIntroCodebook::FastMask];
+        if ((Entry & 63) == 0) [[unlikely]]
+        {
+            Next = NoSymbol;
+            return ReadLongSymbol(Codebook);
+        }
+        const uint32_t Symbol = (Entry >> 6) & 0x3FF;
+        const uint32_t PairLength = (Entry >> 16) & 63;
+        if (Symbol == Leader && PairLength != 0)
+        {
+            const bool bGuessedRight = PairLength == AheadGuess && BitPosition + PairLength <= RefillAt;
+            AheadAt = bGuessedRight ? BitPosition + PairLength : NoPosition;
+            AheadEntry = Ahead;
+            AheadGuess = PairLength;
+            Take(PairLength);
+            Next = Entry >> 22;
+            return Symbol;
+        }
+        Take(Entry & 63);
+        Next = NoSymbol;
         return Symbol;
+    }
+
+    // Two block symbols, with one look-up when both codes are short.
+    void ReadTwoSymbols(const FIntroCodebook& Codebook, uint32_t& First, uint32_t& Second)
+    {
+        uint32_t Entry = AheadEntry;
+        if (BitPosition != AheadAt)
+        {
+            if (BitPosition > RefillAt) [[unlikely]]
+                Refill();
+            Entry = Codebook.Fast[Window & FIntroCodebook::FastMask];
+        }
+        const uint32_t PairLength = (Entry >> 16) & 63;
+        if (PairLength != 0) [[likely]]
+        {
+            Take(PairLength);
+            First = (Entry >> 6) & 0x3FF;
+            Second = Entry >> 22;
+            return;
+        }
+        First = ReadSymbol(Codebook);
+        Second = ReadSymbol(Codebook);
     }
 
     void Commit(FIntroBitReader& Reader) const { Reader.SkipBits(BitPosition - Reader.Position()); }
 
 private:
-    // A window holds at least 57 bits and a code at most 30, so it serves
-    // until 27 bits past its start.
-    static constexpr uint64_t WindowReach = 57 - 30;
+    // A window holds at least 57 bits and a table look-up takes at most
+    // FastBits of them, so it serves until 44 bits past its start; a longer
+    // code refills it first.
+    static constexpr uint64_t WindowReach = 57 - FIntroCodebook::FastBits;
 
     void Refill()
     {
@@ -174,8 +230,33 @@ private:
         RefillAt = BitPosition + WindowReach;
     }
 
+    void Take(uint32_t Length)
+    {
+        Window >>= Length;
+        BitPosition += Length;
+    }
+
+    uint32_t ReadLongSymbol(const FIntroCodebook& Codebook)
+    {
+        if (Codebook.RowCount == 0)
+            return 256;
+        Refill();
+        const uint64_t Start = BitPosition;
+        const uint32_t Symbol = FIntroBitReader::DecodeLongSymbol(Codebook, Window, BitPosition);
+        Window >>= BitPosition - Start;
+        return Symbol;
+    }
+
     std::span<const uint8_t> Data;
     uint64_t BitPosition = 0;
     uint64_t Window = 0;
     uint64_t RefillAt = 0;
+    static constexpr uint64_t NoPosition = ~uint64_t{0};
+
+    // The entry found at the guessed start of what follows a leader pair,
+    // the guess (the length of the last such pair), and the position the
+    // entry holds for: right after that pair when the guess was right.
+    uint32_t AheadEntry = 0;
+    uint32_t AheadGuess = 0;
+    uint64_t AheadAt = NoPosition;
 };

@@ -11,22 +11,23 @@
 
 namespace IntroTransform
 {
-template <typename T>
-inline void Slant4(const T* In, size_t InStep, T* Out, size_t OutStep)
+// Each transform hands its outputs, by index, to Store.
+template <typename T, typename FStore>
+inline void Slant4(const T* In, size_t InStep, const FStore& Store)
 {
     const T I0 = In[0], I1 = In[InStep], I2 = In[2 * InStep], I3 = In[3 * InStep];
     const T T1 = I0 + I2;
     const T T2 = I0 - I2;
     const T T4 = ((I1 + 2 * I3 + 2) >> 2) + I1;
     const T T3 = ((2 * I1 - I3 + 2) >> 2) - I3;
-    Out[0] = T1 + T4;
-    Out[OutStep] = T2 + T3;
-    Out[2 * OutStep] = T2 - T3;
-    Out[3 * OutStep] = T1 - T4;
+    Store(0, T1 + T4);
+    Store(1, T2 + T3);
+    Store(2, T2 - T3);
+    Store(3, T1 - T4);
 }
 
-template <typename T>
-inline void Slant8(const T* In, size_t InStep, T* Out, size_t OutStep)
+template <typename T, typename FStore>
+inline void Slant8(const T* In, size_t InStep, const FStore& Store)
 {
     const T I0 = In[0], I1 = In[InStep], I2 = In[2 * InStep], I3 = In[3 * InStep];
     const T I4 = In[4 * InStep], I5 = In[5 * InStep], I6 = In[6 * InStep], I7 = In[7 * InStep];
@@ -42,14 +43,35 @@ inline void Slant8(const T* In, size_t InStep, T* Out, size_t OutStep)
     const T M5 = T5 + T6, M6 = T5 - T6;
     const T M8 = ((T8 + 2 * T7 + 2) >> 2) + T8;
     const T M7 = ((2 * T8 - T7 + 2) >> 2) - T7;
-    Out[0] = M1 + M4;
-    Out[OutStep] = M2 + M3;
-    Out[2 * OutStep] = M2 - M3;
-    Out[3 * OutStep] = M1 - M4;
-    Out[4 * OutStep] = M5 + M8;
-    Out[5 * OutStep] = M6 + M7;
-    Out[6 * OutStep] = M6 - M7;
-    Out[7 * OutStep] = M5 - M8;
+    Store(0, M1 + M4);
+    Store(1, M2 + M3);
+    Store(2, M2 - M3);
+    Store(3, M1 - M4);
+    Store(4, M5 + M8);
+    Store(5, M6 + M7);
+    Store(6, M6 - M7);
+    Store(7, M5 - M8);
+}
+
+template <typename T>
+inline void Slant4(const T* In, size_t InStep, T* Out, size_t OutStep)
+{
+    Slant4<T>(In, InStep, [&](size_t Index, T Value) { Out[Index * OutStep] = Value; });
+}
+
+template <typename T>
+inline void Slant8(const T* In, size_t InStep, T* Out, size_t OutStep)
+{
+    Slant8<T>(In, InStep, [&](size_t Index, T Value) { Out[Index * OutStep] = Value; });
+}
+
+template <size_t N, typename T, typename FStore>
+inline void Slant(const T* In, size_t InStep, const FStore& Store)
+{
+    if constexpr (N == 8)
+        Slant8<T>(In, InStep, Store);
+    else
+        Slant4<T>(In, InStep, Store);
 }
 
 template <size_t N, typename T>
@@ -60,22 +82,14 @@ inline void InverseTransformIn(const int32_t* Coefficients, int16_t* Destination
     for (size_t Index = 0; Index < N * N; ++Index)
         Input[Index] = Coefficients[Index];
     for (size_t Column = 0; Column < N; ++Column)
-    {
-        if constexpr (N == 8)
-            Slant8<T>(Input + Column, N, Columns + Column, N);
-        else
-            Slant4<T>(Input + Column, N, Columns + Column, N);
-    }
-    T Row[N];
+        Slant<N>(Input + Column, N, [&](size_t Index, T Value) { Columns[Index * N + Column] = Value; });
+    // Rows go straight to the plane: gathering them first and converting
+    // them together made the wide loads wait for the narrow stores.
     for (size_t RowIndex = 0; RowIndex < N; ++RowIndex)
     {
-        if constexpr (N == 8)
-            Slant8<T>(Columns + RowIndex * N, 1, Row, 1);
-        else
-            Slant4<T>(Columns + RowIndex * N, 1, Row, 1);
         int16_t* Out = Destination + RowIndex * Pitch;
-        for (size_t Column = 0; Column < N; ++Column)
-            Out[Column] = static_cast<int16_t>((Row[Column] + 1) >> 1);
+        Slant<N>(Columns + RowIndex * N, 1,
+                 [&](size_t Index, T Value) { Out[Index] = static_cast<int16_t>((Value + 1) >> 1); });
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <vector>
 
 namespace
@@ -261,4 +262,78 @@ TEST(IntroTransform, DcOnlyBlockIsHalfTheDcRoundedUp)
         for (int16_t Sample : Out)
             EXPECT_EQ(Sample, (Dc + 1) >> 1) << Dc;
     }
+}
+
+// The symbol cursor's one-look-up pairs, its guess at what follows a leader
+// and its refills give, call for call, the symbols and positions of reading
+// one symbol at a time: over every stored codebook and custom ones with
+// codes too long for the table, on random bits and on runs of one code, up
+// to and past the end of the bytes.
+TEST(IntroSymbolCursor, PairsAndGuessesReadAsSymbolsOneByOne)
+{
+    std::mt19937 Random(99);
+    std::vector<FIntroCodebook> Codebooks;
+    for (const auto& Rows : IntroTables::BlockCodebooks)
+        Codebooks.push_back(FIntroCodebook::FromWidths(Rows.RowCount, Rows.Widths));
+    for (int Custom = 0; Custom < 6; ++Custom)
+    {
+        std::array<uint8_t, 16> Widths{};
+        const uint32_t RowCount = 1 + Random() % 16;
+        for (uint32_t Row = 0; Row < RowCount; ++Row)
+            Widths[Row] = static_cast<uint8_t>(Random() % 16);
+        Codebooks.push_back(FIntroCodebook::FromWidths(RowCount, Widths));
+    }
+    uint64_t Pairs = 0;
+    for (const FIntroCodebook& Codebook : Codebooks)
+    {
+        for (int Stream = 0; Stream < 20; ++Stream)
+        {
+            std::vector<uint8_t> Bytes(1 + Random() % 300);
+            // Repeated bytes make the same codes follow each other, as in a
+            // busy picture, so that the guesses come true.
+            const uint8_t Repeat = static_cast<uint8_t>(Random());
+            for (uint8_t& Byte : Bytes)
+                Byte = Stream % 2 == 0 ? static_cast<uint8_t>(Random()) : Repeat;
+            FIntroBitReader One(Bytes);
+            FIntroBitReader Start(Bytes);
+            FIntroSymbolCursor Cursor(Start);
+            const uint32_t Leader = Random() % 3 == 0 ? Random() % 256 : (Codebook.Fast[Bytes[0]] >> 6) & 0x3FF;
+            for (int Call = 0; Call < 400 && One.Position() < One.EndPosition() + 64; ++Call)
+            {
+                std::vector<uint32_t> Expected;
+                std::vector<uint32_t> Got;
+                const int Kind = static_cast<int>(Random() % 3);
+                if (Kind == 0)
+                {
+                    Got.push_back(Cursor.ReadSymbol(Codebook));
+                    Expected.push_back(One.ReadBlockSymbol(Codebook));
+                }
+                else if (Kind == 1)
+                {
+                    uint32_t Next = 0;
+                    Got.push_back(Cursor.ReadSymbolAfter(Codebook, Leader, Next));
+                    Expected.push_back(One.ReadBlockSymbol(Codebook));
+                    if (Next != FIntroSymbolCursor::NoSymbol)
+                    {
+                        ASSERT_EQ(Got[0], Leader);
+                        Got.push_back(Next);
+                        Expected.push_back(One.ReadBlockSymbol(Codebook));
+                        ++Pairs;
+                    }
+                }
+                else
+                {
+                    uint32_t First = 0;
+                    uint32_t Second = 0;
+                    Cursor.ReadTwoSymbols(Codebook, First, Second);
+                    Got = {First, Second};
+                    Expected.push_back(One.ReadBlockSymbol(Codebook));
+                    Expected.push_back(One.ReadBlockSymbol(Codebook));
+                }
+                ASSERT_EQ(Got, Expected) << "stream " << Stream << " call " << Call;
+                ASSERT_EQ(Cursor.Position(), One.Position()) << "stream " << Stream << " call " << Call;
+            }
+        }
+    }
+    EXPECT_GT(Pairs, 1000u);
 }

@@ -174,12 +174,10 @@ private:
     uint64_t Count = 0;
 };
 
-bool AddShapeEntries(const FContactQuery& Query, uint32_t ShapeIndex, FTakenEntries& Taken)
+// B is the shape's bounds, which meet the swept box.
+bool AddShapeEntries(const FContactQuery& Query, uint32_t ShapeIndex, const FTerrainBounds& B, FTakenEntries& Taken)
 {
     const FTerrainCollision& Collision = Query.Collision;
-    const FTerrainBounds B = ShapeBounds(Collision.Shapes[ShapeIndex]);
-    if (!MeetsSweptBox(B, Query.Swept))
-        return true;
     for (int Axis = 0; Axis < 2; ++Axis)
     {
         if (!Query.Walks[Axis].bActive)
@@ -204,10 +202,9 @@ struct FBucketArea
 };
 
 // Each shape is looked at once: in the first bucket that both it and the area cover.
-bool IsShapeHome(const FTerrainShapeGrid& Grid, const FTerrainShape& Shape, const FBucketArea& Area, uint64_t Column,
+bool IsShapeHome(const FTerrainShapeGrid& Grid, const FTerrainBounds& B, const FBucketArea& Area, uint64_t Column,
                  uint64_t Row)
 {
-    const FTerrainBounds B = ShapeBounds(Shape);
     return Column == std::max(Area.Column0, TerrainBucketColumn(Grid, B.MinX)) &&
            Row == std::max(Area.Row0, TerrainBucketRow(Grid, B.MinY));
 }
@@ -221,9 +218,12 @@ bool CollectFromBuckets(const FContactQuery& Query, const FBucketArea& Area, FTa
             const uint64_t Bucket = Row * Grid.Columns + Column;
             for (uint32_t I = Grid.BucketStarts[Bucket]; I < Grid.BucketStarts[Bucket + 1]; ++I)
             {
+                // Most shapes of a bucket lie off the path: the box test
+                // comes before the costlier test of the shape's home bucket.
                 const uint32_t ShapeIndex = Grid.BucketShapes[I];
-                if (IsShapeHome(Grid, Query.Collision.Shapes[ShapeIndex], Area, Column, Row) &&
-                    !AddShapeEntries(Query, ShapeIndex, Taken))
+                const FTerrainBounds B = ShapeBounds(Query.Collision.Shapes[ShapeIndex]);
+                if (MeetsSweptBox(B, Query.Swept) && IsShapeHome(Grid, B, Area, Column, Row) &&
+                    !AddShapeEntries(Query, ShapeIndex, B, Taken))
                     return false;
             }
         }

@@ -1,8 +1,8 @@
 #include "Game/Motion/BodyGrid.h"
 
+#include "Core/Directions.h"
 #include "Game/Level/Level.h"
 #include "Game/State/ObjectTypes.h"
-#include "Core/Directions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +34,8 @@ FExtent LevelExtent(const FLevel& Level)
     FExtent Extent;
     const float Width = static_cast<float>(Level.Width);
     const float Height = static_cast<float>(Level.Height);
-    for (const FVector2 Corner : {FVector2{0.0f, 0.0f}, FVector2{Width, 0.0f}, FVector2{0.0f, Height},
-                                  FVector2{Width, Height}})
+    for (const FVector2 Corner :
+         {FVector2{0.0f, 0.0f}, FVector2{Width, 0.0f}, FVector2{0.0f, Height}, FVector2{Width, Height}})
     {
         const FVector2 World = ScreenToWorld(Corner);
         Extent.MinX = std::min(Extent.MinX, static_cast<double>(World.X));
@@ -64,8 +64,7 @@ int64_t CellIndex(double Value, double Origin, double InverseCellSize, int64_t C
 }
 } // namespace
 
-FBodyGrid::FBodyGrid(std::span<FObject> Objects, const FLevel& Level, double PreferredCellSize)
-    : Bodies(Objects)
+FBodyGrid::FBodyGrid(std::span<FObject> Objects, const FLevel& Level, double PreferredCellSize) : Bodies(Objects)
 {
     if (Objects.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
     {
@@ -75,7 +74,8 @@ FBodyGrid::FBodyGrid(std::span<FObject> Objects, const FLevel& Level, double Pre
     const FExtent Extent = LevelExtent(Level);
     const double Width = Extent.MaxX - Extent.MinX;
     const double Height = Extent.MaxY - Extent.MinY;
-    CellSize = std::max({std::isfinite(PreferredCellSize) ? PreferredCellSize : 0.0, 1.0, Width / (MaxCellsPerSide - 1.0), Height / (MaxCellsPerSide - 1.0)});
+    CellSize = std::max({std::isfinite(PreferredCellSize) ? PreferredCellSize : 0.0, 1.0,
+                         Width / (MaxCellsPerSide - 1.0), Height / (MaxCellsPerSide - 1.0)});
     InverseCellSize = 1.0 / CellSize;
     OriginX = Extent.MinX;
     OriginY = Extent.MinY;

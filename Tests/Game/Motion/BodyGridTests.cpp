@@ -1,9 +1,9 @@
+#include "Core/Directions.h"
 #include "Game/Motion/BodyGrid.h"
-#include "Game/Physics/MotionContacts.h"
 #include "Game/Physics/Motion.h"
+#include "Game/Physics/MotionContacts.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/Terrain/TerrainCollision.h"
-#include "Core/Directions.h"
 #include "Support/World/MotionFixtures.h"
 
 #include <gtest/gtest.h>
@@ -196,16 +196,17 @@ TEST(BodyGrid, StepsThroughTheGridMatchTheFullScan)
             }
             // A player craft that is none of the objects.
             const FControlCommand Command = RandomCommand(Random);
-            const FObject* ScannedHit = StepMotion(ScannedCraft, CraftProps, Command, 14, Terrain, World.Level,
-                                                   Scanned, nullptr, nullptr);
-            const FObject* GriddedHit = StepMotion(GriddedCraft, CraftProps, Command, 14, Terrain, World.Level,
-                                                   Bodies, nullptr, nullptr);
+            const FObject* ScannedHit =
+                StepMotion(ScannedCraft, CraftProps, Command, 14, Terrain, World.Level, Scanned, nullptr, nullptr);
+            const FObject* GriddedHit =
+                StepMotion(GriddedCraft, CraftProps, Command, 14, Terrain, World.Level, Bodies, nullptr, nullptr);
             ASSERT_EQ(IndexOf(ScannedHit, Scanned), IndexOf(GriddedHit, Gridded)) << "seed " << Seed;
             // A body put elsewhere by something other than its motion step.
             if (!Gridded.empty())
             {
                 const size_t Moved = Random() % Gridded.size();
-                const FVector2 To = Random() % 4 == 0 ? FVector2{NaN, 0.0f} : Gridded[Random() % Gridded.size()].Motion.WorldPosition;
+                const FVector2 To =
+                    Random() % 4 == 0 ? FVector2{NaN, 0.0f} : Gridded[Random() % Gridded.size()].Motion.WorldPosition;
                 Scanned[Moved].Motion.WorldPosition = To;
                 Gridded[Moved].Motion.WorldPosition = To;
                 Bodies.Update(Gridded[Moved]);
@@ -238,7 +239,8 @@ TEST(BodyGrid, EveryBodyAtTouchingDistanceIsACandidate)
     {
         const FObject& Target = Objects[Random() % Objects.size()];
         const float Radius = Pick(Random, {0.0f, 5.0f, 20.0f, -3.0f});
-        const double Distance = std::max(0.0f, Radius) + Target.Props.Radius + 2.0 + Pick(Random, {-0.01f, 0.0f, 0.01f});
+        const double Distance =
+            std::max(0.0f, Radius) + Target.Props.Radius + 2.0 + Pick(Random, {-0.01f, 0.0f, 0.01f});
         const double Towards = Angle(Random);
         const FVector2 Centre{static_cast<float>(Target.Motion.WorldPosition.X + Distance * std::cos(Towards)),
                               static_cast<float>(Target.Motion.WorldPosition.Y + Distance * std::sin(Towards))};

@@ -15,9 +15,12 @@ namespace
 constexpr uint32_t BlockFrames = 128;
 constexpr uint32_t LaneCount = 2 * VoiceGroupSize;
 
-// Left and right of the four voices of a group, side by side.
-typedef float FLanes __attribute__((vector_size(4 * LaneCount)));
-typedef int32_t FLaneBits __attribute__((vector_size(4 * LaneCount)));
+// Left and right of four voices side by side; a group spans VectorCount of
+// them, lane L in vector L / 8.
+constexpr uint32_t LanesPerVector = 8;
+constexpr uint32_t VectorCount = LaneCount / LanesPerVector;
+typedef float FLanes __attribute__((vector_size(4 * LanesPerVector)));
+typedef int32_t FLaneBits __attribute__((vector_size(4 * LanesPerVector)));
 
 constexpr uint64_t MantissaBits = (uint64_t{1} << 52) - 1;
 constexpr uint64_t ImplicitBit = uint64_t{1} << 52;
@@ -115,10 +118,11 @@ template <uint32_t Channels>
             }
             for (uint32_t h = 0; h < 2; ++h)
             {
-                const FQuadValues A = __builtin_shufflevector(Pair[2 * h], Pair[2 * h + 1], 0, 1, 4, 5);
-                const FQuadValues B = __builtin_shufflevector(Pair[2 * h], Pair[2 * h + 1], 2, 3, 6, 7);
+                const FQuadValues A = __builtin_shuffle(Pair[2 * h], Pair[2 * h + 1], FQuadIndex{0, 1, 4, 5});
+                const FQuadValues B = __builtin_shuffle(Pair[2 * h], Pair[2 * h + 1], FQuadIndex{2, 3, 6, 7});
                 const FQuadValues Fraction =
-                    h == 0 ? __builtin_shufflevector(T, T, 0, 0, 1, 1) : __builtin_shufflevector(T, T, 2, 2, 3, 3);
+                    __builtin_shuffle(T, FQuadIndex{2 * static_cast<int32_t>(h), 2 * static_cast<int32_t>(h),
+                                                    2 * static_cast<int32_t>(h) + 1, 2 * static_cast<int32_t>(h) + 1});
                 const FQuadValues Value = A + Fraction * (B - A);
                 std::memcpy(Lanes + (k + 2 * h) * LaneCount, &Value, 2 * sizeof(float));
                 std::memcpy(Lanes + (k + 2 * h + 1) * LaneCount, reinterpret_cast<const float*>(&Value) + 2,
@@ -214,30 +218,44 @@ template <uint32_t Channels>
     return j;
 }
 
+typedef int64_t FQuadPick __attribute__((vector_size(32)));
+// Four stereo frames of a buffer.
+typedef float FFourPairs __attribute__((vector_size(32)));
 
-// Adds the four voices' pairs of Count frames to Target (a stereo buffer),
-// voice by voice within each frame. Four frames at a time the rows are
-// transposed, so that each voice's pairs line up with the target's frames.
+// Adds the group's pairs of Count frames to Target (a stereo buffer), voice
+// by voice within each frame. Four frames at a time the rows of each four
+// voices are transposed, so that each voice's pairs line up with the
+// target's frames.
 [[gnu::always_inline]] inline void AddPairs(const float* __restrict Rows, uint32_t Count, float* __restrict Target)
 {
+    constexpr uint32_t QuadsPerRow = VoiceGroupSize / 4;
     uint32_t j = 0;
     for (; j + 4 <= Count; j += 4)
     {
-        FQuad Row[4];
-        std::memcpy(Row, Rows + j * LaneCount, sizeof(Row));
-        const FQuad Even01 = __builtin_shufflevector(Row[0], Row[1], 0, 4, 2, 6);
-        const FQuad Odd01 = __builtin_shufflevector(Row[0], Row[1], 1, 5, 3, 7);
-        const FQuad Even23 = __builtin_shufflevector(Row[2], Row[3], 0, 4, 2, 6);
-        const FQuad Odd23 = __builtin_shufflevector(Row[2], Row[3], 1, 5, 3, 7);
-        const FQuad Voices[4] = {__builtin_shufflevector(Even01, Even23, 0, 1, 4, 5),
-                                 __builtin_shufflevector(Odd01, Odd23, 0, 1, 4, 5),
-                                 __builtin_shufflevector(Even01, Even23, 2, 3, 6, 7),
-                                 __builtin_shufflevector(Odd01, Odd23, 2, 3, 6, 7)};
-        FLanes Sum;
+        FFourPairs Sum;
         std::memcpy(&Sum, Target + 2 * j, sizeof(Sum));
-        for (const FQuad& Voice : Voices)
+#pragma GCC unroll 2
+        for (uint32_t Quad = 0; Quad < QuadsPerRow; ++Quad)
         {
-            Sum += (FLanes)Voice;
+            FQuad Row[4];
+#pragma GCC unroll 4
+            for (uint32_t r = 0; r < 4; ++r)
+            {
+                std::memcpy(&Row[r], Rows + (j + r) * LaneCount + 8 * Quad, sizeof(FQuad));
+            }
+            const FQuad Even01 = __builtin_shuffle(Row[0], Row[1], FQuadPick{0, 4, 2, 6});
+            const FQuad Odd01 = __builtin_shuffle(Row[0], Row[1], FQuadPick{1, 5, 3, 7});
+            const FQuad Even23 = __builtin_shuffle(Row[2], Row[3], FQuadPick{0, 4, 2, 6});
+            const FQuad Odd23 = __builtin_shuffle(Row[2], Row[3], FQuadPick{1, 5, 3, 7});
+            const FQuad Voices[4] = {__builtin_shuffle(Even01, Even23, FQuadPick{0, 1, 4, 5}),
+                                     __builtin_shuffle(Odd01, Odd23, FQuadPick{0, 1, 4, 5}),
+                                     __builtin_shuffle(Even01, Even23, FQuadPick{2, 3, 6, 7}),
+                                     __builtin_shuffle(Odd01, Odd23, FQuadPick{2, 3, 6, 7})};
+#pragma GCC unroll 4
+            for (const FQuad& Voice : Voices)
+            {
+                Sum += (FFourPairs)Voice;
+            }
         }
         std::memcpy(Target + 2 * j, &Sum, sizeof(Sum));
     }
@@ -285,54 +303,74 @@ template <bool bMono>
 // Filter and gain state of a group, one lane per voice and side.
 struct FGroupLanes
 {
-    FLanes Gain{};
-    FLanes Filter{};
-    FLanes Target{};
-    FLanes Coefficient{};
-    FLaneBits LowPass{};
-    FLaneBits Fading{};
-    FLaneBits Sends{};
+    FLanes Gain[VectorCount]{};
+    FLanes Filter[VectorCount]{};
+    FLanes Target[VectorCount]{};
+    FLanes Coefficient[VectorCount]{};
+    FLaneBits LowPass[VectorCount]{};
+    FLaneBits Fading[VectorCount]{};
+    FLaneBits Sends[VectorCount]{};
     FLanes Smoothing{};
     FLanes Fade{};
+
+    float& Lane(FLanes (&Field)[VectorCount], uint32_t Index) { return Field[Index / LanesPerVector][Index % LanesPerVector]; }
+    int32_t& Lane(FLaneBits (&Field)[VectorCount], uint32_t Index)
+    {
+        return Field[Index / LanesPerVector][Index % LanesPerVector];
+    }
 };
 
-// Low-pass, gain and output of each frame for the whole group. With
+// Low-pass, gain and output of each frame for the whole group; the vectors
+// of a frame are independent, so their feedback loops overlap. With
 // bPartial, lanes of voices that ended within the block keep their state
 // from their last frame and give +0 after it.
 template <bool bPartial>
 [[gnu::always_inline]] inline void MixLanes(const float* __restrict In, float* __restrict Out,
-                                            float* __restrict SendOut, uint32_t Frames, const FLaneBits& LiveUntil,
-                                            FGroupLanes& Lanes)
+                                            float* __restrict SendOut, uint32_t Frames,
+                                            const FLaneBits (&LiveUntil)[VectorCount], FGroupLanes& Lanes)
 {
-    FLanes Gain = Lanes.Gain;
-    FLanes Filter = Lanes.Filter;
+    FLanes Gain[VectorCount];
+    FLanes Filter[VectorCount];
+    for (uint32_t h = 0; h < VectorCount; ++h)
+    {
+        Gain[h] = Lanes.Gain[h];
+        Filter[h] = Lanes.Filter[h];
+    }
     for (uint32_t j = 0; j < Frames; ++j)
     {
-        FLanes Value;
-        std::memcpy(&Value, In + j * LaneCount, sizeof(Value));
-        const FLanes Filtered = Filter + Lanes.Coefficient * (Value - Filter);
-        Value = Lanes.LowPass ? Filtered : Value;
-        const FLanes Next =
-            Lanes.Fading ? Gain * Lanes.Fade : Gain + Lanes.Smoothing * (Lanes.Target - Gain);
-        FLanes Heard = Value * Next;
-        if constexpr (bPartial)
+#pragma GCC unroll 2
+        for (uint32_t h = 0; h < VectorCount; ++h)
         {
-            const FLaneBits Live = (FLaneBits{} + static_cast<int32_t>(j)) < LiveUntil;
-            Filter = (Lanes.LowPass & Live) ? Filtered : Filter;
-            Gain = Live ? Next : Gain;
-            Heard = reinterpret_cast<FLanes>(reinterpret_cast<FLaneBits>(Heard) & Live);
+            const size_t At = j * LaneCount + h * LanesPerVector;
+            FLanes Value;
+            std::memcpy(&Value, In + At, sizeof(Value));
+            const FLanes Filtered = Filter[h] + Lanes.Coefficient[h] * (Value - Filter[h]);
+            Value = Lanes.LowPass[h] ? Filtered : Value;
+            const FLanes Next = Lanes.Fading[h] ? Gain[h] * Lanes.Fade
+                                                : Gain[h] + Lanes.Smoothing * (Lanes.Target[h] - Gain[h]);
+            FLanes Heard = Value * Next;
+            if constexpr (bPartial)
+            {
+                const FLaneBits Live = (FLaneBits{} + static_cast<int32_t>(j)) < LiveUntil[h];
+                Filter[h] = (Lanes.LowPass[h] & Live) ? Filtered : Filter[h];
+                Gain[h] = Live ? Next : Gain[h];
+                Heard = reinterpret_cast<FLanes>(reinterpret_cast<FLaneBits>(Heard) & Live);
+            }
+            else
+            {
+                Filter[h] = Lanes.LowPass[h] ? Filtered : Filter[h];
+                Gain[h] = Next;
+            }
+            std::memcpy(Out + At, &Heard, sizeof(Heard));
+            const FLanes Sent = reinterpret_cast<FLanes>(reinterpret_cast<FLaneBits>(Heard) & Lanes.Sends[h]);
+            std::memcpy(SendOut + At, &Sent, sizeof(Sent));
         }
-        else
-        {
-            Filter = Lanes.LowPass ? Filtered : Filter;
-            Gain = Next;
-        }
-        std::memcpy(Out + j * LaneCount, &Heard, sizeof(Heard));
-        const FLanes Sent = reinterpret_cast<FLanes>(reinterpret_cast<FLaneBits>(Heard) & Lanes.Sends);
-        std::memcpy(SendOut + j * LaneCount, &Sent, sizeof(Sent));
     }
-    Lanes.Gain = Gain;
-    Lanes.Filter = Filter;
+    for (uint32_t h = 0; h < VectorCount; ++h)
+    {
+        Lanes.Gain[h] = Gain[h];
+        Lanes.Filter[h] = Filter[h];
+    }
 }
 } // namespace
 
@@ -364,7 +402,7 @@ FVoiceJob MakeVoiceJob(const FSample& Sample, double& Position, bool bLoop, floa
     return Job;
 }
 
-__attribute__((target_clones("avx2", "default"))) void MixVoiceGroup(FVoiceJob* Jobs, uint32_t Count,
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void MixVoiceGroup(FVoiceJob* Jobs, uint32_t Count,
                                                                      const FMixPass& Pass, float* Send)
 {
     FGroupLanes Lanes;
@@ -376,22 +414,22 @@ __attribute__((target_clones("avx2", "default"))) void MixVoiceGroup(FVoiceJob* 
         for (uint32_t Side = 0; Side < 2; ++Side)
         {
             const uint32_t Lane = 2 * v + Side;
-            Lanes.Gain[Lane] = Side == 0 ? Job.Voice->GainLeft : Job.Voice->GainRight;
-            Lanes.Filter[Lane] = Side == 0 ? Job.Voice->FilterLeft : Job.Voice->FilterRight;
-            Lanes.Target[Lane] = Side == 0 ? Job.TargetLeft : Job.TargetRight;
-            Lanes.Coefficient[Lane] = Job.Coefficient;
-            Lanes.LowPass[Lane] = Job.bLowPass ? All : 0;
-            Lanes.Fading[Lane] = Job.bFading ? All : 0;
-            Lanes.Sends[Lane] = Job.bSend ? All : 0;
+            Lanes.Lane(Lanes.Gain, Lane) = Side == 0 ? Job.Voice->GainLeft : Job.Voice->GainRight;
+            Lanes.Lane(Lanes.Filter, Lane) = Side == 0 ? Job.Voice->FilterLeft : Job.Voice->FilterRight;
+            Lanes.Lane(Lanes.Target, Lane) = Side == 0 ? Job.TargetLeft : Job.TargetRight;
+            Lanes.Lane(Lanes.Coefficient, Lane) = Job.Coefficient;
+            Lanes.Lane(Lanes.LowPass, Lane) = Job.bLowPass ? All : 0;
+            Lanes.Lane(Lanes.Fading, Lane) = Job.bFading ? All : 0;
+            Lanes.Lane(Lanes.Sends, Lane) = Job.bSend ? All : 0;
         }
         bAnySend = bAnySend || Job.bSend;
     }
     Lanes.Smoothing = FLanes{} + Pass.Smoothing;
     Lanes.Fade = FLanes{} + Pass.Fade;
     float* const GroupSend = bAnySend ? Send : nullptr;
-    alignas(32) float In[BlockFrames * LaneCount];
-    alignas(32) float Out[BlockFrames * LaneCount];
-    alignas(32) float SendOut[BlockFrames * LaneCount];
+    alignas(64) float In[BlockFrames * LaneCount];
+    alignas(64) float Out[BlockFrames * LaneCount];
+    alignas(64) float SendOut[BlockFrames * LaneCount];
     std::memset(In, 0, sizeof(In));
     bool bLive[VoiceGroupSize] = {};
     for (uint32_t v = 0; v < Count; ++v)
@@ -401,7 +439,8 @@ __attribute__((target_clones("avx2", "default"))) void MixVoiceGroup(FVoiceJob* 
     for (uint32_t Done = 0; Done < Pass.FrameCount; Done += BlockFrames)
     {
         const uint32_t Frames = std::min(BlockFrames, Pass.FrameCount - Done);
-        FLaneBits LiveUntil{};
+        FLaneBits LiveUntil[VectorCount]{};
+        bool bAllLive = true;
         for (uint32_t v = 0; v < Count; ++v)
         {
             uint32_t Read = 0;
@@ -410,13 +449,9 @@ __attribute__((target_clones("avx2", "default"))) void MixVoiceGroup(FVoiceJob* 
                 Read = ReadVoice(Jobs[v], Frames, In + 2 * v);
                 bLive[v] = Jobs[v].bAlive;
             }
-            LiveUntil[2 * v] = static_cast<int32_t>(Read);
-            LiveUntil[2 * v + 1] = static_cast<int32_t>(Read);
-        }
-        bool bAllLive = true;
-        for (uint32_t v = 0; v < Count; ++v)
-        {
-            bAllLive = bAllLive && LiveUntil[2 * v] == static_cast<int32_t>(Frames);
+            LiveUntil[2 * v / LanesPerVector][2 * v % LanesPerVector] = static_cast<int32_t>(Read);
+            LiveUntil[(2 * v + 1) / LanesPerVector][(2 * v + 1) % LanesPerVector] = static_cast<int32_t>(Read);
+            bAllLive = bAllLive && Read == Frames;
         }
         if (bAllLive && Count == VoiceGroupSize)
         {
@@ -439,13 +474,13 @@ __attribute__((target_clones("avx2", "default"))) void MixVoiceGroup(FVoiceJob* 
     for (uint32_t v = 0; v < Count; ++v)
     {
         FVoiceJob& Job = Jobs[v];
-        Job.Voice->GainLeft = Lanes.Gain[2 * v];
-        Job.Voice->GainRight = Lanes.Gain[2 * v + 1];
-        Job.Voice->FilterLeft = Lanes.Filter[2 * v];
-        Job.Voice->FilterRight = Lanes.Filter[2 * v + 1];
+        Job.Voice->GainLeft = Lanes.Lane(Lanes.Gain, 2 * v);
+        Job.Voice->GainRight = Lanes.Lane(Lanes.Gain, 2 * v + 1);
+        Job.Voice->FilterLeft = Lanes.Lane(Lanes.Filter, 2 * v);
+        Job.Voice->FilterRight = Lanes.Lane(Lanes.Filter, 2 * v + 1);
         if (Job.bAlive && Job.bFading)
         {
-            Job.bAlive = Lanes.Gain[2 * v] >= 0.0001f || Lanes.Gain[2 * v + 1] >= 0.0001f;
+            Job.bAlive = Job.Voice->GainLeft >= 0.0001f || Job.Voice->GainRight >= 0.0001f;
         }
     }
 }

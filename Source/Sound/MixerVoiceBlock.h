@@ -1,9 +1,9 @@
 #pragma once
 
-// The block engine behind the mixer's voice loop. Voices are mixed four at a
+// The block engine behind the mixer's voice loop. Voices are mixed eight at a
 // time, a block of frames at a time: each voice's read positions and
 // interpolated values are worked out first, then the filters and gains of
-// the four voices run side by side (their one-frame feedback loops would
+// the eight voices run side by side (their one-frame feedback loops would
 // otherwise stall on each other's latency), and the results are added to the
 // output in voice order, so every value comes out exactly as a plain
 // frame-by-frame mix would give it.
@@ -16,7 +16,9 @@ namespace Sound
 {
 struct FMixPass;
 
-inline constexpr uint32_t VoiceGroupSize = 4;
+// Eight voices side by side give the filters and gains two independent
+// vectors of work a frame, so their latencies overlap.
+inline constexpr uint32_t VoiceGroupSize = 8;
 
 // One voice as the block engine mixes it during a pass.
 struct FVoiceJob

@@ -89,6 +89,8 @@ struct FPositionRun
 typedef double FQuad __attribute__((vector_size(32)));
 typedef float FQuadValues __attribute__((vector_size(16)));
 typedef int32_t FQuadIndex __attribute__((vector_size(16)));
+typedef float FEightValues __attribute__((vector_size(32)));
+typedef int32_t FEightIndex __attribute__((vector_size(32)));
 
 // Four frames of a run at a time for mono and stereo samples, the common
 // layouts: positions, read indices and fractions side by side, then the
@@ -110,24 +112,25 @@ template <uint32_t Channels>
         const FQuadValues T = __builtin_convertvector(Where - __builtin_convertvector(I0, FQuad), FQuadValues);
         if constexpr (Channels == 2)
         {
-            // Each read fetches its frame and the next, left and right.
+            // Each read fetches its frame and the next, left and right; two
+            // reads share a wide vector, frames 0 and 2 in its low half.
             FQuadValues Pair[4];
+#pragma GCC unroll 4
             for (uint32_t q = 0; q < 4; ++q)
             {
                 std::memcpy(&Pair[q], Data + 2 * static_cast<int64_t>(I0[q]), sizeof(FQuadValues));
             }
-            for (uint32_t h = 0; h < 2; ++h)
-            {
-                const FQuadValues A = __builtin_shuffle(Pair[2 * h], Pair[2 * h + 1], FQuadIndex{0, 1, 4, 5});
-                const FQuadValues B = __builtin_shuffle(Pair[2 * h], Pair[2 * h + 1], FQuadIndex{2, 3, 6, 7});
-                const FQuadValues Fraction =
-                    __builtin_shuffle(T, FQuadIndex{2 * static_cast<int32_t>(h), 2 * static_cast<int32_t>(h),
-                                                    2 * static_cast<int32_t>(h) + 1, 2 * static_cast<int32_t>(h) + 1});
-                const FQuadValues Value = A + Fraction * (B - A);
-                std::memcpy(Lanes + (k + 2 * h) * LaneCount, &Value, 2 * sizeof(float));
-                std::memcpy(Lanes + (k + 2 * h + 1) * LaneCount, reinterpret_cast<const float*>(&Value) + 2,
-                            2 * sizeof(float));
-            }
+            const FEightValues Pairs[2] = {__builtin_shufflevector(Pair[0], Pair[1], 0, 1, 2, 3, 4, 5, 6, 7),
+                                           __builtin_shufflevector(Pair[2], Pair[3], 0, 1, 2, 3, 4, 5, 6, 7)};
+            const FEightValues A = __builtin_shuffle(Pairs[0], Pairs[1], FEightIndex{0, 1, 8, 9, 4, 5, 12, 13});
+            const FEightValues B = __builtin_shuffle(Pairs[0], Pairs[1], FEightIndex{2, 3, 10, 11, 6, 7, 14, 15});
+            const FEightValues Fraction = __builtin_shufflevector(T, T, 0, 0, 2, 2, 1, 1, 3, 3);
+            const FEightValues Value = A + Fraction * (B - A);
+            const float* Values = reinterpret_cast<const float*>(&Value);
+            std::memcpy(Lanes + k * LaneCount, Values, 2 * sizeof(float));
+            std::memcpy(Lanes + (k + 2) * LaneCount, Values + 2, 2 * sizeof(float));
+            std::memcpy(Lanes + (k + 1) * LaneCount, Values + 4, 2 * sizeof(float));
+            std::memcpy(Lanes + (k + 3) * LaneCount, Values + 6, 2 * sizeof(float));
         }
         else
         {

@@ -60,59 +60,187 @@ template <typename FFilters> uint32_t UnwrappedRun(const FFilters& Filters, uint
 
 } // namespace
 
-// Lanes of the eight combs of one side.
+// Lanes of the eight combs of one side, or eight frames of one comb.
 typedef float FCombLanes __attribute__((vector_size(32)));
 typedef int32_t FCombBits __attribute__((vector_size(32)));
 
-// One side's eight combs over a stretch without wraps. The combs run side by
-// side within each frame, one lane each, so that their feedback loops
-// overlap; within the stretch each reads only values written before it, as
-// frame-by-frame processing does.
-__attribute__((target_clones("avx2", "default"))) void RunCombLanes(std::array<FCombFilter, 8>& Combs,
-                                                                    const float* __restrict Input,
-                                                                    float* __restrict Sum, uint32_t Count,
-                                                                    float Feedback, float Damping)
+namespace
 {
-    std::array<float*, 8> Taps;
+constexpr uint32_t CombCount = 8;
+// Frames of a comb block: one vector per comb.
+constexpr uint32_t CombBlock = 8;
+
+// Rows become columns: eight vectors of eight values, transposed in place.
+[[gnu::always_inline]] inline void Transpose(FCombLanes (&Rows)[8])
+{
+    typedef int32_t FPick __attribute__((vector_size(32)));
+    FCombLanes T[8];
+#pragma GCC unroll 4
+    for (uint32_t i = 0; i < 8; i += 2)
+    {
+        T[i] = __builtin_shuffle(Rows[i], Rows[i + 1], FPick{0, 8, 1, 9, 4, 12, 5, 13});
+        T[i + 1] = __builtin_shuffle(Rows[i], Rows[i + 1], FPick{2, 10, 3, 11, 6, 14, 7, 15});
+    }
+    FCombLanes U[8];
+#pragma GCC unroll 2
+    for (uint32_t i = 0; i < 8; i += 4)
+    {
+        U[i] = __builtin_shuffle(T[i], T[i + 2], FPick{0, 1, 8, 9, 4, 5, 12, 13});
+        U[i + 1] = __builtin_shuffle(T[i], T[i + 2], FPick{2, 3, 10, 11, 6, 7, 14, 15});
+        U[i + 2] = __builtin_shuffle(T[i + 1], T[i + 3], FPick{0, 1, 8, 9, 4, 5, 12, 13});
+        U[i + 3] = __builtin_shuffle(T[i + 1], T[i + 3], FPick{2, 3, 10, 11, 6, 7, 14, 15});
+    }
+#pragma GCC unroll 4
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        Rows[i] = __builtin_shuffle(U[i], U[i + 4], FPick{0, 1, 2, 3, 8, 9, 10, 11});
+        Rows[i + 4] = __builtin_shuffle(U[i], U[i + 4], FPick{4, 5, 6, 7, 12, 13, 14, 15});
+    }
+}
+
+// The running state of one side's combs over a stretch without wraps.
+struct FCombSide
+{
+    float* Taps[CombCount];
     FCombLanes Stores;
-    for (size_t c = 0; c < Combs.size(); ++c)
+    float* Sum;
+
+    FCombSide(std::array<FCombFilter, CombCount>& Combs, float* SumOut) : Sum(SumOut)
     {
-        Taps[c] = Combs[c].Buffer.data() + Combs[c].Index;
-        Stores[c] = Combs[c].FilterStore;
-    }
-    const FCombLanes Keep = FCombLanes{} + (1.0f - Damping);
-    const FCombLanes Damp = FCombLanes{} + Damping;
-    const FCombLanes Back = FCombLanes{} + Feedback;
-    const FCombLanes Tiny = FCombLanes{} + 1e-15f;
-    const FCombBits Magnitude = FCombBits{} + 0x7FFFFFFF;
-    for (uint32_t j = 0; j < Count; ++j)
-    {
-        // Built straight from the loads: going through memory would make
-        // one wide load wait on eight narrow stores every frame.
-        const FCombLanes Taken = {Taps[0][j], Taps[1][j], Taps[2][j], Taps[3][j],
-                                  Taps[4][j], Taps[5][j], Taps[6][j], Taps[7][j]};
-        FCombLanes Store = Taken * Keep + Stores * Damp;
-        const FCombLanes Size = reinterpret_cast<FCombLanes>(reinterpret_cast<FCombBits>(Store) & Magnitude);
-        Store = Size < Tiny ? FCombLanes{} : Store;
-        Stores = Store;
-        const FCombLanes Written = Input[j] + Store * Back;
-        float Out = 0.0f;
-        for (size_t c = 0; c < Taps.size(); ++c)
+        for (uint32_t c = 0; c < CombCount; ++c)
         {
-            Taps[c][j] = Written[c];
-            Out += Taken[c];
-        }
-        Sum[j] = Out;
-    }
-    for (size_t c = 0; c < Combs.size(); ++c)
-    {
-        Combs[c].FilterStore = Stores[c];
-        Combs[c].Index += Count;
-        if (Combs[c].Index == Combs[c].Buffer.size())
-        {
-            Combs[c].Index = 0;
+            Taps[c] = Combs[c].Buffer.data() + Combs[c].Index;
+            Stores[c] = Combs[c].FilterStore;
         }
     }
+
+    void Finish(std::array<FCombFilter, CombCount>& Combs, uint32_t Count) const
+    {
+        for (uint32_t c = 0; c < CombCount; ++c)
+        {
+            Combs[c].FilterStore = Stores[c];
+            Combs[c].Index += Count;
+            if (Combs[c].Index == Combs[c].Buffer.size())
+            {
+                Combs[c].Index = 0;
+            }
+        }
+    }
+};
+
+struct FCombConstants
+{
+    FCombLanes Keep;
+    FCombLanes Damp;
+    FCombLanes Back;
+    FCombLanes Tiny;
+    FCombBits Magnitude;
+};
+
+// One frame of a side's eight combs: Values holds what they held and
+// receives what they are to hold; the filter stores move on.
+[[gnu::always_inline]] inline void StepCombs(FCombLanes& Values, float Input, FCombLanes& Stores,
+                                             const FCombConstants& K)
+{
+    FCombLanes Store = Values * K.Keep + Stores * K.Damp;
+    const FCombLanes Size = reinterpret_cast<FCombLanes>(reinterpret_cast<FCombBits>(Store) & K.Magnitude);
+    Store = Size < K.Tiny ? FCombLanes{} : Store;
+    Stores = Store;
+    Values = Input + Store * K.Back;
+}
+
+// A block of eight frames of one side: each comb's eight values are read at
+// once and summed frame by frame in comb order, the frames are stepped in
+// turn, and the written values go back as eight vectors. Within a stretch
+// without wraps no frame reads what another writes, so this is the
+// frame-by-frame result.
+struct FCombBlock
+{
+    FCombLanes Rows[CombCount];
+
+    [[gnu::always_inline]] inline void Load(const FCombSide& Side, uint32_t j)
+    {
+        FCombLanes Out{};
+#pragma GCC unroll 8
+        for (uint32_t c = 0; c < CombCount; ++c)
+        {
+            FCombLanes Row;
+            std::memcpy(&Row, Side.Taps[c] + j, sizeof(Row));
+            Rows[c] = Row;
+            Out += Row;
+        }
+        std::memcpy(Side.Sum + j, &Out, sizeof(Out));
+        Transpose(Rows);
+    }
+
+    [[gnu::always_inline]] inline void Store(const FCombSide& Side, uint32_t j)
+    {
+        Transpose(Rows);
+#pragma GCC unroll 8
+        for (uint32_t c = 0; c < CombCount; ++c)
+        {
+            std::memcpy(Side.Taps[c] + j, &Rows[c], sizeof(FCombLanes));
+        }
+    }
+};
+
+// The single frames after the last whole block.
+[[gnu::always_inline]] inline void StepSingleFrame(FCombSide& Side, const float* Input, uint32_t j,
+                                                   const FCombConstants& K)
+{
+    FCombLanes Taken;
+    for (uint32_t c = 0; c < CombCount; ++c)
+    {
+        Taken[c] = Side.Taps[c][j];
+    }
+    FCombLanes Written = Taken;
+    StepCombs(Written, Input[j], Side.Stores, K);
+    float Out = 0.0f;
+    for (uint32_t c = 0; c < CombCount; ++c)
+    {
+        Side.Taps[c][j] = Written[c];
+        Out += Taken[c];
+    }
+    Side.Sum[j] = Out;
+}
+} // namespace
+
+// Both sides' eight combs over a stretch without wraps. The combs of a side
+// run side by side within each frame, one lane each, and the two sides'
+// feedback loops are interleaved so that their latencies overlap.
+__attribute__((target_clones("avx2", "default"))) void RunCombs(std::array<FCombFilter, 8>& LeftCombs,
+                                                                std::array<FCombFilter, 8>& RightCombs,
+                                                                const float* __restrict Input, float* LeftSum,
+                                                                float* RightSum, uint32_t Count, float Feedback,
+                                                                float Damping)
+{
+    const FCombConstants K{FCombLanes{} + (1.0f - Damping), FCombLanes{} + Damping, FCombLanes{} + Feedback,
+                           FCombLanes{} + 1e-15f, FCombBits{} + 0x7FFFFFFF};
+    FCombSide Left(LeftCombs, LeftSum);
+    FCombSide Right(RightCombs, RightSum);
+    uint32_t j = 0;
+    for (; j + CombBlock <= Count; j += CombBlock)
+    {
+        FCombBlock LeftBlock;
+        FCombBlock RightBlock;
+        LeftBlock.Load(Left, j);
+        RightBlock.Load(Right, j);
+#pragma GCC unroll 8
+        for (uint32_t f = 0; f < CombBlock; ++f)
+        {
+            StepCombs(LeftBlock.Rows[f], Input[j + f], Left.Stores, K);
+            StepCombs(RightBlock.Rows[f], Input[j + f], Right.Stores, K);
+        }
+        LeftBlock.Store(Left, j);
+        RightBlock.Store(Right, j);
+    }
+    for (; j < Count; ++j)
+    {
+        StepSingleFrame(Left, Input, j, K);
+        StepSingleFrame(Right, Input, j, K);
+    }
+    Left.Finish(LeftCombs, Count);
+    Right.Finish(RightCombs, Count);
 }
 
 namespace
@@ -204,8 +332,7 @@ void FReverb::ProcessBlock(const float* Input, float* Left, float* Right, uint32
         Run = UnwrappedRun(RightCombs, Run);
         Run = UnwrappedRun(LeftAllPasses, Run);
         Run = UnwrappedRun(RightAllPasses, Run);
-        RunCombLanes(LeftCombs, Input + Done, Left + Done, Run, Feedback, Damping);
-        RunCombLanes(RightCombs, Input + Done, Right + Done, Run, Feedback, Damping);
+        RunCombs(LeftCombs, RightCombs, Input + Done, Left + Done, Right + Done, Run, Feedback, Damping);
         RunAllPasses(LeftAllPasses, Left + Done, Run);
         RunAllPasses(RightAllPasses, Right + Done, Run);
         Done += Run;

@@ -5,7 +5,7 @@
 // test moves by hand. Each sound has its own value, so the mixer's channel
 // records and its rendered output show which sound plays where.
 
-#include "Resources/ResourceArchive.h"
+#include "Resources/Archive/ResourceArchive.h"
 #include "Sound/CurrentMixer.h"
 #include "Sound/System/SoundSystem.h"
 #include "Support/ArchiveBuilder.h"

@@ -3,12 +3,12 @@
 
 #include "SoundSystemFixture.h"
 
-#include "Game/Item.h"
-#include "Game/LiftGate.h"
-#include "Game/Motion.h"
-#include "Game/ObjectBuild.h"
-#include "Game/PlayerState.h"
-#include "Game/WorldBuild.h"
+#include "Game/State/Item.h"
+#include "Game/Mechanisms/LiftGate.h"
+#include "Game/Physics/Motion.h"
+#include "Game/State/ObjectBuild.h"
+#include "Game/State/PlayerState.h"
+#include "Game/Build/WorldBuild.h"
 #include "Sound/MixerLaws.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/GafBuilder.h"

@@ -1,9 +1,9 @@
 #include "Sound/System/SoundSystem.h"
 
 #include "Flow/Services/GameClock.h"
-#include "Resources/ResourceArchive.h"
-#include "Resources/SoundSamples.h"
-#include "Resources/TextHelpers.h"
+#include "Resources/Archive/ResourceArchive.h"
+#include "Resources/Audio/SoundSamples.h"
+#include "Resources/Text/TextHelpers.h"
 #include "Sound/CurrentMixer.h"
 
 #include <algorithm>

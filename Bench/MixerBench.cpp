@@ -5,7 +5,7 @@
 // FadingVoices is the mean length of the fade list at each callback.
 //   build/Bench/MixerBench --benchmark_min_time=1
 
-#include "Sound/Mixer.h"
+#include "Sound/Mixer/Mixer.h"
 
 #include <benchmark/benchmark.h>
 

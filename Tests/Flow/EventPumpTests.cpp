@@ -3,8 +3,8 @@
 #include "Flow/Input/KeySnapshot.h"
 #include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
-#include "Sound/CurrentMixer.h"
-#include "Sound/Mixer.h"
+#include "Sound/Mixer/CurrentMixer.h"
+#include "Sound/Mixer/Mixer.h"
 #include "Support/ScriptedInput.h"
 
 #include <gtest/gtest.h>

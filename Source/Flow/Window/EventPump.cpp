@@ -3,8 +3,8 @@
 #include "Flow/Input/InputState.h"
 #include "Flow/Services/GameClock.h"
 #include "Flow/Window/Fullscreen.h"
-#include "Sound/CurrentMixer.h"
-#include "Sound/Mixer.h"
+#include "Sound/Mixer/CurrentMixer.h"
+#include "Sound/Mixer/Mixer.h"
 
 #include <mutex>
 

@@ -7,7 +7,7 @@
 
 #include "FrontEnd/Messages/TextColour.h"
 #include "Resources/Gaf/GafTypes.h"
-#include "Sound/AnimationState.h"
+#include "Sound/Positional/AnimationState.h"
 
 #include <cstdint>
 #include <functional>

@@ -7,9 +7,9 @@
 #include "Resources/BlockText/BlockText.h"
 #include "Resources/Gaf/GafSprites.h"
 #include "Resources/Archive/ResourceArchive.h"
-#include "Sound/CurrentMixer.h"
-#include "Sound/Mixer.h"
-#include "Sound/SoundSource.h"
+#include "Sound/Mixer/CurrentMixer.h"
+#include "Sound/Mixer/Mixer.h"
+#include "Sound/Positional/SoundSource.h"
 
 #include <fmt/format.h>
 

@@ -7,8 +7,8 @@
 // away. The occupancy tests here serve the generators too.
 
 #include "Resources/Gaf/GafTypes.h"
-#include "Sound/AnimationState.h"
-#include "Sound/SoundSource.h"
+#include "Sound/Positional/AnimationState.h"
+#include "Sound/Positional/SoundSource.h"
 
 #include <array>
 #include <cstdint>

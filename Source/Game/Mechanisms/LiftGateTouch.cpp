@@ -9,7 +9,7 @@
 #include "Game/State/WorldSupport.h"
 #include "Resources/Text/LocalisedText.h"
 #include "Resources/Text/TextFormat.h"
-#include "Sound/SoundSystemGlobals.h"
+#include "Sound/System/SoundSystemGlobals.h"
 
 #include <optional>
 

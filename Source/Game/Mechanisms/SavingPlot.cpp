@@ -11,7 +11,7 @@
 #include "Resources/Text/LocalisedText.h"
 #include "Resources/Text/TextFormat.h"
 #include "Resources/Values/ValueParsers.h"
-#include "Sound/SoundSystemGlobals.h"
+#include "Sound/System/SoundSystemGlobals.h"
 
 #include <cmath>
 #include <limits>

@@ -11,7 +11,7 @@
 #include "Game/State/WorldSupport.h"
 #include "Resources/Text/TextFormat.h"
 #include "Resources/Text/TextHelpers.h"
-#include "Sound/SoundSystemGlobals.h"
+#include "Sound/System/SoundSystemGlobals.h"
 
 #include <algorithm>
 #include <cmath>

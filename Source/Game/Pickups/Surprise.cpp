@@ -6,7 +6,7 @@
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
 #include "Resources/Text/LocalisedText.h"
-#include "Sound/SoundSystemGlobals.h"
+#include "Sound/System/SoundSystemGlobals.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
 #include "Core/Directions.h"
-#include "Sound/SoundSystemGlobals.h"
+#include "Sound/System/SoundSystemGlobals.h"
 
 #include <algorithm>
 #include <string>

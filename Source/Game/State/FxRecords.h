@@ -7,7 +7,7 @@
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/WorldRecords.h"
 #include "Resources/Gaf/GafTypes.h"
-#include "Sound/AnimationState.h"
+#include "Sound/Positional/AnimationState.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "Game/State/ObjectBuild.h"
 #include "Resources/BlockText/BlockText.h"
 #include "Resources/Values/ValueParsers.h"
-#include "Sound/SoundSource.h"
+#include "Sound/Positional/SoundSource.h"
 
 #include <fmt/format.h>
 

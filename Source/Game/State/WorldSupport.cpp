@@ -1,7 +1,7 @@
 #include "Game/State/WorldSupport.h"
 
-#include "Sound/CurrentMixer.h"
-#include "Sound/SoundSystemGlobals.h"
+#include "Sound/Mixer/CurrentMixer.h"
+#include "Sound/System/SoundSystemGlobals.h"
 
 #include <utility>
 

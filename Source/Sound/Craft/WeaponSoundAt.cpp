@@ -1,4 +1,4 @@
-#include "Sound/CurrentMixer.h"
+#include "Sound/Mixer/CurrentMixer.h"
 #include "Sound/System/SoundSystem.h"
 
 namespace

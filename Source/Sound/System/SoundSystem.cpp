@@ -4,7 +4,7 @@
 #include "Resources/Archive/ResourceArchive.h"
 #include "Resources/Audio/SoundSamples.h"
 #include "Resources/Text/TextHelpers.h"
-#include "Sound/CurrentMixer.h"
+#include "Sound/Mixer/CurrentMixer.h"
 
 #include <algorithm>
 

@@ -10,10 +10,10 @@
 // sounds.
 
 #include "Sound/Craft/WeaponSounds.h"
-#include "Sound/Mixer.h"
-#include "Sound/SoundHandle.h"
-#include "Sound/SoundSource.h"
-#include "Sound/SoundSystemGlobals.h"
+#include "Sound/Mixer/Mixer.h"
+#include "Sound/Positional/SoundHandle.h"
+#include "Sound/Positional/SoundSource.h"
+#include "Sound/System/SoundSystemGlobals.h"
 #include "Sound/System/AudioSettings.h"
 
 #include <array>

@@ -8,7 +8,7 @@
 #include "Game/Terrain/TerrainCollision.h"
 #include "Game/State/World.h"
 #include "Core/Directions.h"
-#include "Sound/SoundSystemGlobals.h"
+#include "Sound/System/SoundSystemGlobals.h"
 #include "Support/LevelBuilder.h"
 #include "Support/World/WorldFixtures.h"
 

@@ -6,7 +6,7 @@
 #include "Game/State/PlayerState.h"
 #include "Game/Pickups/Surprise.h"
 #include "Game/State/World.h"
-#include "Sound/SoundSystemGlobals.h"
+#include "Sound/System/SoundSystemGlobals.h"
 #include "Support/World/WorldBuildFixtures.h"
 #include "Support/World/WorldFixtures.h"
 

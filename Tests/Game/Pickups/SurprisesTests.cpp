@@ -8,7 +8,7 @@
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Core/Directions.h"
-#include "Sound/SoundSystemGlobals.h"
+#include "Sound/System/SoundSystemGlobals.h"
 
 #include "Support/MessageFixtures.h"
 

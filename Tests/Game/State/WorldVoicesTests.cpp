@@ -1,5 +1,5 @@
 #include "Game/State/WorldSupport.h"
-#include "Sound/SoundSystemGlobals.h"
+#include "Sound/System/SoundSystemGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,15 @@
+#include "Sound/System/SoundSystemGlobals.h"
+
+FSoundSystem* gSoundSystem = nullptr;
+std::vector<FVoiceEvent>* gVoiceCapture = nullptr;
+FVoiceQueue gQueueVoice = nullptr;
+
+bool CaptureVoice(const FVoiceEvent& Voice)
+{
+    if (gVoiceCapture == nullptr)
+    {
+        return false;
+    }
+    gVoiceCapture->push_back(Voice);
+    return true;
+}

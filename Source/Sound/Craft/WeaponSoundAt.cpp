@@ -38,8 +38,8 @@ void FSoundSystem::PlayWeaponAt(std::string_view Name, FSoundHandle& Handle, boo
     Handle = FSoundHandle{Channel, Sound::GetChannelSerial(Channel)};
 }
 
-bool FSoundSystem::UpdateWeaponSoundAt(const FWeaponSounds& Weapon, bool& bFiring, FSoundHandle& Handle,
-                                       bool bTrigger, float Amount, const FSoundSource& Source)
+bool FSoundSystem::UpdateWeaponSoundAt(const FWeaponSounds& Weapon, bool& bFiring, FSoundHandle& Handle, bool bTrigger,
+                                       float Amount, const FSoundSource& Source)
 {
     Handle.Update(Source);
     const bool bLive = IsLive(Handle);

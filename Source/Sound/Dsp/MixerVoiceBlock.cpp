@@ -1,7 +1,7 @@
 #include "Sound/Dsp/MixerVoiceBlock.h"
 
-#include "Sound/Mixer/Mixer.h"
 #include "Sound/Dsp/MixerLaws.h"
+#include "Sound/Mixer/Mixer.h"
 
 #include <algorithm>
 #include <bit>
@@ -166,7 +166,8 @@ template <uint32_t Channels>
     double At = *Job.Position;
     // Read indices of the four-frame path are 32-bit.
     const bool bQuads = FrameCount < (int64_t{1} << 31);
-    const auto Emit = [&](uint32_t Frame, double Where, int64_t I0, int64_t I1) __attribute__((always_inline)) {
+    const auto Emit = [&](uint32_t Frame, double Where, int64_t I0, int64_t I1) __attribute__((always_inline))
+    {
         const float T = static_cast<float>(Where - static_cast<double>(I0));
         const float* A = Data + I0 * Stride;
         const float* B = Data + I1 * Stride;
@@ -316,7 +317,10 @@ struct FGroupLanes
     FLanes Smoothing{};
     FLanes Fade{};
 
-    float& Lane(FLanes (&Field)[VectorCount], uint32_t Index) { return Field[Index / LanesPerVector][Index % LanesPerVector]; }
+    float& Lane(FLanes (&Field)[VectorCount], uint32_t Index)
+    {
+        return Field[Index / LanesPerVector][Index % LanesPerVector];
+    }
     int32_t& Lane(FLaneBits (&Field)[VectorCount], uint32_t Index)
     {
         return Field[Index / LanesPerVector][Index % LanesPerVector];
@@ -349,8 +353,8 @@ template <bool bPartial>
             std::memcpy(&Value, In + At, sizeof(Value));
             const FLanes Filtered = Filter[h] + Lanes.Coefficient[h] * (Value - Filter[h]);
             Value = Lanes.LowPass[h] ? Filtered : Value;
-            const FLanes Next = Lanes.Fading[h] ? Gain[h] * Lanes.Fade
-                                                : Gain[h] + Lanes.Smoothing * (Lanes.Target[h] - Gain[h]);
+            const FLanes Next =
+                Lanes.Fading[h] ? Gain[h] * Lanes.Fade : Gain[h] + Lanes.Smoothing * (Lanes.Target[h] - Gain[h]);
             FLanes Heard = Value * Next;
             if constexpr (bPartial)
             {
@@ -406,7 +410,8 @@ FVoiceJob MakeVoiceJob(const FSample& Sample, double& Position, bool bLoop, floa
 }
 
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void MixVoiceGroup(FVoiceJob* Jobs, uint32_t Count,
-                                                                     const FMixPass& Pass, float* Send)
+                                                                                       const FMixPass& Pass,
+                                                                                       float* Send)
 {
     FGroupLanes Lanes;
     bool bAnySend = false;

@@ -19,7 +19,8 @@ std::vector<float> DelayLine(uint32_t DelayAt44100, uint32_t DeviceRate)
     return std::vector<float>(std::max<uint64_t>(1, Length), 0.0f);
 }
 
-template <typename FFilter> [[gnu::always_inline]] inline float Advance(FFilter& Filter, float Value)
+template <typename FFilter>
+[[gnu::always_inline]] inline float Advance(FFilter& Filter, float Value)
 {
     const float Out = Filter.Buffer[Filter.Index];
     Filter.Buffer[Filter.Index] = Value;
@@ -49,7 +50,8 @@ template <typename FFilter> [[gnu::always_inline]] inline float Advance(FFilter&
     return Delayed - Input;
 }
 // Stretch of the next Limit frames in which no delay line wraps.
-template <typename FFilters> uint32_t UnwrappedRun(const FFilters& Filters, uint32_t Limit)
+template <typename FFilters>
+uint32_t UnwrappedRun(const FFilters& Filters, uint32_t Limit)
 {
     for (const auto& Filter : Filters)
     {

@@ -58,9 +58,7 @@ std::shared_ptr<const Sound::FSample> DecodeSoundFile(std::span<const uint8_t> B
 
 FIdleVoiceClocks gIdleVoiceClocks;
 
-FSoundSystem::FSoundSystem(const FResourceArchive& SourceArchive) : Archive(&SourceArchive), Clock(&GameClockMs)
-{
-}
+FSoundSystem::FSoundSystem(const FResourceArchive& SourceArchive) : Archive(&SourceArchive), Clock(&GameClockMs) {}
 
 FSoundSystem::~FSoundSystem()
 {
@@ -102,8 +100,7 @@ std::shared_ptr<const Sound::FSample> FSoundSystem::FindSample(std::string_view 
     return Sample;
 }
 
-void FSoundSystem::PlayOnChannel(std::shared_ptr<const Sound::FSample> Sample, uint32_t Channel, bool bLoop,
-                                 bool bLoud)
+void FSoundSystem::PlayOnChannel(std::shared_ptr<const Sound::FSample> Sample, uint32_t Channel, bool bLoop, bool bLoud)
 {
     if (!Sample)
     {

@@ -13,8 +13,8 @@
 #include "Sound/Mixer/Mixer.h"
 #include "Sound/Positional/SoundHandle.h"
 #include "Sound/Positional/SoundSource.h"
-#include "Sound/System/SoundSystemGlobals.h"
 #include "Sound/System/AudioSettings.h"
+#include "Sound/System/SoundSystemGlobals.h"
 
 #include <array>
 #include <cstdint>

@@ -7,13 +7,13 @@ namespace
 {
 // File stems of the voice ids; 4 to 12 announce the nine weapons in order.
 constexpr std::array<std::string_view, FSoundSystem::VoiceCount> VoiceNames = {
-    "code",        "key",       "bonus",      "malus",       "gun",        "grenade",        "rockets",
-    "flame",       "saw",       "homing",     "lazer",       "pulsar",     "mine",           "need-code",
-    "need-key",    "need-cash", "game-saved", "game-over",   "high-speed", "low-speed",      "help",
-    "inventory",   "map",       "menu",       "pause",       "",           "shield-low",     "warning",
-    "watch-out",   "take-care", "locked",     "wake-up",     "waiting-for", "what-doing",    "forget-mission",
-    "ariba",       "laugh-1",   "looser",     "sad-man",     "well-done",  "yeepee",         "yeah",
-    "come-on",     "hey",       "ooh",        "yo",          "give-me",    "the-best",       "want-more",
+    "code",        "key",        "bonus",          "malus",     "gun",       "grenade",   "rockets",  "flame",
+    "saw",         "homing",     "lazer",          "pulsar",    "mine",      "need-code", "need-key", "need-cash",
+    "game-saved",  "game-over",  "high-speed",     "low-speed", "help",      "inventory", "map",      "menu",
+    "pause",       "",           "shield-low",     "warning",   "watch-out", "take-care", "locked",   "wake-up",
+    "waiting-for", "what-doing", "forget-mission", "ariba",     "laugh-1",   "looser",    "sad-man",  "well-done",
+    "yeepee",      "yeah",       "come-on",        "hey",       "ooh",       "yo",        "give-me",  "the-best",
+    "want-more",
 };
 
 constexpr uint32_t VoiceChannel = 5;
@@ -51,8 +51,8 @@ bool FSoundSystem::QueueVoice(uint8_t Id, int32_t Delay, uint32_t Duration, uint
     {
         return false;
     }
-    const bool bQueued =
-        std::any_of(VoiceQueue.begin(), VoiceQueue.end(), [Id](const FVoiceRequest& Request) { return Request.Id == Id; });
+    const bool bQueued = std::any_of(VoiceQueue.begin(), VoiceQueue.end(),
+                                     [Id](const FVoiceRequest& Request) { return Request.Id == Id; });
     // Looked up now so that the file is decoded when queued, not when due.
     if (bQueued || !FindSample(FileName))
     {

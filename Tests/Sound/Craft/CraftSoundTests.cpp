@@ -57,16 +57,16 @@ TEST_P(FEngineVolumeTest, VolumeFollowsTheSpeed)
     EXPECT_EQ(ChannelField(4, &Sound::FChannel::Volume), GetParam().Volume);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Speeds, FEngineVolumeTest,
-    testing::Values(FEngineCase{"Still", 32767, 0.0f, 8.0f, 10922}, FEngineCase{"TopSpeed", 32767, 8.0f, 8.0f, 32767},
-                    FEngineCase{"HalfSpeed", 32767, 4.0f, 8.0f, 10922 + 21845 / 2},
-                    FEngineCase{"NoTopSpeed", 32767, 5.0f, 0.0f, 10922},
-                    FEngineCase{"AboveTopSpeed", 32767, 12.0f, 8.0f, 43689},
-                    FEngineCase{"ClampedByTheMixer", 32767, 1e30f, 8.0f, 65535},
-                    FEngineCase{"Backwards", 32767, -8.0f, 8.0f, 10922},
-                    FEngineCase{"EffectsOff", 0, 8.0f, 8.0f, 0}),
-    [](const auto& Info) { return Info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Speeds, FEngineVolumeTest,
+                         testing::Values(FEngineCase{"Still", 32767, 0.0f, 8.0f, 10922},
+                                         FEngineCase{"TopSpeed", 32767, 8.0f, 8.0f, 32767},
+                                         FEngineCase{"HalfSpeed", 32767, 4.0f, 8.0f, 10922 + 21845 / 2},
+                                         FEngineCase{"NoTopSpeed", 32767, 5.0f, 0.0f, 10922},
+                                         FEngineCase{"AboveTopSpeed", 32767, 12.0f, 8.0f, 43689},
+                                         FEngineCase{"ClampedByTheMixer", 32767, 1e30f, 8.0f, 65535},
+                                         FEngineCase{"Backwards", 32767, -8.0f, 8.0f, 10922},
+                                         FEngineCase{"EffectsOff", 0, 8.0f, 8.0f, 0}),
+                         [](const auto& Info) { return Info.param.Name; });
 
 // The hum heard in the output grows with the speed.
 TEST_F(FCraftSoundTest, EngineHumIsLouderAtSpeed)

@@ -39,20 +39,34 @@ inline std::vector<uint8_t> MakeConstantWav(int16_t Value, uint32_t Frames, uint
 inline std::vector<FSoundFile> StandardSounds()
 {
     return {
-        {"techno.wav", 1000, 44100},         {"darken.wav", 2000, 44100},
-        {"hardcore.wav", 3000, 44100},       {"english/v-code.wav", 4000, 11025},
-        {"english/v-key.wav", 4100, 11025},  {"english/v-game-saved.wav", 4200, 11025},
-        {"english/v-ariba.wav", 4300, 11025}, {"english/v-yeepee.wav", 4400, 11025},
-        {"english/v-yeah.wav", 4500, 11025}, {"english/v-wake-up.wav", 4600, 11025},
-        {"english/v-waiting-for.wav", 4700, 11025}, {"english/v-what-doing.wav", 4800, 11025},
-        {"english/v-forget-mission.wav", 4900, 11025}, {"french/v-code.wav", 5000, 11025},
-        {"v-intro-uk.wav", 5100, 11025},     {"v-intro-fr.wav", 5200, 11025},
-        {"qz-motor.wav", 6000, 22050},       {"start-engine.wav", 6100, 2205},
-        {"fire.wav", 7000, 2205},            {"fire-start.wav", 7100, 2205},
-        {"fire-end.wav", 7200, 2205},        {"no-ammo.wav", 7300, 2205},
-        {"fade.wav", 8000, 2205},            {"electric.wav", 8100, 2205},
-        {"weapon-switch.wav", 8200, 2205},   {"aaaa.wav", 8300, 2205},
-        {"pickup-heavy.wav", 8400, 2205},    {"money.wav", 8500, 2205},
+        {"techno.wav", 1000, 44100},
+        {"darken.wav", 2000, 44100},
+        {"hardcore.wav", 3000, 44100},
+        {"english/v-code.wav", 4000, 11025},
+        {"english/v-key.wav", 4100, 11025},
+        {"english/v-game-saved.wav", 4200, 11025},
+        {"english/v-ariba.wav", 4300, 11025},
+        {"english/v-yeepee.wav", 4400, 11025},
+        {"english/v-yeah.wav", 4500, 11025},
+        {"english/v-wake-up.wav", 4600, 11025},
+        {"english/v-waiting-for.wav", 4700, 11025},
+        {"english/v-what-doing.wav", 4800, 11025},
+        {"english/v-forget-mission.wav", 4900, 11025},
+        {"french/v-code.wav", 5000, 11025},
+        {"v-intro-uk.wav", 5100, 11025},
+        {"v-intro-fr.wav", 5200, 11025},
+        {"qz-motor.wav", 6000, 22050},
+        {"start-engine.wav", 6100, 2205},
+        {"fire.wav", 7000, 2205},
+        {"fire-start.wav", 7100, 2205},
+        {"fire-end.wav", 7200, 2205},
+        {"no-ammo.wav", 7300, 2205},
+        {"fade.wav", 8000, 2205},
+        {"electric.wav", 8100, 2205},
+        {"weapon-switch.wav", 8200, 2205},
+        {"aaaa.wav", 8300, 2205},
+        {"pickup-heavy.wav", 8400, 2205},
+        {"money.wav", 8500, 2205},
         {"shield-alarm.wav", 8600, 2205},
     };
 }
@@ -131,7 +145,8 @@ protected:
 
     const Sound::FSample* Sound(std::string_view Name) { return System->FindSample(Name).get(); }
 
-    template <typename FField> auto ChannelField(uint32_t Channel, FField Field)
+    template <typename FField>
+    auto ChannelField(uint32_t Channel, FField Field)
     {
         std::lock_guard Lock(Mixer().Mutex);
         return Mixer().Channels[Channel - 1].*Field;

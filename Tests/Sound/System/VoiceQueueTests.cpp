@@ -17,10 +17,7 @@ protected:
         System->UpdateVoices();
     }
 
-    const Sound::FSample* Voice(std::string_view Stem)
-    {
-        return Sound("english\\v-" + std::string(Stem) + ".wav");
-    }
+    const Sound::FSample* Voice(std::string_view Stem) { return Sound("english\\v-" + std::string(Stem) + ".wav"); }
 
     uint32_t VoiceSerial() { return Sound::GetChannelSerial(5); }
 };
@@ -78,8 +75,8 @@ TEST_F(FVoiceQueueTest, RequestsThatCannotBeQueued)
         uint8_t Id;
     };
     // 25 has no name, 17 has no file, 49 and up are no voices.
-    for (const FCase& Case : {FCase{"no name", 25}, FCase{"no file", GameOver}, FCase{"past the table", 49},
-                              FCase{"far past", 255}})
+    for (const FCase& Case :
+         {FCase{"no name", 25}, FCase{"no file", GameOver}, FCase{"past the table", 49}, FCase{"far past", 255}})
     {
         EXPECT_FALSE(FSoundSystem::PlayVoice(Case.Id, 0, 1000, 0)) << Case.Name;
     }
@@ -205,14 +202,20 @@ INSTANTIATE_TEST_SUITE_P(
         FIdleCase{"CheerAt3000", {{1000, false, -1}, {4000, true, 35}, {6992, true, -1}}},
         FIdleCase{"CheerPicksByTime", {{1000, false, -1}, {4002, true, 41}}},
         // Time 4003 ends in 3: no cheer, but the 3000 ms count starts again.
-        FIdleCase{"NoCheerButRestart", {{1000, false, -1}, {4003, true, -1}, {7002, true, -1}, {7003, true, -1}, {10008, true, 35}}},
+        FIdleCase{"NoCheerButRestart",
+                  {{1000, false, -1}, {4003, true, -1}, {7002, true, -1}, {7003, true, -1}, {10008, true, 35}}},
         FIdleCase{"NothingBeforeFirstIdle", {{5000, true, -1}, {9000, true, -1}}},
         // Active at 1000, then idle: a remark after 20000 ms when bit 2 of
         // the time is clear; the count restarts either way.
         FIdleCase{"RemarkAt20000", {{1000, true, -1}, {20999, false, -1}, {21000, false, 31}}},
         FIdleCase{"RemarkPicksByTime", {{1000, true, -1}, {21003, false, 34}}},
-        FIdleCase{"Bit2SetGivesNone", {{1000, true, -1}, {21004, false, -1}, {41003, false, -1}, {41004, false, -1},
-                                       {61004, false, -1}, {81008, false, 31}}},
+        FIdleCase{"Bit2SetGivesNone",
+                  {{1000, true, -1},
+                   {21004, false, -1},
+                   {41003, false, -1},
+                   {41004, false, -1},
+                   {61004, false, -1},
+                   {81008, false, 31}}},
         FIdleCase{"NothingBeforeFirstActive", {{30000, false, -1}}}),
     [](const auto& Info) { return Info.param.Name; });
 } // namespace

@@ -3,18 +3,18 @@
 
 #include "Sound/System/SoundSystemFixture.h"
 
-#include "Game/State/Item.h"
+#include "Game/Build/WorldBuild.h"
 #include "Game/Mechanisms/LiftGate.h"
 #include "Game/Physics/Motion.h"
+#include "Game/State/Item.h"
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/PlayerState.h"
-#include "Game/Build/WorldBuild.h"
 #include "Sound/Dsp/MixerLaws.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/GafBuilder.h"
 #include "Support/LevelBuilder.h"
-#include "Support/World/MotionFixtures.h"
 #include "Support/SoundBuilder.h"
+#include "Support/World/MotionFixtures.h"
 #include "Support/World/WorldBuildFixtures.h"
 #include "Support/World/WorldStepper.h"
 
@@ -53,10 +53,16 @@ FLevelBuilder SoundingLevel()
     Explosion->Properties.push_back({"Sample-channel-range", "6, 16"});
     Explosion->Properties.push_back({"Sample-channel-priority", "100"});
     FClassSpec* Craft = Builder.FindClass("talox");
-    for (FBlockProperty Key : std::initializer_list<FBlockProperty>{
-             {"Acceleration-step", "1"}, {"Decceleration-step", "0.5"}, {"Speed-max", "40"}, {"Elasticity", "0.5"},
-             {"Grip", "1"}, {"Turn-timeout", "20"}, {"Use-inertia", "1"}, {"Friction-factor", "0.9, 0.9"},
-             {"Friction-threshold", "0.01, 0.01"}, {"Can-turn-on-place", "1"}})
+    for (FBlockProperty Key : std::initializer_list<FBlockProperty>{{"Acceleration-step", "1"},
+                                                                    {"Decceleration-step", "0.5"},
+                                                                    {"Speed-max", "40"},
+                                                                    {"Elasticity", "0.5"},
+                                                                    {"Grip", "1"},
+                                                                    {"Turn-timeout", "20"},
+                                                                    {"Use-inertia", "1"},
+                                                                    {"Friction-factor", "0.9, 0.9"},
+                                                                    {"Friction-threshold", "0.01, 0.01"},
+                                                                    {"Can-turn-on-place", "1"}})
     {
         Craft->Properties.push_back(std::move(Key));
     }
@@ -97,8 +103,8 @@ TEST(WorldSound, TheWorldsSoundsReachTheMixer)
     Player.Energy = 1e6f;
     FMotionState Motion = MakeMotionState(Level.PlacedObjects[*PlayerIndex], *PlayerProps);
     FMessageList Messages;
-    FWorldStepper Stepper{Level, Collision, *World, Objects, *Lifts, Items, Motion, *PlayerProps, Player,
-                          *PlayerIndex, Messages};
+    FWorldStepper Stepper{Level,  Collision,    *World, Objects,      *Lifts,  Items,
+                          Motion, *PlayerProps, Player, *PlayerIndex, Messages};
 
     FSoundSystem System(Archive);
     System.Mixer.DeviceRate = 22050;
@@ -156,7 +162,8 @@ TEST(WorldSound, TheWorldsSoundsReachTheMixer)
             continue;
         }
         EXPECT_GE(Heard[Index].Channel, 6u);
-        const int32_t Expected = Index <= 4 ? 32767 : static_cast<int32_t>((800.0f - 100.0f * Index) * 32767.0f / 400.0f);
+        const int32_t Expected =
+            Index <= 4 ? 32767 : static_cast<int32_t>((800.0f - 100.0f * Index) * 32767.0f / 400.0f);
         EXPECT_EQ(Heard[Index].Volume, Expected);
         EXPECT_EQ(Heard[Index].Pan > 0, Index > 0);
     }

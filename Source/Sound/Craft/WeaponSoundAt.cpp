@@ -28,14 +28,9 @@ void FSoundSystem::PlayWeaponAt(std::string_view Name, FSoundHandle& Handle, boo
     }
     // A new shot replaces the previous one on its channel.
     const uint32_t Mask = bLive ? Sound::ChannelBit(Handle.Channel) : Source.ChannelMask;
-    const uint32_t Channel = Sound::gMixer->Play(std::move(Sample), false, Source.Priority, Mask, Volume,
-                                                 Source.PanAt(), Source.LowPassAt());
-    if (Channel == 0)
-    {
-        Handle.Clear();
-        return;
-    }
-    Handle = FSoundHandle{Channel, Sound::GetChannelSerial(Channel)};
+    // Cleared when nothing could play.
+    Handle = Sound::gMixer->PlayTracked(std::move(Sample), false, Source.Priority, Mask, Volume, Source.PanAt(),
+                                        Source.LowPassAt());
 }
 
 bool FSoundSystem::UpdateWeaponSoundAt(const FWeaponSounds& Weapon, bool& bFiring, FSoundHandle& Handle, bool bTrigger,

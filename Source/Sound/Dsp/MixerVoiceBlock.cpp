@@ -90,7 +90,6 @@ typedef double FQuad __attribute__((vector_size(32)));
 typedef float FQuadValues __attribute__((vector_size(16)));
 typedef int32_t FQuadIndex __attribute__((vector_size(16)));
 typedef float FEightValues __attribute__((vector_size(32)));
-typedef int32_t FEightIndex __attribute__((vector_size(32)));
 
 // Four frames of a run at a time for mono and stereo samples, the common
 // layouts: positions, read indices and fractions side by side, then the
@@ -122,8 +121,8 @@ template <uint32_t Channels>
             }
             const FEightValues Pairs[2] = {__builtin_shufflevector(Pair[0], Pair[1], 0, 1, 2, 3, 4, 5, 6, 7),
                                            __builtin_shufflevector(Pair[2], Pair[3], 0, 1, 2, 3, 4, 5, 6, 7)};
-            const FEightValues A = __builtin_shuffle(Pairs[0], Pairs[1], FEightIndex{0, 1, 8, 9, 4, 5, 12, 13});
-            const FEightValues B = __builtin_shuffle(Pairs[0], Pairs[1], FEightIndex{2, 3, 10, 11, 6, 7, 14, 15});
+            const FEightValues A = __builtin_shufflevector(Pairs[0], Pairs[1], 0, 1, 8, 9, 4, 5, 12, 13);
+            const FEightValues B = __builtin_shufflevector(Pairs[0], Pairs[1], 2, 3, 10, 11, 6, 7, 14, 15);
             const FEightValues Fraction = __builtin_shufflevector(T, T, 0, 0, 2, 2, 1, 1, 3, 3);
             const FEightValues Value = A + Fraction * (B - A);
             const float* Values = reinterpret_cast<const float*>(&Value);
@@ -222,7 +221,6 @@ template <uint32_t Channels>
     return j;
 }
 
-typedef int64_t FQuadPick __attribute__((vector_size(32)));
 // Four stereo frames of a buffer.
 typedef float FFourPairs __attribute__((vector_size(32)));
 
@@ -247,14 +245,13 @@ typedef float FFourPairs __attribute__((vector_size(32)));
             {
                 std::memcpy(&Row[r], Rows + (j + r) * LaneCount + 8 * Quad, sizeof(FQuad));
             }
-            const FQuad Even01 = __builtin_shuffle(Row[0], Row[1], FQuadPick{0, 4, 2, 6});
-            const FQuad Odd01 = __builtin_shuffle(Row[0], Row[1], FQuadPick{1, 5, 3, 7});
-            const FQuad Even23 = __builtin_shuffle(Row[2], Row[3], FQuadPick{0, 4, 2, 6});
-            const FQuad Odd23 = __builtin_shuffle(Row[2], Row[3], FQuadPick{1, 5, 3, 7});
-            const FQuad Voices[4] = {__builtin_shuffle(Even01, Even23, FQuadPick{0, 1, 4, 5}),
-                                     __builtin_shuffle(Odd01, Odd23, FQuadPick{0, 1, 4, 5}),
-                                     __builtin_shuffle(Even01, Even23, FQuadPick{2, 3, 6, 7}),
-                                     __builtin_shuffle(Odd01, Odd23, FQuadPick{2, 3, 6, 7})};
+            const FQuad Even01 = __builtin_shufflevector(Row[0], Row[1], 0, 4, 2, 6);
+            const FQuad Odd01 = __builtin_shufflevector(Row[0], Row[1], 1, 5, 3, 7);
+            const FQuad Even23 = __builtin_shufflevector(Row[2], Row[3], 0, 4, 2, 6);
+            const FQuad Odd23 = __builtin_shufflevector(Row[2], Row[3], 1, 5, 3, 7);
+            const FQuad Voices[4] = {
+                __builtin_shufflevector(Even01, Even23, 0, 1, 4, 5), __builtin_shufflevector(Odd01, Odd23, 0, 1, 4, 5),
+                __builtin_shufflevector(Even01, Even23, 2, 3, 6, 7), __builtin_shufflevector(Odd01, Odd23, 2, 3, 6, 7)};
 #pragma GCC unroll 4
             for (const FQuad& Voice : Voices)
             {

@@ -75,28 +75,27 @@ constexpr uint32_t CombBlock = 8;
 // Rows become columns: eight vectors of eight values, transposed in place.
 [[gnu::always_inline]] inline void Transpose(FCombLanes (&Rows)[8])
 {
-    typedef int32_t FPick __attribute__((vector_size(32)));
     FCombLanes T[8];
 #pragma GCC unroll 4
     for (uint32_t i = 0; i < 8; i += 2)
     {
-        T[i] = __builtin_shuffle(Rows[i], Rows[i + 1], FPick{0, 8, 1, 9, 4, 12, 5, 13});
-        T[i + 1] = __builtin_shuffle(Rows[i], Rows[i + 1], FPick{2, 10, 3, 11, 6, 14, 7, 15});
+        T[i] = __builtin_shufflevector(Rows[i], Rows[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        T[i + 1] = __builtin_shufflevector(Rows[i], Rows[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
     }
     FCombLanes U[8];
 #pragma GCC unroll 2
     for (uint32_t i = 0; i < 8; i += 4)
     {
-        U[i] = __builtin_shuffle(T[i], T[i + 2], FPick{0, 1, 8, 9, 4, 5, 12, 13});
-        U[i + 1] = __builtin_shuffle(T[i], T[i + 2], FPick{2, 3, 10, 11, 6, 7, 14, 15});
-        U[i + 2] = __builtin_shuffle(T[i + 1], T[i + 3], FPick{0, 1, 8, 9, 4, 5, 12, 13});
-        U[i + 3] = __builtin_shuffle(T[i + 1], T[i + 3], FPick{2, 3, 10, 11, 6, 7, 14, 15});
+        U[i] = __builtin_shufflevector(T[i], T[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        U[i + 1] = __builtin_shufflevector(T[i], T[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        U[i + 2] = __builtin_shufflevector(T[i + 1], T[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        U[i + 3] = __builtin_shufflevector(T[i + 1], T[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
     }
 #pragma GCC unroll 4
     for (uint32_t i = 0; i < 4; ++i)
     {
-        Rows[i] = __builtin_shuffle(U[i], U[i + 4], FPick{0, 1, 2, 3, 8, 9, 10, 11});
-        Rows[i + 4] = __builtin_shuffle(U[i], U[i + 4], FPick{4, 5, 6, 7, 12, 13, 14, 15});
+        Rows[i] = __builtin_shufflevector(U[i], U[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        Rows[i + 4] = __builtin_shufflevector(U[i], U[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
     }
 }
 

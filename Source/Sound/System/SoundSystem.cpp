@@ -65,6 +65,7 @@ FSoundSystem::~FSoundSystem()
     if (gSoundSystem == this)
     {
         gSoundSystem = nullptr;
+        gQueueVoice = nullptr;
     }
     Sound::gMixer = nullptr;
 }
@@ -75,9 +76,17 @@ bool FSoundSystem::Start(const Sound::FDeviceSettings& Settings, Sound::EAudioBa
     {
         return false;
     }
+    Publish();
+    return true;
+}
+
+void FSoundSystem::Publish()
+{
     gSoundSystem = this;
     Sound::gMixer = &Mixer;
-    return true;
+    // World code queues its voices through this hook.
+    gQueueVoice = [](const FVoiceEvent& Voice)
+    { return PlayVoice(Voice.Id, Voice.Delay, Voice.Duration, Voice.Grace); };
 }
 
 std::shared_ptr<const Sound::FSample> FSoundSystem::FindSample(std::string_view FileName)

@@ -84,6 +84,9 @@ struct FSoundSystem
     // Opens the playback device; on success this system and its mixer become
     // the published ones that game code plays through.
     bool Start(const Sound::FDeviceSettings& Settings, Sound::EAudioBackend Backend = Sound::EAudioBackend::Default);
+    // Makes this system, its mixer and its voice queue the ones game code
+    // reaches; Start does it once the device is open.
+    void Publish();
 
     std::shared_ptr<const Sound::FSample> FindSample(std::string_view FileName);
     // Plays the sample alone on the channel, cutting what it played.

@@ -32,9 +32,8 @@ std::string FSoundSystem::VoiceFileName(uint8_t Id) const
 bool FSoundSystem::PlayVoice(uint8_t Id, int32_t Delay, uint32_t Duration, uint32_t Grace)
 {
     // A remote player's voices are sent to that player, not spoken here.
-    if (gVoiceCapture)
+    if (CaptureVoice(FVoiceEvent{Id, Delay, Duration, Grace}))
     {
-        gVoiceCapture->push_back(FVoiceEvent{Id, Delay, Duration, Grace});
         return false;
     }
     return gSoundSystem && gSoundSystem->QueueVoice(Id, Delay, Duration, Grace);

@@ -23,8 +23,7 @@ protected:
         System = std::make_unique<FSoundSystem>(Archive);
         System->Clock = [this] { return Now; };
         System->Mixer.DeviceRate = 22050;
-        gSoundSystem = System.get();
-        Sound::gMixer = &System->Mixer;
+        System->Publish();
         gVoiceCapture = nullptr;
         System->ApplyAudioSettings({}, 1);
     }

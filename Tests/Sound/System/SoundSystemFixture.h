@@ -89,6 +89,7 @@ struct FSoundGlobalsGuard
     FSoundSystem* SavedSystem = gSoundSystem;
     Sound::FMixer* SavedMixer = Sound::gMixer;
     std::vector<FVoiceEvent>* SavedCapture = gVoiceCapture;
+    FVoiceQueue SavedQueue = gQueueVoice;
     FIdleVoiceClocks SavedClocks = gIdleVoiceClocks;
 
     ~FSoundGlobalsGuard()
@@ -96,6 +97,7 @@ struct FSoundGlobalsGuard
         gSoundSystem = SavedSystem;
         Sound::gMixer = SavedMixer;
         gVoiceCapture = SavedCapture;
+        gQueueVoice = SavedQueue;
         gIdleVoiceClocks = SavedClocks;
     }
 };
@@ -121,8 +123,7 @@ protected:
         System->Clock = [this] { return Now; };
         // Offline: the test pulls the mixer's output itself.
         System->Mixer.DeviceRate = DeviceRate;
-        gSoundSystem = System.get();
-        Sound::gMixer = &System->Mixer;
+        System->Publish();
     }
 
     void TearDown() override { System.reset(); }

@@ -69,6 +69,9 @@ FLevelBuilder SoundingLevel()
     Craft->Children = {MakeBlock("Thrust", "", {{"Initial", "0"}, {"Min", "-10"}, {"Max", "30"}}),
                        MakeBlock("Weight", "", {{"Initial", "10"}}),
                        MakeBlock("Energy", "", {{"Initial", "30"}, {"Max", "30"}})};
+    // Cash under the craft: picking it up speaks a money voice.
+    AddItemClass(Builder, "cash-pile", {{"Add-Money", "100"}});
+    Builder.Place("cash-pile", 300, 200);
     return Builder;
 }
 
@@ -85,6 +88,10 @@ TEST(WorldSound, TheWorldsSoundsReachTheMixer)
     for (const FSoundFile& File : StandardSounds())
     {
         Files.Add("common/data/sound/" + File.Name, MakeConstantWav(File.Value, File.Frames));
+    }
+    for (const char* Voice : {"laugh-1", "hey", "yo", "give-me"})
+    {
+        Files.Add(std::string("common/data/sound/english/v-") + Voice + ".wav", MakeConstantWav(4000, 11025));
     }
     const FResourceArchive Archive = Files.Open();
     FLevel Level = LoadBuiltLevel(Builder, Archive);
@@ -108,8 +115,9 @@ TEST(WorldSound, TheWorldsSoundsReachTheMixer)
 
     FSoundSystem System(Archive);
     System.Mixer.DeviceRate = 22050;
-    gSoundSystem = &System;
-    Sound::gMixer = &System.Mixer;
+    int64_t Now = 1000;
+    System.Clock = [&Now] { return Now; };
+    System.Publish();
     gVoiceCapture = nullptr;
     System.ApplyAudioSettings({}, 1);
     System.SetAmbience(Builder.LevelPath());
@@ -126,6 +134,7 @@ TEST(WorldSound, TheWorldsSoundsReachTheMixer)
     std::vector<FHeard> Heard;
     std::vector<float> Out(2 * 309);
     float Loudest = 0.0f;
+    bool bVoiceHeard = false;
     for (int32_t Step = 0; Step < 600; ++Step)
     {
         if (Step % 60 == 0)
@@ -145,12 +154,18 @@ TEST(WorldSound, TheWorldsSoundsReachTheMixer)
             Heard.push_back(Now);
         }
         Stepper.SubStep(SubStepMs);
+        Now += SubStepMs;
+        System.UpdateVoices();
+        bVoiceHeard = bVoiceHeard || System.Mixer.IsPlaying(5);
         System.Mixer.Render(Out.data(), 309);
         for (float Value : Out)
         {
             Loudest = std::max(Loudest, std::fabs(Value));
         }
     }
+    EXPECT_EQ(Stepper.Pickups, 1u);
+    // The pickup's voice went through the world's voice call to the queue.
+    EXPECT_TRUE(bVoiceHeard);
     ASSERT_EQ(Heard.size(), 10u);
     // Full volume up to 400 px, then fading, silent from 800 px.
     for (size_t Index = 0; Index < Heard.size(); ++Index)

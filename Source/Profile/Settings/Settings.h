@@ -7,7 +7,7 @@
 
 #include "Flow/Services/Bindings.h"
 #include "Game/Build/Difficulty.h"
-#include "Sound/MixerTypes.h"
+#include "Sound/Mixer/MixerTypes.h"
 
 #include <array>
 #include <cstddef>

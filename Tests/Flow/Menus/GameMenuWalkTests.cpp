@@ -1,0 +1,157 @@
+// A menu page walked end to end as a player does it: keys, mouse and typed
+// characters through the scripted input back end, the game's event pump, the
+// menu runner and a recording renderer.
+
+#include "Core/Random.h"
+#include "Flow/Clock/FrameClock.h"
+#include "Flow/Input/InputState.h"
+#include "Flow/Menus/GameMenuHost.h"
+#include "Flow/Services/GameClock.h"
+#include "Flow/Window/EventPump.h"
+#include "FrontEnd/Menus/Runner/MenuRunner.h"
+#include "FrontEnd/Text/MenuArt.h"
+#include "FrontEnd/Widgets/Dialogs.h"
+#include "Render/Renderer.h"
+#include "Resources/Archive/ResourceArchive.h"
+#include "Support/DemoGame/DemoGame.h"
+#include "Support/ScriptedInput.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const FMenuArt& Art()
+{
+    static const FMenuArt Loaded = []
+    {
+        FResourceArchive Archive;
+        if (!Archive.Open(DemoGameFolder() / "qz-data.rsc"))
+            throw std::runtime_error("no demo archive");
+        return LoadMenuArt(Archive).value();
+    }();
+    return Loaded;
+}
+
+class GameMenuWalk : public ::testing::Test
+{
+protected:
+    FScopedInputState KeepInputState;
+    FScopedPumpState KeepPumpState;
+    FScopedFramePeriod Period{16};
+    // Every poll of the window is one 16-ms frame of the game clock.
+    int64_t SteadyNs = 1'000'000'000;
+    FScopedSteadyClock Clock{[this] { return SteadyNs; }};
+    FScriptedInput Script;
+    FRenderer Renderer;
+    FMenuSheets Sheets;
+    FRandom Random;
+    bool SavedPointer = bMenuPointerShown;
+
+    GameMenuWalk()
+    {
+        const auto Poll = Script.Backend().PollEvents;
+        Script.Backend().PollEvents = [this, Poll](FPolledEvents& Out)
+        {
+            SteadyNs += 16'000'000;
+            Poll(Out);
+        };
+        Renderer.StartRecording();
+        Sheets = MakeMenuSheets(Renderer, Art());
+    }
+
+    ~GameMenuWalk() override { bMenuPointerShown = SavedPointer; }
+
+    static FMenu Page()
+    {
+        FMenu Menu("Video", "Details");
+        Menu.Items = {{"Gamma", ""}, {"", ""}, {"Shadows", ""}};
+        Menu.AddBack("");
+        return Menu;
+    }
+
+    // The window is 1280 x 960: two window units a virtual pixel.
+    void PointAt(int32_t X, int32_t Y)
+    {
+        Script.QueueFrame([=](FScriptedInputState& State) { State.Cursor = {X * 2.0 + 1, Y * 2.0 + 1}; });
+    }
+
+    std::optional<uint64_t> Run(const FMenu& Menu)
+    {
+        FMenuHost Host = MakeGameMenuHost(Script.Backend());
+        return RunMenu(Host, Renderer, Art(), Sheets, Menu, Random);
+    }
+};
+
+TEST_F(GameMenuWalk, ArrowsMoveTheFocusAndEnterChooses)
+{
+    PointAt(400, 68);
+    Script.QueueKeyTap(GLFW_KEY_DOWN);
+    Script.QueueKeyTap(GLFW_KEY_DOWN);
+    Script.QueueKeyTap(GLFW_KEY_ENTER);
+    Script.QueueIdleFrames(5);
+    EXPECT_EQ(Run(Page()), 3u);
+    // The runner put the pointer on each focused row.
+    ASSERT_EQ(Script.State().CursorMoves.size(), 2u);
+    EXPECT_NEAR(Script.State().CursorMoves[1].Y / 2, 202, 1);
+    EXPECT_FALSE(Renderer.GetRecordedFrames().empty());
+}
+
+TEST_F(GameMenuWalk, AltEnterNeverChoosesAndEscapeGoesBack)
+{
+    PointAt(400, 68);
+    Script.QueueFrame([](FScriptedInputState& State) { State.Keys.insert(GLFW_KEY_LEFT_ALT); });
+    Script.QueueKeyTap(GLFW_KEY_ENTER);
+    Script.QueueFrame([](FScriptedInputState& State) { State.Keys.erase(GLFW_KEY_LEFT_ALT); });
+    Script.QueueKeyTap(GLFW_KEY_ESCAPE);
+    Script.QueueIdleFrames(3);
+    EXPECT_EQ(Run(Page()), 3u);
+}
+
+TEST_F(GameMenuWalk, AMouseClickChoosesTheItemUnderIt)
+{
+    PointAt(400, 158);
+    Script.QueueMouseClick(GLFW_MOUSE_BUTTON_LEFT);
+    Script.QueueIdleFrames(3);
+    EXPECT_EQ(Run(Page()), 2u);
+    EXPECT_TRUE(bMenuPointerShown) << "moving the mouse shows the pointer";
+}
+
+TEST_F(GameMenuWalk, ATimeoutFires)
+{
+    FMenu Menu = Page();
+    Menu.TimeoutMs = 500;
+    Menu.TimeoutItem = 0;
+    Script.QueueIdleFrames(100);
+    EXPECT_EQ(Run(Menu), 0u);
+    EXPECT_LT(Script.FramesLeft(), 70u);
+    EXPECT_GT(Script.FramesLeft(), 60u);
+}
+
+TEST_F(GameMenuWalk, TextEntryTakesTypedCharactersAndBackspace)
+{
+    Script.QueueFrame([](FScriptedInputState& State) { State.Pending.Characters += U"Zo\u00e9x"; });
+    Script.QueueKeyTap(GLFW_KEY_BACKSPACE);
+    Script.QueueFrame([](FScriptedInputState& State) { State.Pending.Characters += U"e"; });
+    Script.QueueKeyTap(GLFW_KEY_ENTER);
+    Script.QueueIdleFrames(3);
+    FMenu Menu("Players", "Name");
+    Menu.Items.resize(2);
+    FMenuHost Host = MakeGameMenuHost(Script.Backend());
+    const FDialogContext Context{Host, Renderer, Art(), Sheets, Random};
+    EXPECT_EQ(EditText(Context, Menu, 0, "Name : ", "", 12, ""), "Zoe");
+}
+
+TEST_F(GameMenuWalk, ASliderMovesWithTheArrowKeys)
+{
+    Script.QueueKeyTap(GLFW_KEY_RIGHT);
+    Script.QueueIdleFrames(12);
+    Script.QueueKeyTap(GLFW_KEY_LEFT, 12);
+    Script.QueueKeyTap(GLFW_KEY_ESCAPE);
+    FMenuHost Host = MakeGameMenuHost(Script.Backend());
+    const FDialogContext Context{Host, Renderer, Art(), Sheets, Random};
+    int32_t Live = -1;
+    // Right once (+5), then left held for 12 frames: at 0 ms and at 160 ms.
+    EXPECT_EQ(RunSlider(Context, "Audio", "Volume", "Volume", 40, [&](int32_t Value) { Live = Value; }), 35);
+    EXPECT_EQ(Live, 35);
+}
+} // namespace

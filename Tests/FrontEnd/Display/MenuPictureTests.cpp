@@ -1,0 +1,131 @@
+// A menu page of the demo art drawn in a real window and read back through
+// the renderer's capture, compared with a reference picture kept beside the
+// test (Reference/*.png, 160 x 120). Set TALOX_WRITE_REFERENCE=1 to write it
+// anew, then look at it before keeping it.
+
+#include "Core/Random.h"
+#include "FrontEnd/Menus/Menu.h"
+#include "FrontEnd/Text/MenuArt.h"
+#include "Render/RenderWindow.h"
+#include "Resources/Archive/ResourceArchive.h"
+#include "Support/DemoGame/DemoGame.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace
+{
+using namespace RenderTest;
+
+constexpr uint32_t ThumbWidth = 160;
+constexpr uint32_t ThumbHeight = 120;
+
+uint8_t Widen(int Channel)
+{
+    return uint8_t((Channel << 3) | (Channel >> 2));
+}
+
+class MenuPicture : public FRenderWindow
+{
+protected:
+    void SetUp() override
+    {
+        FRenderWindow::SetUp();
+        FResourceArchive Archive;
+        ASSERT_TRUE(Archive.Open(DemoGameFolder() / "qz-data.rsc"));
+        auto Loaded = LoadMenuArt(Archive);
+        ASSERT_TRUE(Loaded.has_value()) << Loaded.error();
+        Art = std::move(*Loaded);
+        Sheets = MakeMenuSheets(Renderer, Art);
+    }
+
+    void TearDown() override
+    {
+        bMenuPointerShown = SavedPointer;
+        FRenderWindow::TearDown();
+    }
+
+    // An options page with the third row under the pointer and its help.
+    std::vector<FDrawCommand> PageCommands()
+    {
+        FMenu Menu("Video", "Details");
+        Menu.Items = {{"Gamma", ""}, {"Shadows : ON", ""}, {"Low details : OFF", "Fewer sprites on slow machines"}};
+        Menu.AddBack("");
+        Menu.Picture = 3;
+        FMenuState State = Art.StartCursor(Menu);
+        FRandom Random;
+        bMenuPointerShown = true;
+        Art.UpdateMenu(Menu, State, {.X = 420, .Y = 170, .bMoved = true}, Random, 16);
+        State.bFlash = false;
+        return Art.DrawMenu(Menu, State);
+    }
+
+    bool WaitForFramebuffer(int Width, int Height)
+    {
+        for (int Attempt = 0; Attempt < 200; ++Attempt)
+        {
+            glfwPollEvents();
+            int W = 0, H = 0;
+            glfwGetFramebufferSize(Window, &W, &H);
+            if (W == Width && H == Height)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    void CompareWithReference(const char* Name)
+    {
+        const std::vector<FDrawCommand> Commands = PageCommands();
+        const FPicture Picture = DrawAndCaptureAt(
+            [&](FRenderer& R) { SubmitMenuCommands(R, Sheets, Commands); }, ThumbWidth, ThumbHeight);
+        std::vector<uint8_t> Rgb;
+        for (uint16_t Value : Picture.Pixels)
+        {
+            const FRgb5 Pixel = Unpack(Value);
+            Rgb.insert(Rgb.end(), {Widen(Pixel.Red), Widen(Pixel.Green), Widen(Pixel.Blue)});
+        }
+        const std::filesystem::path Path =
+            std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/FrontEnd/Display/Reference" / (std::string(Name) + ".png");
+        if (std::getenv("TALOX_WRITE_REFERENCE"))
+        {
+            std::filesystem::create_directories(Path.parent_path());
+            ASSERT_TRUE(stbi_write_png(Path.c_str(), ThumbWidth, ThumbHeight, 3, Rgb.data(), ThumbWidth * 3));
+            return;
+        }
+        int Width = 0, Height = 0, Channels = 0;
+        stbi_uc* Stored = stbi_load(Path.c_str(), &Width, &Height, &Channels, 3);
+        ASSERT_NE(Stored, nullptr) << Path;
+        ASSERT_EQ(Width, int(ThumbWidth));
+        ASSERT_EQ(Height, int(ThumbHeight));
+        // Drivers may round a filtered or blended pixel differently by a step.
+        size_t Different = 0;
+        for (size_t Index = 0; Index < Rgb.size(); ++Index)
+            Different += std::abs(int(Rgb[Index] >> 3) - int(Stored[Index] >> 3)) > 1;
+        stbi_image_free(Stored);
+        EXPECT_LE(Different, Rgb.size() / 200) << Name << ": channels off by more than one step";
+    }
+
+    FMenuArt Art;
+    FMenuSheets Sheets;
+    bool SavedPointer = bMenuPointerShown;
+};
+
+TEST_F(MenuPicture, OptionsPageAt640)
+{
+    CompareWithReference("OptionsPage");
+}
+
+TEST_F(MenuPicture, OptionsPageInAWideWindowIsLetterboxed)
+{
+    glfwSetWindowSize(Window, 1000, 480);
+    ASSERT_TRUE(WaitForFramebuffer(1000, 480));
+    // The same page, centred between bars: the capture of the page area is
+    // the same picture.
+    CompareWithReference("OptionsPage");
+}
+} // namespace

@@ -12,14 +12,18 @@ namespace
 bool AnyNewKey(const FMenuKeys& Now, const FMenuKeys& Before)
 {
     const bool FMenuKeys::*Keys[] = {
-        &FMenuKeys::bEscape, &FMenuKeys::bBackspace, &FMenuKeys::bSpace,  &FMenuKeys::bEnter,
-        &FMenuKeys::bKeypadEnter, &FMenuKeys::bUp,  &FMenuKeys::bDown,   &FMenuKeys::bLeft,
-        &FMenuKeys::bRight,  &FMenuKeys::bDelete,   &FMenuKeys::bHome,   &FMenuKeys::bEnd,
+        &FMenuKeys::bEscape,      &FMenuKeys::bBackspace, &FMenuKeys::bSpace, &FMenuKeys::bEnter,
+        &FMenuKeys::bKeypadEnter, &FMenuKeys::bUp,        &FMenuKeys::bDown,  &FMenuKeys::bLeft,
+        &FMenuKeys::bRight,       &FMenuKeys::bDelete,    &FMenuKeys::bHome,  &FMenuKeys::bEnd,
         &FMenuKeys::bMouseLeft,
     };
     for (const auto Key : Keys)
+    {
         if (Now.*Key && !(Before.*Key))
+        {
             return true;
+        }
+    }
     return false;
 }
 } // namespace
@@ -33,7 +37,9 @@ FScriptedMenuHost& FScriptedMenuHost::Then(FScriptFrame Frame)
 FScriptedMenuHost& FScriptedMenuHost::Wait(size_t Count, uint32_t ElapsedMs)
 {
     for (size_t Frame = 0; Frame < Count; ++Frame)
+    {
         Then({.ElapsedMs = ElapsedMs});
+    }
     return *this;
 }
 
@@ -89,10 +95,14 @@ void FScriptedMenuHost::Pump()
 {
     ++Index;
     if (Index >= Frames.size())
+    {
         return;
+    }
     Now += Frames[Index].ElapsedMs;
     if (Frames[Index].MoveTo)
+    {
         std::tie(CursorX, CursorY) = *Frames[Index].MoveTo;
+    }
 }
 
 FMenuHost FScriptedMenuHost::Host()
@@ -118,17 +128,20 @@ const FMenuArt& DemoMenuArt()
     {
         FResourceArchive Archive;
         if (!Archive.Open(DemoGameFolder() / "qz-data.rsc"))
+        {
             throw std::runtime_error("the demo archive does not open");
+        }
         auto Loaded = LoadMenuArt(Archive);
         if (!Loaded)
+        {
             throw std::runtime_error(Loaded.error());
+        }
         return std::move(*Loaded);
     }();
     return Art;
 }
 
-FMenuFixture::FMenuFixture()
-    : Art(DemoMenuArt())
+FMenuFixture::FMenuFixture() : Art(DemoMenuArt())
 {
     Renderer.StartRecording();
     Sheets = MakeMenuSheets(Renderer, Art);
@@ -138,7 +151,9 @@ const std::vector<FRecordedDraw>& FMenuFixture::LastDraws() const
 {
     const auto Frames = Renderer.GetRecordedFrames();
     if (Frames.empty())
+    {
         throw std::runtime_error("no frame was recorded");
+    }
     return Frames.back().Draws;
 }
 } // namespace MenuTest

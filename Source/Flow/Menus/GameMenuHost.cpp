@@ -49,11 +49,7 @@ FMenuKeys ReadKeys(FInputBackend& Backend)
 
 struct FHostState
 {
-    explicit FHostState(FInputBackend& InBackend)
-        : Backend(InBackend)
-        , Snapshot(InBackend)
-    {
-    }
+    explicit FHostState(FInputBackend& InBackend) : Backend(InBackend), Snapshot(InBackend) {}
 
     FInputBackend& Backend;
     FKeySnapshot Snapshot;

@@ -7,18 +7,8 @@
 bool bMenuPointerShown = false;
 
 FMenu::FMenu(std::string InHeader2, std::string InHeader3)
-    : Left(270)
-    , Top(90)
-    , Right(640)
-    , Bottom(480)
-    , ItemStepX(0)
-    , LineHeight(45)
-    , Header1("Options")
-    , Header2(std::move(InHeader2))
-    , Header3(std::move(InHeader3))
-    , TitleFont(1)
-    , HoverFont(2)
-    , ItemFont(1)
+    : Left(270), Top(90), Right(640), Bottom(480), ItemStepX(0), LineHeight(45), Header1("Options"),
+      Header2(std::move(InHeader2)), Header3(std::move(InHeader3)), TitleFont(1), HoverFont(2), ItemFont(1)
 {
 }
 

@@ -39,10 +39,14 @@ void DrawHelp(const FMenuArt& Art, const FMenu& Menu, const FMenuState& State, s
 {
     constexpr uint64_t HelpFont = 4;
     if (!State.Hovered || *State.Hovered >= Menu.Items.size() || !IsFont(Art, HelpFont))
+    {
         return;
+    }
     const std::string& Help = Menu.Items[*State.Hovered].Help;
     if (Help.empty())
+    {
         return;
+    }
     const FGafFont& Font = Art.Fonts[HelpFont - 1];
     Art.DrawText(Commands, HelpFont, 400, 360 + Font.LineHeight - Font.LineGap, Translate(Help), 635);
 }
@@ -50,10 +54,14 @@ void DrawHelp(const FMenuArt& Art, const FMenu& Menu, const FMenuState& State, s
 void DrawPointer(const FMenuArt& Art, const FMenuState& State, std::vector<FDrawCommand>& Commands)
 {
     if (!bMenuPointerShown || !Art.Pointer || State.PointerAnim.bFinished)
+    {
         return;
+    }
     const uint32_t Frame = State.PointerAnim.Frame;
     if (Frame >= 1 && Frame <= Art.Pointer->Frames.size())
+    {
         AppendFrame(Commands, Art.Pointer->Frames[Frame - 1], MenuPictureSource, State.CursorX, State.CursorY);
+    }
 }
 
 FGafFont FixedCell(const FGafFont& Font)
@@ -69,7 +77,9 @@ std::vector<FDrawCommand> FMenuArt::DrawMenu(const FMenu& Menu, FMenuState& Stat
     std::vector<FDrawCommand> Commands;
     Commands.reserve(256);
     if (Background)
+    {
         AppendFrame(Commands, Background->Frames.front(), MenuPictureSource, 0, 0);
+    }
     if (Flash && State.bFlash)
     {
         State.bFlash = false;
@@ -77,7 +87,9 @@ std::vector<FDrawCommand> FMenuArt::DrawMenu(const FMenu& Menu, FMenuState& Stat
     }
     DrawHeaders(*this, Menu, Commands);
     if (Menu.bSlider)
+    {
         DrawSlider(Commands, Menu, State);
+    }
     for (uint64_t Item = 0; Item < Menu.Items.size(); ++Item)
     {
         const int32_t Index = static_cast<int32_t>(Item);
@@ -91,7 +103,9 @@ std::vector<FDrawCommand> FMenuArt::DrawMenu(const FMenu& Menu, FMenuState& Stat
     {
         const FGafAnimation& Picture = Pictures[*Menu.Picture - 1];
         if (!Picture.Frames.empty())
+        {
             AppendFrame(Commands, Picture.Frames.front(), MenuPictureSource, 0, 480);
+        }
     }
     DrawPointer(*this, State, Commands);
     return Commands;
@@ -104,7 +118,9 @@ void FMenuArt::DrawSlider(std::vector<FDrawCommand>& Commands, const FMenu& Menu
                                                        : fmt::format("{} {} %", Menu.SliderLabel, Value);
     DrawText(Commands, 1, Menu.Left, HeaderY, Label);
     if (!IsFont(*this, Menu.HoverFont) || !IsFont(*this, Menu.ItemFont))
+    {
         return;
+    }
     const FGafFont Lit = FixedCell(Fonts[Menu.HoverFont - 1]);
     const FGafFont Unlit = FixedCell(Fonts[Menu.ItemFont - 1]);
     const int32_t LitCells = Value * SliderBarCells / 100;

@@ -22,8 +22,12 @@ bool IsChoosable(const FMenu& Menu, int64_t Item)
 std::optional<uint64_t> SearchFrom(const FMenu& Menu, int64_t Start, int64_t Step)
 {
     for (int64_t Item = Start; Item >= 0 && Item < static_cast<int64_t>(Menu.Items.size()); Item += Step)
+    {
         if (IsChoosable(Menu, Item))
+        {
             return static_cast<uint64_t>(Item);
+        }
+    }
     return std::nullopt;
 }
 
@@ -32,12 +36,18 @@ int64_t StartItem(const FMenu& Menu, const FMenuState& State, int64_t Step)
     const int64_t Count = static_cast<int64_t>(Menu.Items.size());
     const int32_t Y = State.CursorY;
     if (Y > Menu.Bottom)
+    {
         return Count - 1;
+    }
     if (Y < Menu.Top - Menu.LineHeight || Menu.LineHeight <= 0)
+    {
         return 0;
+    }
     const int64_t Row = (Y - Menu.Top + Menu.LineHeight) / Menu.LineHeight;
     if (Row >= Count)
+    {
         return Count - 1;
+    }
     const bool bAtEnd = Step > 0 ? Row == Count - 1 : Row == 0;
     return bAtEnd ? Row : Row + Step;
 }
@@ -45,7 +55,9 @@ int64_t StartItem(const FMenu& Menu, const FMenuState& State, int64_t Step)
 void DrawFlash(const FMenuArt& Art, FMenuState& State, FRandom& Random)
 {
     if (!Art.Flash)
+    {
         return;
+    }
     if (Random.Next() % FlashOdds == 0)
     {
         ++State.FlashCount;
@@ -56,7 +68,9 @@ void DrawFlash(const FMenuArt& Art, FMenuState& State, FRandom& Random)
 void StepSlider(const FMenu& Menu, FMenuState& State, const FMenuInput& Input, uint32_t ElapsedMs)
 {
     if (State.SliderRepeatMs > 0)
+    {
         State.SliderRepeatMs -= static_cast<int32_t>(std::min<uint32_t>(ElapsedMs, INT32_MAX));
+    }
     const bool bInBand = Menu.Left < Input.X && Input.X < Menu.Right && Menu.Top + SliderBandTop < Input.Y &&
                          Input.Y < Menu.Top + SliderBandBottom;
     if (Input.bHeld && bInBand)
@@ -64,8 +78,7 @@ void StepSlider(const FMenu& Menu, FMenuState& State, const FMenuInput& Input, u
         // Before the bar was drawn once its length is unknown.
         if (State.bSliderLaidOut && State.SliderRightX > Menu.Left)
         {
-            const int64_t Value =
-                int64_t{Input.X - Menu.Left} * 100 / (int64_t{State.SliderRightX} - Menu.Left);
+            const int64_t Value = int64_t{Input.X - Menu.Left} * 100 / (int64_t{State.SliderRightX} - Menu.Left);
             State.SliderValue = static_cast<int32_t>(std::clamp<int64_t>(Value, 0, 100));
         }
         return;
@@ -98,17 +111,25 @@ void FindRows(const FMenu& Menu, FMenuState& State)
 std::optional<uint64_t> MoveMenuFocus(const FMenu& Menu, const FMenuState& State, EFocusDirection Direction)
 {
     if (Menu.Items.empty())
+    {
         return std::nullopt;
+    }
     const int64_t Step = Direction == EFocusDirection::Down ? 1 : -1;
     const int64_t Item = StartItem(Menu, State, Step);
     const bool bAlreadyFocused = State.KeyFocus && static_cast<int64_t>(*State.KeyFocus) == Item;
     if (!bAlreadyFocused && IsChoosable(Menu, Item))
+    {
         return static_cast<uint64_t>(Item);
+    }
     if (auto Found = SearchFrom(Menu, Item + Step, Step))
+    {
         return Found;
+    }
     const int64_t WrapStart = Step > 0 ? 0 : static_cast<int64_t>(Menu.Items.size()) - 1;
     if (auto Found = SearchFrom(Menu, WrapStart, Step))
+    {
         return Found;
+    }
     return static_cast<uint64_t>(Item);
 }
 
@@ -120,7 +141,9 @@ FMenuState FMenuArt::StartCursor(const FMenu& Menu) const
     State.CursorY = Cursor.Y;
     State.SliderValue = static_cast<int32_t>(std::min<uint32_t>(Menu.SliderStart, INT32_MAX));
     if (Pointer)
+    {
         State.PointerAnim = FAnimationState(*Pointer);
+    }
     return State;
 }
 
@@ -131,17 +154,27 @@ std::optional<FMenuCursor> FMenuArt::UpdateMenu(const FMenu& Menu, FMenuState& S
     State.CursorX = Input.X;
     State.CursorY = Input.Y;
     if (Menu.bSlider)
+    {
         StepSlider(Menu, State, Input, ElapsedMs);
+    }
     FindRows(Menu, State);
     if (bMenuPointerShown && Pointer)
+    {
         State.PointerAnim.Advance(*Pointer, static_cast<int32_t>(std::min<uint32_t>(ElapsedMs, INT32_MAX)));
+    }
 
     if (Input.bClick && State.Hovered)
+    {
         State.Chosen = State.Hovered;
+    }
     else if (Input.bBack && Menu.BackItem)
+    {
         State.Chosen = Menu.BackItem;
+    }
     else if (Input.bSelect && State.Hovered)
+    {
         State.Chosen = State.Hovered;
+    }
     else
     {
         if (Input.bUp || Input.bDown)
@@ -157,7 +190,9 @@ std::optional<FMenuCursor> FMenuArt::UpdateMenu(const FMenu& Menu, FMenuState& S
             }
         }
         if (!bMenuPointerShown && Input.bMoved)
+        {
             bMenuPointerShown = true;
+        }
     }
     return std::nullopt;
 }

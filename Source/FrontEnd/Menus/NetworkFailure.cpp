@@ -53,7 +53,9 @@ void ShowNetworkFailure(const FMenuHost& Host, FRenderer& Renderer, const FMessa
         Host.Pump();
         const FMenuFrameInput Frame = Host.Read();
         if (Frame.bAnyNewInput)
+        {
             break;
+        }
         // Each frame's time is measured from the frame before; measured from
         // the start it would grow every frame and end the screen far too soon.
         const int64_t ElapsedMs = std::max<int64_t>(0, Frame.NowMs - Previous);
@@ -70,7 +72,9 @@ void ShowNetworkFailure(const FMenuHost& Host, FRenderer& Renderer, const FMessa
             Commands.clear();
             Messages.Update(static_cast<uint32_t>(std::min<int64_t>(ElapsedMs, UINT32_MAX)), 0, 0, &Draw);
             for (const FDrawCommand& Command : Commands)
+            {
                 SubmitDrawCommand(Renderer, Sheet, Command);
+            }
             Renderer.EndFrame();
         }
         TotalMs += ElapsedMs;

@@ -3,8 +3,8 @@
 // The terminal-style screen shown at the end of a won game: three green lines
 // typed out, until a key is pressed or ten seconds have passed.
 
-#include "FrontEnd/MessageDrawing/MessageDrawing.h"
 #include "FrontEnd/Menus/Runner/MenuHost.h"
+#include "FrontEnd/MessageDrawing/MessageDrawing.h"
 
 class FRenderer;
 

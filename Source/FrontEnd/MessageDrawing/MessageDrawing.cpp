@@ -8,7 +8,9 @@ void DrawAnimationFrame(std::vector<FDrawCommand>& Commands, const FMessage& Mes
 {
     const FAnimationState& State = Message.AnimState;
     if (State.bFinished || State.Frame < 1 || State.Frame > Message.Animation->Frames.size())
+    {
         return;
+    }
     FDrawCommand Command;
     Command.Source = SurpriseSource;
     Command.Frame = Message.Animation->Frames[State.Frame - 1];
@@ -29,7 +31,9 @@ void DrawMessage(std::vector<FDrawCommand>& Commands, const FMessageFonts& Fonts
     }
     const FMessageFontSet& Set = Message.bFirstFontSet ? Fonts.Panel : Fonts.Bonus;
     if (Message.Font == 0 || Message.Font > Set.Fonts.size())
+    {
         return;
+    }
     AppendTextCommands(Commands, Message.bFirstFontSet ? PanelSource : BonusSource, Set.Fonts[Message.Font - 1],
                        Set.Bitmaps, Set.Widths, X, Y, Visible, Message.Colour);
 }

@@ -17,7 +17,9 @@ constexpr size_t FirstCyrillicGlyph = 191;
 std::optional<FGafAnimation> OptionalAnimation(const std::vector<FGafAnimation>& Animations, size_t Number)
 {
     if (Animations.size() < Number || Animations[Number - 1].Frames.empty())
+    {
         return std::nullopt;
+    }
     return Animations[Number - 1];
 }
 } // namespace
@@ -25,7 +27,9 @@ std::optional<FGafAnimation> OptionalAnimation(const std::vector<FGafAnimation>&
 std::expected<FGafSprites, std::string> LoadGaf(const FResourceArchive& Archive, std::string_view Path)
 {
     if (auto Sprites = LoadGafSprites(Archive, Path))
+    {
         return std::move(*Sprites);
+    }
     return std::unexpected(fmt::format("Cannot load {}", Path));
 }
 
@@ -33,7 +37,9 @@ std::optional<std::vector<FGafFont>> LoadGafFonts(const FResourceArchive& Archiv
 {
     const auto File = Archive.Read(Path);
     if (!File)
+    {
         return std::nullopt;
+    }
     return DecodeGafFonts(*File);
 }
 
@@ -41,13 +47,19 @@ std::expected<FMenuArt, std::string> LoadMenuArt(const FResourceArchive& Archive
 {
     auto Menu = LoadGaf(Archive, MenuGafPath);
     if (!Menu)
+    {
         return std::unexpected(Menu.error());
+    }
     auto Glyphs = LoadGaf(Archive, MenuFontGafPath);
     if (!Glyphs)
+    {
         return std::unexpected(Glyphs.error());
+    }
     auto Fonts = LoadGafFonts(Archive, MenuFontGafPath);
     if (!Fonts || Fonts->size() < MinimumMenuFonts)
+    {
         return std::unexpected(fmt::format("{} lacks its fonts", MenuFontGafPath));
+    }
 
     FMenuArt Art;
     Art.Background = OptionalAnimation(Menu->Animations, 4);
@@ -81,7 +93,9 @@ int32_t FMenuArt::DrawText(std::vector<FDrawCommand>& Commands, uint64_t Font, i
                            std::string_view Text, std::optional<int32_t> WrapX, const FTextColour& Colour) const
 {
     if (Font == 0 || Font > Fonts.size())
+    {
         return X;
+    }
     // One layout gives both the commands and the end x, so they always agree.
     int32_t EndX = X;
     AppendTextCommands(Commands, GlyphSource, Fonts[Font - 1], GlyphBitmaps, GlyphWidths, X, Y, Text, Colour, WrapX,
@@ -108,5 +122,7 @@ int32_t FMenuArt::DrawBarText(std::vector<FDrawCommand>& Commands, const FGafFon
 void SubmitMenuCommands(FRenderer& Renderer, const FMenuSheets& Sheets, std::span<const FDrawCommand> Commands)
 {
     for (const FDrawCommand& Command : Commands)
+    {
         SubmitDrawCommand(Renderer, Sheets.For(Command), Command);
+    }
 }

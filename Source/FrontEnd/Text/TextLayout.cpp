@@ -26,7 +26,9 @@ const FGafGlyph* GlyphFor(const FGafFont& Font, uint8_t Char)
     // per-cent sign, which lets texts show a per-cent after printf.
     const uint8_t Code = Char == '~' ? '%' : Char;
     if (Code == Space || Code == 0 || Code > Font.Glyphs.size())
+    {
         return nullptr;
+    }
     const FGafGlyph& Glyph = Font.Glyphs[Code - 1];
     return Glyph.Bitmap == 0 ? nullptr : &Glyph;
 }
@@ -42,7 +44,9 @@ int32_t Advance(const FGafFont& Font, const FGafGlyph* Glyph, std::span<const ui
     {
         const int32_t Width = WidthOf(Widths, Glyph->Bitmap);
         if (Width != 0)
+        {
             return Width + Font.CharSpacing;
+        }
     }
     return Font.Advance;
 }
@@ -61,9 +65,13 @@ bool WordPassesWrap(const FGafFont& Font, std::string_view Text, size_t Index, i
     {
         const FGafGlyph* Glyph = GlyphFor(Font, static_cast<uint8_t>(Text[Index]));
         if (!Glyph)
+        {
             continue;
+        }
         if (WrapX < Right + Glyph->OffsetX + WidthOf(Widths, Glyph->Bitmap))
+        {
             return true;
+        }
         Right += Advance(Font, Glyph, Widths);
     }
     return false;
@@ -81,13 +89,14 @@ std::vector<uint32_t> CollectBitmapWidths(std::span<const FBitmap> Bitmaps)
     std::vector<uint32_t> Widths;
     Widths.reserve(Bitmaps.size());
     for (const FBitmap& Bitmap : Bitmaps)
+    {
         Widths.push_back(Bitmap.Width);
+    }
     return Widths;
 }
 
 std::vector<FGlyphPlacement> LayoutGlyphs(const FGafFont& Font, std::string_view Text, int32_t X, int32_t Y,
-                                          std::span<const uint32_t> Widths, std::optional<int32_t> WrapX,
-                                          int32_t* EndX)
+                                          std::span<const uint32_t> Widths, std::optional<int32_t> WrapX, int32_t* EndX)
 {
     std::vector<FGlyphPlacement> Placements;
     Placements.reserve(Text.size());
@@ -101,32 +110,44 @@ std::vector<FGlyphPlacement> LayoutGlyphs(const FGafFont& Font, std::string_view
             continue;
         }
         if (Char == CarriageReturn)
+        {
             continue;
+        }
         if (Char == Tab)
         {
             const int32_t Stop = 8 * Font.Advance;
             if (Stop != 0)
+            {
                 Pen.X += Stop - Pen.X % Stop;
+            }
             continue;
         }
         if (Char < Space)
+        {
             break;
+        }
         const bool bStartsWord = Index == 0 || EndsWord(static_cast<uint8_t>(Text[Index - 1]));
         if (WrapX && Char != Space && bStartsWord && Pen.X != X &&
             WordPassesWrap(Font, Text, Index, Pen.X, *WrapX, Widths))
+        {
             Pen = {X, Pen.Y + LineStep(Font)};
+        }
         const FGafGlyph* Glyph = GlyphFor(Font, Char);
         if (Glyph)
         {
             Placements.push_back({Glyph->Bitmap, Pen.X + Glyph->OffsetX, Pen.Y + Glyph->OffsetY});
             if (Glyph->OverlayBitmap != 0)
+            {
                 Placements.push_back(
                     {Glyph->OverlayBitmap, Pen.X + Glyph->OverlayOffsetX, Pen.Y + Glyph->OverlayOffsetY});
+            }
         }
         Pen.X += Advance(Font, Glyph, Widths);
     }
     if (EndX)
+    {
         *EndX = Pen.X;
+    }
     return Placements;
 }
 
@@ -156,7 +177,9 @@ void AppendTextCommands(std::vector<FDrawCommand>& Commands, uint8_t Source, con
     for (const FGlyphPlacement& Placement : LayoutGlyphs(Font, Text, X, Y, Widths, WrapX, EndX))
     {
         if (Placement.Bitmap > Bitmaps.size())
+        {
             continue;
+        }
         const FBitmap& Bitmap = Bitmaps[Placement.Bitmap - 1];
         FDrawCommand Command;
         Command.Source = Source;

@@ -18,6 +18,8 @@ std::optional<bool> AskQuestion(const FDialogContext& Context, std::string Quest
     Menu.BackItem = 1;
     const auto Chosen = RunMenu(Context.Host, Context.Renderer, Context.Art, Context.Sheets, Menu, Context.Random);
     if (!Chosen)
+    {
         return std::nullopt;
+    }
     return *Chosen == 0;
 }

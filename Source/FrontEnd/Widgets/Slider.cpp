@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-
 std::optional<int32_t> RunSlider(const FDialogContext& Context, std::string Header2, std::string Header3,
                                  std::string Label, uint32_t Start, const std::function<void(int32_t)>& Changed)
 {
@@ -29,6 +28,8 @@ std::optional<int32_t> RunSlider(const FDialogContext& Context, std::string Head
     } while (Chosen && Chosen != Menu.BackItem);
     Changed(Value);
     if (!Chosen)
+    {
         return std::nullopt;
+    }
     return Value;
 }

@@ -28,7 +28,9 @@ void InsertPending(FTextEdit& Edit)
     for (char Char : Pending)
     {
         if (Edit.Text.size() >= Edit.MaxLength || Edit.Forbidden.find(Char) != std::string::npos)
+        {
             continue;
+        }
         Edit.Text.insert(Edit.Cursor, 1, Char);
         ++Edit.Cursor;
     }
@@ -38,10 +40,14 @@ void InsertPending(FTextEdit& Edit)
 void Accept(FTextEdit& Edit)
 {
     if (std::none_of(Edit.Text.begin(), Edit.Text.end(), IsAsciiAlphanumeric))
+    {
         return;
+    }
     std::string Text = Edit.Text;
     while (!Text.empty() && (Text.back() == ' ' || Text.back() == '\t'))
+    {
         Text.pop_back();
+    }
     Edit.Result = std::move(Text);
 }
 
@@ -50,27 +56,43 @@ void ActOnKeys(FTextEdit& Edit, const FEditKeys& Keys)
 {
     const FEditKeys& Before = Edit.PreviousKeys;
     if (Pressed(Keys.bEscape, Before.bEscape))
+    {
         Edit.bCancelled = true;
+    }
     else if (Pressed(Keys.bEnter, Before.bEnter) || Pressed(Keys.bKeypadEnter, Before.bKeypadEnter))
+    {
         Accept(Edit);
+    }
     else if (Pressed(Keys.bBackspace, Before.bBackspace))
     {
         if (Edit.Cursor > 0)
+        {
             Edit.Text.erase(--Edit.Cursor, 1);
+        }
     }
     else if (Pressed(Keys.bDelete, Before.bDelete))
     {
         if (Edit.Cursor < Edit.Text.size())
+        {
             Edit.Text.erase(Edit.Cursor, 1);
+        }
     }
     else if (Pressed(Keys.bHome, Before.bHome))
+    {
         Edit.Cursor = 0;
+    }
     else if (Pressed(Keys.bEnd, Before.bEnd))
+    {
         Edit.Cursor = Edit.Text.size();
+    }
     else if (Pressed(Keys.bLeft, Before.bLeft))
+    {
         Edit.Cursor -= Edit.Cursor > 0 ? 1 : 0;
+    }
     else if (Pressed(Keys.bRight, Before.bRight))
+    {
         Edit.Cursor += Edit.Cursor < Edit.Text.size() ? 1 : 0;
+    }
 }
 
 bool AnyPressed(const FEditKeys& Keys, const FEditKeys& Before)
@@ -85,14 +107,16 @@ bool AnyPressed(const FEditKeys& Keys, const FEditKeys& Before)
 FEditKeys ReadEditKeys(const FMenuHost& Host)
 {
     const FMenuKeys Held = Host.Read().Keys;
-    return {Held.bEscape, Held.bEnter,  Held.bKeypadEnter, Held.bBackspace, Held.bDelete,
-            Held.bHome,   Held.bEnd,    Held.bLeft,        Held.bRight};
+    return {Held.bEscape, Held.bEnter, Held.bKeypadEnter, Held.bBackspace, Held.bDelete,
+            Held.bHome,   Held.bEnd,   Held.bLeft,        Held.bRight};
 }
 
 void OnEditChar(uint32_t CodePoint)
 {
     if (CodePoint >= 32 && CodePoint <= 126)
+    {
         EditPendingChars.push_back(static_cast<char>(CodePoint));
+    }
 }
 
 bool TickTextEdit(FTextEdit& Edit, const FEditKeys& Keys, uint32_t ElapsedMs)
@@ -118,9 +142,13 @@ void UpdateEditLine(const FTextEdit& Edit, FMenuItem& Row, size_t& ViewStart)
     Line.append(Edit.Text, Edit.Cursor);
     const size_t Place = Edit.Prompt.size() + Edit.Cursor;
     if (Place >= ViewStart + ShownChars)
+    {
         ViewStart = Place - (ShownChars - 1);
+    }
     else if (Place <= ViewStart)
+    {
         ViewStart = Place;
+    }
     Row.Text = Line.substr(ViewStart, ShownChars);
     Row.Help = Edit.bEdited ? std::string(Translate("Press ENTER to validate : ")) + Edit.Text : "Edit your string.";
 }
@@ -129,7 +157,9 @@ std::optional<std::string> EditText(const FDialogContext& Context, FMenu Menu, u
                                     std::string_view Initial, size_t MaxLength, std::string_view Forbidden)
 {
     if (Row >= Menu.Items.size())
+    {
         Menu.Items.resize(Row + 1);
+    }
     FTextEdit Edit;
     Edit.Prompt = Prompt;
     Edit.Text = Initial;
@@ -146,15 +176,19 @@ std::optional<std::string> EditText(const FDialogContext& Context, FMenu Menu, u
     const auto Frame = [&](uint32_t ElapsedMs)
     {
         for (char32_t CodePoint : Context.Host.Read().Typed)
+        {
             OnEditChar(static_cast<uint32_t>(CodePoint));
+        }
         const bool bOver = TickTextEdit(Edit, ReadEditKeys(Context.Host), ElapsedMs);
         UpdateEditLine(Edit, Menu.Items[Row], Edit.ViewStart);
         return bOver;
     };
-    const bool bEnded = RunMenuLoop(Context.Host, Context.Renderer, Context.Art, Context.Sheets, Menu, Context.Random,
-                                    Frame);
+    const bool bEnded =
+        RunMenuLoop(Context.Host, Context.Renderer, Context.Art, Context.Sheets, Menu, Context.Random, Frame);
     EditPendingChars.clear();
     if (!bEnded || !Edit.Result || *Edit.Result == Edit.Initial)
+    {
         return std::nullopt;
+    }
     return Edit.Result;
 }

@@ -26,7 +26,9 @@ const FMenuArt& Art()
     {
         FResourceArchive Archive;
         if (!Archive.Open(DemoGameFolder() / "qz-data.rsc"))
+        {
             throw std::runtime_error("no demo archive");
+        }
         return LoadMenuArt(Archive).value();
     }();
     return Loaded;

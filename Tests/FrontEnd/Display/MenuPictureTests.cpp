@@ -72,7 +72,9 @@ protected:
             int W = 0, H = 0;
             glfwGetFramebufferSize(Window, &W, &H);
             if (W == Width && H == Height)
+            {
                 return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
@@ -81,8 +83,8 @@ protected:
     void CompareWithReference(const char* Name)
     {
         const std::vector<FDrawCommand> Commands = PageCommands();
-        const FPicture Picture = DrawAndCaptureAt(
-            [&](FRenderer& R) { SubmitMenuCommands(R, Sheets, Commands); }, ThumbWidth, ThumbHeight);
+        const FPicture Picture =
+            DrawAndCaptureAt([&](FRenderer& R) { SubmitMenuCommands(R, Sheets, Commands); }, ThumbWidth, ThumbHeight);
         std::vector<uint8_t> Rgb;
         for (uint16_t Value : Picture.Pixels)
         {
@@ -105,7 +107,9 @@ protected:
         // Drivers may round a filtered or blended pixel differently by a step.
         size_t Different = 0;
         for (size_t Index = 0; Index < Rgb.size(); ++Index)
+        {
             Different += std::abs(int(Rgb[Index] >> 3) - int(Stored[Index] >> 3)) > 1;
+        }
         stbi_image_free(Stored);
         EXPECT_LE(Different, Rgb.size() / 200) << Name << ": channels off by more than one step";
     }

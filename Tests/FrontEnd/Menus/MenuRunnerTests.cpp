@@ -200,9 +200,12 @@ TEST_F(MenuRunner, DrawsTheItemsAtTheirPlacesWithTheHoveredOneInItsFont)
     // font, standing on their row's line.
     const auto GlyphsAt = [&](float Y, uint32_t Diffuse)
     {
-        return std::count_if(Draws.begin(), Draws.end(), [&](const FRecordedDraw& Draw)
-                             { return Draw.Texture == Fixture.Sheets.GlyphSheet.Texture && Draw.Diffuse == Diffuse &&
-                                      Draw.X >= 270 && Draw.Y < Y && Draw.Y > Y - 45; });
+        return std::count_if(Draws.begin(), Draws.end(),
+                             [&](const FRecordedDraw& Draw)
+                             {
+                                 return Draw.Texture == Fixture.Sheets.GlyphSheet.Texture && Draw.Diffuse == Diffuse &&
+                                        Draw.X >= 270 && Draw.Y < Y && Draw.Y > Y - 45;
+                             });
     };
     const uint32_t Plain = Art.Fonts[0].Diffuse, Hover = Art.Fonts[1].Diffuse;
     ASSERT_NE(Plain, Hover);
@@ -213,11 +216,15 @@ TEST_F(MenuRunner, DrawsTheItemsAtTheirPlacesWithTheHoveredOneInItsFont)
     // Exactly where the layout puts them.
     const auto Placed = LayoutGlyphs(Art.Fonts[1], "Shadows", 270, 180, Art.GlyphWidths);
     const FBitmap& First = Art.GlyphBitmaps[Placed[0].Bitmap - 1];
-    EXPECT_TRUE(std::any_of(Draws.begin(), Draws.end(), [&](const FRecordedDraw& Draw)
-                            { return Draw.Frame == Placed[0].Bitmap - 1 && Draw.Diffuse == Hover &&
-                                     Draw.X == float(Placed[0].X - First.X) && Draw.Y == float(Placed[0].Y - First.Y); }));
+    EXPECT_TRUE(std::any_of(Draws.begin(), Draws.end(),
+                            [&](const FRecordedDraw& Draw)
+                            {
+                                return Draw.Frame == Placed[0].Bitmap - 1 && Draw.Diffuse == Hover &&
+                                       Draw.X == float(Placed[0].X - First.X) && Draw.Y == float(Placed[0].Y - First.Y);
+                            }));
     // The version label in font 5 at the lower left, the pointer last.
-    EXPECT_TRUE(std::any_of(Draws.begin(), Draws.end(), [&](const FRecordedDraw& Draw)
+    EXPECT_TRUE(std::any_of(Draws.begin(), Draws.end(),
+                            [&](const FRecordedDraw& Draw)
                             { return Draw.Diffuse == Art.Fonts[4].Diffuse && Draw.X < 20 && Draw.Y > 440; }));
     EXPECT_EQ(Draws.back().Texture, Fixture.Sheets.MenuSheet.Texture);
     EXPECT_EQ(Draws.back().X, 400.0f);
@@ -234,12 +241,14 @@ TEST_F(MenuRunner, HelpOfTheHoveredItemIsDrawnWrapped)
     size_t HelpGlyphs = 0;
     float LowestY = 0;
     for (const FRecordedDraw& Draw : Fixture.LastDraws())
+    {
         if (Draw.Diffuse == Font.Diffuse && Draw.X >= 400 && Draw.Y > 300)
         {
             ++HelpGlyphs;
             EXPECT_LT(Draw.X, 635.0f);
             LowestY = std::max(LowestY, Draw.Y);
         }
+    }
     EXPECT_GT(HelpGlyphs, 40u);
     EXPECT_GT(LowestY, FirstLine) << "the help goes on on a second line";
 }
@@ -248,8 +257,8 @@ TEST_F(MenuRunner, FlashesPlayTheirSoundOffCentre)
 {
     Script.Wait(3000, 16);
     Run(Page());
-    const auto Flashes = std::count(Script.Sounds.begin(), Script.Sounds.end(),
-                                    std::pair<std::string, int32_t>{"electric.wav", -32767});
+    const auto Flashes =
+        std::count(Script.Sounds.begin(), Script.Sounds.end(), std::pair<std::string, int32_t>{"electric.wav", -32767});
     // About one step in 87 flashes.
     EXPECT_GT(Flashes, 10);
     EXPECT_LT(Flashes, 80);

@@ -148,7 +148,9 @@ TEST(MenuUpdate, SliderKeysRepeatAndClampAndDragFollowsTheBar)
     Art.UpdateMenu(Menu, State, {.bRight = true}, Random, 16);
     EXPECT_EQ(State.SliderValue, 100);
     for (int Step = 0; Step < 20; ++Step)
+    {
         Art.UpdateMenu(Menu, State, {.bRight = true}, Random, 16);
+    }
     EXPECT_EQ(State.SliderValue, 100);
     // Left wins over right; the repeat waits 150 ms.
     State.SliderRepeatMs = 0;

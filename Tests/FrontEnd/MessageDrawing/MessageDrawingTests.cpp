@@ -1,6 +1,6 @@
 #include "Flow/Services/FlowGlobals.h"
-#include "FrontEnd/MessageDrawing/MessageDrawing.h"
 #include "FrontEnd/Menus/NetworkFailure.h"
+#include "FrontEnd/MessageDrawing/MessageDrawing.h"
 #include "FrontEnd/Text/MenuArt.h"
 #include "FrontEnd/Text/TextLayout.h"
 #include "Resources/Archive/ResourceArchive.h"
@@ -29,7 +29,9 @@ struct FPanelFonts
     {
         FResourceArchive Archive;
         if (!Archive.Open(DemoGameFolder() / "qz-data.rsc"))
+        {
             throw std::runtime_error("no demo archive");
+        }
         PanelBitmaps = LoadGaf(Archive, DemoGame::PanelGafEntry).value().Bitmaps;
         PanelFonts = LoadGafFonts(Archive, DemoGame::PanelGafEntry).value();
         BonusBitmaps = LoadGaf(Archive, DemoGame::BonusFontGafEntry).value().Bitmaps;
@@ -81,7 +83,8 @@ TEST(MessageDrawing, TextGoesToItsFontSetAndAnimationsShowTheirFrame)
     }
 
     FMessage Icon;
-    Icon.Animation = FGafAnimation{"icon", {FGafFrame{.Bitmap = 4, .Duration = 1}, FGafFrame{.Bitmap = 9, .Duration = 1}}};
+    Icon.Animation =
+        FGafAnimation{"icon", {FGafFrame{.Bitmap = 4, .Duration = 1}, FGafFrame{.Bitmap = 9, .Duration = 1}}};
     Icon.AnimState = FAnimationState(*Icon.Animation);
     Icon.AnimState.Advance(*Icon.Animation, 14);
     Icon.Alpha = 102;
@@ -120,7 +123,8 @@ protected:
     // Glyph draws on the line standing at y.
     static size_t GlyphsOnLine(const FRecordedFrame& Frame, float Y)
     {
-        return static_cast<size_t>(std::count_if(Frame.Draws.begin(), Frame.Draws.end(), [Y](const FRecordedDraw& Draw)
+        return static_cast<size_t>(std::count_if(Frame.Draws.begin(), Frame.Draws.end(),
+                                                 [Y](const FRecordedDraw& Draw)
                                                  { return Draw.Y > Y - 20 && Draw.Y <= Y + 2; }));
     }
 
@@ -150,8 +154,12 @@ TEST_F(NetworkFailure, TypesThreeGreenLinesAndLastsTenSeconds)
     const auto FirstFrameWith = [&](float Y)
     {
         for (size_t Index = 0; Index < Frames.size(); ++Index)
+        {
             if (GlyphsOnLine(Frames[Index], Y) != 0)
+            {
                 return Index;
+            }
+        }
         return Frames.size();
     };
     const size_t First = FirstFrameWith(100);
@@ -167,7 +175,9 @@ TEST_F(NetworkFailure, AKeyHeldAtTheStartDoesNotEndItAnotherDoes)
     Held.Keys.bEscape = true;
     Script.Frames[0] = Held;
     for (int Frame = 0; Frame < 30; ++Frame)
+    {
         Script.Then(Held);
+    }
     FScriptFrame Both = Held;
     Both.Keys.bSpace = true;
     Script.Then(Both).Wait(100);
@@ -195,6 +205,8 @@ TEST_F(NetworkFailure, RussianLinesStandInTheSamePlaces)
     // The demo fonts have no Cyrillic glyphs: only the dots of the translated
     // lines show, six on each.
     for (float Y : {100.0f, 140.0f, 180.0f})
+    {
         EXPECT_EQ(GlyphsOnLine(Frames.back(), Y), 6u) << Y;
+    }
 }
 } // namespace

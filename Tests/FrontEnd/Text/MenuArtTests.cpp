@@ -15,8 +15,12 @@ using MenuTest::DemoMenuArt;
 std::vector<uint8_t> DemoEntry(std::string_view Name)
 {
     for (const FArchiveFile& File : DemoGame::DataEntries())
+    {
         if (File.Name == Name)
+        {
             return File.Data;
+        }
+    }
     throw std::runtime_error("no such demo entry");
 }
 
@@ -25,7 +29,9 @@ std::vector<uint8_t> FontGaf(size_t FontCount)
 {
     Fixture::FGafBuilder Gaf;
     for (const FBitmap& Bitmap : Fixture::MakeGlyphBitmaps(3))
+    {
         Gaf.AddBitmap(Bitmap);
+    }
     Gaf.AddAnimation(Fixture::SimpleAnimation("one", {1}));
     const std::vector<FGafFont> Fonts(FontCount, Fixture::MakeTestFont(3));
     Gaf.AddItem(Fixture::BuildFontItem(Fonts));
@@ -38,7 +44,9 @@ TEST(MenuArt, LoadsTheDemoArt)
     EXPECT_GE(Art.Fonts.size(), 5u);
     EXPECT_EQ(Art.GlyphWidths.size(), Art.GlyphBitmaps.size());
     for (size_t Index = 0; Index < Art.GlyphBitmaps.size(); ++Index)
+    {
         EXPECT_EQ(Art.GlyphWidths[Index], Art.GlyphBitmaps[Index].Width);
+    }
     ASSERT_GE(Art.Pictures.size(), 8u);
     ASSERT_TRUE(Art.Background && Art.Flash && Art.Pointer);
     EXPECT_EQ(Art.Background->Name, "background");
@@ -46,7 +54,9 @@ TEST(MenuArt, LoadsTheDemoArt)
     EXPECT_EQ(Art.Flash->Name, "flash");
     // The flash frames index the glyph bitmaps.
     for (const FGafFrame& Frame : Art.Flash->Frames)
+    {
         EXPECT_LE(Frame.Bitmap, Art.GlyphBitmaps.size());
+    }
 }
 
 TEST(MenuArt, MissingPiecesAreReportedInOrder)
@@ -62,11 +72,14 @@ TEST(MenuArt, MissingPiecesAreReportedInOrder)
     const std::vector<FCase> Cases{
         {"nothing", {}, "Cannot load common\\data\\menu\\menu.gaf"},
         {"menu only", {{MenuGafPath, Menu}}, "Cannot load common\\data\\menu\\v-menu.gaf"},
-        {"menu broken", {{MenuGafPath, {1, 2, 3}}, {MenuFontGafPath, Glyphs}},
+        {"menu broken",
+         {{MenuGafPath, {1, 2, 3}}, {MenuFontGafPath, Glyphs}},
          "Cannot load common\\data\\menu\\menu.gaf"},
-        {"four fonts", {{MenuGafPath, Menu}, {MenuFontGafPath, FontGaf(4)}},
+        {"four fonts",
+         {{MenuGafPath, Menu}, {MenuFontGafPath, FontGaf(4)}},
          "common\\data\\menu\\v-menu.gaf lacks its fonts"},
-        {"no fonts", {{MenuGafPath, Menu}, {MenuFontGafPath, FontGaf(0)}},
+        {"no fonts",
+         {{MenuGafPath, Menu}, {MenuFontGafPath, FontGaf(0)}},
          "common\\data\\menu\\v-menu.gaf lacks its fonts"},
     };
     for (const FCase& Case : Cases)
@@ -74,7 +87,9 @@ TEST(MenuArt, MissingPiecesAreReportedInOrder)
         Fixture::FArchiveBuilder Builder;
         Builder.Add("common\\data\\other.txt", std::string_view("x"));
         for (const auto& [Name, Bytes] : Case.Entries)
+        {
             Builder.Add(std::string(Name), Bytes);
+        }
         const FResourceArchive Archive = Builder.Open();
         const auto Art = LoadMenuArt(Archive);
         ASSERT_FALSE(Art.has_value()) << Case.Name;
@@ -108,9 +123,13 @@ TEST(MenuArt, ExtendedGlyphsNeedTheFirstCyrillicCapital)
         Art.Fonts.resize(5);
         Art.Fonts[0].Glyphs.resize(Case.Glyphs);
         if (Case.Glyphs > 191)
+        {
             Art.Fonts[0].Glyphs[191].Bitmap = Case.Bitmap;
+        }
         else
+        {
             Art.Fonts[0].Glyphs.back().Bitmap = Case.Bitmap;
+        }
         EXPECT_EQ(Art.HasExtendedGlyphs(), Case.bExtended) << Case.Glyphs << " " << Case.Bitmap;
     }
     EXPECT_FALSE(FMenuArt{}.HasExtendedGlyphs());

@@ -78,8 +78,13 @@ TEST(TextLayout, PlacesGlyphsByWidthsStopsAndWraps)
         // down by the line height alone.
         {"fixed cell", false, "5%0\n5", 0, {}, {{Five, 0, 50}, {Percent, 6, 50}, {Zero, 12, 49}, {Five, 0, 60}}, 6},
         // A word longer than the line stays whole; the next word wraps.
-        {"long word", true, "5555 55", 0, 12, {{Five, 0, 50}, {Five, 6, 50}, {Five, 12, 50}, {Five, 18, 50},
-                                                {Five, 0, 62}, {Five, 6, 62}}, 12},
+        {"long word",
+         true,
+         "5555 55",
+         0,
+         12,
+         {{Five, 0, 50}, {Five, 6, 50}, {Five, 12, 50}, {Five, 18, 50}, {Five, 0, 62}, {Five, 6, 62}},
+         12},
         // The second word's last pixel column is 12 + 5 - 1 = 16: it fits a wrap
         // x of 16 and wraps at 15.
         {"fits", true, "5 5", 0, 16, {{Five, 0, 50}, {Five, 12, 50}}, 18},
@@ -88,8 +93,8 @@ TEST(TextLayout, PlacesGlyphsByWidthsStopsAndWraps)
     for (const FLayoutCase& Case : Cases)
     {
         int32_t EndX = -1;
-        const auto Placed = LayoutGlyphs(TestFont(Case.bProportional), Case.Text, Case.StartX, 50, Widths,
-                                         Case.WrapX, &EndX);
+        const auto Placed =
+            LayoutGlyphs(TestFont(Case.bProportional), Case.Text, Case.StartX, 50, Widths, Case.WrapX, &EndX);
         ASSERT_EQ(Placed.size(), Case.Expected.size()) << Case.Name;
         for (size_t Index = 0; Index < Placed.size(); ++Index)
         {
@@ -154,7 +159,9 @@ TEST(TextLayout, SurvivesAnyBytes)
     const std::vector<uint32_t> Widths = CollectBitmapWidths(GlyphBitmaps());
     std::string Text;
     for (int Byte = 32; Byte < 256; ++Byte)
+    {
         Text.push_back(static_cast<char>(Byte));
+    }
     FGafFont Short = TestFont(true);
     Short.Glyphs.resize(40);
     int32_t EndX = 0;

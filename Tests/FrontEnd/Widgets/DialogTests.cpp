@@ -73,20 +73,35 @@ TEST_F(Dialogs, TextEntryEditingKeys)
     const FScriptFrame Up{};
     const std::vector<FCase> Cases{
         {"enter at once keeps the text: nothing", {Key(&FMenuKeys::bEnter), Up}, std::nullopt},
-        {"home then type inserts at the start", {Key(&FMenuKeys::bHome), Up, {.Typed = U"X"}, Key(&FMenuKeys::bEnter)},
+        {"home then type inserts at the start",
+         {Key(&FMenuKeys::bHome), Up, {.Typed = U"X"}, Key(&FMenuKeys::bEnter)},
          "XAl"},
         {"left, delete removes under the cursor",
-         {Key(&FMenuKeys::bLeft), Up, Key(&FMenuKeys::bLeft), Up, Key(&FMenuKeys::bDelete), Up,
-          Key(&FMenuKeys::bEnd), Up, {.Typed = U"i"}, Key(&FMenuKeys::bEnter)},
+         {Key(&FMenuKeys::bLeft),
+          Up,
+          Key(&FMenuKeys::bLeft),
+          Up,
+          Key(&FMenuKeys::bDelete),
+          Up,
+          Key(&FMenuKeys::bEnd),
+          Up,
+          {.Typed = U"i"},
+          Key(&FMenuKeys::bEnter)},
          "li"},
         {"typed and backspace in one frame remove the typed one",
-         {[&] { FScriptFrame Both = Key(&FMenuKeys::bBackspace); Both.Typed = U"z"; return Both; }(), Up,
-          Key(&FMenuKeys::bEnter)},
+         {[&]
+          {
+              FScriptFrame Both = Key(&FMenuKeys::bBackspace);
+              Both.Typed = U"z";
+              return Both;
+          }(),
+          Up, Key(&FMenuKeys::bEnter)},
          std::nullopt},
         {"trailing blanks are cut", {{.Typed = U"x \t "}, Key(&FMenuKeys::bEnter)}, "Alx"},
         {"trailing blanks alone leave the text unchanged", {{.Typed = U"  "}, Key(&FMenuKeys::bEnter)}, std::nullopt},
         {"escape cancels", {{.Typed = U"bert"}, Key(&FMenuKeys::bEscape)}, std::nullopt},
-        {"forbidden and non-ASCII characters never enter", {{.Typed = U"b\u00e9/\x7f\tc"}, Key(&FMenuKeys::bEnter)},
+        {"forbidden and non-ASCII characters never enter",
+         {{.Typed = U"b\u00e9/\x7f\tc"}, Key(&FMenuKeys::bEnter)},
          "Albc"},
         {"a full text drops more", {{.Typed = U"0123456789ABCDEF"}, Key(&FMenuKeys::bEnter)}, "Al0123456789"},
     };
@@ -94,7 +109,9 @@ TEST_F(Dialogs, TextEntryEditingKeys)
     {
         Script = {};
         for (const FScriptFrame& Frame : Case.Frames)
+        {
             Script.Then(Frame);
+        }
         EXPECT_EQ(Edit("Al", 12, "/"), Case.Expected) << Case.Name;
     }
 }
@@ -116,7 +133,9 @@ TEST_F(Dialogs, TextEntryDrawsItsLineAndHelp)
     // "Name : Alx|" in font 1 on row 1, and the help after an edit.
     size_t RowGlyphs = 0;
     for (const FRecordedDraw& Draw : Fixture.LastDraws())
+    {
         RowGlyphs += Draw.Y > 90 && Draw.Y < 135 && Draw.X >= 270 && Draw.X < 640;
+    }
     EXPECT_EQ(RowGlyphs, std::string("Name:Alx|").size());
 }
 
@@ -170,10 +189,13 @@ TEST_F(Dialogs, SliderMovesWithHeldKeysAndReportsEveryStep)
     FScriptFrame Right;
     Right.Keys.bRight = true;
     for (int Frame = 0; Frame < 12; ++Frame)
+    {
         Script.Then(Right);
+    }
     Script.Then({}).Tap(&FMenuKeys::bEscape);
     std::vector<int32_t> Values;
-    const auto Result = RunSlider(Context(), "Audio", "Music", "Music", 50, [&](int32_t Value) { Values.push_back(Value); });
+    const auto Result =
+        RunSlider(Context(), "Audio", "Music", "Music", 50, [&](int32_t Value) { Values.push_back(Value); });
     EXPECT_EQ(Result, 60);
     ASSERT_GE(Values.size(), 12u);
     // 55 at the first held step, 60 once 150 ms have run down (the eleventh

@@ -66,14 +66,18 @@ void GatherPresses(FPendingInput& Pending, const FMenu& Menu, const FMenuFrameIn
 uint32_t ElapsedSince(int64_t LastClock, int64_t Now, uint32_t Period)
 {
     if (LastClock == 0)
+    {
         return Period;
+    }
     return static_cast<uint32_t>(std::clamp<int64_t>(Now - LastClock, 0, UINT32_MAX));
 }
 
 void PlaySound(const FMenuHost& Host, std::string_view Name, int32_t Pan)
 {
     if (Host.PlaySound)
+    {
         Host.PlaySound(Name, Pan);
+    }
 }
 
 class FMenuRun
@@ -81,13 +85,8 @@ class FMenuRun
 public:
     FMenuRun(const FMenuHost& InHost, FRenderer& InRenderer, const FMenuArt& InArt, const FMenuSheets& InSheets,
              const FMenu& InMenu, FRandom& InRandom)
-        : Host(InHost)
-        , Renderer(InRenderer)
-        , Art(InArt)
-        , Sheets(InSheets)
-        , Menu(InMenu)
-        , Random(InRandom)
-        , State(InArt.StartCursor(InMenu))
+        : Host(InHost), Renderer(InRenderer), Art(InArt), Sheets(InSheets), Menu(InMenu), Random(InRandom),
+          State(InArt.StartCursor(InMenu))
     {
     }
 
@@ -103,7 +102,9 @@ public:
         {
             const FMenuFrameInput Before = Host.Read();
             if (Before.bShouldClose || Before.bAbort)
+            {
                 break;
+            }
             Host.Pump();
             const FMenuFrameInput Frame = Host.Read();
             ReadFrame(Frame);
@@ -111,17 +112,25 @@ public:
             const uint32_t Elapsed = ElapsedSince(LastClock, Frame.NowMs, Period);
             IdleLeft = Frame.bAnyNewInput || Pending.bMoved ? int64_t{Menu.TimeoutMs} : IdleLeft - Elapsed;
             if (Menu.TimeoutMs != 0 && IdleLeft <= 0)
+            {
                 State.Chosen = Menu.TimeoutItem;
+            }
             RunSteps(Frame, Elapsed, Period, Update);
             DrawMenuFrame(Renderer, Art, Sheets, Menu, State, Draw);
             if (State.Chosen)
+            {
                 break;
+            }
             LastClock = Frame.NowMs;
         }
         if (LastCursor)
+        {
             *LastCursor = FMenuCursor{State.CursorX, State.CursorY};
+        }
         if (State.Chosen)
+        {
             PlaySound(Host, "bip.wav", 0);
+        }
         return State.Chosen;
     }
 
@@ -136,7 +145,9 @@ private:
             State.KeyFocus = Menu.InitialFocus;
             bMenuPointerShown = false;
             if (Host.SetCursor)
+            {
                 Host.SetCursor(Centre.X, Centre.Y);
+            }
             Cursor = Centre;
         }
         else
@@ -162,7 +173,9 @@ private:
             Pending.bMoved = true;
             Cursor = Pointer;
             if (Host.bGamepadActivityMenus)
+            {
                 *Host.bGamepadActivityMenus = false;
+            }
         }
         LastSeen = Pointer;
     }
@@ -173,19 +186,25 @@ private:
         {
             const uint32_t Step = std::min(Period, Left);
             Left -= Step;
-            FMenuInput Input{Cursor.X,       Cursor.Y,     Pending.bMoved, Pending.bClick,
-                             Pending.bSelect, Pending.bBack, Pending.bUp,    Pending.bDown,
+            FMenuInput Input{Cursor.X,        Cursor.Y,      Pending.bMoved,       Pending.bClick,
+                             Pending.bSelect, Pending.bBack, Pending.bUp,          Pending.bDown,
                              bLeftHeld,       bRightHeld,    Frame.Keys.bMouseLeft};
             const int32_t Flashes = State.FlashCount;
             const auto Moved = Art.UpdateMenu(Menu, State, Input, Random, Step);
             if (Update)
+            {
                 Update(State);
+            }
             if (State.FlashCount != Flashes)
+            {
                 PlaySound(Host, "electric.wav", FlashPan);
+            }
             if (Moved)
             {
                 if (Host.SetCursor)
+                {
                     Host.SetCursor(Moved->X, Moved->Y);
+                }
                 const FMenuFrameInput Now = Host.Read();
                 LastSeen = {Now.CursorX, Now.CursorY};
                 Cursor = *Moved;
@@ -229,10 +248,14 @@ void DrawMenuFrame(FRenderer& Renderer, const FMenuArt& Art, const FMenuSheets& 
                    FMenuState& State, const FMenuCallback& Draw)
 {
     if (!Renderer.BeginFrame(640))
+    {
         return;
+    }
     SubmitMenuCommands(Renderer, Sheets, Art.DrawMenu(Menu, State));
     if (Draw)
+    {
         Draw(State);
+    }
     Renderer.EndFrame();
 }
 
@@ -265,7 +288,9 @@ bool RunMenuLoop(const FMenuHost& Host, FRenderer& Renderer, const FMenuArt& Art
             Art.UpdateMenu(Menu, State, StepInput, Random, Step);
         }
         if (Frame(Elapsed))
+        {
             return true;
+        }
         DrawMenuFrame(Renderer, Art, Sheets, Menu, State);
         LastClock = Input.NowMs;
     }

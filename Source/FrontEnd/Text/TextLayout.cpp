@@ -9,6 +9,12 @@ constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t Tab = 9;
 constexpr uint8_t Space = 32;
 
+// Font metrics come from game files: sums wrap around instead of overflowing.
+int32_t Plus(int32_t A, int32_t B)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B));
+}
+
 bool IsProportional(const FGafFont& Font)
 {
     return (Font.Flags & 1) != 0;
@@ -45,7 +51,7 @@ int32_t Advance(const FGafFont& Font, const FGafGlyph* Glyph, std::span<const ui
         const int32_t Width = WidthOf(Widths, Glyph->Bitmap);
         if (Width != 0)
         {
-            return Width + Font.CharSpacing;
+            return Plus(Width, Font.CharSpacing);
         }
     }
     return Font.Advance;
@@ -53,14 +59,14 @@ int32_t Advance(const FGafFont& Font, const FGafGlyph* Glyph, std::span<const ui
 
 int32_t LineStep(const FGafFont& Font)
 {
-    return Font.LineHeight + (IsProportional(Font) ? Font.LineGap : 0);
+    return Plus(Font.LineHeight, IsProportional(Font) ? Font.LineGap : 0);
 }
 
 // Whether the word starting at Index reaches past the wrap x from the pen.
 bool WordPassesWrap(const FGafFont& Font, std::string_view Text, size_t Index, int32_t PenX, int32_t WrapX,
                     std::span<const uint32_t> Widths)
 {
-    int32_t Right = PenX - 1;
+    int32_t Right = Plus(PenX, -1);
     for (; Index < Text.size() && !EndsWord(static_cast<uint8_t>(Text[Index])); ++Index)
     {
         const FGafGlyph* Glyph = GlyphFor(Font, static_cast<uint8_t>(Text[Index]));
@@ -68,11 +74,11 @@ bool WordPassesWrap(const FGafFont& Font, std::string_view Text, size_t Index, i
         {
             continue;
         }
-        if (WrapX < Right + Glyph->OffsetX + WidthOf(Widths, Glyph->Bitmap))
+        if (int64_t{WrapX} < int64_t{Right} + Glyph->OffsetX + WidthOf(Widths, Glyph->Bitmap))
         {
             return true;
         }
-        Right += Advance(Font, Glyph, Widths);
+        Right = Plus(Right, Advance(Font, Glyph, Widths));
     }
     return false;
 }
@@ -106,7 +112,7 @@ std::vector<FGlyphPlacement> LayoutGlyphs(const FGafFont& Font, std::string_view
         const uint8_t Char = static_cast<uint8_t>(Text[Index]);
         if (Char == Newline)
         {
-            Pen = {X, Pen.Y + LineStep(Font)};
+            Pen = {X, Plus(Pen.Y, LineStep(Font))};
             continue;
         }
         if (Char == CarriageReturn)
@@ -115,10 +121,10 @@ std::vector<FGlyphPlacement> LayoutGlyphs(const FGafFont& Font, std::string_view
         }
         if (Char == Tab)
         {
-            const int32_t Stop = 8 * Font.Advance;
+            const int64_t Stop = int64_t{8} * Font.Advance;
             if (Stop != 0)
             {
-                Pen.X += Stop - Pen.X % Stop;
+                Pen.X = static_cast<int32_t>(static_cast<uint32_t>(Pen.X + Stop - Pen.X % Stop));
             }
             continue;
         }
@@ -130,19 +136,19 @@ std::vector<FGlyphPlacement> LayoutGlyphs(const FGafFont& Font, std::string_view
         if (WrapX && Char != Space && bStartsWord && Pen.X != X &&
             WordPassesWrap(Font, Text, Index, Pen.X, *WrapX, Widths))
         {
-            Pen = {X, Pen.Y + LineStep(Font)};
+            Pen = {X, Plus(Pen.Y, LineStep(Font))};
         }
         const FGafGlyph* Glyph = GlyphFor(Font, Char);
         if (Glyph)
         {
-            Placements.push_back({Glyph->Bitmap, Pen.X + Glyph->OffsetX, Pen.Y + Glyph->OffsetY});
+            Placements.push_back({Glyph->Bitmap, Plus(Pen.X, Glyph->OffsetX), Plus(Pen.Y, Glyph->OffsetY)});
             if (Glyph->OverlayBitmap != 0)
             {
                 Placements.push_back(
-                    {Glyph->OverlayBitmap, Pen.X + Glyph->OverlayOffsetX, Pen.Y + Glyph->OverlayOffsetY});
+                    {Glyph->OverlayBitmap, Plus(Pen.X, Glyph->OverlayOffsetX), Plus(Pen.Y, Glyph->OverlayOffsetY)});
             }
         }
-        Pen.X += Advance(Font, Glyph, Widths);
+        Pen.X = Plus(Pen.X, Advance(Font, Glyph, Widths));
     }
     if (EndX)
     {

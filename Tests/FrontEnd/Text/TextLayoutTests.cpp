@@ -171,3 +171,21 @@ TEST(TextLayout, SurvivesAnyBytes)
     EXPECT_TRUE(LayoutGlyphs(FGafFont{}, Text, 0, 0, {}).empty());
 }
 } // namespace
+
+namespace
+{
+TEST(TextLayout, ExtremeFontMetricsStayDefined)
+{
+    // Metrics read from a game file may be anything; the pen wraps around
+    // rather than overflowing, and every glyph is still placed.
+    FGafFont Font = TestFont(true);
+    Font.Advance = INT32_MAX;
+    Font.CharSpacing = INT32_MAX;
+    Font.LineHeight = INT32_MIN;
+    Font.LineGap = INT32_MIN;
+    const std::vector<uint32_t> Widths{0xFFFFFFFF, 6, 7, 4, 3};
+    int32_t EndX = 0;
+    const auto Placed = LayoutGlyphs(Font, "55 \t5\n0 0 5", INT32_MAX, INT32_MAX, Widths, INT32_MIN, &EndX);
+    EXPECT_EQ(Placed.size(), 6u);
+}
+} // namespace

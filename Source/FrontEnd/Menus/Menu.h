@@ -3,7 +3,7 @@
 // One menu page (FMenu), its running state and one update step's input. The
 // pages build an FMenu by value and hand it to the runner.
 
-#include "Sound/AnimationState.h"
+#include "Sound/Positional/AnimationState.h"
 
 #include <cstdint>
 #include <optional>

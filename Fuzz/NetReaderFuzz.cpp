@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a co-op message with every reader call and splits
 // them as a typed host-and-port text.
-#include "Coop/HostPort.h"
-#include "Coop/NetWire.h"
+#include "Coop/Transport/HostPort.h"
+#include "Coop/Transport/NetWire.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Flow/CommandLine/CommandLine.h"
 
-#include "Coop/HostPort.h"
+#include "Coop/Transport/HostPort.h"
 #include "Flow/CommandLine/CampaignLevels.h"
 #include "Flow/CommandLine/UsageText.h"
 

@@ -1,7 +1,7 @@
-#include "Coop/CoopTransport.h"
+#include "Coop/Transport/CoopTransport.h"
 
-#include "Coop/NetworkStart.h"
-#include "Coop/ResolveHost.h"
+#include "Coop/Transport/NetworkStart.h"
+#include "Coop/Transport/ResolveHost.h"
 
 #include <algorithm>
 #include <cstdio>

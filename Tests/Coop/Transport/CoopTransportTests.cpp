@@ -1,6 +1,6 @@
-#include "Coop/CoopTransport.h"
-#include "Coop/NetWire.h"
-#include "Coop/NetworkStart.h"
+#include "Coop/Transport/CoopTransport.h"
+#include "Coop/Transport/NetWire.h"
+#include "Coop/Transport/NetworkStart.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "Coop/HostPort.h"
-#include "Coop/NetWire.h"
-#include "Coop/NetworkStart.h"
+#include "Coop/Transport/HostPort.h"
+#include "Coop/Transport/NetWire.h"
+#include "Coop/Transport/NetworkStart.h"
 
 #include <gtest/gtest.h>
 

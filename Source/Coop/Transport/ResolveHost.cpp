@@ -1,4 +1,4 @@
-#include "Coop/ResolveHost.h"
+#include "Coop/Transport/ResolveHost.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "Coop/HostPort.h"
+#include "Coop/Transport/HostPort.h"
 
 std::optional<FHostPort> ParseHostPort(std::string_view Text)
 {

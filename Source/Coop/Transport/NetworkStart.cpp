@@ -1,4 +1,4 @@
-#include "Coop/NetworkStart.h"
+#include "Coop/Transport/NetworkStart.h"
 
 #include <cstdio>
 #include <enet/enet.h>

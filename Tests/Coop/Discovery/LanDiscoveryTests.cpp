@@ -1,4 +1,4 @@
-#include "Coop/LanDiscovery.h"
+#include "Coop/Discovery/LanDiscovery.h"
 
 #include <chrono>
 #include <enet/enet.h>

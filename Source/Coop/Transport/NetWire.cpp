@@ -1,4 +1,4 @@
-#include "Coop/NetWire.h"
+#include "Coop/Transport/NetWire.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
-#include "Coop/LanDiscovery.h"
+#include "Coop/Discovery/LanDiscovery.h"
 
-#include "Coop/NetworkStart.h"
+#include "Coop/Transport/NetworkStart.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // listening for up to three clients or holding one outgoing connection.
 // Channel 0 is reliable, channel 1 unreliable. Game thread only.
 
-#include "Coop/HostPort.h"
+#include "Coop/Transport/HostPort.h"
 
 #include <cstdint>
 #include <memory>

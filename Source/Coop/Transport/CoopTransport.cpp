@@ -53,6 +53,7 @@ bool FCoopTransport::Listen(uint16_t Port)
         std::fprintf(stderr, "Cannot listen on UDP port %u\n", static_cast<unsigned>(Port));
         return false;
     }
+    State->Host->maximumPacketSize = CoopHostMaxIncomingPacket;
     State->bListening = true;
     return true;
 }
@@ -129,25 +130,49 @@ std::vector<FNetEvent> FCoopTransport::Service()
     return Events;
 }
 
-void FCoopTransport::SendToPeer(int32_t PeerId, const std::vector<uint8_t>& Bytes)
+namespace
+{
+ENetPacket* CreatePacket(const std::vector<uint8_t>& Bytes, uint8_t Channel)
+{
+    const uint32_t Flags = Channel == 0 ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
+    return enet_packet_create(Bytes.data(), Bytes.size(), Flags);
+}
+
+ENetPeer* FindPeer(const std::vector<ENetPeer*>& Peers, int32_t PeerId)
+{
+    const auto Found =
+        std::find_if(Peers.begin(), Peers.end(), [PeerId](const ENetPeer* Peer) { return PeerIdOf(Peer) == PeerId; });
+    return Found == Peers.end() ? nullptr : *Found;
+}
+} // namespace
+
+void FCoopTransport::SendToPeer(int32_t PeerId, const std::vector<uint8_t>& Bytes, uint8_t Channel)
 {
     if (State->Host == nullptr)
         return;
-    const auto Found = std::find_if(State->Peers.begin(), State->Peers.end(),
-                                    [PeerId](const ENetPeer* Peer) { return PeerIdOf(Peer) == PeerId; });
-    if (Found == State->Peers.end())
+    ENetPeer* Peer = FindPeer(State->Peers, PeerId);
+    if (Peer == nullptr)
         return;
-    ENetPacket* Packet = enet_packet_create(Bytes.data(), Bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (Packet != nullptr && enet_peer_send(*Found, 0, Packet) < 0 && Packet->referenceCount == 0)
+    ENetPacket* Packet = CreatePacket(Bytes, Channel);
+    if (Packet != nullptr && enet_peer_send(Peer, Channel, Packet) < 0 && Packet->referenceCount == 0)
         enet_packet_destroy(Packet);
+}
+
+void FCoopTransport::DropPeer(int32_t PeerId)
+{
+    ENetPeer* Peer = FindPeer(State->Peers, PeerId);
+    if (Peer == nullptr)
+        return;
+    std::erase(State->Peers, Peer);
+    SetPeerId(Peer, 0);
+    enet_peer_disconnect_now(Peer, 0);
 }
 
 void FCoopTransport::Broadcast(const std::vector<uint8_t>& Bytes, uint8_t Channel)
 {
     if (State->Host == nullptr)
         return;
-    const uint32_t Flags = Channel == 0 ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
-    ENetPacket* Packet = enet_packet_create(Bytes.data(), Bytes.size(), Flags);
+    ENetPacket* Packet = CreatePacket(Bytes, Channel);
     if (Packet == nullptr)
         return;
     // ENet frees the packet itself when no connected peer took it.

@@ -17,6 +17,10 @@ inline constexpr uint32_t CoopChannelCount = 2;
 inline constexpr uint32_t CoopHostPeerSlots = 3;
 inline constexpr uint32_t CoopClientPeerSlots = 1;
 inline constexpr uint32_t CoopCloseWaitMs = 200;
+// A host only ever receives small messages (Hello, craft states, pause
+// requests): a larger packet is a hostile peer's and is refused by ENet
+// before it is buffered.
+inline constexpr size_t CoopHostMaxIncomingPacket = 64 * 1024;
 
 enum class ENetEventKind : uint8_t
 {
@@ -47,7 +51,10 @@ public:
     void Close();
 
     std::vector<FNetEvent> Service();
-    void SendToPeer(int32_t PeerId, const std::vector<uint8_t>& Bytes);
+    // Channel 0 is reliable, channel 1 unreliable.
+    void SendToPeer(int32_t PeerId, const std::vector<uint8_t>& Bytes, uint8_t Channel = 0);
+    // Drops a peer at once, freeing its slot; no event follows for it.
+    void DropPeer(int32_t PeerId);
     void Broadcast(const std::vector<uint8_t>& Bytes, uint8_t Channel);
 
     int32_t RegisterPeer(_ENetPeer* Peer);

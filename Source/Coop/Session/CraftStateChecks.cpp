@@ -1,0 +1,46 @@
+#include "Coop/Session/CraftStateChecks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+bool IsWithin(int32_t Value, int32_t Lowest, int32_t Highest)
+{
+    return Value >= Lowest && Value <= Highest;
+}
+
+void ClampVelocity(FCoopCraftState& State, float MaxSpeed)
+{
+    const float Speed = std::hypot(State.VelocityX, State.VelocityY);
+    if (Speed > MaxSpeed)
+    {
+        State.VelocityX *= MaxSpeed / Speed;
+        State.VelocityY *= MaxSpeed / Speed;
+    }
+    State.InertiaMagnitude = std::clamp(State.InertiaMagnitude, -MaxSpeed, MaxSpeed);
+}
+} // namespace
+
+std::optional<FCoopCraftState> CheckCraftState(FCoopCraftState State, const FCoopCraftLimits& Limits)
+{
+    const float Values[] = {State.X, State.Y, State.VelocityX, State.VelocityY, State.Thrust, State.InertiaMagnitude};
+    if (!std::all_of(std::begin(Values), std::end(Values), [](float Value) { return std::isfinite(Value); }))
+    {
+        return std::nullopt;
+    }
+    if (!IsWithin(State.Direction, 0, CoopDirectionCount - 1) || !IsWithin(State.Heading, 1, CoopHeadingCount) ||
+        !IsWithin(State.TargetHeading, 1, CoopHeadingCount) || !IsWithin(State.WeaponSlot, 1, CoopWeaponSlotCount))
+    {
+        return std::nullopt;
+    }
+    if (Limits.MaxSpeed > 0.0f)
+    {
+        ClampVelocity(State, Limits.MaxSpeed);
+    }
+    if (Limits.MaxThrust > 0.0f)
+    {
+        State.Thrust = std::clamp(State.Thrust, -Limits.MaxThrust, Limits.MaxThrust);
+    }
+    return State;
+}

@@ -6,7 +6,7 @@ namespace FuzzSeeds
 {
 std::span<const FCorpus> AllCorpora()
 {
-    static constexpr std::array<FCorpus, 12> Corpora{{
+    static constexpr std::array<FCorpus, 21> Corpora{{
         {"ArchiveFuzz", ArchiveSeeds},
         {"BlockTextFuzz", BlockTextSeeds},
         {"GafWriterFuzz", GafWriterSeeds},
@@ -19,6 +19,15 @@ std::span<const FCorpus> AllCorpora()
         {"SoundPlaybackFuzz", SoundPlaybackSeeds},
         {"IntroPictureFuzz", IntroPictureSeeds},
         {"AviFuzz", AviSeeds},
+        {"CoopHelloFuzz", CoopMessageSeeds},
+        {"CoopPlayerListFuzz", CoopMessageSeeds},
+        {"CoopLevelStartFuzz", CoopMessageSeeds},
+        {"CoopCraftStateFuzz", CoopMessageSeeds},
+        {"CoopSnapshotFuzz", CoopMessageSeeds},
+        {"CoopSpawnsFuzz", CoopMessageSeeds},
+        {"CoopPlayerMessagesFuzz", CoopMessageSeeds},
+        {"CoopVoiceEventsFuzz", CoopMessageSeeds},
+        {"CoopLinkFuzz", CoopLinkSeeds},
     }};
     return Corpora;
 }

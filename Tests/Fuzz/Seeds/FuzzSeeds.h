@@ -36,6 +36,8 @@ FSeedFiles LevelFilesSeeds();
 FSeedFiles SoundPlaybackSeeds();
 FSeedFiles IntroPictureSeeds();
 FSeedFiles AviSeeds();
+FSeedFiles CoopMessageSeeds();
+FSeedFiles CoopLinkSeeds();
 
 // The level fuzz target splits its input into the seven level files at this
 // line: object list, placement, objects, paths, graphics, common and zone

@@ -109,6 +109,9 @@ void FCoopLink::OnDisconnected(int32_t PeerId)
     CraftStates[*Number].reset();
     LeftNumbers.push_back(*Number);
     std::printf("Co-op: player %u left\n", static_cast<unsigned>(*Number));
+    // The players who stay would otherwise show the leaver until the next
+    // one joins.
+    SendToPlayers(WritePlayerList(Players), 0);
 }
 
 void FCoopLink::DropSilentPeers()

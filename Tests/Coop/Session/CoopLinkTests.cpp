@@ -1,4 +1,5 @@
 #include "Coop/Session/CoopLink.h"
+#include "Coop/Session/CoopStart.h"
 
 #include <gtest/gtest.h>
 
@@ -394,4 +395,18 @@ TEST_F(CoopLinkTest, AHostilePeerCannotStopTheHostServingItsPlayers)
     EXPECT_EQ(HostLink->GetPlayers().size(), 3u);
     Player->SendCraftState(CraftAt(3.0f));
     ASSERT_TRUE(PollUntil(AllLinks(), [&] { return HostLink->TakeCraftState(1).has_value(); }, {Hostile.get()}));
+}
+
+TEST_F(CoopLinkTest, TheJoinTextOfTheCommandLineReachesTheHost)
+{
+    const std::string Text = "127.0.0.1:" + std::to_string(HostLink->BoundPort());
+    std::unique_ptr<FCoopLink> Client = OpenCoopLink(false, Text, "Typed");
+    ASSERT_TRUE(Client);
+    ASSERT_TRUE(PollUntil({HostLink.get(), Client.get()}, [&] { return Client->bJoined; }));
+    EXPECT_EQ(HostLink->GetPlayers().back().Name, "Typed");
+    for (const char* Bad : {"127.0.0.1:0", "", ":5"})
+    {
+        EXPECT_FALSE(OpenCoopLink(false, std::string(Bad), "Typed")) << Bad;
+    }
+    EXPECT_FALSE(OpenCoopLink(false, std::nullopt, "Nobody"));
 }

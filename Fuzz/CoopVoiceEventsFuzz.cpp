@@ -4,5 +4,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     return FuzzCoopReader(
-        Data, Size, [](FNetReader& Reader) { return ReadVoiceEvents(Reader); }, [](const auto& Value) { return WriteVoiceEvents(Value); });
+        Data, Size, [](FNetReader& Reader) { return ReadVoiceEvents(Reader); },
+        [](const auto& Value) { return WriteVoiceEvents(Value); });
 }

@@ -142,9 +142,9 @@ void WriteCraftState(FCoopBytes& Out, const FCoopCraftState& State)
     WriteNetU8(Out, static_cast<uint8_t>(State.Heading));
     WriteNetU8(Out, static_cast<uint8_t>(State.TargetHeading));
     WriteNetI32(Out, State.ThrustTimer);
-    WriteNetU8(Out, static_cast<uint8_t>((State.bFireHeld ? CraftFlagFire : 0) |
-                                         (State.bThrustOn ? CraftFlagThrust : 0) |
-                                         (State.bTouch ? CraftFlagTouch : 0)));
+    WriteNetU8(Out,
+               static_cast<uint8_t>((State.bFireHeld ? CraftFlagFire : 0) | (State.bThrustOn ? CraftFlagThrust : 0) |
+                                    (State.bTouch ? CraftFlagTouch : 0)));
     WriteNetU8(Out, State.WeaponSlot);
     WriteNetI32(Out, State.LifeSerial);
 }
@@ -152,7 +152,8 @@ void WriteCraftState(FCoopBytes& Out, const FCoopCraftState& State)
 FCoopCraftState ReadCraftState(FNetReader& Reader)
 {
     FCoopCraftState State;
-    const auto KeepOnShortRead = [&Reader](auto Read, auto Default) {
+    const auto KeepOnShortRead = [&Reader](auto Read, auto Default)
+    {
         const auto Value = Read();
         return Reader.bError ? Default : Value;
     };

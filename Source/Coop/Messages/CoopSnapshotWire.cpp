@@ -39,7 +39,8 @@ void WritePlayer(FCoopBytes& Out, const FCoopSnapshotPlayer& Player)
     WriteNetF32(Out, Player.EnergyMax);
     WriteNetF32(Out, Player.Shield);
     WriteNetF32(Out, Player.ShieldMax);
-    WriteNetU8(Out, static_cast<uint8_t>((Player.bDowned ? PlayerFlagDowned : 0) | (Player.bDead ? PlayerFlagDead : 0)));
+    WriteNetU8(Out,
+               static_cast<uint8_t>((Player.bDowned ? PlayerFlagDowned : 0) | (Player.bDead ? PlayerFlagDead : 0)));
     WriteNetU32(Out, Player.PickupCount);
     WriteNetU32(Out, Player.SurprisePickupCount);
     WriteNetU8(Out, Player.SurpriseType);

@@ -117,14 +117,16 @@ void FCoopLink::OnDisconnected(int32_t PeerId)
 void FCoopLink::DropSilentPeers()
 {
     const uint32_t Now = NowMs();
-    std::erase_if(WaitingPeers, [this, Now](const FWaitingPeer& Peer) {
-        if (Now - Peer.SinceMs < CoopAdmitTimeoutMs)
-        {
-            return false;
-        }
-        Transport.DropPeer(Peer.PeerId);
-        return true;
-    });
+    std::erase_if(WaitingPeers,
+                  [this, Now](const FWaitingPeer& Peer)
+                  {
+                      if (Now - Peer.SinceMs < CoopAdmitTimeoutMs)
+                      {
+                          return false;
+                      }
+                      Transport.DropPeer(Peer.PeerId);
+                      return true;
+                  });
 }
 
 std::optional<uint8_t> FCoopLink::NumberOfPeer(int32_t PeerId) const
@@ -200,9 +202,9 @@ void FCoopLink::SendSpawns(std::optional<int32_t> PeerId, std::span<const FCoopS
 void FCoopLink::SendPlayerMessages(uint32_t Number, std::span<const FCoopPlayerMessage> Messages)
 {
     const std::optional<int32_t> PeerId = PeerOfNumber(Number);
-    const bool bAnyText = std::any_of(Messages.begin(), Messages.end(), [](const FCoopPlayerMessage& Entry) {
-        return !Entry.Message.Animation.has_value();
-    });
+    const bool bAnyText =
+        std::any_of(Messages.begin(), Messages.end(),
+                    [](const FCoopPlayerMessage& Entry) { return !Entry.Message.Animation.has_value(); });
     if (PeerId && bAnyText)
     {
         Transport.SendToPeer(*PeerId, WritePlayerMessages(Messages));

@@ -284,9 +284,8 @@ TEST_F(CoopLinkTest, CraftStatesArriveAndOnlyTheNewestIsKept)
     BadSlot.WeaponSlot = 200;
     FCoopCraftState BadHeading = CraftAt(1.0f);
     BadHeading.Heading = 0;
-    for (const FCoopBytes& Message :
-         {WriteCraftStateMessage(1, NotFinite), WriteCraftStateMessage(1, BadSlot),
-          WriteCraftStateMessage(1, BadHeading), WriteCraftStateMessage(0, CraftAt(1.0f))})
+    for (const FCoopBytes& Message : {WriteCraftStateMessage(1, NotFinite), WriteCraftStateMessage(1, BadSlot),
+                                      WriteCraftStateMessage(1, BadHeading), WriteCraftStateMessage(0, CraftAt(1.0f))})
     {
         HostLink->OnMessage(500, Message);
         EXPECT_FALSE(HostLink->TakeCraftState(2).has_value());
@@ -351,7 +350,8 @@ TEST_F(CoopLinkTest, SilentPeersAreDroppedHearNothingAndFreeTheirSlots)
         Raw.push_back(Transport.get());
     }
     Events.clear();
-    PollUntil({HostLink.get()}, [] { return false; }, Raw, &Events, 300);
+    PollUntil(
+        {HostLink.get()}, [] { return false; }, Raw, &Events, 300);
     EXPECT_TRUE(std::none_of(Events.begin(), Events.end(),
                              [](const FNetEvent& Event) { return Event.Kind == ENetEventKind::Received; }));
 

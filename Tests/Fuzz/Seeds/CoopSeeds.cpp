@@ -72,10 +72,10 @@ FSeedFiles CoopLinkSeeds()
     return {
         {"host-hello-craft", Framed({WriteHello("Jack"), WriteCraftStateMessage(0, Craft), WriteTogglePause()}, 1)},
         {"host-old-version", Framed({WriteHello("Jack", 2), WriteHello("Jill")}, 3)},
-        {"client-level", Framed({WritePlayerList(std::vector<FCoopPlayer>{{0, "Host"}}),
-                                 WriteLevelStart(1, "l01", std::nullopt), WriteSnapshot(Snapshot),
-                                 WriteSpawns(std::vector<FCoopSpawn>{{7, "Drone", 1.0f, 2.0f}})},
-                                0)},
+        {"client-level",
+         Framed({WritePlayerList(std::vector<FCoopPlayer>{{0, "Host"}}), WriteLevelStart(1, "l01", std::nullopt),
+                 WriteSnapshot(Snapshot), WriteSpawns(std::vector<FCoopSpawn>{{7, "Drone", 1.0f, 2.0f}})},
+                0)},
         {"client-refuse", Framed({WriteRefuse(ECoopRefuseReason::GameFull), WriteWelcome(9)}, 2)},
     };
 }

@@ -1,9 +1,11 @@
 #include "Coop/Adapters/CoopCraftMotion.h"
+#include "Coop/Adapters/CoopInventory.h"
 #include "Coop/Adapters/CoopSmoothing.h"
 #include "Coop/Adapters/CoopStrength.h"
 #include "Core/Directions.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/ObjectTypes.h"
+#include "Game/State/WorldRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +136,39 @@ TEST(CoopCraftMotion, TheHostHoldsAClientToWhatItsCraftCanDo)
     State.VelocityX = std::numeric_limits<float>::infinity();
     EXPECT_FALSE(IsCraftStateFinite(State));
     EXPECT_FALSE(CheckCraftState(State).has_value());
+}
+
+TEST(CoopInventory, ImpossibleItemsFromTheHostAreLeftOut)
+{
+    struct FCase
+    {
+        FCoopSnapshotItem Item;
+        bool bKept;
+    };
+    const FCase Cases[] = {
+        {{3, false, 0, 0, ""}, true},
+        {{4, true, 2, 3, "12"}, true},
+        {{4, true, 3, 3, "34"}, true},
+        {{4, true, 0, 3, ""}, false},
+        {{4, true, 4, 3, ""}, false},
+        {{4, true, 1, 0xFFFFFFFFu, ""}, false},
+        {{4, true, 1, CoopListLimit + 1, ""}, false},
+        {{0x80000000u, false, 0, 0, ""}, false},
+    };
+    for (const FCase& Case : Cases)
+    {
+        const auto Entry = InventoryEntryOf(Case.Item);
+        EXPECT_EQ(Entry.has_value(), Case.bKept)
+            << Case.Item.Id << " " << Case.Item.CodePartId << "/" << Case.Item.CodePartCount;
+        if (Entry)
+        {
+            EXPECT_EQ(SnapshotItemOf(*Entry), Case.Item) << "round trip";
+        }
+    }
+    std::vector<FCoopSnapshotItem> Items;
+    for (const FCase& Case : Cases)
+    {
+        Items.push_back(Case.Item);
+    }
+    EXPECT_EQ(InventoryOf(Items).size(), 3u);
 }

@@ -4,7 +4,7 @@
 // byte layout lives in CoopMessages.h.
 
 #include "FrontEnd/Messages/Messages.h"
-#include "Sound/SoundSystemGlobals.h"
+#include "Sound/System/SoundSystemGlobals.h"
 
 #include <array>
 #include <cstdint>

@@ -410,3 +410,26 @@ TEST_F(CoopLinkTest, TheJoinTextOfTheCommandLineReachesTheHost)
     }
     EXPECT_FALSE(OpenCoopLink(false, std::nullopt, "Nobody"));
 }
+
+TEST(CoopLinkFlood, UnreadListsKeepOnlyTheNewestEntries)
+{
+    auto Client = FCoopLink::Join("127.0.0.1", 9, "Me");
+    ASSERT_TRUE(Client);
+    Client->OnMessage(1, WriteWelcome(1));
+    std::vector<FCoopSpawn> Batch(1000);
+    std::vector<FVoiceEvent> Voices(1000);
+    for (uint32_t Round = 0; Round < 10; ++Round)
+    {
+        for (uint32_t Index = 0; Index < Batch.size(); ++Index)
+        {
+            Batch[Index] = {Round * 1000 + Index, "Drone", 0.0f, 0.0f};
+        }
+        Client->OnMessage(1, WriteSpawns(Batch));
+        Client->OnMessage(1, WriteVoiceEvents(Voices));
+    }
+    const std::vector<FCoopSpawn> Spawns = Client->TakeSpawns();
+    ASSERT_EQ(Spawns.size(), CoopSpawnLimit);
+    EXPECT_EQ(Spawns.back().PlacedIndex, 9999u);
+    EXPECT_EQ(Spawns.front().PlacedIndex, 10000u - CoopSpawnLimit);
+    EXPECT_EQ(Client->TakeVoiceEvents().size(), CoopVoiceEventLimit);
+}

@@ -9,6 +9,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 TEST_PACKAGES=(
   clang-format-16
   clang-19 libclang-rt-19-dev
+  ffmpeg # decodes the synthetic intro film as a reference decoder
   imagemagick
   sox    # soxi reads the extracted WAV files
   tiled  # tmxrasterizer renders the exported level maps

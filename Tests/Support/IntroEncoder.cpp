@@ -80,7 +80,8 @@ FLayout PlaneLayout(uint32_t Width, uint32_t Height, uint32_t Plane, const FIntr
     Layout.Width = Plane == 0 ? Width : (Width + 3) >> 2;
     Layout.Height = Plane == 0 ? Height : (Height + 3) >> 2;
     Layout.BlockSize = bSmall ? 4 : 8;
-    Layout.MacroblockSize = Options.bSingleBlockMacroblocks ? Layout.BlockSize : 2 * Layout.BlockSize;
+    const bool bSingle = Plane == 0 ? Options.bLumaSingleBlockMacroblocks : Options.bChromaSingleBlockMacroblocks;
+    Layout.MacroblockSize = bSingle ? Layout.BlockSize : 2 * Layout.BlockSize;
     const uint32_t Size = Layout.MacroblockSize;
     Layout.Pitch = (Layout.Width + Size - 1) / Size * Size;
     Layout.PaddedHeight = (Layout.Height + Size - 1) / Size * Size;
@@ -125,10 +126,10 @@ void WriteExtension(FIntroBitWriter& Writer)
     Writer.WriteBits(0, 8);
 }
 
-void WriteBandLayout(FIntroBitWriter& Writer, bool bSmallBlocks, const FIntroPictureOptions& Options)
+void WriteBandLayout(FIntroBitWriter& Writer, bool bSingleBlock, bool bSmallBlocks, const FIntroPictureOptions& Options)
 {
     Writer.WriteBits(0, 1); // half-pel
-    Writer.WriteBits(Options.bSingleBlockMacroblocks ? 1 : 0, 1);
+    Writer.WriteBits(bSingleBlock ? 1 : 0, 1);
     Writer.WriteBits(bSmallBlocks ? 1 : 0, 1);
     Writer.WriteBits(Options.ExtendedTransform, 1);
     Writer.WriteBits(0, 2);
@@ -148,8 +149,8 @@ void WritePictureHeader(FIntroBitWriter& Writer, uint32_t Width, uint32_t Height
     Writer.WriteBits(Options.SizeIndex, 4);
     Writer.WriteBits(Height, 13);
     Writer.WriteBits(Width, 13);
-    WriteBandLayout(Writer, Options.bLumaSmallBlocks, Options);
-    WriteBandLayout(Writer, Options.bChromaSmallBlocks, Options);
+    WriteBandLayout(Writer, Options.bLumaSingleBlockMacroblocks, Options.bLumaSmallBlocks, Options);
+    WriteBandLayout(Writer, Options.bChromaSingleBlockMacroblocks, Options.bChromaSmallBlocks, Options);
     if (Options.GopFlags & 0x08)
     {
         Writer.WriteBits(0, 3);
@@ -202,7 +203,12 @@ void WriteBandHeader(FIntroBitWriter& Writer, const FIntroBandOptions& Band, con
         }
     }
     if (Band.RunValueMap)
+    {
+        // The default map has no index of its own in the band header.
+        if (*Band.RunValueMap >= IntroTables::DefaultRunValueMap)
+            throw std::invalid_argument("IntroEncoder: only maps 0..7 can be named in a band header");
         Writer.WriteBits(*Band.RunValueMap, 3);
+    }
     if (Band.StoredCodebook)
         Writer.WriteBits(*Band.StoredCodebook, 3);
     else if (Band.CustomCodebook)

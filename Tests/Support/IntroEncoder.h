@@ -64,7 +64,7 @@ struct FIntroBandCode
 struct FIntroBandOptions
 {
     uint32_t Quantiser = 0;                                 // 5 bits
-    std::optional<uint32_t> RunValueMap;                    // sent when set, else the default map
+    std::optional<uint32_t> RunValueMap;                    // 0..7, sent when set, else the default map 8
     std::optional<uint32_t> StoredCodebook;                 // 0..6, sent when set
     std::optional<std::vector<uint8_t>> CustomCodebook;     // row widths, sent as selector 7
     std::vector<std::pair<uint8_t, uint8_t>> Corrections;
@@ -88,7 +88,11 @@ struct FIntroPictureOptions
     uint32_t SizeIndex = 15;
     bool bLumaSmallBlocks = false;
     bool bChromaSmallBlocks = true;
-    bool bSingleBlockMacroblocks = false; // 8x8 luma and 4x4 chroma macroblocks instead of 16x16 and 8x8
+    // Macroblocks of one block instead of four. Real films have 16x16 luma
+    // macroblocks of four blocks and 4x4 chroma macroblocks of one block, so
+    // that every plane has as many macroblocks as the luma plane.
+    bool bLumaSingleBlockMacroblocks = false;
+    bool bChromaSingleBlockMacroblocks = true;
     uint32_t ExtendedTransform = 0;
     bool bGopExtensionWords = false;
     uint32_t PictureFlags = 0;

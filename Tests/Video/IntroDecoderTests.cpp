@@ -71,7 +71,7 @@ std::string DecodeError(const std::vector<uint8_t>& Chunk)
 // symbols, V and U are left uncoded.
 std::vector<uint8_t> SingleBlockPicture(std::vector<uint32_t> Symbols, FIntroPictureOptions Options = {})
 {
-    Options.bSingleBlockMacroblocks = true;
+    Options.bLumaSingleBlockMacroblocks = true;
     std::array<FIntroBandCode, 3> Bands;
     Bands[0].Patterns = {1};
     Bands[0].Blocks = {std::move(Symbols)};
@@ -111,19 +111,31 @@ TEST(IntroDecoder, BlockConstantPlanesRoundTripExactly)
 
 TEST(IntroDecoder, PlaneLayoutFollowsTheMacroblockSize)
 {
-    FIntroDecoder Decoder;
-    ASSERT_TRUE(Decoder.DecodePicture(EncodeIntroPicture(BlockyPlanes(322, 242))));
-    const FIntroPlane& Luma = Decoder.GetPlane(0);
-    EXPECT_EQ(Luma.BlockSize, 8u);
-    EXPECT_EQ(Luma.MacroblockSize, 16u);
-    EXPECT_EQ(Luma.Pitch, 336u);
-    EXPECT_EQ(Luma.PaddedHeight, 256u);
-    EXPECT_EQ(Luma.Samples.size(), 336u * 256u);
-    const FIntroPlane& Chroma = Decoder.GetPlane(2);
-    EXPECT_EQ(Chroma.BlockSize, 4u);
-    EXPECT_EQ(Chroma.MacroblockSize, 8u);
-    EXPECT_EQ(Chroma.Pitch, 88u);
-    EXPECT_EQ(Chroma.PaddedHeight, 64u);
+    struct FLayoutCase
+    {
+        bool bChromaSingleBlock;
+        uint32_t ChromaMacroblockSize;
+        uint32_t ChromaPitch;
+    };
+    // A 322 x 242 picture has 81 x 61 chroma planes, padded to 4 or 8.
+    for (const FLayoutCase& Case : {FLayoutCase{true, 4, 84}, FLayoutCase{false, 8, 88}})
+    {
+        FIntroPictureOptions Options;
+        Options.bChromaSingleBlockMacroblocks = Case.bChromaSingleBlock;
+        FIntroDecoder Decoder;
+        ASSERT_TRUE(Decoder.DecodePicture(EncodeIntroPicture(BlockyPlanes(322, 242), Options)));
+        const FIntroPlane& Luma = Decoder.GetPlane(0);
+        EXPECT_EQ(Luma.BlockSize, 8u);
+        EXPECT_EQ(Luma.MacroblockSize, 16u);
+        EXPECT_EQ(Luma.Pitch, 336u);
+        EXPECT_EQ(Luma.PaddedHeight, 256u);
+        EXPECT_EQ(Luma.Samples.size(), 336u * 256u);
+        const FIntroPlane& Chroma = Decoder.GetPlane(2);
+        EXPECT_EQ(Chroma.BlockSize, 4u);
+        EXPECT_EQ(Chroma.MacroblockSize, Case.ChromaMacroblockSize);
+        EXPECT_EQ(Chroma.Pitch, Case.ChromaPitch);
+        EXPECT_EQ(Chroma.PaddedHeight, 64u);
+    }
 }
 
 struct FRoundTripCase
@@ -165,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
     Options, IntroRoundTrip,
     testing::Values(
         FRoundTripCase{"Defaults", [](FIntroPictureOptions&) {}, 12, 2},
-        FRoundTripCase{"SingleBlockMacroblocks", [](FIntroPictureOptions& O) { O.bSingleBlockMacroblocks = true; }, 12, 2},
+        FRoundTripCase{"SingleBlockLumaMacroblocks", [](FIntroPictureOptions& O) { O.bLumaSingleBlockMacroblocks = true; }, 12, 2},
+        FRoundTripCase{"FourBlockChromaMacroblocks", [](FIntroPictureOptions& O) { O.bChromaSingleBlockMacroblocks = false; }, 12, 2},
         FRoundTripCase{"EveryCoefficientEscaped", [](FIntroPictureOptions& O) { O.bEscapeEverything = true; }, 12, 2},
         FRoundTripCase{"NoChecksumNoTileSize",
                        [](FIntroPictureOptions& O) {
@@ -305,7 +318,7 @@ TEST(IntroDecoder, EndOfBlockAloneKeepsThePredictor)
     // Three luma blocks: DC +7, nothing, DC +2. The middle one shows the
     // predictor 7 as (7 + 1) >> 1 and leaves it for the third (9 -> 5).
     FIntroPictureOptions Options;
-    Options.bSingleBlockMacroblocks = true;
+    Options.bLumaSingleBlockMacroblocks = true;
     std::array<FIntroBandCode, 3> Bands;
     Bands[0].Patterns = {1, 1, 1};
     Bands[0].Blocks = {{DefaultEscape, 0, 13, 0, DefaultEnd}, {DefaultEnd}, {DefaultEscape, 0, 3, 0, DefaultEnd}};
@@ -326,7 +339,7 @@ TEST(IntroDecoder, UncodedBlocksTakeThePredictor)
     // Predictor 7 from the first block; the uncoded second block is 4 too,
     // and chroma bands start their own predictor at 0.
     FIntroPictureOptions Options;
-    Options.bSingleBlockMacroblocks = true;
+    Options.bLumaSingleBlockMacroblocks = true;
     std::array<FIntroBandCode, 3> Bands;
     Bands[0].Patterns = {1, 0};
     Bands[0].Blocks = {{DefaultEscape, 0, 13, 0, DefaultEnd}};
@@ -472,8 +485,8 @@ INSTANTIATE_TEST_SUITE_P(
                          FIntroPictureOptions Options;
                          std::array<FIntroBandCode, 3> Bands;
                          Bands[0].Patterns.assign(32, 0);
-                         Bands[1].Patterns.assign(8, 0);
-                         Bands[2].Patterns.assign(8, 0);
+                         Bands[1].Patterns.assign(32, 0);
+                         Bands[2].Patterns.assign(32, 0);
                          std::vector<uint8_t> Chunk = EncodeIntroBands(128, 64, Bands, Options);
                          Chunk.resize(Chunk.size() - 4);
                          return Chunk;

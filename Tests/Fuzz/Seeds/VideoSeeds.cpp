@@ -23,7 +23,7 @@ FIntroPlanes SeedPlanes(uint32_t Width, uint32_t Height)
 FSeedFiles IntroPictureSeeds()
 {
     FIntroPictureOptions Single;
-    Single.bSingleBlockMacroblocks = true;
+    Single.bLumaSingleBlockMacroblocks = true;
     FIntroPictureOptions Extras;
     Extras.GopFlags = 0x9D;
     Extras.bGopExtensionWords = true;

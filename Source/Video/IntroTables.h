@@ -26,14 +26,19 @@ inline constexpr std::array<FCodebookRows, 8> BlockCodebooks = {{
 }};
 inline constexpr uint32_t DefaultBlockCodebook = 7;
 
-inline constexpr std::array<uint8_t, 64> Scan8x8 = {0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+inline constexpr std::array<uint8_t, 64> Scan8x8 = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                                    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                                    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                                    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 inline constexpr std::array<uint8_t, 16> Scan4x4 = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
 
 inline constexpr uint32_t QuantiserScaleCount = 24;
 inline constexpr std::array<uint16_t, 24> QuantScale8x8 = {11, 14, 16, 18, 20, 22, 23, 24, 26, 28, 30, 32,
-                                                          34, 36, 39, 40, 42, 45, 47, 49, 52, 55, 57, 60};
+                                                           34, 36, 39, 40, 42, 45, 47, 49, 52, 55, 57, 60};
 inline constexpr std::array<uint16_t, 24> QuantScale4x4 = {1,  11, 11, 13, 13, 13, 14, 15, 16, 17, 19, 20,
-                                                          21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+                                                           21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+// One row of the block per line.
+// clang-format off
 inline constexpr std::array<uint16_t, 64> QuantBase8x8 = {
     13, 23, 27, 33, 35, 37, 39, 45,
     23, 25, 31, 33, 35, 39, 43, 53,
@@ -45,6 +50,7 @@ inline constexpr std::array<uint16_t, 64> QuantBase8x8 = {
     45, 53, 57, 61, 71, 83, 101, 127,
 };
 inline constexpr std::array<uint16_t, 16> QuantBase4x4 = {15, 31, 37, 41, 31, 37, 41, 47, 37, 41, 47, 61, 41, 47, 61, 73};
+// clang-format on
 
 // The dequantiser step of one coefficient: 1 below a product of 256.
 constexpr int32_t QuantiserStep(uint32_t Scale, uint32_t Base)
@@ -85,7 +91,9 @@ constexpr FQuantiserSteps MakeQuantiserSteps(uint32_t BlockSize, uint32_t Quanti
 constexpr int32_t Dequantise(int32_t Step, int32_t Offset, int32_t Value)
 {
     if (Step < 2)
+    {
         return Value;
+    }
     return Value > 0 ? Value * Step + Offset : Value * Step - Offset;
 }
 
@@ -97,6 +105,8 @@ constexpr int32_t Dequantise(int32_t Step, int32_t Offset, int32_t Value)
 inline constexpr uint32_t RunValueMapCount = 9;
 inline constexpr uint32_t DefaultRunValueMap = 8;
 inline constexpr uint32_t RunValueDescriptionSize = 321;
+// The generator's rows of 16 bytes.
+// clang-format off
 inline constexpr uint8_t RunValueDescriptions[RunValueMapCount][RunValueDescriptionSize] = {
     { // map 0
         40, 14, 8, 6, 5, 5, 5, 6, 2, 2, 2, 1, 1, 1, 2, 2,
@@ -306,4 +316,5 @@ inline constexpr uint8_t RunValueDescriptions[RunValueMapCount][RunValueDescript
         2,
     },
 };
+// clang-format on
 } // namespace IntroTables

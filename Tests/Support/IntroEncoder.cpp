@@ -16,16 +16,22 @@ void FIntroBitWriter::WriteBits(uint32_t Value, uint32_t Count)
     for (uint32_t Bit = 0; Bit < Count; ++Bit, ++Bits)
     {
         if ((Bits & 7) == 0)
+        {
             Data.push_back(0);
+        }
         if ((Value >> Bit) & 1u)
+        {
             Data.back() |= static_cast<uint8_t>(1u << (Bits & 7));
+        }
     }
 }
 
 void FIntroBitWriter::WriteBitsMsbFirst(uint32_t Value, uint32_t Count)
 {
     for (uint32_t Bit = Count; Bit-- > 0;)
+    {
         WriteBits((Value >> Bit) & 1u, 1);
+    }
 }
 
 void FIntroBitWriter::Align()
@@ -36,7 +42,9 @@ void FIntroBitWriter::Align()
 void FIntroBitWriter::AppendBytes(std::span<const uint8_t> Bytes)
 {
     if (Bits & 7)
+    {
         throw std::logic_error("FIntroBitWriter: appending bytes at an unaligned position");
+    }
     Data.insert(Data.end(), Bytes.begin(), Bytes.end());
     Bits += static_cast<uint64_t>(Bytes.size()) * 8;
 }
@@ -51,8 +59,12 @@ FIntroPlanes MakeIntroPlanes(uint32_t Width, uint32_t Height,
     {
         std::vector<int16_t>& Samples = Planes.Plane(Plane);
         for (uint32_t Y = 0; Y < Planes.PlaneHeight(Plane); ++Y)
+        {
             for (uint32_t X = 0; X < Planes.PlaneWidth(Plane); ++X)
+            {
                 Samples.push_back(Sample(Plane, X, Y));
+            }
+        }
     }
     return Planes;
 }
@@ -91,7 +103,9 @@ FLayout PlaneLayout(uint32_t Width, uint32_t Height, uint32_t Plane, const FIntr
 std::vector<uint8_t> CodebookWidths(const FIntroBandOptions& Band)
 {
     if (Band.CustomCodebook)
+    {
         return *Band.CustomCodebook;
+    }
     const auto& Rows = IntroTables::BlockCodebooks[Band.StoredCodebook.value_or(IntroTables::DefaultBlockCodebook)];
     return {Rows.Widths.begin(), Rows.Widths.begin() + Rows.RowCount};
 }
@@ -106,13 +120,17 @@ void WriteBlockSymbol(FIntroBitWriter& Writer, const std::vector<uint8_t>& Width
         if (Symbol < Start + Size)
         {
             if (!bLast)
+            {
                 Writer.WriteBits(0, 1);
+            }
             Writer.WriteBitsMsbFirst(Symbol - Start, Widths[Row]);
             return;
         }
         Writer.WriteBits(1, 1);
         if (bLast)
+        {
             break;
+        }
         Start += Size;
     }
     throw std::invalid_argument("IntroEncoder: block symbol beyond the codebook");
@@ -143,7 +161,9 @@ void WritePictureHeader(FIntroBitWriter& Writer, uint32_t Width, uint32_t Height
 
     Writer.WriteBits(Options.GopFlags, 8);
     if (Options.GopFlags & 0x01)
+    {
         Writer.WriteBits(0x1234, 16);
+    }
     Writer.WriteBits(Options.LumaLevels, 2);
     Writer.WriteBits(Options.ChromaLevels, 1);
     Writer.WriteBits(Options.SizeIndex, 4);
@@ -170,29 +190,46 @@ void WritePictureHeader(FIntroBitWriter& Writer, uint32_t Width, uint32_t Height
     const uint32_t Flags = Options.PictureFlags;
     Writer.WriteBits(Flags, 8);
     if (Flags & 0x01)
+    {
         Writer.WriteBits(0, 24);
+    }
     if (Flags & 0x10)
+    {
         Writer.WriteBits(0xBEEF, 16);
+    }
     if (Flags & 0x20)
+    {
         WriteExtension(Writer);
+    }
     if (Flags & 0x40)
+    {
         Writer.WriteBits(0, 3); // stored macroblock codebook 0
+    }
     Writer.WriteBits(0, 3);
     Writer.Align();
 }
 
-void WriteBandHeader(FIntroBitWriter& Writer, const FIntroBandOptions& Band, const FIntroBandCode& Code, uint32_t PictureFlags)
+void WriteBandHeader(FIntroBitWriter& Writer, const FIntroBandOptions& Band, const FIntroBandCode& Code,
+                     uint32_t PictureFlags)
 {
     uint32_t Flags = Band.ExtraFlags;
     if (!Band.Corrections.empty() || Band.CorrectionCount)
+    {
         Flags |= 0x10;
+    }
     if (Band.RunValueMap)
+    {
         Flags |= 0x40;
+    }
     if (Band.StoredCodebook || Band.CustomCodebook)
+    {
         Flags |= 0x80;
+    }
     Writer.WriteBits(Flags, 8);
     if (PictureFlags & 0x80)
+    {
         Writer.WriteBits(0, 24);
+    }
     if (Flags & 0x10)
     {
         Writer.WriteBits(Band.CorrectionCount.value_or(static_cast<uint32_t>(Band.Corrections.size())), 8);
@@ -206,21 +243,29 @@ void WriteBandHeader(FIntroBitWriter& Writer, const FIntroBandOptions& Band, con
     {
         // The default map has no index of its own in the band header.
         if (*Band.RunValueMap >= IntroTables::DefaultRunValueMap)
+        {
             throw std::invalid_argument("IntroEncoder: only maps 0..7 can be named in a band header");
+        }
         Writer.WriteBits(*Band.RunValueMap, 3);
     }
     if (Band.StoredCodebook)
+    {
         Writer.WriteBits(*Band.StoredCodebook, 3);
+    }
     else if (Band.CustomCodebook)
     {
         Writer.WriteBits(7, 3);
         Writer.WriteBits(static_cast<uint32_t>(Band.CustomCodebook->size()), 4);
         for (uint8_t Width : *Band.CustomCodebook)
+        {
             Writer.WriteBits(Width, 4);
+        }
     }
     Writer.WriteBits(Code.Checksum ? 1 : 0, 1);
     if (Code.Checksum)
+    {
         Writer.WriteBits(static_cast<uint16_t>(*Code.Checksum + Band.ChecksumError), 16);
+    }
     Writer.WriteBits(Band.Quantiser, 5);
     if (Flags & 0x20)
     {
@@ -242,10 +287,16 @@ std::vector<uint8_t> BandBody(const FIntroBandOptions& Band, const FIntroBandCod
     Body.Align();
     const std::vector<uint8_t> Widths = CodebookWidths(Band);
     if (Widths.empty())
+    {
         return Body.Bytes(); // a codebook of no rows: the decoder refuses it before any block
+    }
     for (const std::vector<uint32_t>& Block : Code.Blocks)
+    {
         for (uint32_t Symbol : Block)
+        {
             WriteBlockSymbol(Body, Widths, Symbol);
+        }
+    }
     Body.Align();
     return Body.Bytes();
 }
@@ -259,7 +310,9 @@ void WriteTile(FIntroBitWriter& Writer, const FIntroBandOptions& Band, const std
         const size_t Short = 2 + Body.size();
         const size_t Size = Band.TileSize.value_or(static_cast<uint32_t>(Short < 255 ? Short : 5 + Body.size()));
         if (Size < 255)
+        {
             Writer.WriteBits(static_cast<uint32_t>(Size), 8);
+        }
         else
         {
             Writer.WriteBits(255, 8);
@@ -287,11 +340,17 @@ FMatrix InverseTransformMatrix()
         int64_t Out[N] = {};
         In[Input] = Unit;
         if constexpr (N == 8)
+        {
             IntroTransform::Slant8<int64_t>(In, 1, Out, 1);
+        }
         else
+        {
             IntroTransform::Slant4<int64_t>(In, 1, Out, 1);
+        }
         for (size_t Output = 0; Output < N; ++Output)
+        {
             Matrix[Output][Input] = static_cast<double>(Out[Output]) / static_cast<double>(Unit);
+        }
     }
     return Matrix;
 }
@@ -301,13 +360,19 @@ FMatrix Invert(FMatrix Matrix)
 {
     FMatrix Result{};
     for (size_t Index = 0; Index < N; ++Index)
+    {
         Result[Index][Index] = 1.0;
+    }
     for (size_t Column = 0; Column < N; ++Column)
     {
         size_t Pivot = Column;
         for (size_t Row = Column + 1; Row < N; ++Row)
+        {
             if (std::abs(Matrix[Row][Column]) > std::abs(Matrix[Pivot][Column]))
+            {
                 Pivot = Row;
+            }
+        }
         std::swap(Matrix[Column], Matrix[Pivot]);
         std::swap(Result[Column], Result[Pivot]);
         const double Scale = Matrix[Column][Column];
@@ -319,7 +384,9 @@ FMatrix Invert(FMatrix Matrix)
         for (size_t Row = 0; Row < N; ++Row)
         {
             if (Row == Column)
+            {
                 continue;
+            }
             const double Factor = Matrix[Row][Column];
             for (size_t Index = 0; Index < N; ++Index)
             {
@@ -338,18 +405,28 @@ std::array<double, 64> ForwardTransform(const std::array<double, 64>& Samples)
     static const FMatrix Inverse = Invert<N>(InverseTransformMatrix<N>());
     std::array<double, 64> Half{};
     for (size_t Row = 0; Row < N; ++Row)
+    {
         for (size_t Column = 0; Column < N; ++Column)
+        {
             for (size_t K = 0; K < N; ++K)
+            {
                 Half[Row * N + Column] += Inverse[Row][K] * Samples[K * N + Column];
+            }
+        }
+    }
     std::array<double, 64> Result{};
     for (size_t Row = 0; Row < N; ++Row)
+    {
         for (size_t Column = 0; Column < N; ++Column)
         {
             double Sum = 0;
             for (size_t K = 0; K < N; ++K)
+            {
                 Sum += Half[Row * N + K] * Inverse[Column][K];
+            }
             Result[Row * N + Column] = 2 * Sum;
         }
+    }
     return Result;
 }
 
@@ -374,7 +451,9 @@ struct FQuantiser
         {
             const int32_t Clamped = std::clamp(Value, -8191, 8192);
             if (Clamped == 0)
+            {
                 continue;
+            }
             const double Error = std::abs(Target - Dequantise(Position, Clamped));
             if (Error < BestError)
             {
@@ -397,17 +476,23 @@ FSymbolTable MakeSymbolTable(const FIntroBandOptions& Band)
     FSymbolTable Table;
     Table.Map = BuildRunValueMap(Band.RunValueMap.value_or(IntroTables::DefaultRunValueMap));
     for (const auto& [First, Second] : Band.Corrections)
+    {
         SwapRunValueSymbols(Table.Map, First, Second);
+    }
     for (uint32_t Symbol = 0; Symbol < 256; ++Symbol)
     {
         if (Symbol == Table.Map.EndOfBlockSymbol || Symbol == Table.Map.EscapeSymbol)
+        {
             continue;
-        Table.SymbolOf.emplace(std::make_pair(int32_t{Table.Map.Runs[Symbol]}, int32_t{Table.Map.Values[Symbol]}), Symbol);
+        }
+        Table.SymbolOf.emplace(std::make_pair(int32_t{Table.Map.Runs[Symbol]}, int32_t{Table.Map.Values[Symbol]}),
+                               Symbol);
     }
     return Table;
 }
 
-void AppendCoefficient(std::vector<uint32_t>& Symbols, const FSymbolTable& Table, int32_t Run, int32_t Value, bool bEscape)
+void AppendCoefficient(std::vector<uint32_t>& Symbols, const FSymbolTable& Table, int32_t Run, int32_t Value,
+                       bool bEscape)
 {
     if (!bEscape)
     {
@@ -428,12 +513,14 @@ std::array<double, 64> BlockSamples(const std::vector<int16_t>& Plane, const FLa
     std::array<double, 64> Samples{};
     const uint32_t N = Layout.BlockSize;
     for (uint32_t Y = 0; Y < N; ++Y)
+    {
         for (uint32_t X = 0; X < N; ++X)
         {
             const uint32_t SourceX = std::min(X0 + X, Layout.Width - 1);
             const uint32_t SourceY = std::min(Y0 + Y, Layout.Height - 1);
             Samples[Y * N + X] = Plane[static_cast<size_t>(SourceY) * Layout.Width + SourceX];
         }
+    }
     return Samples;
 }
 
@@ -449,6 +536,7 @@ FIntroBandCode EncodePlane(const std::vector<int16_t>& Plane, const FLayout& Lay
     FIntroBandCode Code;
     int32_t Predictor = 0;
     for (uint32_t MacroRow = 0; MacroRow < Layout.Rows(); ++MacroRow)
+    {
         for (uint32_t MacroColumn = 0; MacroColumn < Layout.Columns(); ++MacroColumn)
         {
             uint8_t Pattern = 0;
@@ -456,9 +544,8 @@ FIntroBandCode EncodePlane(const std::vector<int16_t>& Plane, const FLayout& Lay
             {
                 const uint32_t X0 = MacroColumn * Layout.MacroblockSize + (Block & 1) * N;
                 const uint32_t Y0 = MacroRow * Layout.MacroblockSize + (Block >> 1) * N;
-                const std::array<double, 64> Target =
-                    N == 8 ? ForwardTransform<8>(BlockSamples(Plane, Layout, X0, Y0))
-                           : ForwardTransform<4>(BlockSamples(Plane, Layout, X0, Y0));
+                const std::array<double, 64> Target = N == 8 ? ForwardTransform<8>(BlockSamples(Plane, Layout, X0, Y0))
+                                                             : ForwardTransform<4>(BlockSamples(Plane, Layout, X0, Y0));
                 std::array<int32_t, 64> Coefficients{};
                 std::vector<uint32_t> Symbols;
                 int32_t Last = -1;
@@ -468,7 +555,9 @@ FIntroBandCode EncodePlane(const std::vector<int16_t>& Plane, const FLayout& Lay
                     const double Wanted = Position == 0 ? Target[0] - Predictor : Target[Position];
                     const int32_t Value = Quantiser.Quantise(Position, Wanted);
                     if (Value == 0)
+                    {
                         continue;
+                    }
                     AppendCoefficient(Symbols, Table, static_cast<int32_t>(Index) - Last, Value, bEscapeEverything);
                     Last = static_cast<int32_t>(Index);
                     Coefficients[Position] = Quantiser.Dequantise(Position, Value);
@@ -477,7 +566,9 @@ FIntroBandCode EncodePlane(const std::vector<int16_t>& Plane, const FLayout& Lay
                 if (Symbols.empty())
                 {
                     for (uint32_t Y = 0; Y < N; ++Y)
+                    {
                         std::fill_n(Destination + Y * Layout.Pitch, N, static_cast<int16_t>((Predictor + 1) >> 1));
+                    }
                     continue;
                 }
                 Pattern |= static_cast<uint8_t>(1u << Block);
@@ -486,12 +577,17 @@ FIntroBandCode EncodePlane(const std::vector<int16_t>& Plane, const FLayout& Lay
                 Predictor += Coefficients[0];
                 Coefficients[0] = Predictor;
                 if (N == 8)
+                {
                     InverseTransformBlock(Coefficients.data(), Destination, Layout.Pitch);
+                }
                 else
+                {
                     InverseTransformBlock4(Coefficients.data(), Destination, Layout.Pitch);
+                }
             }
             Code.Patterns.push_back(Pattern);
         }
+    }
     return Code;
 }
 
@@ -499,8 +595,13 @@ uint16_t Checksum(const std::vector<int16_t>& Decoded, const FLayout& Layout)
 {
     uint16_t Sum = 0;
     for (uint32_t Y = 0; Y < Layout.Height; ++Y)
+    {
         for (uint32_t X = 0; X < Layout.Width; ++X)
-            Sum = static_cast<uint16_t>(Sum + static_cast<uint16_t>(Decoded[static_cast<size_t>(Y) * Layout.Pitch + X]));
+        {
+            Sum =
+                static_cast<uint16_t>(Sum + static_cast<uint16_t>(Decoded[static_cast<size_t>(Y) * Layout.Pitch + X]));
+        }
+    }
     return Sum;
 }
 } // namespace
@@ -524,18 +625,29 @@ std::vector<uint8_t> EncodeIntroPicture(const FIntroPlanes& Planes, const FIntro
 {
     std::array<FIntroBandCode, 3> Bands;
     if (Reconstruction)
+    {
         *Reconstruction = FIntroPlanes{Planes.Width, Planes.Height, {}, {}, {}};
+    }
     for (uint32_t Plane = 0; Plane < 3; ++Plane)
     {
         const FLayout Layout = PlaneLayout(Planes.Width, Planes.Height, Plane, Options);
         std::vector<int16_t> Decoded;
-        Bands[Plane] = EncodePlane(Planes.Plane(Plane), Layout, Options.Bands[Plane], Options.bEscapeEverything, Decoded);
+        Bands[Plane] =
+            EncodePlane(Planes.Plane(Plane), Layout, Options.Bands[Plane], Options.bEscapeEverything, Decoded);
         if (Options.bChecksums)
+        {
             Bands[Plane].Checksum = Checksum(Decoded, Layout);
+        }
         if (Reconstruction)
+        {
             for (uint32_t Y = 0; Y < Layout.Height; ++Y)
+            {
                 for (uint32_t X = 0; X < Layout.Width; ++X)
+                {
                     Reconstruction->Plane(Plane).push_back(Decoded[static_cast<size_t>(Y) * Layout.Pitch + X]);
+                }
+            }
+        }
     }
     return EncodeIntroBands(Planes.Width, Planes.Height, Bands, Options);
 }

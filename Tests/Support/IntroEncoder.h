@@ -63,18 +63,18 @@ struct FIntroBandCode
 
 struct FIntroBandOptions
 {
-    uint32_t Quantiser = 0;                                 // 5 bits
-    std::optional<uint32_t> RunValueMap;                    // 0..7, sent when set, else the default map 8
-    std::optional<uint32_t> StoredCodebook;                 // 0..6, sent when set
-    std::optional<std::vector<uint8_t>> CustomCodebook;     // row widths, sent as selector 7
+    uint32_t Quantiser = 0;                             // 5 bits
+    std::optional<uint32_t> RunValueMap;                // 0..7, sent when set, else the default map 8
+    std::optional<uint32_t> StoredCodebook;             // 0..6, sent when set
+    std::optional<std::vector<uint8_t>> CustomCodebook; // row widths, sent as selector 7
     std::vector<std::pair<uint8_t, uint8_t>> Corrections;
-    std::optional<uint32_t> CorrectionCount;                // sent instead of the real count
-    uint32_t ExtraFlags = 0;                                // or-ed into the band flags (0x01, 0x04, 0x20)
+    std::optional<uint32_t> CorrectionCount; // sent instead of the real count
+    uint32_t ExtraFlags = 0;                 // or-ed into the band flags (0x01, 0x04, 0x20)
     bool bTileSize = true;
-    std::optional<uint32_t> TileSize;                       // sent instead of the real size
+    std::optional<uint32_t> TileSize; // sent instead of the real size
     bool bEmptyTile = false;
-    bool bEmptyMacroblock = false;                          // marks the first macroblock empty
-    int32_t ChecksumError = 0;                              // added to the real checksum
+    bool bEmptyMacroblock = false; // marks the first macroblock empty
+    int32_t ChecksumError = 0;     // added to the real checksum
 };
 
 struct FIntroPictureOptions
@@ -97,7 +97,7 @@ struct FIntroPictureOptions
     bool bGopExtensionWords = false;
     uint32_t PictureFlags = 0;
     bool bChecksums = true;
-    bool bEscapeEverything = false;       // every coefficient through the escape
+    bool bEscapeEverything = false; // every coefficient through the escape
     std::array<FIntroBandOptions, 3> Bands;
 };
 

@@ -19,8 +19,12 @@ std::vector<int16_t> Unpadded(const FIntroPlane& Plane)
 {
     std::vector<int16_t> Samples;
     for (uint32_t Y = 0; Y < Plane.Height; ++Y)
+    {
         for (uint32_t X = 0; X < Plane.Width; ++X)
+        {
             Samples.push_back(Plane.Samples[static_cast<size_t>(Y) * Plane.Pitch + X]);
+        }
+    }
     return Samples;
 }
 
@@ -28,7 +32,9 @@ int32_t LargestDifference(const std::vector<int16_t>& A, const std::vector<int16
 {
     int32_t Largest = 0;
     for (size_t Index = 0; Index < std::min(A.size(), B.size()); ++Index)
+    {
         Largest = std::max(Largest, std::abs(A[Index] - B[Index]));
+    }
     return Largest;
 }
 
@@ -36,7 +42,9 @@ double MeanDifference(const std::vector<int16_t>& A, const std::vector<int16_t>&
 {
     double Sum = 0;
     for (size_t Index = 0; Index < std::min(A.size(), B.size()); ++Index)
+    {
         Sum += std::abs(A[Index] - B[Index]);
+    }
     return A.empty() ? 0 : Sum / static_cast<double>(A.size());
 }
 
@@ -44,20 +52,24 @@ double MeanDifference(const std::vector<int16_t>& A, const std::vector<int16_t>&
 // carries these exactly.
 FIntroPlanes BlockyPlanes(uint32_t Width, uint32_t Height)
 {
-    return MakeIntroPlanes(Width, Height, [](uint32_t Plane, uint32_t X, uint32_t Y) {
-        const uint32_t Size = Plane == 0 ? 8 : 4;
-        const uint32_t Cell = (X / Size) * 7 + (Y / Size) * 13 + Plane * 5;
-        return static_cast<int16_t>(static_cast<int32_t>(Cell * 37 % 241) - 120);
-    });
+    return MakeIntroPlanes(Width, Height,
+                           [](uint32_t Plane, uint32_t X, uint32_t Y)
+                           {
+                               const uint32_t Size = Plane == 0 ? 8 : 4;
+                               const uint32_t Cell = (X / Size) * 7 + (Y / Size) * 13 + Plane * 5;
+                               return static_cast<int16_t>(static_cast<int32_t>(Cell * 37 % 241) - 120);
+                           });
 }
 
 FIntroPlanes NoisyPlanes(uint32_t Width, uint32_t Height, uint32_t Seed)
 {
     std::mt19937 Random(Seed);
-    return MakeIntroPlanes(Width, Height, [&Random](uint32_t Plane, uint32_t X, uint32_t Y) {
-        const int32_t Smooth = static_cast<int32_t>((X * 3 + Y * 2 + Plane * 40) % 160) - 80;
-        return static_cast<int16_t>(Smooth + static_cast<int32_t>(Random() % 41) - 20);
-    });
+    return MakeIntroPlanes(Width, Height,
+                           [&Random](uint32_t Plane, uint32_t X, uint32_t Y)
+                           {
+                               const int32_t Smooth = static_cast<int32_t>((X * 3 + Y * 2 + Plane * 40) % 160) - 80;
+                               return static_cast<int16_t>(Smooth + static_cast<int32_t>(Random() % 41) - 20);
+                           });
 }
 
 std::string DecodeError(const std::vector<uint8_t>& Chunk)
@@ -105,7 +117,9 @@ TEST(IntroDecoder, BlockConstantPlanesRoundTripExactly)
             EXPECT_EQ(Decoder.GetPlane(Plane).Height, Size.ChromaHeight);
         }
         for (uint32_t Plane = 0; Plane < 3; ++Plane)
+        {
             EXPECT_EQ(Unpadded(Decoder.GetPlane(Plane)), Planes.Plane(Plane)) << Size.Width << " plane " << Plane;
+        }
     }
 }
 
@@ -175,66 +189,90 @@ TEST_P(IntroRoundTrip, DecodesWhatTheEncoderReconstructed)
 
 INSTANTIATE_TEST_SUITE_P(
     Options, IntroRoundTrip,
-    testing::Values(
-        FRoundTripCase{"Defaults", [](FIntroPictureOptions&) {}, 12, 2},
-        FRoundTripCase{"SingleBlockLumaMacroblocks", [](FIntroPictureOptions& O) { O.bLumaSingleBlockMacroblocks = true; }, 12, 2},
-        FRoundTripCase{"FourBlockChromaMacroblocks", [](FIntroPictureOptions& O) { O.bChromaSingleBlockMacroblocks = false; }, 12, 2},
-        FRoundTripCase{"EveryCoefficientEscaped", [](FIntroPictureOptions& O) { O.bEscapeEverything = true; }, 12, 2},
-        FRoundTripCase{"NoChecksumNoTileSize",
-                       [](FIntroPictureOptions& O) {
-                           O.bChecksums = false;
-                           for (auto& Band : O.Bands)
-                               Band.bTileSize = false;
-                       },
-                       12, 2},
-        FRoundTripCase{"AllHeaderExtras",
-                       [](FIntroPictureOptions& O) {
-                           O.GopFlags = 0x01 | 0x04 | 0x08 | 0x10 | 0x80;
-                           O.bGopExtensionWords = true;
-                           O.PictureFlags = 0x01 | 0x10 | 0x20 | 0x40 | 0x80;
-                           for (auto& Band : O.Bands)
-                               Band.ExtraFlags = 0x20;
-                       },
-                       12, 2},
-        FRoundTripCase{"StoredCodebooksAndMaps",
-                       [](FIntroPictureOptions& O) {
-                           for (uint32_t Plane = 0; Plane < 3; ++Plane)
-                           {
-                               O.Bands[Plane].StoredCodebook = Plane * 3;
-                               O.Bands[Plane].RunValueMap = Plane * 3 + 1;
-                           }
-                       },
-                       12, 2},
-        FRoundTripCase{"CustomCodebook",
-                       [](FIntroPictureOptions& O) {
-                           for (auto& Band : O.Bands)
-                               Band.CustomCodebook = std::vector<uint8_t>{2, 3, 4, 5, 6, 7, 8};
-                       },
-                       12, 2},
-        FRoundTripCase{"Corrections",
-                       [](FIntroPictureOptions& O) {
-                           for (auto& Band : O.Bands)
-                               Band.Corrections = {{0, 11}, {4, 200}, {1, 2}, {3, 3}};
-                       },
-                       12, 2},
-        FRoundTripCase{"SixtyOneCorrections",
-                       [](FIntroPictureOptions& O) {
-                           for (uint8_t Pair = 0; Pair < 61; ++Pair)
-                               O.Bands[0].Corrections.push_back({Pair, static_cast<uint8_t>(255 - Pair)});
-                       },
-                       12, 2},
-        FRoundTripCase{"CoarseQuantiser",
-                       [](FIntroPictureOptions& O) {
-                           for (auto& Band : O.Bands)
-                               Band.Quantiser = 12;
-                       },
-                       40, 6},
-        FRoundTripCase{"QuantiserAboveTheTable",
-                       [](FIntroPictureOptions& O) {
-                           for (auto& Band : O.Bands)
-                               Band.Quantiser = 31;
-                       },
-                       48, 12}),
+    testing::Values(FRoundTripCase{"Defaults", [](FIntroPictureOptions&) {}, 12, 2},
+                    FRoundTripCase{"SingleBlockLumaMacroblocks",
+                                   [](FIntroPictureOptions& O) { O.bLumaSingleBlockMacroblocks = true; }, 12, 2},
+                    FRoundTripCase{"FourBlockChromaMacroblocks",
+                                   [](FIntroPictureOptions& O) { O.bChromaSingleBlockMacroblocks = false; }, 12, 2},
+                    FRoundTripCase{"EveryCoefficientEscaped",
+                                   [](FIntroPictureOptions& O) { O.bEscapeEverything = true; }, 12, 2},
+                    FRoundTripCase{"NoChecksumNoTileSize",
+                                   [](FIntroPictureOptions& O)
+                                   {
+                                       O.bChecksums = false;
+                                       for (auto& Band : O.Bands)
+                                       {
+                                           Band.bTileSize = false;
+                                       }
+                                   },
+                                   12, 2},
+                    FRoundTripCase{"AllHeaderExtras",
+                                   [](FIntroPictureOptions& O)
+                                   {
+                                       O.GopFlags = 0x01 | 0x04 | 0x08 | 0x10 | 0x80;
+                                       O.bGopExtensionWords = true;
+                                       O.PictureFlags = 0x01 | 0x10 | 0x20 | 0x40 | 0x80;
+                                       for (auto& Band : O.Bands)
+                                       {
+                                           Band.ExtraFlags = 0x20;
+                                       }
+                                   },
+                                   12, 2},
+                    FRoundTripCase{"StoredCodebooksAndMaps",
+                                   [](FIntroPictureOptions& O)
+                                   {
+                                       for (uint32_t Plane = 0; Plane < 3; ++Plane)
+                                       {
+                                           O.Bands[Plane].StoredCodebook = Plane * 3;
+                                           O.Bands[Plane].RunValueMap = Plane * 3 + 1;
+                                       }
+                                   },
+                                   12, 2},
+                    FRoundTripCase{"CustomCodebook",
+                                   [](FIntroPictureOptions& O)
+                                   {
+                                       for (auto& Band : O.Bands)
+                                       {
+                                           Band.CustomCodebook = std::vector<uint8_t>{2, 3, 4, 5, 6, 7, 8};
+                                       }
+                                   },
+                                   12, 2},
+                    FRoundTripCase{"Corrections",
+                                   [](FIntroPictureOptions& O)
+                                   {
+                                       for (auto& Band : O.Bands)
+                                       {
+                                           Band.Corrections = {{0, 11}, {4, 200}, {1, 2}, {3, 3}};
+                                       }
+                                   },
+                                   12, 2},
+                    FRoundTripCase{"SixtyOneCorrections",
+                                   [](FIntroPictureOptions& O)
+                                   {
+                                       for (uint8_t Pair = 0; Pair < 61; ++Pair)
+                                       {
+                                           O.Bands[0].Corrections.push_back({Pair, static_cast<uint8_t>(255 - Pair)});
+                                       }
+                                   },
+                                   12, 2},
+                    FRoundTripCase{"CoarseQuantiser",
+                                   [](FIntroPictureOptions& O)
+                                   {
+                                       for (auto& Band : O.Bands)
+                                       {
+                                           Band.Quantiser = 12;
+                                       }
+                                   },
+                                   40, 6},
+                    FRoundTripCase{"QuantiserAboveTheTable",
+                                   [](FIntroPictureOptions& O)
+                                   {
+                                       for (auto& Band : O.Bands)
+                                       {
+                                           Band.Quantiser = 31;
+                                       }
+                                   },
+                                   48, 12}),
     [](const testing::TestParamInfo<FRoundTripCase>& Info) { return std::string(Info.param.Name); });
 
 TEST(IntroDecoder, LargeTileSizesUseTheLongForm)
@@ -304,8 +342,12 @@ TEST(IntroDecoder, EscapeValues)
         const auto Result = Decoder.DecodePicture(SingleBlockPicture({DefaultEscape, 0, Low, 0, DefaultEnd}));
         ASSERT_TRUE(Result) << Result.error();
         for (uint32_t Y = 0; Y < 8; ++Y)
+        {
             for (uint32_t X = 0; X < 8; ++X)
+            {
                 EXPECT_EQ(Decoder.GetPlane(0).Samples[Y * 8 + X], Sample) << Low;
+            }
+        }
     }
     // s3 carries the high bits: v = 1 | (2 << 6) = 129, value 65.
     FIntroDecoder Decoder;
@@ -355,7 +397,8 @@ TEST(IntroDecoder, QuantiserAbove23UsesTheLastScale)
 {
     // A value of 2 at the last 8x8 position: step 29 with scale 60, 28 with
     // scale 57, so quantisers 23 and 31 agree and 22 differs.
-    auto Decode = [](uint32_t Quantiser) {
+    auto Decode = [](uint32_t Quantiser)
+    {
         FIntroPictureOptions Options;
         Options.Bands[0].Quantiser = Quantiser;
         FIntroDecoder Decoder;
@@ -392,7 +435,8 @@ TEST(IntroDecoder, ChecksumOffByOne)
     Options.Bands[2].ChecksumError = -1;
     const std::string Message = DecodeError(EncodeIntroPicture(NoisyPlanes(40, 40, 9), Options));
     std::smatch Match;
-    ASSERT_TRUE(std::regex_match(Message, Match, std::regex("band checksum 0x([0-9a-f]{4}), expected 0x([0-9a-f]{4})"))) << Message;
+    ASSERT_TRUE(std::regex_match(Message, Match, std::regex("band checksum 0x([0-9a-f]{4}), expected 0x([0-9a-f]{4})")))
+        << Message;
     EXPECT_EQ((std::stoi(Match[1].str(), nullptr, 16) - 1) & 0xFFFF, std::stoi(Match[2].str(), nullptr, 16));
 }
 
@@ -445,42 +489,65 @@ std::vector<uint8_t> CutInHalf()
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntroMessage,
     testing::Values(
-        FMessageCase{"StartCode", [] { return WithOptions([](auto& O) { O.StartCode = 0x1E; }); }, "no picture start code"},
-        FMessageCase{"InterPicture", [] { return WithOptions([](auto& O) { O.PictureType = 1; }); }, "only intra pictures are supported"},
-        FMessageCase{"GopFlags40", [] { return WithOptions([](auto& O) { O.GopFlags = 0x40; }); }, "unsupported GOP flags 0x40"},
-        FMessageCase{"GopFlags23", [] { return WithOptions([](auto& O) { O.GopFlags = 0x23; }); }, "unsupported GOP flags 0x23"},
-        FMessageCase{"LumaWavelets", [] { return WithOptions([](auto& O) { O.LumaLevels = 2; }); }, "wavelet bands are not supported"},
-        FMessageCase{"ChromaWavelets", [] { return WithOptions([](auto& O) { O.ChromaLevels = 1; }); }, "wavelet bands are not supported"},
-        FMessageCase{"SizeIndex", [] { return WithOptions([](auto& O) { O.SizeIndex = 3; }); }, "only an explicit picture size is supported"},
+        FMessageCase{"StartCode", [] { return WithOptions([](auto& O) { O.StartCode = 0x1E; }); },
+                     "no picture start code"},
+        FMessageCase{"InterPicture", [] { return WithOptions([](auto& O) { O.PictureType = 1; }); },
+                     "only intra pictures are supported"},
+        FMessageCase{"GopFlags40", [] { return WithOptions([](auto& O) { O.GopFlags = 0x40; }); },
+                     "unsupported GOP flags 0x40"},
+        FMessageCase{"GopFlags23", [] { return WithOptions([](auto& O) { O.GopFlags = 0x23; }); },
+                     "unsupported GOP flags 0x23"},
+        FMessageCase{"LumaWavelets", [] { return WithOptions([](auto& O) { O.LumaLevels = 2; }); },
+                     "wavelet bands are not supported"},
+        FMessageCase{"ChromaWavelets", [] { return WithOptions([](auto& O) { O.ChromaLevels = 1; }); },
+                     "wavelet bands are not supported"},
+        FMessageCase{"SizeIndex", [] { return WithOptions([](auto& O) { O.SizeIndex = 3; }); },
+                     "only an explicit picture size is supported"},
         FMessageCase{"ZeroWidth", [] { return EncodeIntroBands(0, 16, {}); }, "empty picture"},
         FMessageCase{"ZeroHeight", [] { return EncodeIntroBands(16, 0, {}); }, "empty picture"},
-        FMessageCase{"ExtendedTransform", [] { return WithOptions([](auto& O) { O.ExtendedTransform = 1; }); }, "unsupported band layout"},
-        FMessageCase{"SmallLumaBlocks", [] { return WithOptions([](auto& O) { O.bLumaSmallBlocks = true; }); }, "unsupported block sizes"},
-        FMessageCase{"LargeChromaBlocks", [] { return WithOptions([](auto& O) { O.bChromaSmallBlocks = false; }); }, "unsupported block sizes"},
-        FMessageCase{"EmptyBand", [] { return WithOptions([](auto& O) { O.Bands[2].ExtraFlags = 0x01; }); }, "empty band"},
+        FMessageCase{"ExtendedTransform", [] { return WithOptions([](auto& O) { O.ExtendedTransform = 1; }); },
+                     "unsupported band layout"},
+        FMessageCase{"SmallLumaBlocks", [] { return WithOptions([](auto& O) { O.bLumaSmallBlocks = true; }); },
+                     "unsupported block sizes"},
+        FMessageCase{"LargeChromaBlocks", [] { return WithOptions([](auto& O) { O.bChromaSmallBlocks = false; }); },
+                     "unsupported block sizes"},
+        FMessageCase{"EmptyBand", [] { return WithOptions([](auto& O) { O.Bands[2].ExtraFlags = 0x01; }); },
+                     "empty band"},
         FMessageCase{"QuantiserChanges", [] { return WithOptions([](auto& O) { O.Bands[0].ExtraFlags = 0x04; }); },
                      "quantiser changes are not supported"},
         FMessageCase{"TooManyCorrections", [] { return WithOptions([](auto& O) { O.Bands[1].CorrectionCount = 62; }); },
                      "too many corrections"},
-        FMessageCase{"BadCodebook", [] { return WithOptions([](auto& O) { O.Bands[0].CustomCodebook = std::vector<uint8_t>{}; }); },
+        FMessageCase{"BadCodebook",
+                     [] { return WithOptions([](auto& O) { O.Bands[0].CustomCodebook = std::vector<uint8_t>{}; }); },
                      "bad codebook"},
-        FMessageCase{"EmptyTile", [] { return WithOptions([](auto& O) { O.Bands[1].bEmptyTile = true; }); }, "empty tile"},
+        FMessageCase{"EmptyTile", [] { return WithOptions([](auto& O) { O.Bands[1].bEmptyTile = true; }); },
+                     "empty tile"},
         FMessageCase{"EmptyMacroblock", [] { return WithOptions([](auto& O) { O.Bands[0].bEmptyMacroblock = true; }); },
                      "empty macroblock in an intra picture"},
         FMessageCase{"SymbolBeyond255",
-                     [] {
+                     []
+                     {
                          FIntroPictureOptions Options;
                          Options.Bands[0].CustomCodebook = std::vector<uint8_t>{8, 8};
                          return SingleBlockPicture({300}, Options);
                      },
                      "bad block symbol"},
         FMessageCase{"ChunkEndsInsideABlock", [] { return CutInHalf(); }, "bad block symbol"},
-        FMessageCase{"RunPastTheBlock", [] { return SingleBlockPicture({DefaultEscape, 60, 1, 0, DefaultEscape, 3, 1, 0, DefaultEnd}); },
-                     "block runs past its end"},
-        FMessageCase{"RunOf65", [] { return SingleBlockPicture({DefaultEscape, 64, 1, 0, DefaultEnd}); }, "block runs past its end"},
-        FMessageCase{"TileSizeDisagrees", [] { return WithOptions([](auto& O) { O.Bands[1].TileSize = 3; }); }, "tile size mismatch"},
-        FMessageCase{"BandOverrunsTheChunk",
+        FMessageCase{"RunPastTheBlock",
                      [] {
+                         return SingleBlockPicture({DefaultEscape, 60, 1, 0, DefaultEscape, 3, 1, 0, DefaultEnd});
+                     },
+                     "block runs past its end"},
+        FMessageCase{"RunOf65",
+                     [] {
+                         return SingleBlockPicture({DefaultEscape, 64, 1, 0, DefaultEnd});
+                     },
+                     "block runs past its end"},
+        FMessageCase{"TileSizeDisagrees", [] { return WithOptions([](auto& O) { O.Bands[1].TileSize = 3; }); },
+                     "tile size mismatch"},
+        FMessageCase{"BandOverrunsTheChunk",
+                     []
+                     {
                          // All blocks uncoded: the macroblock bits run out past the end.
                          FIntroPictureOptions Options;
                          std::array<FIntroBandCode, 3> Bands;

@@ -26,12 +26,15 @@ namespace
 FIntroPlanes TexturedPlanes(uint32_t Width, uint32_t Height, uint32_t Seed)
 {
     std::mt19937 Random(Seed);
-    return MakeIntroPlanes(Width, Height, [&Random, Seed](uint32_t Plane, uint32_t X, uint32_t Y) {
-        const int32_t Smooth = static_cast<int32_t>((X * (3 + Seed) + Y * 2 + Plane * 40) % 160) - 80;
-        const int32_t Noise = static_cast<int32_t>(Random() % 61) - 30;
-        const bool bSpike = Random() % 23 == 0;
-        return static_cast<int16_t>(bSpike ? (Random() % 2 ? 180 : -180) : Smooth + Noise);
-    });
+    return MakeIntroPlanes(Width, Height,
+                           [&Random, Seed](uint32_t Plane, uint32_t X, uint32_t Y)
+                           {
+                               const int32_t Smooth =
+                                   static_cast<int32_t>((X * (3 + Seed) + Y * 2 + Plane * 40) % 160) - 80;
+                               const int32_t Noise = static_cast<int32_t>(Random() % 61) - 30;
+                               const bool bSpike = Random() % 23 == 0;
+                               return static_cast<int16_t>(bSpike ? (Random() % 2 ? 180 : -180) : Smooth + Noise);
+                           });
 }
 
 // The 8-bit picture of one decoded plane, as the player shows it.
@@ -39,8 +42,13 @@ std::vector<uint8_t> PictureBytes(const FIntroPlane& Plane)
 {
     std::vector<uint8_t> Bytes;
     for (uint32_t Y = 0; Y < Plane.Height; ++Y)
+    {
         for (uint32_t X = 0; X < Plane.Width; ++X)
-            Bytes.push_back(static_cast<uint8_t>(std::clamp(Plane.Samples[static_cast<size_t>(Y) * Plane.Pitch + X] + 128, 0, 255)));
+        {
+            Bytes.push_back(static_cast<uint8_t>(
+                std::clamp(Plane.Samples[static_cast<size_t>(Y) * Plane.Pitch + X] + 128, 0, 255)));
+        }
+    }
     return Bytes;
 }
 
@@ -122,41 +130,49 @@ TEST_P(IntroReferenceDecoder, DecodesOurFilmsToOurPlanes)
 
 INSTANTIATE_TEST_SUITE_P(
     Films, IntroReferenceDecoder,
-    testing::Values(
-        FFilmCase{"DefaultMapsAndCodebook", 64, 48, [](FIntroPictureOptions&, uint32_t) {}},
-        // Sizes that are not multiples of the macroblocks, nor of 4 for chroma.
-        FFilmCase{"PaddedPlanes", 70, 42, [](FIntroPictureOptions&, uint32_t) {}},
-        // Picture i codes its planes with maps i, i + 3 and i + 6 (mod 9): all nine maps, each on every plane;
-        // map 8 is the default, which the band header does not name.
-        FFilmCase{"EveryMapOnEveryPlane", 48, 32,
-                  [](FIntroPictureOptions& Options, uint32_t Index) {
-                      for (uint32_t Plane = 0; Plane < 3; ++Plane)
-                      {
-                          const uint32_t Map = (Index + Plane * 3) % 9;
-                          if (Map != IntroTables::DefaultRunValueMap)
-                              Options.Bands[Plane].RunValueMap = Map;
-                      }
-                  }},
-        FFilmCase{"QuantisersCodebooksAndCorrections", 48, 32,
-                  [](FIntroPictureOptions& Options, uint32_t Index) {
-                      for (uint32_t Plane = 0; Plane < 3; ++Plane)
-                      {
-                          FIntroBandOptions& Band = Options.Bands[Plane];
-                          Band.Quantiser = (Index * 5 + Plane * 7) % 32;
-                          if (Index % 3 == 1)
-                              Band.StoredCodebook = (Index + Plane) % 7;
-                          if (Index % 3 == 2)
-                              Band.CustomCodebook = std::vector<uint8_t>{3, 4, 5, 6, 7, 7};
-                          // Exchanges that move the end of block and the escape of the default map.
-                          Band.Corrections = {{4, 20}, {11, 3}, {0, 1}};
-                      }
-                  }},
-        FFilmCase{"EveryCoefficientEscapedWithHeaderExtras", 48, 32,
-                  [](FIntroPictureOptions& Options, uint32_t Index) {
-                      Options.bEscapeEverything = Index % 2 == 0;
-                      Options.bChecksums = Index % 2 == 1;
-                      Options.PictureFlags = 0x80 | 0x20;
-                      Options.GopFlags = 0x01;
-                  }}),
+    testing::Values(FFilmCase{"DefaultMapsAndCodebook", 64, 48, [](FIntroPictureOptions&, uint32_t) {}},
+                    // Sizes that are not multiples of the macroblocks, nor of 4 for chroma.
+                    FFilmCase{"PaddedPlanes", 70, 42, [](FIntroPictureOptions&, uint32_t) {}},
+                    // Picture i codes its planes with maps i, i + 3 and i + 6 (mod 9): all nine maps, each on every
+                    // plane; map 8 is the default, which the band header does not name.
+                    FFilmCase{"EveryMapOnEveryPlane", 48, 32,
+                              [](FIntroPictureOptions& Options, uint32_t Index)
+                              {
+                                  for (uint32_t Plane = 0; Plane < 3; ++Plane)
+                                  {
+                                      const uint32_t Map = (Index + Plane * 3) % 9;
+                                      if (Map != IntroTables::DefaultRunValueMap)
+                                      {
+                                          Options.Bands[Plane].RunValueMap = Map;
+                                      }
+                                  }
+                              }},
+                    FFilmCase{"QuantisersCodebooksAndCorrections", 48, 32,
+                              [](FIntroPictureOptions& Options, uint32_t Index)
+                              {
+                                  for (uint32_t Plane = 0; Plane < 3; ++Plane)
+                                  {
+                                      FIntroBandOptions& Band = Options.Bands[Plane];
+                                      Band.Quantiser = (Index * 5 + Plane * 7) % 32;
+                                      if (Index % 3 == 1)
+                                      {
+                                          Band.StoredCodebook = (Index + Plane) % 7;
+                                      }
+                                      if (Index % 3 == 2)
+                                      {
+                                          Band.CustomCodebook = std::vector<uint8_t>{3, 4, 5, 6, 7, 7};
+                                      }
+                                      // Exchanges that move the end of block and the escape of the default map.
+                                      Band.Corrections = {{4, 20}, {11, 3}, {0, 1}};
+                                  }
+                              }},
+                    FFilmCase{"EveryCoefficientEscapedWithHeaderExtras", 48, 32,
+                              [](FIntroPictureOptions& Options, uint32_t Index)
+                              {
+                                  Options.bEscapeEverything = Index % 2 == 0;
+                                  Options.bChecksums = Index % 2 == 1;
+                                  Options.PictureFlags = 0x80 | 0x20;
+                                  Options.GopFlags = 0x01;
+                              }}),
     [](const testing::TestParamInfo<FFilmCase>& Info) { return std::string(Info.param.Name); });
 } // namespace

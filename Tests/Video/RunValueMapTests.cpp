@@ -37,7 +37,9 @@ std::vector<FPublishedMap> ReadPublishedMaps()
         std::istringstream Fields(Line);
         std::string First;
         if (!(Fields >> First) || First.starts_with('#'))
+        {
             continue;
+        }
         if (First == "map")
         {
             uint32_t Index = 0;
@@ -95,7 +97,9 @@ TEST(IntroTables, StoredRunValueMapsExpandToThePublishedTables)
             EXPECT_EQ(Entry.bEndOfBlock, Symbol == Map.EndOfBlockSymbol) << "map " << Index << " symbol " << Symbol;
             EXPECT_EQ(Entry.bEscape, Symbol == Map.EscapeSymbol) << "map " << Index << " symbol " << Symbol;
             if (Entry.bEndOfBlock || Entry.bEscape)
+            {
                 continue;
+            }
             EXPECT_EQ(Map.Runs[Symbol], Entry.Run) << "map " << Index << " symbol " << Symbol;
             EXPECT_EQ(Map.Values[Symbol], Entry.Value) << "map " << Index << " symbol " << Symbol;
         }

@@ -95,6 +95,9 @@ struct FPlacedObject
     bool bOnlyBase = false;
     // Fine heading (1-based) of objects turning in finer steps; 0 = by Dir.
     int32_t Heading = 0;
+    // Aim direction 1..24 of a mobile object's gun; 0 = none. Written by
+    // the level loop, read by the scene.
+    int32_t AimDirection = 0;
     // Own index in PlacedObjects for objects of the level text; -1 otherwise.
     int64_t Index = -1;
     std::string SubType;

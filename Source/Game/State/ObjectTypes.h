@@ -184,6 +184,8 @@ struct FMobilePart
     uint8_t bHeadingChanged = 0;
     uint8_t bFireNow = 0;
     int32_t BankingLevel = 0;
+    // A helicopter's rotor speed, moved toward its target by the scene.
+    int32_t RotorCounter = 0;
 };
 
 struct FGeneratorPart

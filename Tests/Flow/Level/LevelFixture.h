@@ -1,0 +1,99 @@
+#pragma once
+
+// A level of the synthetic game folder set up headless (the renderer only
+// records), with helpers to put the craft somewhere and run frames.
+
+#include "Core/Directions.h"
+#include "Flow/Level/LevelState.h"
+#include "Flow/Level/LevelStep.h"
+#include "Render/Renderer.h"
+#include "Support/DemoGame/DemoGame.h"
+#include "Support/DemoGame/DemoGameEntries.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace LevelTest
+{
+inline const FResourceArchive& DemoArchive()
+{
+    static const FResourceArchive Archive = [] {
+        FResourceArchive Opened;
+        Opened.Open(DemoGameFolder() / DemoGame::DataArchiveFile);
+        return Opened;
+    }();
+    return Archive;
+}
+
+inline std::string LevelPath(size_t Index)
+{
+    const DemoGame::FCampaignLevel& Level = DemoGame::CampaignLevels[Index];
+    return std::string(Level.Zone) + "\\" + std::string(Level.File);
+}
+
+struct FLevelRun
+{
+    FRenderer Renderer;
+    std::unique_ptr<FLevelState> State;
+    std::vector<FSessionSnapshot> Written;
+
+    explicit FLevelRun(FLevelSetUpInput Input, bool bWriteSucceeds = true)
+    {
+        Renderer.StartRecording();
+        Input.WriteSession = [this, bWriteSucceeds](const FSessionSnapshot& Session, const FLevelState&, bool) {
+            Written.push_back(Session);
+            return bWriteSucceeds;
+        };
+        auto Made = SetUpLevel(Renderer, DemoArchive(), std::move(Input));
+        if (!Made)
+        {
+            ADD_FAILURE() << Made.error();
+            return;
+        }
+        State = std::move(*Made);
+    }
+
+    static FLevelSetUpInput Level(size_t Index)
+    {
+        FLevelSetUpInput Input;
+        Input.LevelPath = LevelPath(Index);
+        return Input;
+    }
+
+    FLevelPlayer& Local() { return State->Local(); }
+    FMotionState& Motion() { return *State->Local().Motion; }
+
+    void Frames(uint32_t Count, uint32_t Ms = 16)
+    {
+        for (uint32_t I = 0; I < Count; ++I)
+        {
+            StepLevel(*State, Ms);
+        }
+    }
+
+    // Puts the craft at a level-pixel point, at rest.
+    void PlaceCraft(FVector2 Position)
+    {
+        FMotionState& M = Motion();
+        M.Position = Position;
+        M.PrevPosition = Position;
+        M.WorldPosition = ScreenToWorld(Position);
+        M.Inertia = {};
+        M.Thrust = 0.0f;
+    }
+
+    std::optional<size_t> FindPlaced(std::string_view ClassName) const
+    {
+        for (size_t I = 0; I < State->Level.PlacedObjects.size(); ++I)
+        {
+            if (State->Level.PlacedObjects[I].ClassName == ClassName)
+            {
+                return I;
+            }
+        }
+        return std::nullopt;
+    }
+};
+} // namespace LevelTest

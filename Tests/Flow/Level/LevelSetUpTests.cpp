@@ -1,0 +1,86 @@
+#include "Flow/Level/LevelState.h"
+#include "Flow/Level/LevelStep.h"
+#include "Render/Renderer.h"
+#include "Support/LevelBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct FBuiltLevel
+{
+    FResourceArchive Archive;
+    FRenderer Renderer;
+    std::unique_ptr<FLevelState> State;
+    int Writes = 0;
+
+    explicit FBuiltLevel(const Fixture::FLevelBuilder& Builder) : Archive(Builder.Open())
+    {
+        Renderer.StartRecording();
+        FLevelSetUpInput Input;
+        Input.LevelPath = Builder.LevelPath();
+        Input.WriteSession = [this](const FSessionSnapshot&, const FLevelState&, bool) { return ++Writes > 0; };
+        auto Made = SetUpLevel(Renderer, Archive, std::move(Input));
+        if (Made)
+        {
+            State = std::move(*Made);
+        }
+        else
+        {
+            ADD_FAILURE() << Made.error();
+        }
+    }
+};
+} // namespace
+
+// Without a placed craft the set-up skips the craft and the world but still
+// runs every later step: the level runs with a free camera.
+TEST(LevelSetUp, ALevelWithoutAPlayerRunsWithAFreeCamera)
+{
+    Fixture::FLevelBuilder Builder;
+    Builder.Grid(30, 40).NoPlayerStart();
+    FBuiltLevel Level(Builder);
+    ASSERT_TRUE(Level.State);
+    FLevelState& State = *Level.State;
+    EXPECT_FALSE(State.Local().HasPlacedObject());
+    EXPECT_FALSE(State.Local().Motion.has_value());
+    EXPECT_FALSE(State.World.has_value());
+    EXPECT_EQ(Level.Writes, 1);
+    ASSERT_TRUE(State.CurrentSession.has_value());
+    EXPECT_EQ(State.CurrentSession->PlayTimeMs, 0u);
+    EXPECT_EQ(State.CameraX, 0.0);
+    EXPECT_EQ(State.CameraY, 0.0);
+    State.bCameraDown = true;
+    StepLevel(State, 500);
+    EXPECT_NEAR(State.CameraY, 300.0, 1e-9);
+}
+
+// The builder's craft class has no weight: its motion cannot be parsed.
+TEST(LevelSetUp, AnUncontrollableCraftLeavesNoWorldButTheLevelRuns)
+{
+    Fixture::FLevelBuilder Builder;
+    Builder.Grid(30, 40).PlayerStart(300.0f, 300.0f);
+    FBuiltLevel Level(Builder);
+    ASSERT_TRUE(Level.State);
+    FLevelState& State = *Level.State;
+    EXPECT_TRUE(State.Local().HasPlacedObject());
+    EXPECT_FALSE(State.Local().Motion.has_value());
+    EXPECT_FALSE(State.World.has_value());
+    EXPECT_EQ(Level.Writes, 1);
+    EXPECT_TRUE(State.SavingPlots.empty());
+    EXPECT_EQ(State.CameraX, 300.0 - 320.0);
+    StepLevel(State, 100);
+}
+
+TEST(LevelSetUp, AMissingLevelIsAnError)
+{
+    Fixture::FLevelBuilder Builder;
+    const FResourceArchive Archive = Builder.Open();
+    FRenderer Renderer;
+    Renderer.StartRecording();
+    FLevelSetUpInput Input;
+    Input.LevelPath = "cave\\nowhere";
+    const auto Made = SetUpLevel(Renderer, Archive, std::move(Input));
+    ASSERT_FALSE(Made.has_value());
+    EXPECT_TRUE(Made.error().starts_with("Cannot load level: ")) << Made.error();
+}

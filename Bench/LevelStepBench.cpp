@@ -65,6 +65,14 @@ void GrowToGoal(FLevelState& State)
     }
 }
 
+// One measured frame; a function of its own so that an instruction count
+// can be taken of it alone (callgrind --toggle-collect=RunFrame*).
+[[gnu::noinline]] void RunFrame(FLevelState& State)
+{
+    StepLevel(State, RefreshPeriodMs);
+    UpdateSceneSprites(State.Scene, State.Level, State.Legs, State.Lifts, State.Animators);
+}
+
 void BM_StepLevelAndScene(benchmark::State& Bench)
 {
     FResourceArchive Archive;
@@ -90,8 +98,7 @@ void BM_StepLevelAndScene(benchmark::State& Bench)
     for (auto _ : Bench)
     {
         State.Actions.bLeft = (++Frame % 64) < 16;
-        StepLevel(State, RefreshPeriodMs);
-        UpdateSceneSprites(State.Scene, State.Level, State.Legs, State.Lifts, State.Animators);
+        RunFrame(State);
         benchmark::DoNotOptimize(State.Scene.Sprites.data());
     }
     Bench.counters["objects"] = static_cast<double>(State.Objects.size());

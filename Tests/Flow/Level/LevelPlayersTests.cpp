@@ -13,19 +13,25 @@ TEST(LevelPlayers, CheatsRefillWhatTheySay)
     Base.Ammo = {{"shell", 0.0f, 40.0f}, {"laser", 1.0f, 200.0f}};
     struct FCase
     {
-        FCheats Cheats;
+        bool FCheats::*Switch;
         float Energy, Shield, Cash, Shells, Laser;
     };
     const FCase Cases[] = {
-        {{}, 3, 1, 12, 0, 1},
-        {{.bGodMode = true}, 100, 50, 12, 0, 1},
-        {{.bInfiniteAmmo = true}, 3, 1, 12, 0, 200},
-        {{.bInfiniteMoney = true}, 3, 1, 999999, 0, 1},
+        {nullptr, 3, 1, 12, 0, 1},
+        {&FCheats::bGodMode, 100, 50, 12, 0, 1},
+        {&FCheats::bInfiniteAmmo, 3, 1, 12, 0, 200},
+        {&FCheats::bInfiniteMoney, 3, 1, 999999, 0, 1},
+        {&FCheats::bAllWeapons, 3, 1, 12, 0, 1},
     };
     for (const FCase& Case : Cases)
     {
+        FCheats Cheats;
+        if (Case.Switch)
+        {
+            Cheats.*Case.Switch = true;
+        }
         FPlayerState State = Base;
-        ApplyCheats(Case.Cheats, State);
+        ApplyCheats(Cheats, State);
         EXPECT_EQ(std::make_tuple(State.Energy, State.Shield, State.Cash, State.Ammo[0].Count, State.Ammo[1].Count),
                   std::make_tuple(Case.Energy, Case.Shield, Case.Cash, Case.Shells, Case.Laser));
     }

@@ -3,8 +3,8 @@
 // (16 ms) and the scene update that follows it. The goal is under 1 ms.
 #include "Flow/Level/LevelState.h"
 #include "Flow/Level/LevelStep.h"
-#include "Game/State/ObjectBuild.h"
 #include "Game/Level/LevelLoader.h"
+#include "Game/State/ObjectBuild.h"
 #include "Render/Renderer.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/DemoGame/DemoGameEntries.h"

@@ -190,8 +190,8 @@ void PreloadWorldGafs(FLevelState& State, FRenderer& Renderer, const FResourceAr
     }
 }
 
-void SetUpWorld(FLevelState& State, FRenderer& Renderer, const FResourceArchive& Archive,
-                const FLevelSetUpInput& Input, const std::vector<std::vector<uint64_t>>& CarriedItems)
+void SetUpWorld(FLevelState& State, FRenderer& Renderer, const FResourceArchive& Archive, const FLevelSetUpInput& Input,
+                const std::vector<std::vector<uint64_t>>& CarriedItems)
 {
     FLevelPlayer& Player = State.Local();
     std::expected<FWorld, std::string> World =
@@ -308,8 +308,9 @@ void SpawnRemotePlayer(FLevelState& State, uint8_t Number, std::string Name, FVe
     State.Players.push_back(std::move(Player));
 }
 
-std::expected<std::unique_ptr<FLevelState>, std::string>
-SetUpLevel(FRenderer& Renderer, const FResourceArchive& Archive, FLevelSetUpInput Input)
+std::expected<std::unique_ptr<FLevelState>, std::string> SetUpLevel(FRenderer& Renderer,
+                                                                    const FResourceArchive& Archive,
+                                                                    FLevelSetUpInput Input)
 {
     auto State = std::make_unique<FLevelState>();
     State->LevelPath = Input.LevelPath;

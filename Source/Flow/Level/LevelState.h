@@ -137,8 +137,9 @@ struct FLevelState
 // Builds the level in its fixed order. Fails only when a saved session or
 // the level cannot be read or the scene cannot be built; every other
 // problem is one line on the error stream and the level runs with less.
-std::expected<std::unique_ptr<FLevelState>, std::string>
-SetUpLevel(FRenderer& Renderer, const FResourceArchive& Archive, FLevelSetUpInput Input);
+std::expected<std::unique_ptr<FLevelState>, std::string> SetUpLevel(FRenderer& Renderer,
+                                                                    const FResourceArchive& Archive,
+                                                                    FLevelSetUpInput Input);
 
 // The co-op dummy: a follower craft of the local player's class.
 void SpawnRemotePlayer(FLevelState& State, uint8_t Number, std::string Name, FVector2 Position);

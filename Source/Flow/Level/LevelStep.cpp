@@ -28,8 +28,7 @@ constexpr int32_t FlashIntervalMs = 250;
 
 FSteeringKeys KeysOf(const FSteeringInput& Input)
 {
-    return {Input.bForward, Input.bBackward, Input.bTurnLeft, Input.bTurnRight, Input.bStrafeLeft,
-            Input.bStrafeRight};
+    return {Input.bForward, Input.bBackward, Input.bTurnLeft, Input.bTurnRight, Input.bStrafeLeft, Input.bStrafeRight};
 }
 
 bool IsLocalBlocked(const FLevelState& State)
@@ -49,8 +48,10 @@ FSteeringInput SteeringFor(FLevelState& State, size_t Index)
     {
         return {};
     }
-    const FSteeringView View{*Player.Motion, State.Settings.bAbsoluteCommand, State.bDemo, State.CameraX,
-                             State.CameraY, State.ViewWidth, &State.Level, State.Terrain ? &*State.Terrain : nullptr,
+    const FSteeringView View{*Player.Motion, State.Settings.bAbsoluteCommand,
+                             State.bDemo,    State.CameraX,
+                             State.CameraY,  State.ViewWidth,
+                             &State.Level,   State.Terrain ? &*State.Terrain : nullptr,
                              State.Objects};
     return ReadPlayerSteering(State.Steering, State.Actions, View);
 }
@@ -70,8 +71,8 @@ void StepCraft(FLevelState& State, size_t Index, uint32_t Ms, FMessageList& Scra
     {
         if (!Player.bRemote)
         {
-            StepMotion(Motion, *Player.MotionProperties, {}, Ms, *State.Terrain, State.Level, State.Objects,
-                       nullptr, nullptr);
+            StepMotion(Motion, *Player.MotionProperties, {}, Ms, *State.Terrain, State.Level, State.Objects, nullptr,
+                       nullptr);
         }
         return;
     }
@@ -95,8 +96,8 @@ void StepCraft(FLevelState& State, size_t Index, uint32_t Ms, FMessageList& Scra
         Props.SpeedMax *= Input.SpeedFactor;
         Command.Strafe *= Input.SpeedFactor;
     }
-    if (FObject* Hit = StepMotion(Motion, Props, Command, Ms, *State.Terrain, State.Level, State.Objects, nullptr,
-                                  nullptr))
+    if (FObject* Hit =
+            StepMotion(Motion, Props, Command, Ms, *State.Terrain, State.Level, State.Objects, nullptr, nullptr))
     {
         TouchLiftGate(State.Lifts, *Hit, Motion, State.Local().State, Messages);
     }
@@ -223,8 +224,7 @@ void StepEnergyAndDeaths(FLevelState& State, const std::vector<FFigures>& Before
             const float Damage = (Then.Energy - Figures.Energy) + (Then.Shield - Figures.Shield);
             if (Damage > 0.0f)
             {
-                const float Strength =
-                    std::clamp(Damage / std::max(Figures.ShieldMax * 0.25f, 1.0f), 0.35f, 1.0f);
+                const float Strength = std::clamp(Damage / std::max(Figures.ShieldMax * 0.25f, 1.0f), 0.35f, 1.0f);
                 State.AberrationStrength = std::max(State.AberrationStrength, Strength);
             }
             if (!State.bDemo)
@@ -286,8 +286,8 @@ void StepFastKills(FLevelState& State, uint32_t Ms)
             if (I == 0)
             {
                 FMessage Message;
-                Message.Text = FormatText("Well done %s !!!\nFast Kill Bonus +%d $",
-                                          {State.Settings.SessionName, Bonus});
+                Message.Text =
+                    FormatText("Well done %s !!!\nFast Kill Bonus +%d $", {State.Settings.SessionName, Bonus});
                 Message.X = 100;
                 Message.Y = 138;
                 Message.LifeMs = 8000;
@@ -388,8 +388,8 @@ void TakeBirths(FLevelState& State, FRenderer* Renderer, const FResourceArchive*
 
 void StepPickupsAndPlots(FLevelState& State)
 {
-    const uint64_t ActiveCount = static_cast<uint64_t>(std::ranges::count_if(
-        State.Players, [](const FLevelPlayer& Player) { return Player.IsActive(); }));
+    const uint64_t ActiveCount = static_cast<uint64_t>(
+        std::ranges::count_if(State.Players, [](const FLevelPlayer& Player) { return Player.IsActive(); }));
     for (size_t I = 0; I < State.Players.size(); ++I)
     {
         FLevelPlayer& Player = State.Players[I];
@@ -397,10 +397,10 @@ void StepPickupsAndPlots(FLevelState& State)
         {
             continue;
         }
-        Player.Pickups += static_cast<uint32_t>(CollectPickups(
-            *Player.Motion, *Player.MotionProperties, Player.State, State.Items, State.Level,
-            I == 0 ? State.Messages : Player.Messages, State.World ? &*State.World : nullptr, Player.ObjectId,
-            ActiveCount, I == 0 ? nullptr : &State.Local().State));
+        Player.Pickups += static_cast<uint32_t>(
+            CollectPickups(*Player.Motion, *Player.MotionProperties, Player.State, State.Items, State.Level,
+                           I == 0 ? State.Messages : Player.Messages, State.World ? &*State.World : nullptr,
+                           Player.ObjectId, ActiveCount, I == 0 ? nullptr : &State.Local().State));
     }
     FLevelPlayer& Local = State.Local();
     if (!Local.IsActive() || !Local.MotionProperties)
@@ -408,8 +408,7 @@ void StepPickupsAndPlots(FLevelState& State)
         return;
     }
     if (UpdateSavingPlots(State.Saving, State.SavingPlots, State.Level, *Local.Motion, Local.MotionProperties->Radius,
-                          Local.State, State.Messages, static_cast<int32_t>(State.ClockMs),
-                          State.Settings.SessionName))
+                          Local.State, State.Messages, static_cast<int32_t>(State.ClockMs), State.Settings.SessionName))
     {
         SyncPlacedPositions(State);
         State.PendingSession = SnapshotSession(State);
@@ -510,8 +509,8 @@ bool StepLevelOnce(FLevelState& State, uint32_t Ms)
     if (bObjectStep)
     {
         FLiftGate* Lift = UpdateLiftsAndGates(State.Lifts, State.Level, State.Objects, Refs, Elapsed, State.Messages);
-        const size_t Active = static_cast<size_t>(std::ranges::count_if(
-            State.Players, [](const FLevelPlayer& Player) { return Player.IsActive(); }));
+        const size_t Active = static_cast<size_t>(
+            std::ranges::count_if(State.Players, [](const FLevelPlayer& Player) { return Player.IsActive(); }));
         if (Lift && !State.PendingNextLevel && !Local.IsDead() && !bCoopClient && Active <= 1)
         {
             RideLift(State, *Lift);
@@ -549,10 +548,9 @@ bool StepLevelOnce(FLevelState& State, uint32_t Ms)
     }
     State.Messages.Update(Ms, static_cast<int32_t>(std::floor(State.CameraX)),
                           static_cast<int32_t>(std::floor(State.CameraY)));
-    const FTileWindow Window =
-        GetVisibleTileWindow(static_cast<int32_t>(std::floor(State.CameraX)),
-                             static_cast<int32_t>(std::floor(State.CameraY)), static_cast<int32_t>(State.ViewWidth),
-                             State.Level);
+    const FTileWindow Window = GetVisibleTileWindow(static_cast<int32_t>(std::floor(State.CameraX)),
+                                                    static_cast<int32_t>(std::floor(State.CameraY)),
+                                                    static_cast<int32_t>(State.ViewWidth), State.Level);
     if (World)
     {
         UpdateBounce(*World, State.Level, State.Objects, Elapsed,

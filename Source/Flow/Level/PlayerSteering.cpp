@@ -39,10 +39,10 @@ float Length(FVector2 V)
 void SteerByMouse(FSteeringInput& Input, const FSteeringActions& Actions, const FSteeringView& View)
 {
     const FMotionState& Craft = View.Craft;
-    const int64_t Dx = Actions.Cursor.first + static_cast<int64_t>(std::floor(View.CameraX)) -
-                       static_cast<int64_t>(Craft.Position.X);
-    const int64_t Dy = Actions.Cursor.second + static_cast<int64_t>(std::floor(View.CameraY)) -
-                       static_cast<int64_t>(Craft.Position.Y);
+    const int64_t Dx =
+        Actions.Cursor.first + static_cast<int64_t>(std::floor(View.CameraX)) - static_cast<int64_t>(Craft.Position.X);
+    const int64_t Dy =
+        Actions.Cursor.second + static_cast<int64_t>(std::floor(View.CameraY)) - static_cast<int64_t>(Craft.Position.Y);
     if (Dx == 0 && Dy == 0)
     {
         return;
@@ -175,8 +175,8 @@ FSteeringInput ReadPlayerSteering(FSteeringState& State, const FSteeringActions&
         State.LastMouseMoveMs = Actions.ClockMs;
     }
     State.LastCursor = Actions.Cursor;
-    if ((Actions.bLeft && !Actions.bStrafeLeft) || (Actions.bRight && !Actions.bStrafeRight) ||
-        View.bAbsoluteCommand || View.bDemo)
+    if ((Actions.bLeft && !Actions.bStrafeLeft) || (Actions.bRight && !Actions.bStrafeRight) || View.bAbsoluteCommand ||
+        View.bDemo)
     {
         State.bMouseSteering = false;
     }
@@ -264,17 +264,17 @@ bool IsAimTargetUsable(const FObject& Object, const FSteeringView& View)
 
 std::optional<FVector2> FindAimTarget(FSteeringState& State, const FSteeringView& View, FVector2 Aim)
 {
-    auto OffsetTo = [&](const FObject& Object) {
+    auto OffsetTo = [&](const FObject& Object)
+    {
         return FVector2{Object.Motion.Position.X - View.Craft.Position.X,
                         Object.Motion.Position.Y - View.Craft.Position.Y};
     };
-    auto Cosine = [&](FVector2 V) {
+    auto Cosine = [&](FVector2 V)
+    {
         const float Lengths = Length(V) * Length(Aim);
         return Lengths > 0.0f ? (V.X * Aim.X + V.Y * Aim.Y) / Lengths : -1.0f;
     };
-    const auto Find = [&](uint64_t Index) {
-        return std::ranges::find(View.Objects, Index, &FObject::PlacedIndex);
-    };
+    const auto Find = [&](uint64_t Index) { return std::ranges::find(View.Objects, Index, &FObject::PlacedIndex); };
     if (State.AimLock)
     {
         const auto Locked = Find(*State.AimLock);

@@ -406,8 +406,7 @@ std::optional<FSceneAnimator> MakeSceneAnimator(const FSceneSprite& Sprite, cons
         return std::nullopt;
     }
     const uint64_t Chosen = PickObjectAnimation(Placed, false);
-    if (Chosen >= Animations.size() || Animations[Chosen].Frames.size() < 2 ||
-        !(Animations[Chosen].Flags & LoopFlag))
+    if (Chosen >= Animations.size() || Animations[Chosen].Frames.size() < 2 || !(Animations[Chosen].Flags & LoopFlag))
     {
         return std::nullopt;
     }
@@ -431,8 +430,7 @@ std::vector<FSceneAnimator> CollectSceneAnimators(const FLevelScene& Scene, cons
     return Animators;
 }
 
-void SyncSceneAnimators(std::span<FSceneAnimator> Animators, const FLevelScene& Scene,
-                        std::span<const FObject> Objects)
+void SyncSceneAnimators(std::span<FSceneAnimator> Animators, const FLevelScene& Scene, std::span<const FObject> Objects)
 {
     for (FSceneAnimator& Animator : Animators)
     {
@@ -469,9 +467,9 @@ void AdvanceSceneAnimators(std::span<FSceneAnimator> Animators, const FLevelScen
         {
             continue;
         }
-        const FSoundSource Source = MakeSoundSource(Placed.X, Placed.Y, Placed.Altitude,
-                                                    Placed.Class.Get("Sample-channel-range"),
-                                                    Placed.Class.Get("Sample-channel-priority"));
+        const FSoundSource Source =
+            MakeSoundSource(Placed.X, Placed.Y, Placed.Altitude, Placed.Class.Get("Sample-channel-range"),
+                            Placed.Class.Get("Sample-channel-priority"));
         Animator.State.Advance(*Animation, static_cast<int32_t>(ElapsedMs), Source);
     }
 }

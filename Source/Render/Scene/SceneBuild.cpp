@@ -93,8 +93,8 @@ void AddBodyExtras(FLevelScene& Scene, const FPlacedObject& Placed, const std::v
 }
 
 std::expected<void, std::string> AddPassSprites(FLevelScene& Scene, const FResourceArchive& Archive,
-                                                FRenderer& Renderer, const FPlacedObject& Placed,
-                                                uint64_t PlacedIndex, const FPass& Pass)
+                                                FRenderer& Renderer, const FPlacedObject& Placed, uint64_t PlacedIndex,
+                                                const FPass& Pass)
 {
     const std::optional<uint64_t> Gaf = Scene.FindOrLoadGaf(Archive, Renderer, *Pass.Path);
     if (!Gaf)
@@ -102,8 +102,7 @@ std::expected<void, std::string> AddPassSprites(FLevelScene& Scene, const FResou
         return std::unexpected("Cannot decode object GAF " + *Pass.Path);
     }
     const std::vector<FGafAnimation>& Animations = Scene.Animations[*Gaf];
-    const std::expected<bool, std::string> bUsable =
-        CheckPassAnimations(Animations, Scene.Sheets[*Gaf], Placed, Pass);
+    const std::expected<bool, std::string> bUsable = CheckPassAnimations(Animations, Scene.Sheets[*Gaf], Placed, Pass);
     if (!bUsable || !*bUsable)
     {
         return bUsable ? std::expected<void, std::string>{} : std::unexpected(bUsable.error());
@@ -240,13 +239,15 @@ std::expected<FLevelScene, std::string> BuildLevelScene(const FResourceArchive& 
 
 void SortSceneSprites(std::vector<FSceneSprite>& Sprites)
 {
-    std::ranges::stable_sort(Sprites, [](const FSceneSprite& A, const FSceneSprite& B) {
-        const bool bGroundA = (A.DepthKey & 3) == 3;
-        const bool bGroundB = (B.DepthKey & 3) == 3;
-        if (bGroundA != bGroundB)
-        {
-            return bGroundA;
-        }
-        return A.DepthKey < B.DepthKey;
-    });
+    std::ranges::stable_sort(Sprites,
+                             [](const FSceneSprite& A, const FSceneSprite& B)
+                             {
+                                 const bool bGroundA = (A.DepthKey & 3) == 3;
+                                 const bool bGroundB = (B.DepthKey & 3) == 3;
+                                 if (bGroundA != bGroundB)
+                                 {
+                                     return bGroundA;
+                                 }
+                                 return A.DepthKey < B.DepthKey;
+                             });
 }

@@ -19,7 +19,8 @@ namespace LevelTest
 {
 inline const FResourceArchive& DemoArchive()
 {
-    static const FResourceArchive Archive = [] {
+    static const FResourceArchive Archive = []
+    {
         FResourceArchive Opened;
         Opened.Open(DemoGameFolder() / DemoGame::DataArchiveFile);
         return Opened;
@@ -42,7 +43,8 @@ struct FLevelRun
     explicit FLevelRun(FLevelSetUpInput Input, bool bWriteSucceeds = true)
     {
         Renderer.StartRecording();
-        Input.WriteSession = [this, bWriteSucceeds](const FSessionSnapshot& Session, const FLevelState&, bool) {
+        Input.WriteSession = [this, bWriteSucceeds](const FSessionSnapshot& Session, const FLevelState&, bool)
+        {
             Written.push_back(Session);
             return bWriteSucceeds;
         };

@@ -52,8 +52,8 @@ TEST(LevelPlayers, OnlyStandingPartnersAreCarried)
     }
     Players[2].DownedCountdown = 500;
     Players[0].State.Weapons.Slot = 3;
-    const FCarriedPlayer Carried = MakeCarriedPlayer(Players[0], *Players[0].Motion, Players[0].State, std::nullopt,
-                                                     Players);
+    const FCarriedPlayer Carried =
+        MakeCarriedPlayer(Players[0], *Players[0].Motion, Players[0].State, std::nullopt, Players);
     EXPECT_EQ(Carried.Placed.ClassName, "talox");
     EXPECT_EQ(Carried.WorldTimeMs, 1u);
     EXPECT_EQ(Carried.Weapons.Slot, 3u);

@@ -45,7 +45,8 @@ TEST(LevelRun, FramesAreCutIntoSubSteps)
     EXPECT_EQ(State.World->Time, Start + 35);
 
     // Pause, briefing and the entry fade stop time; the last length stays.
-    const auto Stopped = [&](auto Change) {
+    const auto Stopped = [&](auto Change)
+    {
         Change(true);
         StepLevel(State, 40);
         const bool bStill = State.SubStepCount == 0 && State.World->Time == Start + 35 && State.LastSubStepMs == 3;
@@ -60,7 +61,8 @@ TEST(LevelRun, FramesAreCutIntoSubSteps)
 
 TEST(LevelRun, TwoRunsWithTheSameInputAgree)
 {
-    auto Play = [] {
+    auto Play = []
+    {
         FLevelRun Run(FLevelRun::Level(4));
         FLevelState& State = *Run.State;
         for (uint32_t Frame = 0; Frame < 300; ++Frame)
@@ -203,8 +205,8 @@ TEST(LevelRun, TheLiftCarriesTheCraftIntoTheNextLevel)
     ASSERT_TRUE(State.PendingNextLevel.has_value());
     EXPECT_EQ(*State.PendingNextLevel, LevelTest::LevelPath(1));
 
-    const FCarriedPlayer Carried = MakeCarriedPlayer(Run.Local(), Run.Motion(), Run.Local().State,
-                                                     State.World->Time, State.Players);
+    const FCarriedPlayer Carried =
+        MakeCarriedPlayer(Run.Local(), Run.Motion(), Run.Local().State, State.World->Time, State.Players);
     FLevelSetUpInput Next = FLevelRun::Level(1);
     Next.Carried = &Carried;
     FLevelRun NextRun(std::move(Next));

@@ -44,12 +44,12 @@ TEST(PlayerSteering, AbsoluteModeDrivesTowardTheArrows)
         FFlags Expected;
     };
     const FCase Cases[] = {
-        {0, {true, false, false, false}},   // facing it: straight on
-        {12, {false, true, false, false}},  // facing away: backward only
-        {6, {false, false, false, true}},   // a quarter turn: turn without thrust
-        {-6, {false, false, true, false}},  //
-        {2, {true, false, false, true}},    // nearly: drive and turn
-        {-9, {false, true, true, false}},   // mostly away: back up and turn
+        {0, {true, false, false, false}},  // facing it: straight on
+        {12, {false, true, false, false}}, // facing away: backward only
+        {6, {false, false, false, true}},  // a quarter turn: turn without thrust
+        {-6, {false, false, true, false}}, //
+        {2, {true, false, false, true}},   // nearly: drive and turn
+        {-9, {false, true, true, false}},  // mostly away: back up and turn
     };
     for (const FCase& Case : Cases)
     {
@@ -83,7 +83,8 @@ TEST(PlayerSteering, TheMouseTurnsTheCraftTowardTheCursor)
 {
     const FVector2 At{100, 100};
     const std::pair<int32_t, int32_t> RightOfCraft{300, 100};
-    auto Steer = [&](FMotionState Craft, std::pair<int32_t, int32_t> Cursor, FSteeringState& State) {
+    auto Steer = [&](FMotionState Craft, std::pair<int32_t, int32_t> Cursor, FSteeringState& State)
+    {
         FSteeringActions Actions;
         Actions.Cursor = {0, 0};
         ReadPlayerSteering(State, Actions, FSteeringView{Craft});
@@ -131,8 +132,8 @@ TEST(PlayerSteering, TheFollowerDrivesOnlyWhenFarAndFacing)
         int Direction;
         bool bForward;
     };
-    const FCase Cases[] = {{100, Toward, true}, {400, Toward, false}, {100, Toward + 3, false},
-                           {100, Toward + 1, true}};
+    const FCase Cases[] = {
+        {100, Toward, true}, {400, Toward, false}, {100, Toward + 3, false}, {100, Toward + 1, true}};
     for (const FCase& Case : Cases)
     {
         const FSteeringInput Input = FollowerSteering(&Leader, CraftAt({Case.X, 100}, Case.Direction));

@@ -1,6 +1,7 @@
 #include "Render/Scene/LevelScene.h"
 
 #include "Game/Level/Level.h"
+#include "Game/Mechanisms/LiftGate.h"
 #include "Render/Renderer.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/GafBuilder.h"
@@ -77,8 +78,8 @@ TEST(LevelScene, PicksTheDirectionalAnimation)
         uint64_t Expected;
     };
     const FCase Cases[] = {
-        {"walker", true, 1, 7, 7},   {"walker", true, 1, 24, 0}, {"thing", false, 2, 13, 1},
-        {"heli", true, 3, 17, 2},    {"spider", false, 1, 13, 2}, {"spider", false, 5, 23, 7},
+        {"walker", true, 1, 7, 7}, {"walker", true, 1, 24, 0},  {"thing", false, 2, 13, 1},
+        {"heli", true, 3, 17, 2},  {"spider", false, 1, 13, 2}, {"spider", false, 5, 23, 7},
     };
     for (const FCase& Case : Cases)
     {
@@ -150,7 +151,8 @@ TEST(LevelScene, AddsTheExtraPartsOfTanksTurretsLiftsAndGenerators)
 
     const auto Scene = Fixture.Build();
     ASSERT_TRUE(Scene.has_value()) << Scene.error();
-    auto PartsOf = [&](uint64_t Index) {
+    auto PartsOf = [&](uint64_t Index)
+    {
         std::vector<const FSceneSprite*> Parts;
         for (const FSceneSprite& Sprite : Scene->Sprites)
         {
@@ -194,7 +196,8 @@ TEST(LevelScene, ReportsTheFirstBadObject)
     for (const FCase& Case : Cases)
     {
         FSceneFixture Fixture(StandardArchive());
-        Fixture.Level.PlacedObjects = {Placed("thing", "one.gaf", 1, 0, 0), Placed("thing", Case.Gaf, Case.GafIndex, 0, 0)};
+        Fixture.Level.PlacedObjects = {Placed("thing", "one.gaf", 1, 0, 0),
+                                       Placed("thing", Case.Gaf, Case.GafIndex, 0, 0)};
         const auto Scene = Fixture.Build();
         ASSERT_FALSE(Scene.has_value()) << Case.Gaf;
         EXPECT_EQ(Scene.error(), Case.Expected);
@@ -274,4 +277,60 @@ TEST(LevelScene, TileWindowAndMapFit)
     EXPECT_EQ(std::tie(Fit.X, Fit.Y, Fit.Width, Fit.Height), std::make_tuple(120.0f, 40.0f, 400.0f, 400.0f));
     Level.MapCells.resize(10); // a short cell list counts the rest as empty
     EXPECT_EQ(FitLevelMap(Level, 640.0f).Width, 0.0f);
+}
+
+TEST(LevelScene, UpdateFollowsLiftsAnimatorsAndMovedObjects)
+{
+    Fixture::FArchiveBuilder Builder = StandardArchive();
+    // Animation 0 loops over bitmaps 1, 2, 3; animation 1 is a single frame.
+    Fixture::FGafBuilder Looping;
+    for (uint16_t I = 0; I < 3; ++I)
+    {
+        Looping.AddBitmap(Fixture::SolidBitmap(4, 4, static_cast<uint16_t>(0x2000 + I)));
+    }
+    Looping.AddAnimation(Fixture::SimpleAnimation("spin", {1, 2, 3}, 1, true));
+    Looping.AddAnimation(Fixture::SimpleAnimation("still", {1}, 1, false));
+    Builder.Add("loop.gaf", Looping.Build());
+    FSceneFixture Fixture(std::move(Builder));
+    FPlacedObject Lift = Placed("lift", "loop.gaf", 1, 10, 200);
+    FPlacedObject Spinner = Placed("thing", "loop.gaf", 1, 20, 100);
+    FPlacedObject Base = Placed("turret", "many.gaf", 2, 30, 50);
+    Base.bOnlyBase = true;
+    Fixture.Level.PlacedObjects = {Lift, Spinner, Base};
+    Fixture.Level.MapColumns = 10;
+    Fixture.Level.MapRows = 20;
+    auto Scene = Fixture.Build();
+    ASSERT_TRUE(Scene.has_value()) << Scene.error();
+
+    const FLegAnimationList Legs(3);
+    std::vector<FSceneAnimator> Animators = CollectSceneAnimators(*Scene, Fixture.Level, Legs);
+    ASSERT_EQ(Animators.size(), 1u);
+    EXPECT_EQ(Animators[0].PlacedIndex, 1u);
+    const FTileWindow Window = GetVisibleTileWindow(0, 0, 640, Fixture.Level);
+    AdvanceSceneAnimators(Animators, *Scene, Fixture.Level, Window, 14, true);
+
+    std::vector<FLiftGate> Lifts(1);
+    Lifts[0].PlacedIndex = 0;
+    Lifts[0].CurrentAnimation = 1;
+    Lifts[0].Playback.Frame = 1;
+    Fixture.Level.PlacedObjects[1].Y = 300.0f; // the spinner moved below the lift
+    UpdateSceneSprites(*Scene, Fixture.Level, Legs, Lifts, Animators);
+
+    std::vector<std::pair<uint64_t, uint32_t>> Shown;
+    for (const FSceneSprite& Sprite : Scene->Sprites)
+    {
+        Shown.emplace_back(Sprite.PlacedIndex, Sprite.Frame.Bitmap);
+    }
+    // The turret that is only a base shows its base and an empty body; the
+    // lift shows frame 1 of its second animation; the spinner its second
+    // frame, now last in depth order.
+    const std::vector<std::pair<uint64_t, uint32_t>> Expected = {{2, 26}, {2, 0}, {0, 1}, {1, 2}};
+    EXPECT_EQ(Shown, Expected);
+    EXPECT_EQ(Scene->Sprites.back().Y, 300.0f);
+
+    Lifts[0].Playback.bFinished = true;
+    Animators[0].State.bFinished = true;
+    UpdateSceneSprites(*Scene, Fixture.Level, Legs, Lifts, Animators);
+    EXPECT_EQ(Scene->Sprites[2].Frame.Bitmap, 0u);
+    EXPECT_EQ(Scene->Sprites[3].Frame.Bitmap, 0u);
 }

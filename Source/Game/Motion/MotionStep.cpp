@@ -157,10 +157,6 @@ FHeldContact FindFirstContact(const FMotionState& State, const FMotionProperties
         {
             return;
         }
-        if (!BodiesMayTouch(Candidate, Props.Radius, Other.Motion.WorldPosition, Other.Props.Radius))
-        {
-            continue;
-        }
         const auto Point = BodyTouchPoint(Candidate, Props.Radius, Other.Motion.WorldPosition, Other.Props.Radius);
         if (Point && IsNearer(*Point))
         {

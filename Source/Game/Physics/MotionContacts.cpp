@@ -28,10 +28,6 @@ std::optional<FVector2> BodyTouchPoint(FVector2 Centre, float Radius, FVector2 O
 {
     const FVector2 Delta{static_cast<float>(static_cast<double>(Other.X) - Centre.X),
                          static_cast<float>(static_cast<double>(Other.Y) - Centre.Y)};
-    if (!BodiesMayTouch(Centre, Radius, Other, OtherRadius))
-    {
-        return std::nullopt;
-    }
     const float Gap = static_cast<float>(Length(Delta) - 2.0);
     if (Gap > static_cast<double>(Radius) + OtherRadius || Gap == 0.0f)
     {

@@ -12,17 +12,6 @@ inline constexpr double MotionPi = 3.1415927410125732;
 
 // Where a circle at Centre first touches a body at Other, seen from Centre;
 // none when they are apart or exactly 2 units between centres.
-// False when two bodies are too far apart on one axis alone to touch: the
-// cheap test that settles most pairs without a square root. The margin
-// covers the rounding of the exact test.
-inline bool BodiesMayTouch(FVector2 Centre, float Radius, FVector2 Other, float OtherRadius)
-{
-    const double Reach = (static_cast<double>(Radius) + OtherRadius + 2.0) * 1.001 + 1.0;
-    const double DeltaX = static_cast<double>(Other.X) - Centre.X;
-    const double DeltaY = static_cast<double>(Other.Y) - Centre.Y;
-    return !(DeltaX > Reach || -DeltaX > Reach || DeltaY > Reach || -DeltaY > Reach);
-}
-
 std::optional<FVector2> BodyTouchPoint(FVector2 Centre, float Radius, FVector2 Other, float OtherRadius);
 
 // The two directions differ, neither is none, and they are 7 or more steps

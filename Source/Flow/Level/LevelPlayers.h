@@ -11,7 +11,7 @@
 #include "Game/Level/Level.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/PlayerState.h"
-#include "Sound/SoundSystemGlobals.h"
+#include "Sound/System/SoundSystemGlobals.h"
 
 #include <cstdint>
 #include <deque>

@@ -15,7 +15,7 @@
 #include "Game/State/WorldSupport.h"
 #include "Game/Step/WorldPass.h"
 #include "Resources/Text/TextFormat.h"
-#include "Sound/SoundSource.h"
+#include "Sound/Positional/SoundSource.h"
 
 #include <cmath>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "Render/DrawCommand.h"
 #include "Render/RenderTypes.h"
 #include "Resources/Gaf/GafTypes.h"
-#include "Sound/AnimationState.h"
+#include "Sound/Positional/AnimationState.h"
 
 #include <cstdint>
 #include <expected>

@@ -4,7 +4,7 @@
 #include "Game/State/FxRecords.h"
 #include "Game/State/ObjectTypes.h"
 #include "Resources/Values/ValueParsers.h"
-#include "Sound/SoundSource.h"
+#include "Sound/Positional/SoundSource.h"
 
 #include <algorithm>
 #include <cmath>

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         return 0;
     }
     std::string_view Input(reinterpret_cast<const char*>(Data), Size);
-    CurrentLanguage = static_cast<uint8_t>(Input[0] & 1 ? ELanguage::Russian : ELanguage::English);
+    TextLanguage = static_cast<uint8_t>(Input[0] & 1 ? ELanguage::Russian : ELanguage::English);
     Input.remove_prefix(1);
     const size_t FormatEnd = std::min(Input.find('\0'), Input.size());
     const std::string_view Format = Input.substr(0, FormatEnd);

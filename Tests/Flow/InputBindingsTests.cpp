@@ -73,15 +73,15 @@ TEST(InputCodes, KeyTableCodesAndKeysAreUniqueAndBothDigitRowsShareNames)
 
 TEST(InputCodes, KeyAndMouseNamesAreTranslatedButJoypadAndWheelNamesAreNot)
 {
-    const uint8_t SavedLanguage = CurrentLanguage;
-    CurrentLanguage = static_cast<uint8_t>(ELanguage::Russian);
+    const uint8_t SavedLanguage = TextLanguage;
+    TextLanguage = static_cast<uint8_t>(ELanguage::Russian);
     const std::string Shift = KeyName(30);
     const std::string Left = KeyName(259);
     const std::string Joypad = KeyName(520);
     const std::string Wheel = KeyName(1024);
     const std::string Unnamed = KeyName(40);
     const std::string ShiftTranslated(Translate("LEFT SHIFT"));
-    CurrentLanguage = SavedLanguage;
+    TextLanguage = SavedLanguage;
 
     EXPECT_EQ(Shift, ShiftTranslated);
     EXPECT_NE(Shift, "LEFT SHIFT");

@@ -1,5 +1,5 @@
 #include "Flow/Services/FlowGlobals.h"
 
 uint8_t bCoopClient = 0;
-uint8_t CurrentLanguage = static_cast<uint8_t>(ELanguage::English);
+uint8_t TextLanguage = static_cast<uint8_t>(ELanguage::English);
 uint32_t gWorldTimeMs = 0;

@@ -18,7 +18,7 @@ enum class ELanguage : uint8_t
 extern uint8_t bCoopClient;
 
 // An ELanguage value; 2 selects the translated texts, anything else English.
-extern uint8_t CurrentLanguage;
+extern uint8_t TextLanguage;
 
 // Copy of the world time, stored by the level step before world code runs;
 // voice choices use its low bits.

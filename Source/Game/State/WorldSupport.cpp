@@ -36,7 +36,7 @@ bool IsPlacedRemoved(const FLevel& Level, uint64_t PlacedIndex)
 
 bool IsSoundRunning()
 {
-    return gSoundSystem != nullptr && Sound::gMixer != nullptr;
+    return ActiveSoundSystem != nullptr && Sound::gMixer != nullptr;
 }
 
 void PlayWorldVoice(uint8_t VoiceId, int32_t Delay, uint32_t Duration, uint32_t Grace,
@@ -47,7 +47,7 @@ void PlayWorldVoice(uint8_t VoiceId, int32_t Delay, uint32_t Duration, uint32_t 
     // a remote player's voices travel with the next snapshot, whether or not
     // this machine plays sound.
     std::vector<FVoiceEvent>* const Previous = std::exchange(gVoiceCapture, Capture);
-    if (!CaptureVoice(Voice) && gSoundSystem != nullptr && gQueueVoice != nullptr)
+    if (!CaptureVoice(Voice) && ActiveSoundSystem != nullptr && gQueueVoice != nullptr)
     {
         gQueueVoice(Voice);
     }

@@ -18,7 +18,7 @@ constexpr unsigned Cp1251Offset = 0x350;
 
 bool IsRussian()
 {
-    return CurrentLanguage == static_cast<uint8_t>(ELanguage::Russian);
+    return TextLanguage == static_cast<uint8_t>(ELanguage::Russian);
 }
 
 char Cp1251OfUnit(unsigned char First, unsigned char Second)

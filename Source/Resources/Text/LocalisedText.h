@@ -1,6 +1,6 @@
 #pragma once
 
-// English texts are the keys of the built-in Russian tables; CurrentLanguage
+// English texts are the keys of the built-in Russian tables; TextLanguage
 // picks which of the two every shown text takes.
 
 #include <string>

@@ -62,9 +62,9 @@ FSoundSystem::FSoundSystem(const FResourceArchive& SourceArchive) : Archive(&Sou
 
 FSoundSystem::~FSoundSystem()
 {
-    if (gSoundSystem == this)
+    if (ActiveSoundSystem == this)
     {
-        gSoundSystem = nullptr;
+        ActiveSoundSystem = nullptr;
         gQueueVoice = nullptr;
     }
     Sound::gMixer = nullptr;
@@ -82,7 +82,7 @@ bool FSoundSystem::Start(const Sound::FDeviceSettings& Settings, Sound::EAudioBa
 
 void FSoundSystem::Publish()
 {
-    gSoundSystem = this;
+    ActiveSoundSystem = this;
     Sound::gMixer = &Mixer;
     // World code queues its voices through this hook.
     gQueueVoice = [](const FVoiceEvent& Voice)

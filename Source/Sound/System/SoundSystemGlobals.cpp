@@ -1,6 +1,6 @@
 #include "Sound/System/SoundSystemGlobals.h"
 
-FSoundSystem* gSoundSystem = nullptr;
+FSoundSystem* ActiveSoundSystem = nullptr;
 std::vector<FVoiceEvent>* gVoiceCapture = nullptr;
 FVoiceQueue gQueueVoice = nullptr;
 

@@ -20,11 +20,11 @@ struct FVoiceEvent
     uint32_t Grace = 0;
 };
 
-extern FSoundSystem* gSoundSystem;
+extern FSoundSystem* ActiveSoundSystem;
 extern std::vector<FVoiceEvent>* gVoiceCapture;
 
 // Queues a voice on the published sound system; true when a request was
-// queued. The sound front end sets it together with gSoundSystem and clears
+// queued. The sound front end sets it together with ActiveSoundSystem and clears
 // it with it; while it is null no voice is spoken on this machine.
 using FVoiceQueue = bool (*)(const FVoiceEvent& Voice);
 extern FVoiceQueue gQueueVoice;

@@ -36,7 +36,7 @@ bool FSoundSystem::PlayVoice(uint8_t Id, int32_t Delay, uint32_t Duration, uint3
     {
         return false;
     }
-    return gSoundSystem && gSoundSystem->QueueVoice(Id, Delay, Duration, Grace);
+    return ActiveSoundSystem && ActiveSoundSystem->QueueVoice(Id, Delay, Duration, Grace);
 }
 
 bool FSoundSystem::QueueVoice(uint8_t Id, int32_t Delay, uint32_t Duration, uint32_t Grace)
@@ -64,9 +64,9 @@ bool FSoundSystem::QueueVoice(uint8_t Id, int32_t Delay, uint32_t Duration, uint
 
 void FSoundSystem::ClearVoices()
 {
-    if (gSoundSystem)
+    if (ActiveSoundSystem)
     {
-        gSoundSystem->VoiceQueue.clear();
+        ActiveSoundSystem->VoiceQueue.clear();
     }
 }
 

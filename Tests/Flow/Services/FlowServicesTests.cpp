@@ -13,7 +13,7 @@
 
 TEST(FlowGlobals, StartInEnglishAsHostOrSolo)
 {
-    EXPECT_EQ(CurrentLanguage, static_cast<uint8_t>(ELanguage::English));
+    EXPECT_EQ(TextLanguage, static_cast<uint8_t>(ELanguage::English));
     EXPECT_EQ(bCoopClient, 0);
     EXPECT_EQ(gWorldTimeMs, 0u);
     const FPlayerView View;

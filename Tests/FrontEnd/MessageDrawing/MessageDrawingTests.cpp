@@ -196,10 +196,10 @@ TEST_F(NetworkFailure, RussianLinesStandInTheSamePlaces)
 {
     struct FLanguageGuard
     {
-        uint8_t Saved = CurrentLanguage;
-        ~FLanguageGuard() { CurrentLanguage = Saved; }
+        uint8_t Saved = TextLanguage;
+        ~FLanguageGuard() { TextLanguage = Saved; }
     } Guard;
-    CurrentLanguage = 2;
+    TextLanguage = 2;
     Script.Wait(400, 25);
     const auto Frames = Show();
     // The demo fonts have no Cyrillic glyphs: only the dots of the translated

@@ -27,13 +27,13 @@ struct FVoiceScene
     FVoiceScene(bool bSoundSystem, bool bLevelCapture)
     {
         gQueued.clear();
-        gSoundSystem = bSoundSystem ? reinterpret_cast<FSoundSystem*>(&Dummy) : nullptr;
+        ActiveSoundSystem = bSoundSystem ? reinterpret_cast<FSoundSystem*>(&Dummy) : nullptr;
         gQueueVoice = bSoundSystem ? RecordQueued : nullptr;
         gVoiceCapture = bLevelCapture ? &LevelCapture : nullptr;
     }
     ~FVoiceScene()
     {
-        gSoundSystem = nullptr;
+        ActiveSoundSystem = nullptr;
         gQueueVoice = nullptr;
         gVoiceCapture = nullptr;
         gQueued.clear();

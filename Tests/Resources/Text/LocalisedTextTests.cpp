@@ -19,8 +19,8 @@ namespace
 class FLanguageScope
 {
 public:
-    explicit FLanguageScope(ELanguage Language) { CurrentLanguage = static_cast<uint8_t>(Language); }
-    ~FLanguageScope() { CurrentLanguage = static_cast<uint8_t>(ELanguage::English); }
+    explicit FLanguageScope(ELanguage Language) { TextLanguage = static_cast<uint8_t>(Language); }
+    ~FLanguageScope() { TextLanguage = static_cast<uint8_t>(ELanguage::English); }
 };
 
 // The directives of a format as the formatter reads them, "%%" left out.
@@ -64,7 +64,7 @@ TEST(Translate, EnglishGivesTheSameView)
     const std::string_view Back = "Back";
     EXPECT_EQ(Translate(Back).data(), Back.data());
     EXPECT_EQ(LanguageCode(), "en");
-    CurrentLanguage = 7;
+    TextLanguage = 7;
     EXPECT_EQ(Translate(Back).data(), Back.data());
     EXPECT_EQ(LanguageCode(), "en");
 }

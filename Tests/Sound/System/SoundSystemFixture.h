@@ -86,7 +86,7 @@ inline FArchiveBuilder SoundArchive(const std::vector<FSoundFile>& Files)
 // a published system or capture list behind.
 struct FSoundGlobalsGuard
 {
-    FSoundSystem* SavedSystem = gSoundSystem;
+    FSoundSystem* SavedSystem = ActiveSoundSystem;
     Sound::FMixer* SavedMixer = Sound::gMixer;
     std::vector<FVoiceEvent>* SavedCapture = gVoiceCapture;
     FVoiceQueue SavedQueue = gQueueVoice;
@@ -94,7 +94,7 @@ struct FSoundGlobalsGuard
 
     ~FSoundGlobalsGuard()
     {
-        gSoundSystem = SavedSystem;
+        ActiveSoundSystem = SavedSystem;
         Sound::gMixer = SavedMixer;
         gVoiceCapture = SavedCapture;
         gQueueVoice = SavedQueue;

@@ -211,10 +211,10 @@ TEST(SoundSystemDevice, StartPublishesAndTheDestructorWithdraws)
     FResourceArchive Archive = Fixture::SoundArchive(Fixture::StandardSounds()).Open();
     {
         FSoundSystem System(Archive);
-        gSoundSystem = nullptr;
+        ActiveSoundSystem = nullptr;
         Sound::gMixer = nullptr;
         ASSERT_TRUE(System.Start(Sound::FDeviceSettings{false, 22050, false}, Sound::EAudioBackend::Null));
-        EXPECT_EQ(gSoundSystem, &System);
+        EXPECT_EQ(ActiveSoundSystem, &System);
         EXPECT_EQ(Sound::gMixer, &System.Mixer);
         EXPECT_NE(gQueueVoice, nullptr);
         System.ApplyAudioSettings({}, 1);
@@ -229,7 +229,7 @@ TEST(SoundSystemDevice, StartPublishesAndTheDestructorWithdraws)
         }
         EXPECT_TRUE(bMoved);
     }
-    EXPECT_EQ(gSoundSystem, nullptr);
+    EXPECT_EQ(ActiveSoundSystem, nullptr);
     EXPECT_EQ(Sound::gMixer, nullptr);
     EXPECT_EQ(gQueueVoice, nullptr);
 }

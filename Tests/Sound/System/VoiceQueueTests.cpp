@@ -84,7 +84,7 @@ TEST_F(FVoiceQueueTest, RequestsThatCannotBeQueued)
 
     System->ApplyAudioSettings({true, true, false, 65535, 32767, 65535}, 1);
     EXPECT_FALSE(FSoundSystem::PlayVoice(Code, 0, 1000, 0));
-    gSoundSystem = nullptr;
+    ActiveSoundSystem = nullptr;
     EXPECT_FALSE(FSoundSystem::PlayVoice(Key, 0, 1000, 0));
     FSoundSystem::ClearVoices();
     EXPECT_TRUE(System->VoiceQueue.empty());
@@ -97,7 +97,7 @@ TEST_F(FVoiceQueueTest, ACaptureListRecordsInsteadOfQueuing)
     gVoiceCapture = &Captured;
     EXPECT_FALSE(FSoundSystem::PlayVoice(Code, 1000, 1500, 7));
     // Even an id with no name, and without any sound system.
-    gSoundSystem = nullptr;
+    ActiveSoundSystem = nullptr;
     EXPECT_FALSE(FSoundSystem::PlayVoice(25, -3, 2, 0));
     gVoiceCapture = nullptr;
     ASSERT_EQ(Captured.size(), 2u);

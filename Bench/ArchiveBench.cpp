@@ -41,7 +41,9 @@ std::string NameOf(size_t Index)
     static constexpr char Digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string Name(NameLength, 'a');
     for (size_t Place = 0; Place < NameLength; ++Place, Index /= 36)
+    {
         Name[NameLength - 1 - Place] = Digits[Index % 36];
+    }
     return Name;
 }
 
@@ -74,14 +76,18 @@ FBenchArchive::FBenchArchive()
         WriterLayoutHeader(static_cast<uint16_t>(RecordCount), static_cast<uint32_t>(Directory.size()),
                            static_cast<uint32_t>(NameBlock.size()), static_cast<uint32_t>(Data.size()));
     for (FArchiveEntry& Entry : Entries)
+    {
         Entry.Offset += Header.DataBase;
+    }
 
     std::vector<uint8_t> Bytes;
     AppendArchiveHeader(Bytes, Header);
     for (const auto* Block : {&Directory, &NameBlock, &Data})
+    {
         Bytes.insert(Bytes.end(), Block->begin(), Block->end());
-    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()),
-                                                static_cast<std::streamsize>(Bytes.size()));
+    }
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
 }
 
 const FBenchArchive& BenchArchive()
@@ -97,7 +103,9 @@ void ArchiveOpen(benchmark::State& State)
     {
         FResourceArchive Archive;
         if (!Archive.Open(Bench.Path) || Archive.EntryCount() != DistinctNames)
+        {
             State.SkipWithError("the archive did not open");
+        }
         benchmark::DoNotOptimize(Archive);
     }
     State.counters["records"] = RecordCount;
@@ -109,7 +117,9 @@ void ArchiveReadAll(benchmark::State& State)
     const FBenchArchive& Bench = BenchArchive();
     FResourceArchive Archive;
     if (!Archive.Open(Bench.Path))
+    {
         State.SkipWithError("the archive did not open");
+    }
     size_t Bytes = 0;
     for (auto _ : State)
     {
@@ -137,7 +147,9 @@ void RawPreadAll(benchmark::State& State)
         for (const FArchiveEntry& Entry : Bench.Entries)
         {
             if (::pread(File, Buffer.data(), Entry.Size, Entry.Offset) != static_cast<ssize_t>(Entry.Size))
+            {
                 State.SkipWithError("short read");
+            }
             Bytes += Entry.Size;
             benchmark::DoNotOptimize(Buffer.data());
         }

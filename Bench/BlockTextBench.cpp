@@ -17,7 +17,8 @@ namespace
 // About 1 MB of class library text.
 const std::string& LibraryText()
 {
-    static const std::string Text = [] {
+    static const std::string Text = []
+    {
         std::string Written;
         for (size_t Count = 2000; Written.size() < (1u << 20); Count += 500)
         {
@@ -66,8 +67,8 @@ void BM_ParseBlockFile(benchmark::State& State)
 
 void BM_ParseFloat(benchmark::State& State)
 {
-    const std::vector<std::string> Values = {"12.5", "0.1", "-3", "1e-40", "340282346638528859811704183484516925440",
-                                             "3.14159265358979323846"};
+    const std::vector<std::string> Values = {
+        "12.5", "0.1", "-3", "1e-40", "340282346638528859811704183484516925440", "3.14159265358979323846"};
     for (auto _ : State)
     {
         for (const std::string& Value : Values)

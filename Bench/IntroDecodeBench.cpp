@@ -20,9 +20,10 @@ constexpr uint32_t Height = 480;
 std::vector<uint8_t> WorstCasePicture(bool bEscapeEverything)
 {
     std::mt19937 Random(12345);
-    const Fixture::FIntroPlanes Planes = Fixture::MakeIntroPlanes(Width, Height, [&Random](uint32_t, uint32_t, uint32_t) {
-        return static_cast<int16_t>(static_cast<int32_t>(Random() % 256) - 128);
-    });
+    const Fixture::FIntroPlanes Planes =
+        Fixture::MakeIntroPlanes(Width, Height,
+                                 [&Random](uint32_t, uint32_t, uint32_t)
+                                 { return static_cast<int16_t>(static_cast<int32_t>(Random() % 256) - 128); });
     Fixture::FIntroPictureOptions Options;
     Options.bEscapeEverything = bEscapeEverything;
     return Fixture::EncodeIntroPicture(Planes, Options);
@@ -63,7 +64,9 @@ void BM_IntroConvert640x480(benchmark::State& State)
     const std::vector<uint8_t> Picture = WorstCasePicture(false);
     FIntroDecoder Decoder(Width, Height);
     if (!Decoder.DecodePicture(Picture))
+    {
         State.SkipWithError("the picture does not decode");
+    }
     std::vector<uint32_t> Pixels(static_cast<size_t>(Width) * Height);
     for (auto _ : State)
     {

@@ -22,7 +22,8 @@ constexpr size_t TargetBytes = 10 * 1024 * 1024;
 // On these machines a fresh page costs more than writing a whole line of
 // JSON, and whether memory is fresh depends on which benchmark ran before.
 // Keeping freed memory in the process makes every run measure the code.
-const bool bKeepFreedMemory = [] {
+const bool bKeepFreedMemory = []
+{
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     return true;
@@ -54,21 +55,26 @@ void WriteEntry(FJsonWriter& Writer, uint32_t Index)
     Writer.Separator();
     Writer.Text += '[';
     for (uint32_t Tile = 0; Tile < 24; ++Tile)
+    {
         Writer.Text += fmt::format("{}{}", Tile == 0 ? "" : ",", (Index + Tile * 13) % 400);
+    }
     Writer.Text += ']';
     Writer.EndObject();
 }
 
 const std::string& Document()
 {
-    static const std::string Text = [] {
+    static const std::string Text = []
+    {
         FJsonWriter Writer;
         Writer.BeginObject();
         Writer.KeyInt("Version", 1);
         Writer.Key("Entries");
         Writer.BeginArray();
         for (uint32_t Index = 0; Writer.Text.size() < TargetBytes; ++Index)
+        {
             WriteEntry(Writer, Index);
+        }
         Writer.EndArray();
         Writer.EndObject();
         return Writer.Text;
@@ -86,7 +92,9 @@ void BM_JsonParse(benchmark::State& State)
     {
         auto Root = ParseJson(Text);
         if (!Root)
+        {
             State.SkipWithError("the document did not parse");
+        }
         benchmark::DoNotOptimize(Root);
     }
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));

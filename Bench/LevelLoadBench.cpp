@@ -30,19 +30,24 @@ Fixture::FClassSpec ChainClass(int Index)
     Class.Children = {Fixture::MakeBlock("TYPE", "Explosion", {{"Name", fmt::format("blast-{}", Index)}}),
                       Fixture::MakeBlock("Energy", "", {{"Initial", "10"}})};
     if (Index % 3 == 0)
+    {
         Class.Library = "cave\\cave.3dc";
+    }
     return Class;
 }
 
 const Fixture::FLevelBuilder& LargeLevel()
 {
-    static const Fixture::FLevelBuilder Builder = [] {
+    static const Fixture::FLevelBuilder Builder = []
+    {
         Fixture::FLevelBuilder Level;
         Level.Grid(1000, 2000);
         Level.FillTerrain(100, 100, 199, 299, ETerrainKind::Obstacle);
         Level.FillTerrain(300, 300, 399, 599, ETerrainKind::Water);
         for (int Index = 0; Index < ClassCount; ++Index)
+        {
             Level.AddClass(ChainClass(Index));
+        }
         for (int Index = 1; Index < ObjectCount; ++Index)
         {
             const float X = static_cast<float>((Index * 37) % 60000);
@@ -52,9 +57,13 @@ const Fixture::FLevelBuilder& LargeLevel()
         // The game's archive holds thousands of other entries, as many as
         // its 32 KB of names allow.
         for (int Index = 0; Index < 3000; ++Index)
+        {
             Level.SetFile(fmt::format("s\\{}.gaf", Index), std::string_view("GAF"));
+        }
         for (int Path = 0; Path < 50; ++Path)
+        {
             Level.PatrolPath(Path, {{Path, 0}, {Path, 100}, {Path + 100, 100}});
+        }
         return Level;
     }();
     return Builder;

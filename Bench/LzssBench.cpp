@@ -42,7 +42,9 @@ FBytes SpritePixels()
                     Pixel = static_cast<uint16_t>((Shade << 10) | ((Shade / 2 + Sprite % 8) << 5) | (Shade / 3));
                 }
                 else if (Distance < Radius)
+                {
                     Pixel = 0x0421;
+                }
                 Bytes.push_back(static_cast<uint8_t>(Pixel));
                 Bytes.push_back(static_cast<uint8_t>(Pixel >> 8));
             }
@@ -62,8 +64,10 @@ FBytes ClassText()
     {
         Text += "[Unit" + std::to_string(Block) + ":Base" + std::to_string(Block % 7) + "]\n";
         for (int Key = 0; Key < 8; ++Key)
-            Text += std::string("    ") + Keys[(Block + Key) % 8] + " = " + std::to_string((Block * 37 + Key * 11) % 1000) +
-                    "." + std::to_string(Block % 10) + "\n";
+        {
+            Text += std::string("    ") + Keys[(Block + Key) % 8] + " = " +
+                    std::to_string((Block * 37 + Key * 11) % 1000) + "." + std::to_string(Block % 10) + "\n";
+        }
         Text += "    Sprite = objects\\unit" + std::to_string(Block % 40) + ".gaf\n\n";
     }
     Text.resize(DataSize);
@@ -82,7 +86,9 @@ FBytes Deflate(const FBytes& Input)
     uLongf Size = compressBound(static_cast<uLong>(Input.size()));
     FBytes Out(Size);
     if (compress2(Out.data(), &Size, Input.data(), static_cast<uLong>(Input.size()), 6) != Z_OK)
+    {
         throw std::runtime_error("deflate failed");
+    }
     Out.resize(Size);
     return Out;
 }
@@ -141,7 +147,9 @@ void ZlibInflateBench(benchmark::State& State)
     {
         uLongf Size = static_cast<uLongf>(Output.size());
         if (uncompress(Output.data(), &Size, Packed.data(), static_cast<uLong>(Packed.size())) != Z_OK)
+        {
             State.SkipWithError("inflate failed");
+        }
         benchmark::DoNotOptimize(Output.data());
     }
     Finish(State, Packed.size());

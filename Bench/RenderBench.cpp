@@ -25,11 +25,15 @@ struct FBenchWindow
     {
         setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 0);
         if (!glfwInit())
+        {
             return false;
+        }
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
         Window = glfwCreateWindow(640, 480, "Talox bench", nullptr, nullptr);
         if (!Window)
+        {
             return false;
+        }
         Renderer.Init(Window);
         for (uint16_t Colour : {0x7C00, 0x03E0, 0x001F, 0x7FFF})
         {
@@ -108,13 +112,17 @@ void PrepareSprites(benchmark::State& State)
     FSpriteFrame Frame{0.1f, 0.1f, 0.2f, 0.2f, 24, 24, -12, -12};
     const int64_t Count = State.range(0);
     for (auto _ : State)
+    {
         for (int64_t Index = 0; Index < Count; ++Index)
         {
             const FSpritePlacement Placement{float(Index % 600), float((Index / 600) * 37 % 440)};
             const auto Quad = PlaceSprite(Frame, Placement, 0, 0, 640);
             if (Quad)
+            {
                 benchmark::DoNotOptimize(MakeSpritePushConstants(*Quad, FSpriteLook{}, 640));
+            }
         }
+    }
     State.SetItemsProcessed(State.iterations() * Count);
 }
 BENCHMARK(PrepareSprites)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -36,9 +36,13 @@ std::vector<FObstacleBox> MakeBoxes()
         const int Kind = Percent(Random);
         FObstacleBox Box{X, Y, X + CellSize, Y + CellSize, 0, 0, 0};
         if (Kind < 30)
+        {
             Box.MaxX = X;
+        }
         else if (Kind < 60)
+        {
             Box.MaxY = Y;
+        }
         Box.Water = Percent(Random) < 10;
         Boxes.push_back(Box);
     }
@@ -75,10 +79,14 @@ void RunTick(std::vector<FSearcher>& Searchers, TPass&& Pass, TPick&& Pick, uint
     for (FSearcher& Searcher : Searchers)
     {
         if (Searcher.Status >= 0)
+        {
             Searcher.Search.Begin(Searcher.Start, Searcher.Goal);
+        }
         Searcher.Status = Pass(Searcher.Search);
         if (Searcher.Status == RouteSearchFound || Searcher.Status == RouteSearchRunningFound)
+        {
             Routes += Pick(Searcher.Search).has_value();
+        }
     }
 }
 
@@ -94,9 +102,11 @@ void BM_RoutePassesSortedEveryCall(benchmark::State& State)
     std::vector<FSearcher> Searchers = MakeSearchers();
     uint64_t Routes = 0;
     for (auto _ : State)
+    {
         RunTick(
             Searchers, [&](FRouteSearch& Search) { return Search.FindRoute(Boxes, Radius, MaxDistance, 0); },
             [&](FRouteSearch& Search) { return Search.PickBestRoute(Boxes, Radius); }, Routes);
+    }
     ReportTick(State, Routes);
 }
 
@@ -132,7 +142,9 @@ void BM_CompleteSearchesCachedIndex(benchmark::State& State)
             Searcher.Search.Begin(Searcher.Start, Searcher.Goal);
             int32_t Status = RouteSearchRunning;
             for (int Pass = 0; Pass < MaxPasses && Status < 0; ++Pass, ++Passes)
+            {
                 Status = Searcher.Search.FindRouteCached(Cache, Radius, MaxDistance, 0);
+            }
             Routes += Status == RouteSearchFound && Searcher.Search.PickBestRouteCached(Cache, Radius).has_value();
         }
     }

@@ -39,10 +39,13 @@ FLevel MakeLevel()
     Level.Height = (Rows - 1) * 32;
     Level.Cells.resize(static_cast<uint64_t>(Columns) * Rows);
     for (uint8_t Kind = 0; Kind <= static_cast<uint8_t>(ETerrainKind::Water); ++Kind)
+    {
         Level.ObjectKinds.push_back(static_cast<ETerrainKind>(Kind));
+    }
     std::mt19937 Random(42);
     std::uniform_int_distribution<int> Percent(0, 99);
     for (uint32_t C = 0; C < Columns; ++C)
+    {
         for (uint32_t R = 0; R < Rows; ++R)
         {
             const bool bLake = (C / 12 + R / 24) % 5 == 0;
@@ -50,10 +53,15 @@ FLevel MakeLevel()
             Place(Level, C, R, TerrainLayerGround,
                   bLake ? ETerrainKind::Water : (Roll < 60 ? ETerrainKind::Ground : ETerrainKind::None));
             if (!bLake && Percent(Random) < 6)
+            {
                 Place(Level, C, R, TerrainLayerWall, ETerrainKind::Obstacle);
+            }
             else if (!bLake && Percent(Random) < 3)
+            {
                 Place(Level, C, R, TerrainLayerWall, ETerrainKind::HorizontalWall);
+            }
         }
+    }
     return Level;
 }
 
@@ -87,10 +95,13 @@ std::vector<FMove> MakeMoves()
 
 const FTerrainCollision& Collision()
 {
-    static const FTerrainCollision Built = [] {
+    static const FTerrainCollision Built = []
+    {
         auto Result = BuildTerrainCollision(MakeLevel());
         if (!Result)
+        {
             throw std::runtime_error(Result.error());
+        }
         return std::move(*Result);
     }();
     return Built;
@@ -108,8 +119,8 @@ void RunSubStep(benchmark::State& State, TQuery&& Query)
     const std::vector<FMove> Moves = MakeMoves();
     for (const FMove& Move : Moves)
     {
-        if (!Fixture::SameContact(Query(Terrain, Move), FindTerrainContact(Terrain, Move.Previous, Move.Current,
-                                                                           Move.SkipWater)))
+        if (!Fixture::SameContact(Query(Terrain, Move),
+                                  FindTerrainContact(Terrain, Move.Previous, Move.Current, Move.SkipWater)))
         {
             State.SkipWithError("the answers differ from the bucketed query's");
             return;
@@ -128,22 +139,20 @@ void RunSubStep(benchmark::State& State, TQuery&& Query)
     }
     State.counters["shapes"] = static_cast<double>(Terrain.Shapes.size());
     State.counters["contacts"] = static_cast<double>(Contacts);
-    State.counters["queries"] = benchmark::Counter(static_cast<double>(Moves.size()) * State.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    State.counters["queries"] =
+        benchmark::Counter(static_cast<double>(Moves.size()) * State.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_FindTerrainContact(benchmark::State& State)
 {
-    RunSubStep(State, [](const FTerrainCollision& Terrain, const FMove& Move) {
-        return FindTerrainContact(Terrain, Move.Previous, Move.Current, Move.SkipWater);
-    });
+    RunSubStep(State, [](const FTerrainCollision& Terrain, const FMove& Move)
+               { return FindTerrainContact(Terrain, Move.Previous, Move.Current, Move.SkipWater); });
 }
 
 void BM_FindTerrainContactBySweep(benchmark::State& State)
 {
-    RunSubStep(State, [](const FTerrainCollision& Terrain, const FMove& Move) {
-        return FindTerrainContactBySweep(Terrain, Move.Previous, Move.Current, Move.SkipWater);
-    });
+    RunSubStep(State, [](const FTerrainCollision& Terrain, const FMove& Move)
+               { return FindTerrainContactBySweep(Terrain, Move.Previous, Move.Current, Move.SkipWater); });
 }
 
 void BM_BruteForceFullWalk(benchmark::State& State)
@@ -155,7 +164,9 @@ void BM_BuildTerrainCollision(benchmark::State& State)
 {
     const FLevel Level = MakeLevel();
     for (auto _ : State)
+    {
         benchmark::DoNotOptimize(BuildTerrainCollision(Level));
+    }
 }
 
 } // namespace

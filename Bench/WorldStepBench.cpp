@@ -6,12 +6,12 @@
 // every body is too strong to die, and spent projectiles are replaced between
 // sub-steps. The goal is a slowest sub-step under 1 ms with 1,000 objects and
 // a cost that grows about linearly with the object count.
+#include "Core/Directions.h"
 #include "Flow/Services/PlayerView.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Step/WorldStep.h"
-#include "Core/Directions.h"
-#include "Support/World/EnemyFixtures.h"
 #include "Support/TerrainGridBuilder.h"
+#include "Support/World/EnemyFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -169,8 +169,8 @@ const FTerrainCollision& BusyTerrain()
 // One sub-step of the world in the level step's order.
 void SubStep(FBusyLevel& Busy)
 {
-    FWorldStep Step{Busy.Level,  BusyTerrain(),      Busy.World,       Busy.Objects, Busy.LiftsAndGates,
-                    Busy.Items,  Busy.Player.Motion, Busy.PlayerProps, Busy.Player.State, 0,
+    FWorldStep Step{Busy.Level,   BusyTerrain(),      Busy.World,       Busy.Objects,      Busy.LiftsAndGates,
+                    Busy.Items,   Busy.Player.Motion, Busy.PlayerProps, Busy.Player.State, 0,
                     Busy.Messages};
     Step.SubStep(SubStepMs);
 }
@@ -210,9 +210,9 @@ void BM_WorldSubStepsRunForward(benchmark::State& State)
         const double Took = static_cast<double>(std::clock() - Start) / CLOCKS_PER_SEC;
         State.SetIterationTime(Took);
         Slowest = std::max(Slowest, Took);
-        MovingBodies = static_cast<size_t>(std::count_if(Busy.Objects.begin(), Busy.Objects.end(), [](const FObject& Object) {
-            return Object.Motion.Inertia != FVector2{};
-        }));
+        MovingBodies = static_cast<size_t>(std::count_if(Busy.Objects.begin(), Busy.Objects.end(),
+                                                         [](const FObject& Object)
+                                                         { return Object.Motion.Inertia != FVector2{}; }));
         KeepBusy(Busy);
     }
     State.counters["objects"] = static_cast<double>(Busy.Objects.size());

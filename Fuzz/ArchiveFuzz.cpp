@@ -23,7 +23,9 @@ std::atomic<size_t> gLargestAllocation{0};
 void NoteAllocation(size_t Size)
 {
     if (!gWatching.load(std::memory_order_relaxed))
+    {
         return;
+    }
     size_t Largest = gLargestAllocation.load(std::memory_order_relaxed);
     while (Size > Largest && !gLargestAllocation.compare_exchange_weak(Largest, Size))
     {
@@ -40,12 +42,16 @@ struct FFuzzFile
     void Write(const uint8_t* Data, size_t Size) const
     {
         if (Descriptor < 0 || ::ftruncate(Descriptor, 0) != 0)
+        {
             std::abort();
+        }
         for (size_t Done = 0; Done < Size;)
         {
             const ssize_t Written = ::pwrite(Descriptor, Data + Done, Size - Done, static_cast<off_t>(Done));
             if (Written <= 0)
+            {
                 std::abort();
+            }
             Done += static_cast<size_t>(Written);
         }
     }
@@ -71,21 +77,53 @@ void* CountedAllocation(size_t Size) noexcept
 void* CountedAllocationOrThrow(size_t Size)
 {
     if (void* Memory = CountedAllocation(Size))
+    {
         return Memory;
+    }
     throw std::bad_alloc();
 }
 } // namespace
 
-void* operator new(size_t Size) { return CountedAllocationOrThrow(Size); }
-void* operator new[](size_t Size) { return CountedAllocationOrThrow(Size); }
-void* operator new(size_t Size, const std::nothrow_t&) noexcept { return CountedAllocation(Size); }
-void* operator new[](size_t Size, const std::nothrow_t&) noexcept { return CountedAllocation(Size); }
-void operator delete(void* Memory) noexcept { std::free(Memory); }
-void operator delete[](void* Memory) noexcept { std::free(Memory); }
-void operator delete(void* Memory, size_t) noexcept { std::free(Memory); }
-void operator delete[](void* Memory, size_t) noexcept { std::free(Memory); }
-void operator delete(void* Memory, const std::nothrow_t&) noexcept { std::free(Memory); }
-void operator delete[](void* Memory, const std::nothrow_t&) noexcept { std::free(Memory); }
+void* operator new(size_t Size)
+{
+    return CountedAllocationOrThrow(Size);
+}
+void* operator new[](size_t Size)
+{
+    return CountedAllocationOrThrow(Size);
+}
+void* operator new(size_t Size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(Size);
+}
+void* operator new[](size_t Size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(Size);
+}
+void operator delete(void* Memory) noexcept
+{
+    std::free(Memory);
+}
+void operator delete[](void* Memory) noexcept
+{
+    std::free(Memory);
+}
+void operator delete(void* Memory, size_t) noexcept
+{
+    std::free(Memory);
+}
+void operator delete[](void* Memory, size_t) noexcept
+{
+    std::free(Memory);
+}
+void operator delete(void* Memory, const std::nothrow_t&) noexcept
+{
+    std::free(Memory);
+}
+void operator delete[](void* Memory, const std::nothrow_t&) noexcept
+{
+    std::free(Memory);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
@@ -97,13 +135,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     FResourceArchive Archive;
     if (Archive.Open(File.Path))
     {
-        Archive.Table().VisitNames([&](std::string_view Name, const FArchiveEntry& Entry) {
-            if (uint64_t{Entry.Offset} + Entry.Size > Size)
-                Fail("an entry lies past the end of the file");
-            const auto Bytes = Archive.Read(Name);
-            if (!Bytes || Bytes->size() != Entry.Size)
-                Fail("a listed entry does not read back");
-        });
+        Archive.Table().VisitNames(
+            [&](std::string_view Name, const FArchiveEntry& Entry)
+            {
+                if (uint64_t{Entry.Offset} + Entry.Size > Size)
+                {
+                    Fail("an entry lies past the end of the file");
+                }
+                const auto Bytes = Archive.Read(Name);
+                if (!Bytes || Bytes->size() != Entry.Size)
+                {
+                    Fail("a listed entry does not read back");
+                }
+            });
     }
     else if (Archive.EntryCount() != 0)
     {
@@ -115,6 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     // 65535 records; everything else by the file.
     constexpr size_t FixedCosts = 65536 * 48;
     if (gLargestAllocation > Size + FixedCosts)
+    {
         Fail("an allocation beyond the file's size");
+    }
     return 0;
 }

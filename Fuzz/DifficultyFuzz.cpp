@@ -3,17 +3,17 @@
 // library whose classes become the class blocks of items, saving plots and
 // bouncing objects. Nothing may crash, and the scaled values stay in range.
 
-#include "Game/Mechanisms/Bounce.h"
+#include "Core/Random.h"
 #include "Game/Build/Difficulty.h"
-#include "Game/State/Item.h"
 #include "Game/Level/Level.h"
-#include "Game/State/ObjectTypes.h"
-#include "Game/State/PlayerState.h"
+#include "Game/Mechanisms/Bounce.h"
 #include "Game/Mechanisms/SavingPlot.h"
 #include "Game/Pickups/Surprise.h"
+#include "Game/State/Item.h"
+#include "Game/State/ObjectTypes.h"
+#include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Resources/BlockText/BlockText.h"
-#include "Core/Random.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,16 +6,16 @@
 // few hundred ticks with two players. Nothing may crash or read out of
 // bounds; the downed-craft drift runs beside them.
 
+#include "Core/Directions.h"
 #include "Flow/Services/PlayerView.h"
 #include "Game/Ai/EnemyAi.h"
 #include "Game/Ai/EnemyDownedDrift.h"
+#include "Game/Ai/TurretAi.h"
 #include "Game/Level/Level.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
-#include "Game/Terrain/TerrainCollision.h"
-#include "Game/Ai/TurretAi.h"
 #include "Game/State/World.h"
-#include "Core/Directions.h"
+#include "Game/Terrain/TerrainCollision.h"
 
 #include <array>
 #include <cstddef>
@@ -37,7 +37,9 @@ struct FByteReader
     {
         uint32_t Value = 0;
         for (int Index = 0; Index < 4; ++Index)
+        {
             Value |= static_cast<uint32_t>(U8()) << (8 * Index);
+        }
         return Value;
     }
     int32_t I32() { return static_cast<int32_t>(U32()); }
@@ -54,7 +56,9 @@ struct FByteReader
     {
         const uint8_t Mode = U8();
         if ((Mode & 7) == 7)
+        {
             return AnyFloat();
+        }
         return (static_cast<float>(static_cast<int16_t>(U32() & 0xFFFF)) / 32768.0f) * Range;
     }
     int32_t Delay() { return (U8() & 3) == 3 ? I32() : static_cast<int32_t>(U8()) * 8; }
@@ -71,15 +75,21 @@ FLevel MakeTerrain(FByteReader& Reader)
     Level.MapRows = Rows;
     Level.Cells.resize(static_cast<size_t>(Columns) * Rows);
     for (uint8_t Kind = 0; Kind <= static_cast<uint8_t>(ETerrainKind::Water); ++Kind)
+    {
         Level.ObjectKinds.push_back(static_cast<ETerrainKind>(Kind));
+    }
     for (FTerrainCell& Cell : Level.Cells)
     {
         const uint8_t Byte = Reader.U8();
         Cell.Layers[TerrainLayerGround] = (Byte & 3) != 0 ? static_cast<int16_t>(ETerrainKind::Ground) : 0;
         if ((Byte & 0x1C) == 0x1C)
+        {
             Cell.Layers[TerrainLayerWall] = static_cast<int16_t>(ETerrainKind::Obstacle);
+        }
         if ((Byte & 0xE0) == 0xE0)
+        {
             Cell.Layers[TerrainLayerGround] = static_cast<int16_t>(ETerrainKind::Water);
+        }
     }
     const uint8_t PathCount = Reader.U8() % 3;
     for (uint8_t Path = 0; Path < PathCount; ++Path)
@@ -88,7 +98,9 @@ FLevel MakeTerrain(FByteReader& Reader)
         Patrol.Id = Path;
         const uint8_t Points = Reader.U8() % 5;
         for (uint8_t Point = 0; Point < Points; ++Point)
+        {
             Patrol.Points.push_back({Reader.I32() % 4096, Reader.I32() % 4096});
+        }
     }
     return Level;
 }
@@ -166,7 +178,9 @@ FObject MakeEnemy(FByteReader& Reader, const FLevel& Level, uint64_t Index)
         Seeker.GuardianRange = Reader.Value(3000.0f);
         Seeker.GuardianLocation = Spot(Reader, Level);
         if (Reader.U8() & 1)
+        {
             Seeker.WeaponClass = Reader.U8() % 3;
+        }
         Seeker.Weapon.ClassIndex = Reader.U8() % 3;
         Seeker.Ammo = FAmmoEntry{"shell", Reader.Value(50.0f), 50.0f};
     }
@@ -174,7 +188,9 @@ FObject MakeEnemy(FByteReader& Reader, const FLevel& Level, uint64_t Index)
     {
         FPatrolState& Patrol = Mobile.Patrol.emplace();
         if (Reader.U8() & 1)
+        {
             Patrol.PathIndex = Reader.U8() % 4;
+        }
         Patrol.bReverse = Reader.U8() & 1;
         Patrol.bClosed = Reader.U8() & 1;
         Patrol.Follower = MakeFollower(Reader);
@@ -231,13 +247,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     FLevel Level = MakeTerrain(Reader);
     auto Collision = BuildTerrainCollision(Level);
     if (!Collision)
+    {
         return 0;
+    }
     FWorld World = MakeWorld(Reader);
     const uint8_t EnemyCount = 1 + Reader.U8() % 12;
     Level.PlacedObjects.resize(EnemyCount + 2);
     std::vector<FObject> Objects;
     for (uint8_t Index = 0; Index < EnemyCount; ++Index)
+    {
         Objects.push_back(MakeEnemy(Reader, Level, Index + 2));
+    }
     Level.PlacedObjects[Reader.U8() % (EnemyCount + 2)].bOnlyBase = Reader.U8() & 1;
 
     std::array<FFuzzPlayer, 2> Players;
@@ -269,7 +289,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         StepDownedDrift(Drift, Downed, Level, static_cast<uint32_t>(Step));
         // Projectiles are not stepped here; keep their list small.
         if (World.Ammo.size() > 64)
+        {
             World.Ammo.clear();
+        }
         for (size_t Index = 0; Index < Views.size(); ++Index)
         {
             // The players wander a little so that checks fail and scans restart.

@@ -21,10 +21,7 @@ namespace
 class FArgumentReader
 {
 public:
-    explicit FArgumentReader(std::string_view InBytes)
-        : Bytes(InBytes)
-    {
-    }
+    explicit FArgumentReader(std::string_view InBytes) : Bytes(InBytes) {}
 
     bool Next(FFormatArg& Argument)
     {

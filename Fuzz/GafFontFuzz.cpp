@@ -10,9 +10,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     const auto Fonts = DecodeGafFonts(std::span<const uint8_t>(Data, Size));
     if (!Fonts)
+    {
         return 0;
+    }
     for (const FGafFont& Font : *Fonts)
+    {
         if (Font.Glyphs.size() > 256)
+        {
             std::abort();
+        }
+    }
     return 0;
 }

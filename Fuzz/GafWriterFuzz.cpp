@@ -33,25 +33,33 @@ void Edit(uint8_t Choice, std::vector<FBitmap>& Bitmaps, std::vector<FGafAnimati
         Fonts.front().Diffuse = Choice;
     }
     if ((Choice & 8) && !Bitmaps.empty())
+    {
         Bitmaps.push_back(Bitmaps.front());
+    }
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     if (Size == 0)
+    {
         return 0;
+    }
     const std::span<const uint8_t> File(Data + 1, Size - 1);
     auto Items = ParseGaf(File);
     if (!Items)
+    {
         return 0;
+    }
     auto Bitmaps = DecodeGafSprites(File).value_or(std::vector<FBitmap>{});
     auto Animations = DecodeGafAnimations(File, Bitmaps.size()).value_or(std::vector<FGafAnimation>{});
     auto Fonts = DecodeGafFonts(File).value_or(std::vector<FGafFont>{});
     Edit(Data[0], Bitmaps, Animations, Fonts);
 
     for (const FGafItem& Item : *Items)
+    {
         (void)EncodeGafBitmaps(Item.Streams[1], Bitmaps);
+    }
     (void)ReplaceGafSpriteBitmaps(*Items, Bitmaps);
     (void)WriteGafAnimations(*Items, Animations);
     (void)WriteGafFontMetrics(*Items, Fonts);

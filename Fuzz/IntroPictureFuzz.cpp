@@ -16,15 +16,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     for (int Pass = 0; Pass < 2; ++Pass)
     {
         if (!Decoder.DecodePicture(Chunk))
+        {
             continue;
+        }
         const FIntroPlane& Luma = Decoder.GetPlane(0);
         if (Luma.Width > 640 || Luma.Height > 480)
+        {
             std::abort();
+        }
         std::vector<uint32_t> Pixels(static_cast<size_t>(Luma.Width) * Luma.Height);
         if (!ConvertIntroPicture(Decoder, Luma.Width, Luma.Height, Pixels))
+        {
             std::abort();
+        }
         if (!Decoder.DecodePicture({}))
+        {
             std::abort();
+        }
     }
     return 0;
 }

@@ -20,12 +20,18 @@ void UseStrings(const FJsonValue& Value)
         const auto& Table = Windows1251Table();
         const auto Bytes = Utf8ToCodePage(Value.String, Table);
         if (Bytes && Utf8ToCodePage(CodePageToUtf8(*Bytes, Table), Table) != *Bytes)
+        {
             std::abort();
+        }
     }
     for (const auto& Item : Value.Items)
+    {
         UseStrings(Item);
+    }
     for (const auto& Member : Value.Members)
+    {
         UseStrings(Member.second);
+    }
 }
 } // namespace
 
@@ -34,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const std::string_view Text(reinterpret_cast<const char*>(Data), Size);
     const auto Root = ParseJson(Text);
     if (!Root)
+    {
         return 0;
+    }
     (void)FindJsonMember(GetJsonItem(FindJsonMember(*Root, "Archives"), 0), "Entries");
     UseStrings(*Root);
     // Whatever the reader accepts, the writer must write as a document the
@@ -42,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     FJsonWriter Writer;
     WriteJsonValue(Writer, *Root);
     if (!ParseJson(Writer.Text))
+    {
         std::abort();
+    }
     return 0;
 }

@@ -27,8 +27,8 @@ namespace
 constexpr std::string_view PartMarker = "\n--talox-level-part--\n";
 
 constexpr std::array<std::string_view, 7> PartNames{
-    "cave\\1.1.3dx", "cave\\1.1.3di", "cave\\1.1.3do", "cave\\1.1.3dp", "cave\\1.1.3dg",
-    "common\\objects.3dc", "cave\\cave.3dc",
+    "cave\\1.1.3dx", "cave\\1.1.3di",       "cave\\1.1.3do",  "cave\\1.1.3dp",
+    "cave\\1.1.3dg", "common\\objects.3dc", "cave\\cave.3dc",
 };
 
 // Object GAFs the seeds' classes name; the loader only looks their names up.
@@ -56,7 +56,9 @@ std::vector<std::string_view> SplitParts(std::string_view Input)
     {
         const size_t Marker = Input.find(PartMarker);
         if (Marker == std::string_view::npos)
+        {
             break;
+        }
         Parts.push_back(Input.substr(0, Marker));
         Input.remove_prefix(Marker + PartMarker.size());
     }
@@ -68,22 +70,31 @@ std::vector<FArchiveFile> BundleFiles(const std::vector<std::string_view>& Parts
 {
     std::vector<FArchiveFile> Files;
     for (size_t Index = 0; Index < Parts.size(); ++Index)
-        Files.push_back({std::string(PartNames[Index]), std::vector<uint8_t>(Parts[Index].begin(), Parts[Index].end())});
+    {
+        Files.push_back(
+            {std::string(PartNames[Index]), std::vector<uint8_t>(Parts[Index].begin(), Parts[Index].end())});
+    }
     for (const std::string_view Gaf : ObjectGafs)
+    {
         Files.push_back({std::string(Gaf), {}});
+    }
     return Files;
 }
 
 void CheckTerrain(const FLevel& Level)
 {
     if (Level.Cells.size() != static_cast<size_t>(Level.CellColumns()) * Level.CellRows())
+    {
         Fail("cell grid does not match the extent");
+    }
     for (const FTerrainCell& Cell : Level.Cells)
     {
         for (const int16_t Object : Cell.Layers)
         {
             if (Object < 0 || static_cast<size_t>(Object) >= Level.ObjectKinds.size())
+            {
                 Fail("cell holds an object number outside the object list");
+            }
         }
     }
 }
@@ -92,23 +103,35 @@ void CheckLevel(FLevel& Level)
 {
     CheckTerrain(Level);
     if (Level.ObjectKinds.size() != Level.Objects.size() + 1)
+    {
         Fail("one kind per object");
+    }
     if (Level.MapCells.size() != static_cast<size_t>(Level.MapLayers) * Level.MapColumns * Level.MapRows)
+    {
         Fail("block grid does not match its header");
+    }
     if (Level.BlockDepths.size() != Level.Blocks.size())
+    {
         Fail("one depth per block");
+    }
     for (size_t Index = 0; Index < Level.PlacedObjects.size(); ++Index)
     {
         if (Level.PlacedObjects[Index].Index != static_cast<int64_t>(Index))
+        {
             Fail("placed object index");
+        }
     }
     for (const auto& [Name, Prototype] : Level.Prototypes)
     {
         if (Level.FindClass(Name) == nullptr)
+        {
             Fail("prototype without class");
+        }
         const auto Spawned = SpawnPlacedObject(Level, Name, 1.0f, 2.0f);
         if (!Spawned || *Spawned + 1 != Level.PlacedObjects.size() || Level.PlacedObjects.back().Index != -1)
+        {
             Fail("spawn");
+        }
     }
 }
 
@@ -117,16 +140,22 @@ void RunReaders(const FResourceArchive& Archive)
     FLevel Level;
     const bool bListed = ReadLevelObjectList(Archive, PartNames[0], "cave", Level).has_value();
     if (!bListed)
+    {
         Level.ObjectKinds.assign(16, ETerrainKind::Water);
+    }
     if (ReadTerrainPlacement(Archive, PartNames[1], Level))
+    {
         CheckTerrain(Level);
+    }
     FLevel Graphics;
     if (ReadTerrainGraphics(Archive, PartNames[4], Graphics))
     {
         for (const uint32_t Cell : Graphics.MapCells)
         {
             if (Cell > Graphics.Blocks.size())
+            {
                 Fail("block number outside the blocks");
+            }
         }
     }
 }
@@ -136,22 +165,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     static const FFuzzFile File;
     if (File.Descriptor < 0)
+    {
         Fail("no in-memory file");
+    }
     const std::string_view Input(reinterpret_cast<const char*>(Data), Size);
     const std::vector<std::string_view> Parts = SplitParts(Input);
     if (!WriteResourceArchive(File.Path, BundleFiles(Parts)))
+    {
         return 0;
+    }
     FResourceArchive Archive;
     if (!Archive.Open(File.Path))
+    {
         Fail("an archive of the writer does not open");
+    }
 
     RunReaders(Archive);
     if (auto Level = LoadLevel(Archive, "cave\\1.1"))
+    {
         CheckLevel(*Level);
+    }
     if (Parts.size() > 2)
     {
         if (auto Saved = LoadLevel(Archive, "cave\\1.1", Parts[2]))
+        {
             CheckLevel(*Saved);
+        }
     }
     return 0;
 }

@@ -15,11 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         const uint64_t Claimed = Data[0] | (Data[1] << 8) | (uint64_t{Data[2]} << 16);
         const auto Decoded = LzssDecode(Bytes.subspan(3), Claimed);
         if (Decoded && Decoded->size() != Claimed)
+        {
             std::abort();
+        }
     }
     const auto Packed = LzssEncode(Bytes);
     const auto Restored = LzssDecode(Packed, Size);
     if (!Restored || !std::equal(Restored->begin(), Restored->end(), Bytes.begin(), Bytes.end()))
+    {
         std::abort();
+    }
     return 0;
 }

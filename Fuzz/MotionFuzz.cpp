@@ -2,15 +2,15 @@
 // then a few hundred motion sub-steps of a craft and the objects on a small
 // random terrain. Positions must stay finite: every input here is finite.
 
-#include "FuzzByteReader.h"
+#include "Core/Directions.h"
 #include "Flow/Services/PlayerView.h"
+#include "FuzzByteReader.h"
 #include "Game/Level/Level.h"
+#include "Game/Motion/ObjectMotion.h"
 #include "Game/Physics/Motion.h"
 #include "Game/State/ObjectBuild.h"
-#include "Game/Motion/ObjectMotion.h"
 #include "Game/State/PlayerState.h"
 #include "Game/Terrain/TerrainCollision.h"
-#include "Core/Directions.h"
 
 #include <array>
 #include <cmath>
@@ -23,30 +23,53 @@
 namespace
 {
 constexpr std::array<std::string_view, 24> Numbers = {
-    "0",    "1",     "-1",    "0.5",  "2",      "10",     "45",       "300",   "-10",    "1e30",    "-1e30", "3.4e38",
-    "1e-30", "0.972", "0.01", "abc",  "",       "2147483647", "-2147483648", "1e19", "0.9, 0.9", "1, -1", "40", "-3.5"};
+    "0",     "1",     "-1",   "0.5", "2", "10",         "45",          "300",  "-10",      "1e30",  "-1e30", "3.4e38",
+    "1e-30", "0.972", "0.01", "abc", "",  "2147483647", "-2147483648", "1e19", "0.9, 0.9", "1, -1", "40",    "-3.5"};
 
-constexpr std::array<std::string_view, 30> Keys = {
-    "Friction-factor", "Friction-threshold", "Acceleration-step", "Decceleration-step", "Speed-max",
-    "Elasticity",      "Grip",               "Turn-timeout",      "Use-inertia",        "Over-water",
-    "Inertia",         "Thrust",             "Inter-frame",       "Energy",             "Shield",
-    "Indestructible",  "Reward",             "Ignore-same-class-objects", "Player-direct-fire-only",
-    "Invisible",       "Can-turn-on-place",  "Two-pieces",        "Turret-turn-timeout", "Banking-level",
-    "On-timeout",      "Off-timeout",        "Shield-up-step",    "Final-object",       "Keep-bb-when-invisible",
-    "Turn-timeout"};
+constexpr std::array<std::string_view, 30> Keys = {"Friction-factor",
+                                                   "Friction-threshold",
+                                                   "Acceleration-step",
+                                                   "Decceleration-step",
+                                                   "Speed-max",
+                                                   "Elasticity",
+                                                   "Grip",
+                                                   "Turn-timeout",
+                                                   "Use-inertia",
+                                                   "Over-water",
+                                                   "Inertia",
+                                                   "Thrust",
+                                                   "Inter-frame",
+                                                   "Energy",
+                                                   "Shield",
+                                                   "Indestructible",
+                                                   "Reward",
+                                                   "Ignore-same-class-objects",
+                                                   "Player-direct-fire-only",
+                                                   "Invisible",
+                                                   "Can-turn-on-place",
+                                                   "Two-pieces",
+                                                   "Turret-turn-timeout",
+                                                   "Banking-level",
+                                                   "On-timeout",
+                                                   "Off-timeout",
+                                                   "Shield-up-step",
+                                                   "Final-object",
+                                                   "Keep-bb-when-invisible",
+                                                   "Turn-timeout"};
 
-constexpr std::array<std::string_view, 12> ChildKeys = {"Initial", "Min",   "Max",     "Range",     "Delay",
-                                                        "Path-ID", "Scan-Delay", "Vision-Angle", "Sensor-Range",
-                                                        "Location", "Min-distance", "Damage-after"};
+constexpr std::array<std::string_view, 12> ChildKeys = {"Initial",      "Min",      "Max",          "Range",
+                                                        "Delay",        "Path-ID",  "Scan-Delay",   "Vision-Angle",
+                                                        "Sensor-Range", "Location", "Min-distance", "Damage-after"};
 
 constexpr std::array<std::string_view, 16> Children = {
-    "Thrust", "Weight", "Energy", "Shield", "Random-on-timeout", "Random-off-timeout", "Patrol", "Random",
-    "Seeker", "Tracker", "Guardian", "Generator", "Ammo", "Explosion", "Absorption", "Item"};
+    "Thrust", "Weight",    "Energy",     "Shield",  "Random-on-timeout", "Random-off-timeout",
+    "Patrol", "Random",    "Seeker",     "Tracker", "Guardian",          "Generator",
+    "Ammo",   "Explosion", "Absorption", "Item"};
 
-constexpr std::array<std::string_view, 14> Kinds = {"cop",  "jeep",  "tank",  "walker", "spider", "heli",  "burner",
-                                                    "roller", "thing", "item", "turret", "ammo",  "gate", "door"};
+constexpr std::array<std::string_view, 14> Kinds = {"cop",    "jeep",  "tank", "walker", "spider", "heli", "burner",
+                                                    "roller", "thing", "item", "turret", "ammo",   "gate", "door"};
 
-constexpr std::array<std::string_view, 10> Words = {"player", "random", "fixed",  "patrol", "straight",
+constexpr std::array<std::string_view, 10> Words = {"player", "random",  "fixed",    "patrol", "straight",
                                                     "seeker", "tracker", "guardian", "Random", ""};
 
 FBlock FuzzChild(FFuzzByteReader& Reader)
@@ -78,7 +101,8 @@ FBlock FuzzClass(FFuzzByteReader& Reader)
         {
             Class.Properties.push_back({std::string(Keys[Index]), std::string(Reader.Pick(Numbers))});
         }
-        Class.Children.push_back({"Thrust", "", {{"Initial", "1"}, {"Min", "-2"}, {"Max", std::string(Reader.Pick(Numbers))}}, {}});
+        Class.Children.push_back(
+            {"Thrust", "", {{"Initial", "1"}, {"Min", "-2"}, {"Max", std::string(Reader.Pick(Numbers))}}, {}});
         Class.Children.push_back({"Weight", "", {{"Initial", std::string(Reader.Pick(Numbers))}}, {}});
     }
     const int Extra = Reader.Byte() % 8;

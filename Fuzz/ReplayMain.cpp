@@ -51,11 +51,15 @@ std::vector<uint8_t> Mutate(FMutator& Random, std::vector<uint8_t> Input, const 
         {
         case 0:
             if (!Input.empty())
+            {
                 Input[Random.Below(Input.size())] ^= static_cast<uint8_t>(1u << Random.Below(8));
+            }
             break;
         case 1:
             if (!Input.empty())
+            {
                 Input[Random.Below(Input.size())] = static_cast<uint8_t>(Random.Next());
+            }
             break;
         case 2:
             Input.resize(Random.Below(Input.size() + 1));
@@ -81,7 +85,8 @@ std::vector<uint8_t> Mutate(FMutator& Random, std::vector<uint8_t> Input, const 
                 const size_t From = Random.Below(Other.size());
                 const size_t Count = Random.Below(Other.size() - From + 1);
                 const size_t At = Random.Below(Input.size() + 1);
-                Input.insert(Input.begin() + static_cast<std::ptrdiff_t>(At), Other.begin() + static_cast<std::ptrdiff_t>(From),
+                Input.insert(Input.begin() + static_cast<std::ptrdiff_t>(At),
+                             Other.begin() + static_cast<std::ptrdiff_t>(From),
                              Other.begin() + static_cast<std::ptrdiff_t>(From + Count));
             }
             break;
@@ -107,8 +112,12 @@ int main(int Argc, char** Argv)
         if (std::filesystem::is_directory(Path))
         {
             for (const auto& Entry : std::filesystem::directory_iterator(Path))
+            {
                 if (Entry.is_regular_file())
+                {
                     Seeds.push_back(ReadFile(Entry.path()));
+                }
+            }
         }
         else if (std::filesystem::is_regular_file(Path))
         {
@@ -128,7 +137,9 @@ int main(int Argc, char** Argv)
         Run(Seed);
         ++Runs;
         for (int Round = 0; Round < Mutations; ++Round, ++Runs)
+        {
             Run(Mutate(Random, Seed, Seeds[Random.Below(Seeds.size())]));
+        }
     }
     std::printf("Replayed %zu seeds, %zu runs\n", Seeds.size(), Runs);
     return 0;

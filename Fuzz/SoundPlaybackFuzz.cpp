@@ -5,9 +5,9 @@
 //   animation flags, loop start, sound count (mod 4); source x / 8;
 //   range text length and text; priority text length and text;
 //   then one byte per step: elapsed ms = byte x 3 - 100.
-#include "Sound/Positional/AnimationState.h"
 #include "Sound/Mixer/CurrentMixer.h"
 #include "Sound/Mixer/Mixer.h"
+#include "Sound/Positional/AnimationState.h"
 
 #include <algorithm>
 #include <cstdint>

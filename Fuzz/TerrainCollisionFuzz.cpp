@@ -24,10 +24,16 @@ FLevel ReadGrid(FFuzzByteReader& Reader)
     Level.MapRows = 1 + Reader.Byte() % 12;
     Level.Cells.resize(static_cast<uint64_t>(Level.MapColumns) * Level.MapRows);
     for (uint8_t Kind = 0; Kind <= static_cast<uint8_t>(ETerrainKind::Water); ++Kind)
+    {
         Level.ObjectKinds.push_back(static_cast<ETerrainKind>(Kind));
+    }
     for (FTerrainCell& Cell : Level.Cells)
+    {
         for (int16_t& Layer : Cell.Layers)
+        {
             Layer = static_cast<int16_t>(static_cast<int8_t>(Reader.Byte() % 20));
+        }
+    }
     return Level;
 }
 
@@ -39,7 +45,9 @@ bool SameFloat(float A, float B)
 bool SameContact(const std::optional<FTerrainContact>& A, const std::optional<FTerrainContact>& B)
 {
     if (A.has_value() != B.has_value())
+    {
         return false;
+    }
     return !A || (A->ShapeIndex == B->ShapeIndex && SameFloat(A->Point.X, B->Point.X) &&
                   SameFloat(A->Point.Y, B->Point.Y) && A->Water == B->Water);
 }
@@ -54,20 +62,30 @@ void QueryContacts(FFuzzByteReader& Reader, const FTerrainCollision& Collision)
         const uint8_t SkipWater = Reader.Byte() & 1;
         const auto Fast = FindTerrainContact(Collision, Previous, Current, SkipWater);
         if (!SameContact(Fast, FindTerrainContactBySweep(Collision, Previous, Current, SkipWater)))
+        {
             std::abort();
+        }
         if (Fast && Fast->ShapeIndex >= Collision.Shapes.size())
+        {
             std::abort();
+        }
     }
 }
 
 bool SameSearch(const FRouteSearch& A, const FRouteSearch& B)
 {
     if (A.Candidates.size() != B.Candidates.size() || A.Visited.size() != B.Visited.size())
+    {
         return false;
+    }
     for (uint64_t I = 0; I < A.Candidates.size(); ++I)
+    {
         if (A.Candidates[I].SegmentIndex != B.Candidates[I].SegmentIndex ||
             A.Candidates[I].Points != B.Candidates[I].Points)
+        {
             return false;
+        }
+    }
     return true;
 }
 
@@ -96,18 +114,26 @@ void SearchRoutes(FFuzzByteReader& Reader)
     FRouteSearch Literal;
     FRouteSearch Cached;
     if (Literal.Begin(Start, Goal) != Cached.Begin(Start, Goal))
+    {
         std::abort();
+    }
     for (int Pass = 0; Pass < 24; ++Pass)
     {
         const int32_t Status = Literal.FindRoute(Boxes, Radius, MaxDistance, WaterPassable);
         if (Cached.FindRouteCached(Cache, Radius, MaxDistance, WaterPassable) != Status || !SameSearch(Literal, Cached))
+        {
             std::abort();
+        }
         const auto Best = Literal.PickBestRoute(Boxes, Radius);
         const auto BestCached = Cached.PickBestRouteCached(Cache, Radius);
         if (Best.has_value() != BestCached.has_value() || (Best && Best->Points != BestCached->Points))
+        {
             std::abort();
+        }
         if (Status >= 0)
+        {
             break;
+        }
     }
 }
 
@@ -119,7 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const FLevel Level = ReadGrid(Reader);
     auto Collision = BuildTerrainCollision(Level);
     if (!Collision)
+    {
         std::abort();
+    }
     QueryContacts(Reader, *Collision);
     SearchRoutes(Reader);
     return 0;

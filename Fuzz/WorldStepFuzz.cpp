@@ -3,18 +3,18 @@
 // drops, and one or two players, stepped a few hundred times with random
 // fire commands and step lengths.
 
-#include "FuzzByteReader.h"
+#include "Core/Directions.h"
 #include "Flow/Services/PlayerView.h"
 #include "FrontEnd/Messages/Messages.h"
+#include "FuzzByteReader.h"
+#include "Game/Combat/Weapons.h"
 #include "Game/Level/Level.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
-#include "Game/Terrain/TerrainCollision.h"
-#include "Game/Combat/Weapons.h"
 #include "Game/State/World.h"
 #include "Game/Step/WorldPass.h"
+#include "Game/Terrain/TerrainCollision.h"
 #include "Resources/BlockText/BlockText.h"
-#include "Core/Directions.h"
 
 #include <array>
 #include <cstdint>
@@ -25,7 +25,7 @@
 namespace
 {
 constexpr std::array<std::string_view, 20> Numbers = {
-    "0",   "1",  "-1",   "0.5", "2",          "10",          "45",   "300",    "-10",  "1e30",
+    "0",   "1",  "-1",    "0.5", "2",          "10",          "45",   "300",  "-10",   "1e30",
     "nan", "80", "1e-30", "abc", "2147483647", "-2147483648", "1e19", "-3.5", "20000", "64"};
 
 constexpr std::array<std::string_view, 6> Names = {"shot", "spark", "boom", "", "nothing", "SHOT"};
@@ -60,9 +60,10 @@ FBlock MakeCreate(FFuzzByteReader& Reader)
 FBlock MakeMotionClass(FFuzzByteReader& Reader)
 {
     FBlock Class = Child("CLASS", "");
-    AddKeys(Reader, Class, {"Bounding-box-size", "Speed-max", "Acceleration-step", "Decceleration-step", "Grip",
-                            "Elasticity", "Use-inertia", "Launched", "Vertical-bounce", "Bounce-period",
-                            "Indestructible", "Life-Time", "Friction-factor", "Friction-threshold", "Turn-timeout"});
+    AddKeys(Reader, Class,
+            {"Bounding-box-size", "Speed-max", "Acceleration-step", "Decceleration-step", "Grip", "Elasticity",
+             "Use-inertia", "Launched", "Vertical-bounce", "Bounce-period", "Indestructible", "Life-Time",
+             "Friction-factor", "Friction-threshold", "Turn-timeout"});
     FBlock Thrust = Child("Thrust", "");
     AddKeys(Reader, Thrust, {"Initial", "Min", "Max"});
     Class.Children.push_back(std::move(Thrust));
@@ -77,8 +78,9 @@ void BuildClasses(FFuzzByteReader& Reader, FLevel& Level)
     FBlock Gun = Child("CLASS", "");
     FBlock Weapon = Child("TYPE", "Weapon");
     Weapon.Properties.push_back({"Ammo", "shot"});
-    AddKeys(Reader, Weapon, {"Delay", "Weapons-gap", "Left-side", "Right-side", "Alternated-fire", "Start-distance",
-                             "Fire-altitude", "Smoke-altitude", "Initial-slope", "Slope-step"});
+    AddKeys(Reader, Weapon,
+            {"Delay", "Weapons-gap", "Left-side", "Right-side", "Alternated-fire", "Start-distance", "Fire-altitude",
+             "Smoke-altitude", "Initial-slope", "Slope-step"});
     Weapon.Properties.push_back({"Smoke-fx", "boom"});
     Gun.Children.push_back(std::move(Weapon));
     Level.Classes["gun"] = std::move(Gun);
@@ -264,8 +266,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         {
             if ((Command >> 2) & 1)
             {
-                const FFireOrigin Origin{Objects[Index].Motion.Position, {}, static_cast<int8_t>(Reader.Byte()) % 25,
-                                         5, 30.0f, Objects[Index].PlacedIndex, static_cast<int8_t>(Reader.Byte())};
+                const FFireOrigin Origin{Objects[Index].Motion.Position,
+                                         {},
+                                         static_cast<int8_t>(Reader.Byte()) % 25,
+                                         5,
+                                         30.0f,
+                                         Objects[Index].PlacedIndex,
+                                         static_cast<int8_t>(Reader.Byte())};
                 FireWeapon(World, EnemyGuns[Index], Origin, &EnemyAmmo);
             }
         }

@@ -17,7 +17,9 @@ constexpr double TileEdge = 35.7770881652832;
 int32_t TruncateToInt32(double Value)
 {
     if (!(Value > -2147483649.0 && Value < 2147483648.0))
+    {
         return INT32_MIN;
+    }
     return static_cast<int32_t>(Value);
 }
 } // namespace
@@ -40,11 +42,17 @@ float DirectionComponent(int Direction)
 {
     const int Wrapped = WrapDirection(Direction);
     if (Wrapped <= 6)
+    {
         return SineTable[Wrapped];
+    }
     if (Wrapped <= 12)
+    {
         return SineTable[12 - Wrapped];
+    }
     if (Wrapped <= 18)
+    {
         return -SineTable[Wrapped - 12];
+    }
     return -SineTable[24 - Wrapped];
 }
 
@@ -60,7 +68,9 @@ int FindDirection(FVector2 Vector)
 {
     double Angle = std::atan(static_cast<double>(Vector.Y) / static_cast<double>(Vector.X));
     if (std::isnan(Angle))
+    {
         return NoDirection;
+    }
     Angle -= Vector.X < 0.0f ? 4.71238899230957 : 1.5707963705062866;
     const int Steps = static_cast<int>((Angle - 0.13089969754219055) * 3.819718599319458);
     return Steps == -24 ? 0 : -Steps;
@@ -69,7 +79,9 @@ int FindDirection(FVector2 Vector)
 int DirectionDistance(int A, int B)
 {
     if (A == B || A == NoDirection || B == NoDirection)
+    {
         return 0;
+    }
     const int Difference = std::abs(A - B);
     return Difference < 12 ? Difference : 24 - Difference;
 }
@@ -78,10 +90,14 @@ int StepTowardOnRing(int A, int B, int RingSize)
 {
     const int Half = RingSize / 2;
     if (A == B)
+    {
         return A;
+    }
     const bool bUp = A < B ? B - A < Half : A - B >= Half;
     if (bUp)
+    {
         return A == RingSize ? 1 : A + 1;
+    }
     return A == 1 ? RingSize : A - 1;
 }
 

@@ -32,11 +32,15 @@ inline void AppendU16(std::vector<uint8_t>& Out, uint16_t Value)
 inline void AppendU32(std::vector<uint8_t>& Out, uint32_t Value)
 {
     for (int Shift = 0; Shift < 32; Shift += 8)
+    {
         Out.push_back(static_cast<uint8_t>(Value >> Shift));
+    }
 }
 
 inline void WriteU32At(std::span<uint8_t> Bytes, size_t Offset, uint32_t Value)
 {
     for (int Index = 0; Index < 4; ++Index)
+    {
         Bytes[Offset + Index] = static_cast<uint8_t>(Value >> (8 * Index));
+    }
 }

@@ -26,9 +26,13 @@ bool IsRegularFile(const std::filesystem::path& Path)
 std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& Folder, std::string_view Name)
 {
     if (Name.empty() || Name.find('/') != std::string_view::npos)
+    {
         return std::nullopt;
+    }
     if (const auto Exact = Folder / Name; IsRegularFile(Exact))
+    {
         return Exact;
+    }
 
     std::optional<std::string> Best;
     std::error_code Error;
@@ -36,9 +40,13 @@ std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem:
     {
         const std::string Candidate = It->path().filename().string();
         if (EqualIgnoringAsciiCase(Candidate, Name) && IsRegularFile(It->path()) && (!Best || Candidate < *Best))
+        {
             Best = Candidate;
+        }
     }
     if (!Best)
+    {
         return std::nullopt;
+    }
     return Folder / *Best;
 }

@@ -26,9 +26,13 @@ std::vector<uint16_t> ShrinkToRgb555(std::span<const uint8_t> Pixels, uint32_t W
                                      uint32_t OutWidth, uint32_t OutHeight, uint32_t RedByte)
 {
     if (OutWidth == 0 || OutHeight == 0 || Width == 0 || Height == 0)
+    {
         return {};
+    }
     if (Pixels.size() / 4 / Width < Height)
+    {
         return {};
+    }
     const uint32_t BlueByte = RedByte == 0 ? 2 : 0;
     std::vector<uint16_t> Out(static_cast<size_t>(OutWidth) * OutHeight);
     for (uint32_t OutY = 0; OutY < OutHeight; ++OutY)

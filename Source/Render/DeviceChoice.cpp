@@ -10,7 +10,9 @@ std::optional<size_t> ChooseDevice(std::span<const FDeviceCandidate> Candidates)
     {
         const FDeviceCandidate& Candidate = Candidates[Index];
         if (Candidate.ApiVersion < VK_API_VERSION_1_3 || !Candidate.QueueFamily)
+        {
             continue;
+        }
         const int Score = Candidate.bDiscrete ? 1 : 0;
         if (Score > ChosenScore)
         {

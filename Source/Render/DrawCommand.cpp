@@ -40,7 +40,9 @@ void SubmitDrawCommand(FRenderer& Renderer, const FSpriteSheet& Sheet, const FDr
 {
     const FGafFrame& Frame = Command.Frame;
     if (Frame.Bitmap == 0)
+    {
         return;
+    }
     const float Dx = ScaledOffset(Frame.OffsetX, Command.ScaleX);
     const float Dy = ScaledOffset(Frame.OffsetY, Command.ScaleY);
     const EDrawMode Mode = Command.Alpha < 1 ? EDrawMode::AlphaBlend : DrawModeFromFlags(Frame);

@@ -63,7 +63,9 @@ inline FColorOffset ClampColorOffset(const FColorOffset& Offset)
 {
     FColorOffset Clamped;
     for (size_t Channel = 0; Channel < 3; ++Channel)
+    {
         Clamped[Channel] = std::clamp(Offset[Channel], -255, 255);
+    }
     return Clamped;
 }
 

@@ -4,9 +4,7 @@
 #include "Render/Sprites/SpriteAtlas.h"
 #include "Render/Vulkan/RendererImpl.h"
 
-FRenderer::FRenderer() : Impl(std::make_unique<FRendererImpl>())
-{
-}
+FRenderer::FRenderer() : Impl(std::make_unique<FRendererImpl>()) {}
 
 FRenderer::~FRenderer() = default;
 
@@ -38,7 +36,9 @@ bool FRenderer::BeginFrame(float InLogicalWidth)
 EFrameResult FRenderer::EndFrame()
 {
     if (Recorder)
+    {
         return Recorder->EndFrame() ? EFrameResult::Presented : EFrameResult::NotStarted;
+    }
     switch (Impl->EndFrame())
     {
     case VK_SUCCESS:
@@ -60,9 +60,13 @@ bool FRenderer::HasStencil() const
 void FRenderer::Shutdown()
 {
     if (Recorder)
+    {
         Recorder->ReleaseTextures();
+    }
     else
+    {
         Impl->Shutdown();
+    }
 }
 
 uint32_t FRenderer::CreateTexture(uint32_t Width, uint32_t Height, std::span<const uint32_t> Pixels)
@@ -73,14 +77,18 @@ uint32_t FRenderer::CreateTexture(uint32_t Width, uint32_t Height, std::span<con
 FSpriteSheet FRenderer::CreateSpriteSheet(std::span<const FBitmap> Bitmaps)
 {
     if (!Recorder)
+    {
         return Impl->CreateSpriteSheet(Bitmaps);
+    }
     return Bitmaps.empty() ? FSpriteSheet{} : Recorder->SheetFromAtlas(PackSpriteAtlas(Bitmaps));
 }
 
 FSpriteSheet FRenderer::CreateBlankSheet(uint32_t Width, uint32_t Height)
 {
     if (!Recorder)
+    {
         return Impl->CreateBlankSheet(Width, Height);
+    }
     FSpriteSheet Sheet;
     Sheet.Texture = Recorder->CreateTexture(Width, Height, std::vector<uint32_t>(size_t(Width) * Height, 0));
     Sheet.Frames.push_back({0, 0, 1, 1, Width, Height, 0, 0});
@@ -90,15 +98,21 @@ FSpriteSheet FRenderer::CreateBlankSheet(uint32_t Width, uint32_t Height)
 void FRenderer::UpdateSheetPixels(const FSpriteSheet& Sheet, std::span<const uint32_t> Pixels)
 {
     if (Recorder)
+    {
         Recorder->UpdatePixels(Sheet.Texture, Pixels);
+    }
     else
+    {
         Impl->UpdateSheetPixels(Sheet, Pixels);
+    }
 }
 
 FSpriteSheet FRenderer::CreateRadialSheet(const std::function<float(float)>& Value)
 {
     if (!Recorder)
+    {
         return Impl->CreateRadialSheet(Value);
+    }
     FSpriteSheet Sheet;
     Sheet.Texture = Recorder->CreateTexture(256, 256, MakeRadialPixels(Value));
     Sheet.Frames.push_back({0, 0, 1, 1, 256, 256, 0, 0});
@@ -109,14 +123,18 @@ FSpriteSheet FRenderer::CreateFrameSheet(uint32_t FrameWidth, uint32_t FrameHeig
                                          std::span<const std::vector<uint32_t>> Frames)
 {
     if (!Recorder)
+    {
         return Impl->CreateFrameSheet(FrameWidth, FrameHeight, Frames);
+    }
     return Recorder->SheetFromAtlas(PackFrameAtlas(FrameWidth, FrameHeight, Frames));
 }
 
 const FSpriteSheet& FRenderer::GetWhiteSheet()
 {
     if (!Recorder)
+    {
         return Impl->GetWhiteSheet();
+    }
     if (!Recorder->WhiteSheet)
     {
         FBitmap White;
@@ -132,17 +150,25 @@ const FSpriteSheet& FRenderer::GetWhiteSheet()
 void FRenderer::ReleaseTextures()
 {
     if (Recorder)
+    {
         Recorder->ReleaseTextures();
+    }
     else
+    {
         Impl->ReleaseTextures();
+    }
 }
 
 void FRenderer::ReleaseTexture(uint32_t Texture)
 {
     if (Recorder)
+    {
         Recorder->ReleaseTexture(Texture);
+    }
     else
+    {
         Impl->ReleaseTexture(Texture);
+    }
 }
 
 void FRenderer::ReleaseSheet(FSpriteSheet& Sheet)
@@ -163,12 +189,14 @@ void FRenderer::DrawSprite(const FSpriteSheet& Sheet, uint64_t Frame, float X, f
 {
     if (!Recorder)
     {
-        Impl->DrawSprite(Sheet, Frame, X, Y, bFlipX, bFlipY, Mode, ScaleX, ScaleY, ShownWidth, Diffuse, Specular,
-                         Alpha, Rotation, CentreX, CentreY);
+        Impl->DrawSprite(Sheet, Frame, X, Y, bFlipX, bFlipY, Mode, ScaleX, ScaleY, ShownWidth, Diffuse, Specular, Alpha,
+                         Rotation, CentreX, CentreY);
         return;
     }
     if (Frame >= Sheet.Frames.size())
+    {
         return;
+    }
     FRecordedDraw Draw;
     Draw.Texture = Sheet.Texture;
     Draw.Frame = Frame;
@@ -192,9 +220,13 @@ void FRenderer::DrawSprite(const FSpriteSheet& Sheet, uint64_t Frame, float X, f
 void FRenderer::SetStencilMode(EStencilMode Mode)
 {
     if (Recorder)
+    {
         Recorder->Stencil = Mode;
+    }
     else
+    {
         Impl->SetStencilMode(Mode);
+    }
 }
 
 void FRenderer::SetDrawOffset(float X, float Y)
@@ -213,49 +245,73 @@ void FRenderer::SetDrawOffset(float X, float Y)
 void FRenderer::ApplyBloom()
 {
     if (Recorder)
+    {
         Recorder->Record({.Kind = ERecordedKind::Bloom});
+    }
     else
+    {
         Impl->ApplyBloom();
+    }
 }
 
 void FRenderer::DrawDimmedBackground()
 {
     if (Recorder)
+    {
         Recorder->Record({.Kind = ERecordedKind::DimmedBackground});
+    }
     else
+    {
         Impl->DrawDimmedBackground();
+    }
 }
 
 void FRenderer::ApplyChromaticAberration(float Strength)
 {
     if (Recorder)
+    {
         Recorder->Record({.Kind = ERecordedKind::ChromaticAberration, .Strength = Strength});
+    }
     else
+    {
         Impl->ApplyChromaticAberration(Strength);
+    }
 }
 
 void FRenderer::SetColorOffset(const FColorOffset& Offset)
 {
     if (Recorder)
+    {
         Recorder->ColorOffset = ClampColorOffset(Offset);
+    }
     else
+    {
         Impl->SetColorOffset(Offset);
+    }
 }
 
 void FRenderer::SetBaseColorOffset(const FColorOffset& Offset)
 {
     if (Recorder)
+    {
         Recorder->BaseColorOffset = Recorder->ColorOffset = ClampColorOffset(Offset);
+    }
     else
+    {
         Impl->SetBaseColorOffset(Offset);
+    }
 }
 
 void FRenderer::RestoreColorOffset()
 {
     if (Recorder)
+    {
         Recorder->ColorOffset = Recorder->BaseColorOffset;
+    }
     else
+    {
         Impl->RestoreColorOffset();
+    }
 }
 
 FColorOffset FRenderer::GetColorOffset() const
@@ -271,9 +327,13 @@ FColorOffset FRenderer::GetBaseColorOffset() const
 void FRenderer::RequestScreenCapture(uint32_t Width, uint32_t Height)
 {
     if (Recorder)
+    {
         Recorder->RequestCapture(Width, Height);
+    }
     else
+    {
         Impl->RequestScreenCapture(Width, Height);
+    }
 }
 
 std::optional<std::vector<uint16_t>> FRenderer::TakeScreenCapture()

@@ -7,8 +7,8 @@
 // A renderer started with StartRecording draws nothing: it keeps every frame's
 // calls (Render/Recording/RenderRecording.h) for tests and tools.
 
-#include "Render/RenderTypes.h"
 #include "Render/Recording/RenderRecording.h"
+#include "Render/RenderTypes.h"
 #include "Resources/Gaf/GafTypes.h"
 
 #include <cstdint>

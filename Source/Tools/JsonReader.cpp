@@ -52,7 +52,9 @@ void SkipJsonWhitespace(FJsonReader& Reader)
         ++Pos;
         // Indents are long runs of spaces.
         while (Pos + 8 <= Size && LoadEight(Data + Pos) == EveryByte(' '))
+        {
             Pos += 8;
+        }
     }
     Reader.Pos = Pos;
 }
@@ -62,7 +64,9 @@ bool MatchJsonLiteral(FJsonReader& Reader, const char (&Literal)[N])
 {
     constexpr size_t Size = N - 1;
     if (Reader.Text.size() - Reader.Pos < Size || std::memcmp(Reader.Text.data() + Reader.Pos, Literal, Size) != 0)
+    {
         return false;
+    }
     Reader.Pos += Size;
     return true;
 }
@@ -70,11 +74,17 @@ bool MatchJsonLiteral(FJsonReader& Reader, const char (&Literal)[N])
 int HexDigitValue(char C)
 {
     if (C >= '0' && C <= '9')
+    {
         return C - '0';
+    }
     if (C >= 'a' && C <= 'f')
+    {
         return C - 'a' + 10;
+    }
     if (C >= 'A' && C <= 'F')
+    {
         return C - 'A' + 10;
+    }
     return -1;
 }
 
@@ -103,13 +113,17 @@ void AppendUtf8(std::string& Out, uint32_t CodePoint)
 bool ParseUnicodeEscape(FJsonReader& Reader, std::string& Out)
 {
     if (Reader.Text.size() - Reader.Pos < 6)
+    {
         return false;
+    }
     uint32_t CodePoint = 0;
     for (size_t I = 2; I < 6; ++I)
     {
         const int Digit = HexDigitValue(Reader.Text[Reader.Pos + I]);
         if (Digit < 0)
+        {
             return false;
+        }
         CodePoint = CodePoint << 4 | static_cast<uint32_t>(Digit);
     }
     AppendUtf8(Out, CodePoint);
@@ -121,17 +135,32 @@ bool ParseUnicodeEscape(FJsonReader& Reader, std::string& Out)
 bool ParseEscape(FJsonReader& Reader, std::string& Out)
 {
     if (Reader.Pos + 1 >= Reader.Text.size())
+    {
         return false;
+    }
     const char Code = Reader.Text[Reader.Pos + 1];
     switch (Code)
     {
-    case 'b': Out.push_back('\b'); break;
-    case 'f': Out.push_back('\f'); break;
-    case 'n': Out.push_back('\n'); break;
-    case 'r': Out.push_back('\r'); break;
-    case 't': Out.push_back('\t'); break;
-    case 'u': return ParseUnicodeEscape(Reader, Out);
-    default: Out.push_back(Code); break;
+    case 'b':
+        Out.push_back('\b');
+        break;
+    case 'f':
+        Out.push_back('\f');
+        break;
+    case 'n':
+        Out.push_back('\n');
+        break;
+    case 'r':
+        Out.push_back('\r');
+        break;
+    case 't':
+        Out.push_back('\t');
+        break;
+    case 'u':
+        return ParseUnicodeEscape(Reader, Out);
+    default:
+        Out.push_back(Code);
+        break;
     }
     Reader.Pos += 2;
     return true;
@@ -140,7 +169,9 @@ bool ParseEscape(FJsonReader& Reader, std::string& Out)
 bool ParseJsonString(FJsonReader& Reader, std::string& Out)
 {
     if (AtEnd(Reader) || Peek(Reader) != '"')
+    {
         return false;
+    }
     ++Reader.Pos;
     const std::string_view Text = Reader.Text;
     while (Reader.Pos < Text.size())
@@ -152,22 +183,30 @@ bool ParseJsonString(FJsonReader& Reader, std::string& Out)
         {
             const uint64_t Bytes = LoadEight(Text.data() + RunEnd);
             if (HasByte(Bytes, '"') || HasByte(Bytes, '\\'))
+            {
                 break;
+            }
             RunEnd += 8;
         }
         while (RunEnd < Text.size() && Text[RunEnd] != '"' && Text[RunEnd] != '\\')
+        {
             ++RunEnd;
+        }
         Out.append(Text.data() + Reader.Pos, RunEnd - Reader.Pos);
         Reader.Pos = RunEnd;
         if (Reader.Pos >= Text.size())
+        {
             break;
+        }
         if (Text[Reader.Pos] == '"')
         {
             ++Reader.Pos;
             return true;
         }
         if (!ParseEscape(Reader, Out))
+        {
             return false;
+        }
     }
     return false;
 }
@@ -183,10 +222,14 @@ std::optional<double> ParseShortInteger(const char* First, const char* Last, con
     const char* const Digits = At;
     uint64_t Value = 0;
     while (At < Last && At - Digits < 16 && static_cast<unsigned char>(*At - '0') < 10)
+    {
         Value = Value * 10 + static_cast<uint64_t>(*At++ - '0');
+    }
     const auto Count = At - Digits;
     if (Count == 0 || Count > 15 || (At < Last && (*At == '.' || *At == 'e' || *At == 'E')))
+    {
         return std::nullopt;
+    }
     End = At;
     const auto Magnitude = static_cast<double>(Value);
     return bNegative ? -Magnitude : Magnitude;
@@ -206,7 +249,9 @@ bool ParseJsonNumber(FJsonReader& Reader, FJsonValue& Out)
     {
         const auto Result = std::from_chars(First, Last, Value, std::chars_format::general);
         if (Result.ec != std::errc() || Result.ptr == First)
+        {
             return false;
+        }
         End = Result.ptr;
     }
     Reader.Pos += static_cast<size_t>(End - First);
@@ -230,7 +275,9 @@ void MoveInto(std::vector<T>& Scratch, std::vector<T>& Out)
 {
     Out.reserve(Scratch.size());
     for (auto& Child : Scratch)
+    {
         Out.push_back(std::move(Child));
+    }
     Scratch.clear();
 }
 
@@ -241,7 +288,9 @@ bool SkipEmptyContainer(FJsonReader& Reader, char Close)
 {
     SkipJsonWhitespace(Reader);
     if (AtEnd(Reader) || Peek(Reader) != Close)
+    {
         return false;
+    }
     ++Reader.Pos;
     return true;
 }
@@ -251,7 +300,9 @@ bool ReadItemEnd(FJsonReader& Reader, char Close, bool& bClosed)
 {
     SkipJsonWhitespace(Reader);
     if (AtEnd(Reader))
+    {
         return false;
+    }
     const char Next = Peek(Reader);
     ++Reader.Pos;
     bClosed = Next == Close;
@@ -266,7 +317,9 @@ bool ParseJsonContainer(FJsonReader& Reader, char Close, std::vector<T>& Scratch
 {
     ++Reader.Pos;
     if (SkipEmptyContainer(Reader, Close))
+    {
         return true;
+    }
     for (bool bClosed = false; !bClosed;)
     {
         if (!ParseItem(Scratch.emplace_back()) || !ReadItemEnd(Reader, Close, bClosed))
@@ -282,13 +335,18 @@ bool ParseJsonContainer(FJsonReader& Reader, char Close, std::vector<T>& Scratch
 bool ParseJsonObject(FJsonReader& Reader, FJsonScratch& Scratch, int Depth, FJsonValue& Out)
 {
     Out.Kind = EJsonKind::Object;
-    const auto ParseMember = [&](std::pair<std::string, FJsonValue>& Member) {
+    const auto ParseMember = [&](std::pair<std::string, FJsonValue>& Member)
+    {
         SkipJsonWhitespace(Reader);
         if (!ParseJsonString(Reader, Member.first))
+        {
             return false;
+        }
         SkipJsonWhitespace(Reader);
         if (AtEnd(Reader) || Peek(Reader) != ':')
+        {
             return false;
+        }
         ++Reader.Pos;
         return ParseJsonValue(Reader, Scratch, Depth + 1, Member.second);
     };
@@ -319,7 +377,9 @@ bool ParseJsonLiteral(FJsonReader& Reader, FJsonValue& Out)
         return true;
     }
     if (First == 'n' && MatchJsonLiteral(Reader, "null"))
+    {
         return true;
+    }
     return ParseJsonNumber(Reader, Out);
 }
 
@@ -327,13 +387,20 @@ bool ParseJsonValue(FJsonReader& Reader, FJsonScratch& Scratch, int Depth, FJson
 {
     SkipJsonWhitespace(Reader);
     if (AtEnd(Reader) || Depth > MaxJsonDepth)
+    {
         return false;
+    }
     switch (Peek(Reader))
     {
-    case '{': return ParseJsonObject(Reader, Scratch, Depth, Out);
-    case '[': return ParseJsonArray(Reader, Scratch, Depth, Out);
-    case '"': Out.Kind = EJsonKind::String; return ParseJsonString(Reader, Out.String);
-    default: return ParseJsonLiteral(Reader, Out);
+    case '{':
+        return ParseJsonObject(Reader, Scratch, Depth, Out);
+    case '[':
+        return ParseJsonArray(Reader, Scratch, Depth, Out);
+    case '"':
+        Out.Kind = EJsonKind::String;
+        return ParseJsonString(Reader, Out.String);
+    default:
+        return ParseJsonLiteral(Reader, Out);
     }
 }
 } // namespace
@@ -344,10 +411,14 @@ std::optional<FJsonValue> ParseJson(std::string_view Text)
     FJsonScratch Scratch;
     FJsonValue Root;
     if (!ParseJsonValue(Reader, Scratch, 0, Root))
+    {
         return std::nullopt;
+    }
     SkipJsonWhitespace(Reader);
     if (!AtEnd(Reader))
+    {
         return std::nullopt;
+    }
     return Root;
 }
 
@@ -361,7 +432,9 @@ const FJsonValue& FindJsonMember(const FJsonValue& Value, std::string_view Key)
     for (const auto& [Name, Member] : Value.Members)
     {
         if (Name == Key)
+        {
             return Member;
+        }
     }
     return SharedNull;
 }

@@ -20,18 +20,28 @@ void WriteJsonValue(FJsonWriter& Writer, const FJsonValue& Value)
         Writer.Separator();
         Writer.Text += "null";
         break;
-    case EJsonKind::Bool: Writer.Bool(Value.Bool); break;
+    case EJsonKind::Bool:
+        Writer.Bool(Value.Bool);
+        break;
     case EJsonKind::Number:
         if (IsWholeInt64(Value.Number))
+        {
             Writer.Int(static_cast<int64_t>(Value.Number));
+        }
         else
+        {
             Writer.Number(Value.Number);
+        }
         break;
-    case EJsonKind::String: Writer.String(Value.String); break;
+    case EJsonKind::String:
+        Writer.String(Value.String);
+        break;
     case EJsonKind::Array:
         Writer.BeginArray();
         for (const auto& Item : Value.Items)
+        {
             WriteJsonValue(Writer, Item);
+        }
         Writer.EndArray();
         break;
     case EJsonKind::Object:

@@ -7,10 +7,13 @@
 
 namespace
 {
-constexpr std::array<bool, 256> EscapedBytes = [] {
+constexpr std::array<bool, 256> EscapedBytes = []
+{
     std::array<bool, 256> Table{};
     for (int C = 0; C < 0x20; ++C)
+    {
         Table[C] = true;
+    }
     Table['"'] = true;
     Table['\\'] = true;
     return Table;
@@ -27,11 +30,21 @@ char* WriteEscaped(char* Out, unsigned char C)
     char Second = 0;
     switch (C)
     {
-    case '\t': Second = 't'; break;
-    case '\n': Second = 'n'; break;
-    case '\r': Second = 'r'; break;
-    case '"': Second = '"'; break;
-    case '\\': Second = '\\'; break;
+    case '\t':
+        Second = 't';
+        break;
+    case '\n':
+        Second = 'n';
+        break;
+    case '\r':
+        Second = 'r';
+        break;
+    case '"':
+        Second = '"';
+        break;
+    case '\\':
+        Second = '\\';
+        break;
     default:
     {
         constexpr char Hex[] = "0123456789abcdef";
@@ -70,12 +83,18 @@ char* WriteQuoted(char* Out, std::string_view Value)
         // Plain text is passed over eight bytes at a time.
         uint64_t Bytes = 0;
         while (I + 8 <= Value.size() && (std::memcpy(&Bytes, Data + I, 8), !HasEscapedByte(Bytes)))
+        {
             I += 8;
+        }
         if (I == Value.size())
+        {
             break;
+        }
         const auto C = static_cast<unsigned char>(Data[I]);
         if (!EscapedBytes[C])
+        {
             continue;
+        }
         std::memcpy(Out, Data + RunStart, I - RunStart);
         Out = WriteEscaped(Out + (I - RunStart), C);
         RunStart = I + 1;
@@ -103,7 +122,8 @@ void AppendAtMost(std::string& Text, size_t MaxBytes, const FWrite& Write)
 // A comma, a newline and enough indent for any depth the reader accepts,
 // so that the start of a line is one copy.
 constexpr size_t MaxPrefixDepth = 80;
-constexpr std::array<char, 2 + 2 * MaxPrefixDepth + BlockSize> CommaNewlineIndent = [] {
+constexpr std::array<char, 2 + 2 * MaxPrefixDepth + BlockSize> CommaNewlineIndent = []
+{
     std::array<char, 2 + 2 * MaxPrefixDepth + BlockSize> Text{};
     Text.fill(' ');
     Text[0] = ',';
@@ -114,11 +134,15 @@ constexpr std::array<char, 2 + 2 * MaxPrefixDepth + BlockSize> CommaNewlineInden
 char* WriteItemStart(char* Out, const FJsonWriter::FItemStart& Start)
 {
     if (!Start.bLine)
+    {
         return Out;
+    }
     if (Start.Depth > MaxPrefixDepth)
     {
         if (Start.bComma)
+        {
             *Out++ = ',';
+        }
         *Out++ = '\n';
         std::memset(Out, ' ', 2 * Start.Depth);
         return Out + 2 * Start.Depth;
@@ -126,18 +150,22 @@ char* WriteItemStart(char* Out, const FJsonWriter::FItemStart& Start)
     const size_t Skip = Start.bComma ? 0 : 1;
     const size_t Size = 2 - Skip + 2 * Start.Depth;
     for (size_t Done = 0; Done < Size; Done += BlockSize)
+    {
         std::memcpy(Out + Done, CommaNewlineIndent.data() + Skip + Done, BlockSize);
+    }
     return Out + Size;
 }
 
 // Appends the item start and a short fixed text.
 void AppendItem(std::string& Text, const FJsonWriter::FItemStart& Start, std::string_view Item)
 {
-    AppendAtMost(Text, Start.MaxSize() + Item.size(), [&](char* Out) {
-        Out = WriteItemStart(Out, Start);
-        std::memcpy(Out, Item.data(), Item.size());
-        return Out + Item.size();
-    });
+    AppendAtMost(Text, Start.MaxSize() + Item.size(),
+                 [&](char* Out)
+                 {
+                     Out = WriteItemStart(Out, Start);
+                     std::memcpy(Out, Item.data(), Item.size());
+                     return Out + Item.size();
+                 });
 }
 } // namespace
 
@@ -149,7 +177,9 @@ FJsonWriter::FItemStart FJsonWriter::NextItem()
         return {};
     }
     if (Levels.empty())
+    {
         return {};
+    }
     const bool bComma = Levels.back() == 0;
     Levels.back() = 0;
     return {true, bComma, Levels.size()};
@@ -159,7 +189,9 @@ void FJsonWriter::Separator()
 {
     const FItemStart Start = NextItem();
     if (Start.bLine)
+    {
         AppendItem(Text, Start, {});
+    }
 }
 
 void FJsonWriter::Begin(char Bracket)
@@ -173,7 +205,9 @@ void FJsonWriter::End(char Bracket)
     // An End without a Begin is the caller's fault; closing nothing keeps
     // the text as it is rather than corrupting memory.
     if (Levels.empty())
+    {
         return;
+    }
     const bool bHadItems = Levels.back() == 0;
     Levels.pop_back();
     const char Close[] = {Bracket, '\n'};
@@ -214,7 +248,9 @@ void FJsonWriter::RawString(std::string_view Value)
     {
         const auto C = static_cast<unsigned char>(Value[I]);
         if (!EscapedBytes[C])
+        {
             continue;
+        }
         Text.append(Value.data() + RunStart, I - RunStart);
         Text.append(Escape, WriteEscaped(Escape, C));
         RunStart = I + 1;
@@ -235,11 +271,13 @@ void FJsonWriter::QuotedItem(std::string_view Value, std::string_view After)
         Text.append(After);
         return;
     }
-    AppendAtMost(Text, Start.MaxSize() + Value.size() * MaxEscapeSize + 2 + After.size(), [&](char* Out) {
-        Out = WriteQuoted(WriteItemStart(Out, Start), Value);
-        std::memcpy(Out, After.data(), After.size());
-        return Out + After.size();
-    });
+    AppendAtMost(Text, Start.MaxSize() + Value.size() * MaxEscapeSize + 2 + After.size(),
+                 [&](char* Out)
+                 {
+                     Out = WriteQuoted(WriteItemStart(Out, Start), Value);
+                     std::memcpy(Out, After.data(), After.size());
+                     return Out + After.size();
+                 });
 }
 
 void FJsonWriter::Key(std::string_view Name)
@@ -258,7 +296,8 @@ void FJsonWriter::Int(int64_t Value)
     const FItemStart Start = NextItem();
     // "-9223372036854775808" takes 20 bytes.
     AppendAtMost(Text, Start.MaxSize() + 20,
-                 [&](char* Out) { return std::to_chars(WriteItemStart(Out, Start), Out + Start.MaxSize() + 20, Value).ptr; });
+                 [&](char* Out)
+                 { return std::to_chars(WriteItemStart(Out, Start), Out + Start.MaxSize() + 20, Value).ptr; });
 }
 
 void FJsonWriter::Bool(bool Value)

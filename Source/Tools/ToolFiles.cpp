@@ -15,26 +15,36 @@ size_t ValidUtf8SequenceLength(std::string_view Text, size_t Pos)
 {
     const auto Lead = static_cast<unsigned char>(Text[Pos]);
     if (Lead < 0x80)
+    {
         return 1;
+    }
     // Lead bytes C0, C1 and F5 and above only ever start invalid forms.
     const size_t Length = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : 2;
     if (Lead < 0xC2 || Lead > 0xF4)
+    {
         return 0;
+    }
     constexpr uint32_t LeastCodePoint[] = {0, 0, 0x80, 0x800, 0x10000};
     const uint32_t Minimum = LeastCodePoint[Length];
     uint32_t CodePoint = Lead & (0x7F >> Length);
     if (Text.size() - Pos < Length)
+    {
         return 0;
+    }
     for (size_t I = 1; I < Length; ++I)
     {
         const auto Next = static_cast<unsigned char>(Text[Pos + I]);
         if ((Next & 0xC0) != 0x80)
+        {
             return 0;
+        }
         CodePoint = CodePoint << 6 | (Next & 0x3F);
     }
     const bool bSurrogate = CodePoint >= 0xD800 && CodePoint <= 0xDFFF;
     if (CodePoint < Minimum || bSurrogate || CodePoint > 0x10FFFF)
+    {
         return 0;
+    }
     return Length;
 }
 
@@ -55,7 +65,9 @@ bool HasControlByte(std::string_view Text)
     for (const char C : Text)
     {
         if (static_cast<unsigned char>(C) < 0x20)
+        {
             return true;
+        }
     }
     return false;
 }
@@ -63,13 +75,21 @@ bool HasControlByte(std::string_view Text)
 std::optional<std::string> CheckEntryName(std::string_view Name)
 {
     if (!IsValidUtf8(Name))
+    {
         return "is not valid UTF-8";
+    }
     if (HasControlByte(Name))
+    {
         return "holds a control character";
+    }
     if (!Name.empty() && IsSeparator(Name.front()))
+    {
         return "is an absolute path";
+    }
     if (Name.find(':') != std::string_view::npos)
+    {
         return "names a drive or a stream";
+    }
     return std::nullopt;
 }
 } // namespace
@@ -78,7 +98,9 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& P
 {
     std::ifstream In(Path, std::ios::binary);
     if (!In)
+    {
         return std::nullopt;
+    }
     std::vector<uint8_t> Bytes;
     std::array<char, 65536> Chunk;
     while (In)
@@ -88,7 +110,9 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& P
     }
     // A folder opens but cannot be read: that is a failure, not an empty file.
     if (In.bad() || !In.eof())
+    {
         return std::nullopt;
+    }
     return Bytes;
 }
 
@@ -140,7 +164,9 @@ bool IsValidUtf8(std::string_view Text)
     {
         const size_t Length = ValidUtf8SequenceLength(Text, Pos);
         if (Length == 0)
+        {
             return false;
+        }
         Pos += Length;
     }
     return true;
@@ -149,7 +175,9 @@ bool IsValidUtf8(std::string_view Text)
 std::filesystem::path Utf8ToPath(std::string_view Text)
 {
     if (!IsValidUtf8(Text))
+    {
         throw std::invalid_argument("Utf8ToPath: the text is not valid UTF-8");
+    }
     return std::filesystem::path(std::u8string(Text.begin(), Text.end()));
 }
 
@@ -159,7 +187,9 @@ std::string ToLowerCopyTools(std::string_view Text)
     for (char& C : Out)
     {
         if (C >= 'A' && C <= 'Z')
+        {
             C = static_cast<char>(C - 'A' + 'a');
+        }
     }
     return Out;
 }
@@ -168,30 +198,42 @@ std::string LowerExtension(std::string_view Name)
 {
     const size_t Point = Name.rfind('.');
     if (Point == std::string_view::npos)
+    {
         return {};
+    }
     return ToLowerCopyTools(Name.substr(Point + 1));
 }
 
 std::expected<std::filesystem::path, std::string> EntryNameToSafeRelativePath(std::string_view Name)
 {
     if (const auto Problem = CheckEntryName(Name))
+    {
         return std::unexpected(fmt::format("{}: the name {}", Name, *Problem));
+    }
     std::filesystem::path Result;
     size_t Start = 0;
     while (Start <= Name.size())
     {
         size_t End = Start;
         while (End < Name.size() && !IsSeparator(Name[End]))
+        {
             ++End;
+        }
         const std::string_view Piece = Name.substr(Start, End - Start);
         Start = End + 1;
         if (Piece.empty())
+        {
             continue;
+        }
         if (IsDotsAndBlanksAlone(Piece))
+        {
             return std::unexpected(fmt::format("{}: the name leads out of its folder", Name));
+        }
         Result /= Utf8ToPath(Piece);
     }
     if (Result.empty())
+    {
         return std::unexpected(fmt::format("{}: the name is empty", Name));
+    }
     return Result;
 }

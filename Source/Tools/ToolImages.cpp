@@ -40,12 +40,18 @@ bool HasChunksWithinFile(std::span<const uint8_t> Bytes)
     {
         const size_t Left = Bytes.size() - Offset;
         if (Left < ChunkFrame)
+        {
             return false;
+        }
         const uint32_t Length = ReadBigEndian32(Bytes.data() + Offset);
         if (Length > Left - ChunkFrame)
+        {
             return false;
+        }
         if (std::memcmp(Bytes.data() + Offset + 4, "IEND", 4) == 0)
+        {
             return true;
+        }
         Offset += ChunkFrame + Length;
     }
     return true;
@@ -54,7 +60,9 @@ bool HasChunksWithinFile(std::span<const uint8_t> Bytes)
 bool IsPlausiblePngSize(uint64_t Width, uint64_t Height, size_t FileSize)
 {
     if (Width == 0 || Height == 0 || Width * Height > MaxPngPixels)
+    {
         return false;
+    }
     // The least a row can take: one filter byte and one bit a pixel.
     const uint64_t LeastRawBytes = Height * (1 + (Width + 7) / 8);
     return LeastRawBytes <= (FileSize + 64) * MaxDeflateExpansion;
@@ -86,17 +94,25 @@ uint8_t Widen5To8(uint32_t Channel)
 std::optional<FImageRgba> DecodePng(std::span<const uint8_t> Bytes)
 {
     if (!HasPngSignature(Bytes) || Bytes.size() > static_cast<size_t>(INT_MAX) || !HasChunksWithinFile(Bytes))
+    {
         return std::nullopt;
+    }
     const int Length = static_cast<int>(Bytes.size());
     int Width = 0, Height = 0, Channels = 0;
     if (!stbi_info_from_memory(Bytes.data(), Length, &Width, &Height, &Channels))
+    {
         return std::nullopt;
+    }
     if (Width <= 0 || Height <= 0 || !IsPlausiblePngSize(uint64_t(Width), uint64_t(Height), Bytes.size()))
+    {
         return std::nullopt;
+    }
     std::unique_ptr<stbi_uc, void (*)(void*)> Pixels(
         stbi_load_from_memory(Bytes.data(), Length, &Width, &Height, &Channels, 4), stbi_image_free);
     if (!Pixels || Width <= 0 || Height <= 0)
+    {
         return std::nullopt;
+    }
     FImageRgba Image;
     Image.Width = static_cast<uint32_t>(Width);
     Image.Height = static_cast<uint32_t>(Height);
@@ -107,24 +123,34 @@ std::optional<FImageRgba> DecodePng(std::span<const uint8_t> Bytes)
 std::optional<std::vector<uint8_t>> EncodePng(const FImageRgba& Image)
 {
     if (Image.Width == 0 || Image.Height == 0 || !HasAllPixels(Image))
+    {
         return std::nullopt;
+    }
     if (Image.Width > INT_MAX / 4 || Image.Height > INT_MAX)
+    {
         return std::nullopt;
+    }
     std::vector<uint8_t> Out;
     const int Width = static_cast<int>(Image.Width);
     if (!stbi_write_png_to_func(AppendToVector, &Out, Width, static_cast<int>(Image.Height), 4, Image.Pixels.data(),
                                 Width * 4))
+    {
         return std::nullopt;
+    }
     return Out;
 }
 
-std::optional<FBitmap> CropToBitmap(const FImageRgba& Image, uint32_t X, uint32_t Y, uint32_t Width,
-                                    uint32_t Height, uint16_t KeyColour)
+std::optional<FBitmap> CropToBitmap(const FImageRgba& Image, uint32_t X, uint32_t Y, uint32_t Width, uint32_t Height,
+                                    uint16_t KeyColour)
 {
     if (X > Image.Width || Image.Width - X < Width || Y > Image.Height || Image.Height - Y < Height)
+    {
         return std::nullopt;
+    }
     if (!HasAllPixels(Image))
+    {
         return std::nullopt;
+    }
     FBitmap Bitmap;
     Bitmap.Width = Width;
     Bitmap.Height = Height;
@@ -159,7 +185,9 @@ FImageRgba BitmapToRgba(const FBitmap& Bitmap)
     {
         const uint16_t Word = Bitmap.Pixels[I];
         if (Word == Bitmap.KeyColour)
+        {
             continue;
+        }
         uint8_t* Pixel = Image.Pixels.data() + I * 4;
         Pixel[0] = Widen5To8((Word >> 10) & 0x1F);
         Pixel[1] = Widen5To8((Word >> 5) & 0x1F);
@@ -172,7 +200,9 @@ FImageRgba BitmapToRgba(const FBitmap& Bitmap)
 void BlitRgba(FImageRgba& Sheet, const FImageRgba& Source, uint32_t X, uint32_t Y, bool bMirrorX, bool bMirrorY)
 {
     if (!HasAllPixels(Sheet) || !HasAllPixels(Source) || X >= Sheet.Width || Y >= Sheet.Height)
+    {
         return;
+    }
     const uint32_t Columns = std::min(Source.Width, Sheet.Width - X);
     const uint32_t Rows = std::min(Source.Height, Sheet.Height - Y);
     for (uint32_t Row = 0; Row < Rows; ++Row)
@@ -186,7 +216,9 @@ void BlitRgba(FImageRgba& Sheet, const FImageRgba& Source, uint32_t X, uint32_t 
             continue;
         }
         for (uint32_t Column = 0; Column < Columns; ++Column)
+        {
             std::memcpy(To + uint64_t{Column} * 4, FromRow + uint64_t{Source.Width - 1 - Column} * 4, 4);
+        }
     }
 }
 
@@ -206,6 +238,8 @@ std::optional<std::vector<uint8_t>> PngToTga(std::span<const uint8_t> Png, std::
 {
     const auto Image = DecodePng(Png);
     if (!Image)
+    {
         return std::nullopt;
+    }
     return EncodeTgaLikeSource(*Image, PresentTga);
 }

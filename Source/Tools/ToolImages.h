@@ -29,8 +29,8 @@ std::optional<std::vector<uint8_t>> EncodePng(const FImageRgba& Image);
 // The rectangle as an RGB555 bitmap: pixels with alpha below 128 become the
 // key colour, and an opaque pixel that would equal it has its lowest blue
 // bit flipped. None when the rectangle does not lie inside the picture.
-std::optional<FBitmap> CropToBitmap(const FImageRgba& Image, uint32_t X, uint32_t Y, uint32_t Width,
-                                    uint32_t Height, uint16_t KeyColour);
+std::optional<FBitmap> CropToBitmap(const FImageRgba& Image, uint32_t X, uint32_t Y, uint32_t Width, uint32_t Height,
+                                    uint16_t KeyColour);
 
 // The key colour becomes transparent black; other words widen to 8 bits.
 FImageRgba BitmapToRgba(const FBitmap& Bitmap);

@@ -35,35 +35,42 @@ using FBandResult = std::expected<void, std::string>;
 
 // Coefficients of one coded block in row order; false with a message.
 // End is the position of the end of the chunk.
-FBandResult DecodeCoefficients(FIntroSymbolCursor& Reader, uint64_t End, const FIntroBandSetup& Setup, uint32_t BlockSize,
-                               int32_t* Coefficients)
+FBandResult DecodeCoefficients(FIntroSymbolCursor& Reader, uint64_t End, const FIntroBandSetup& Setup,
+                               uint32_t BlockSize, int32_t* Coefficients)
 {
     const uint32_t Count = BlockSize * BlockSize;
     const FRunValueMap& Map = Setup.Map;
     // An escape's run symbol is read with it when one look-up holds both;
     // not when the escape is also the end of the block.
-    const uint32_t Leader =
-        Map.EscapeSymbol != Map.EndOfBlockSymbol ? Map.EscapeSymbol : FIntroSymbolCursor::NoSymbol;
+    const uint32_t Leader = Map.EscapeSymbol != Map.EndOfBlockSymbol ? Map.EscapeSymbol : FIntroSymbolCursor::NoSymbol;
     int64_t Index = -1;
     for (;;)
     {
         uint32_t RunSymbol = FIntroSymbolCursor::NoSymbol;
         const uint32_t Symbol = Reader.ReadSymbolAfter(Setup.Codebook, Leader, RunSymbol);
         if (Symbol >= 256 || Reader.Position() > End)
+        {
             return std::unexpected(std::string("bad block symbol"));
+        }
         if (Symbol == Map.EndOfBlockSymbol)
+        {
             return {};
+        }
         int32_t Run = 0;
         int32_t Value = 0;
         if (Symbol == Map.EscapeSymbol)
         {
             if (RunSymbol == FIntroSymbolCursor::NoSymbol)
+            {
                 RunSymbol = Reader.ReadSymbol(Setup.Codebook);
+            }
             uint32_t LowSymbol = 0;
             uint32_t HighSymbol = 0;
             Reader.ReadTwoSymbols(Setup.Codebook, LowSymbol, HighSymbol);
             if (RunSymbol >= 256 || LowSymbol >= 256 || HighSymbol >= 256 || Reader.Position() > End)
+            {
                 return std::unexpected(std::string("bad block symbol"));
+            }
             Run = static_cast<int32_t>(RunSymbol) + 1;
             const int32_t Code = static_cast<int32_t>(LowSymbol | (HighSymbol << 6));
             Value = (Code & 1) ? (Code >> 1) + 1 : -(Code >> 1);
@@ -75,7 +82,9 @@ FBandResult DecodeCoefficients(FIntroSymbolCursor& Reader, uint64_t End, const F
         }
         Index += Run;
         if (Index < 0 || Index >= static_cast<int64_t>(Count))
+        {
             return std::unexpected(std::string("block runs past its end"));
+        }
         const FIntroScanPlace& Place = Setup.Places[static_cast<size_t>(Index)];
         Coefficients[Place.Position] = Value * Place.Step + (Value > 0 ? Place.Offset : -Place.Offset);
     }
@@ -88,7 +97,9 @@ uint16_t PlaneChecksum(const FIntroPlane& Plane)
     {
         const int16_t* Line = Plane.Samples.data() + static_cast<size_t>(Row) * Plane.Pitch;
         for (uint32_t Column = 0; Column < Plane.Width; ++Column)
+        {
             Sum += static_cast<uint16_t>(Line[Column]);
+        }
     }
     return static_cast<uint16_t>(Sum);
 }
@@ -108,7 +119,9 @@ void SetScanPlaces(std::array<FIntroScanPlace, 64>& Places, uint32_t BlockSize, 
 void FillBlock(int16_t* Destination, size_t Pitch, uint32_t BlockSize, int16_t Value)
 {
     for (uint32_t Row = 0; Row < BlockSize; ++Row)
+    {
         std::fill_n(Destination + Row * Pitch, BlockSize, Value);
+    }
 }
 } // namespace
 
@@ -116,11 +129,17 @@ FBandResult FIntroDecoder::DecodeBand(FIntroBitReader& Reader, FIntroPlane& Plan
 {
     const uint32_t BandFlags = Reader.ReadBits(8);
     if (BandFlags & 0x01)
+    {
         return std::unexpected(std::string("empty band"));
+    }
     if (BandFlags & 0x04)
+    {
         return std::unexpected(std::string("quantiser changes are not supported"));
+    }
     if (PictureFlags & 0x80)
+    {
         Reader.SkipBits(24); // band data size
+    }
 
     std::array<std::pair<uint8_t, uint8_t>, MaxCorrections> Corrections{};
     uint32_t CorrectionCount = 0;
@@ -128,7 +147,9 @@ FBandResult FIntroDecoder::DecodeBand(FIntroBitReader& Reader, FIntroPlane& Plan
     {
         CorrectionCount = Reader.ReadBits(8);
         if (CorrectionCount > MaxCorrections)
+        {
             return std::unexpected(std::string("too many corrections"));
+        }
         for (uint32_t Index = 0; Index < CorrectionCount; ++Index)
         {
             const uint8_t First = static_cast<uint8_t>(Reader.ReadBits(8));
@@ -143,7 +164,9 @@ FBandResult FIntroDecoder::DecodeBand(FIntroBitReader& Reader, FIntroPlane& Plan
     {
         auto Codebook = Reader.ReadCodebookDescriptor();
         if (!Codebook)
+        {
             return std::unexpected(Codebook.error());
+        }
         Setup.Codebook = *Codebook;
     }
     else
@@ -154,7 +177,9 @@ FBandResult FIntroDecoder::DecodeBand(FIntroBitReader& Reader, FIntroPlane& Plan
 
     std::optional<uint16_t> ExpectedChecksum;
     if (Reader.ReadBit())
+    {
         ExpectedChecksum = static_cast<uint16_t>(Reader.ReadBits(16));
+    }
     const uint32_t Quantiser = Reader.ReadBits(5);
     if (BandFlags & 0x20)
     {
@@ -165,33 +190,45 @@ FBandResult FIntroDecoder::DecodeBand(FIntroBitReader& Reader, FIntroPlane& Plan
 
     Setup.Map = BuildRunValueMap(MapIndex);
     for (uint32_t Index = 0; Index < CorrectionCount; ++Index)
+    {
         SwapRunValueSymbols(Setup.Map, Corrections[Index].first, Corrections[Index].second);
+    }
     SetScanPlaces(Setup.Places, Plane.BlockSize, Quantiser);
 
     const uint64_t TileStart = Reader.Position();
     if (Reader.ReadBit())
+    {
         return std::unexpected(std::string("empty tile"));
+    }
     uint32_t TileSize = 0;
     if (Reader.ReadBit())
     {
         TileSize = Reader.ReadBits(8);
         if (TileSize == 255)
+        {
             TileSize = Reader.ReadBits(24);
+        }
     }
     Reader.Align();
 
     if (auto Blocks = DecodeBlocks(Reader, Plane, Setup); !Blocks)
+    {
         return Blocks;
+    }
 
     Reader.Align();
     if (Reader.IsPastEnd() || (TileSize != 0 && TileSize != (Reader.Position() - TileStart) / 8))
+    {
         return std::unexpected(std::string("tile size mismatch"));
+    }
 
     if (ExpectedChecksum)
     {
         const uint16_t Computed = PlaneChecksum(Plane);
         if (Computed != *ExpectedChecksum)
+        {
             return std::unexpected(fmt::format("band checksum {:#06x}, expected {:#06x}", Computed, *ExpectedChecksum));
+        }
     }
     return {};
 }
@@ -209,7 +246,9 @@ FBandResult FIntroDecoder::DecodeBlocks(FIntroBitReader& Reader, FIntroPlane& Pl
     for (uint8_t& Pattern : BlockPatterns)
     {
         if (Reader.ReadBit())
+        {
             return std::unexpected(std::string("empty macroblock in an intra picture"));
+        }
         Pattern = static_cast<uint8_t>(Reader.ReadBits(bSingleBlock ? 1 : 4));
     }
     Reader.Align();
@@ -239,13 +278,19 @@ FBandResult FIntroDecoder::DecodeBlocks(FIntroBitReader& Reader, FIntroPlane& Pl
                 }
                 std::fill_n(Coefficients.begin(), CoefficientCount, 0);
                 if (auto Decoded = DecodeCoefficients(Symbols, End, Setup, BlockSize, Coefficients.data()); !Decoded)
+                {
                     return Decoded;
+                }
                 Predictor += static_cast<uint32_t>(Coefficients[0]);
                 Coefficients[0] = static_cast<int32_t>(Predictor);
                 if (BlockSize == 8)
+                {
                     InverseTransformBlock(Coefficients.data(), Destination, Pitch);
+                }
                 else
+                {
                     InverseTransformBlock4(Coefficients.data(), Destination, Pitch);
+                }
             }
         }
     }

@@ -15,7 +15,9 @@ constexpr std::array<uint8_t, 256> MakeByteReversal()
     {
         uint32_t Reversed = 0;
         for (uint32_t Bit = 0; Bit < 8; ++Bit)
+        {
             Reversed |= ((Value >> Bit) & 1u) << (7 - Bit);
+        }
         Table[Value] = static_cast<uint8_t>(Reversed);
     }
     return Table;
@@ -25,7 +27,9 @@ uint32_t ReverseLowBits(uint32_t Value, uint32_t Count)
 {
     uint32_t Reversed = 0;
     for (uint32_t Bit = 0; Bit < Count; ++Bit)
+    {
         Reversed |= ((Value >> Bit) & 1u) << (Count - 1 - Bit);
+    }
     return Reversed;
 }
 
@@ -42,16 +46,22 @@ void FillFastTable(FIntroCodebook& Codebook)
         const uint32_t Width = Codebook.Widths[Row];
         const uint32_t Length = PrefixBits + Width;
         if (Length > FastBits)
+        {
             continue;
+        }
         const uint32_t Prefix = (1u << Row) - 1; // Row ones, then a zero stop bit
         for (uint32_t Value = 0; Value < (1u << Width); ++Value)
         {
             const uint32_t Symbol = Codebook.RowStarts[Row] + Value;
             if (Symbol > 0x3FF)
+            {
                 break;
+            }
             const uint32_t Code = Prefix | (ReverseLowBits(Value, Width) << PrefixBits);
             for (uint32_t Rest = 0; Rest < (1u << (FastBits - Length)); ++Rest)
+            {
                 Codebook.Fast[Code | (Rest << Length)] = (Symbol << 6) | Length;
+            }
         }
     }
     // The code after a short one lies in the bits left over when it is short
@@ -61,11 +71,15 @@ void FillFastTable(FIntroCodebook& Codebook)
         const uint32_t First = Codebook.Fast[Bits];
         const uint32_t FirstLength = First & 63;
         if (FirstLength == 0 || FirstLength >= FastBits)
+        {
             continue;
+        }
         const uint32_t Second = Codebook.Fast[Bits >> FirstLength] & 0xFFFF;
         const uint32_t Length = FirstLength + (Second & 63);
         if ((Second & 63) != 0 && Length <= FastBits)
+        {
             Codebook.Fast[Bits] = First | (Length << 16) | ((Second >> 6) << 22);
+        }
     }
 }
 } // namespace
@@ -93,7 +107,9 @@ void FIntroBitReader::SkipExtension()
     {
         const uint32_t Length = ReadBits(8);
         if (Length == 0)
+        {
             return;
+        }
         BitPosition = std::min(BitPosition + uint64_t{Length} * 8, std::max(BitPosition, EndPosition()));
     }
 }
@@ -108,9 +124,13 @@ std::expected<FIntroCodebook, std::string> FIntroBitReader::ReadCodebookDescript
     }
     const uint32_t RowCount = ReadBits(4);
     if (RowCount == 0)
+    {
         return std::unexpected(std::string("bad codebook"));
+    }
     std::array<uint8_t, 16> Widths{};
     for (uint32_t Row = 0; Row < RowCount; ++Row)
+    {
         Widths[Row] = static_cast<uint8_t>(ReadBits(4));
+    }
     return FIntroCodebook::FromWidths(RowCount, Widths);
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <span>
 #include <string>
@@ -66,7 +66,9 @@ public:
     uint32_t ReadBlockSymbol(const FIntroCodebook& Codebook)
     {
         if (Codebook.RowCount == 0)
+        {
             return 256;
+        }
         const uint64_t Bits = Peek64();
         const uint32_t Entry = Codebook.Fast[Bits & FIntroCodebook::FastMask];
         if ((Entry & 63) != 0) [[likely]]
@@ -96,7 +98,8 @@ private:
     uint64_t Peek64() const { return PeekIntroBits(Data, BitPosition); }
     static uint32_t ReverseBits(uint32_t Value, uint32_t Count)
     {
-        const uint32_t Reversed16 = (static_cast<uint32_t>(ByteReversal[Value & 0xFF]) << 8) | ByteReversal[(Value >> 8) & 0xFF];
+        const uint32_t Reversed16 =
+            (static_cast<uint32_t>(ByteReversal[Value & 0xFF]) << 8) | ByteReversal[(Value >> 8) & 0xFF];
         return Reversed16 >> (16 - Count);
     }
     static const std::array<uint8_t, 256> ByteReversal;
@@ -109,7 +112,9 @@ inline uint64_t PeekIntroBitsNearEnd(std::span<const uint8_t> Bytes, uint64_t Bi
 {
     uint64_t Word = 0;
     for (uint64_t Index = Bytes.size(); Index-- > (BitPosition >> 3);)
+    {
         Word = (Word << 8) | Bytes[Index];
+    }
     return Word >> (BitPosition & 7);
 }
 
@@ -121,7 +126,9 @@ inline uint64_t PeekIntroBits(std::span<const uint8_t> Bytes, uint64_t BitPositi
         uint64_t Word;
         std::memcpy(&Word, Bytes.data() + ByteIndex, 8);
         if constexpr (std::endian::native == std::endian::big)
+        {
             Word = std::byteswap(Word);
+        }
         return Word >> (BitPosition & 7);
     }
     return PeekIntroBitsNearEnd(Bytes, BitPosition);
@@ -135,9 +142,7 @@ inline uint64_t PeekIntroBits(std::span<const uint8_t> Bytes, uint64_t BitPositi
 class FIntroSymbolCursor
 {
 public:
-    explicit FIntroSymbolCursor(const FIntroBitReader& Reader)
-        : Data(Reader.Bytes())
-        , BitPosition(Reader.Position())
+    explicit FIntroSymbolCursor(const FIntroBitReader& Reader) : Data(Reader.Bytes()), BitPosition(Reader.Position())
     {
         Refill();
     }
@@ -151,7 +156,9 @@ public:
     uint32_t ReadSymbol(const FIntroCodebook& Codebook)
     {
         if (BitPosition > RefillAt) [[unlikely]]
+        {
             Refill();
+        }
         const uint32_t Entry = Codebook.Fast[Window & FIntroCodebook::FastMask];
         if ((Entry & 63) != 0) [[likely]]
         {
@@ -167,7 +174,9 @@ public:
     uint32_t ReadSymbolAfter(const FIntroCodebook& Codebook, uint32_t Leader, uint32_t& Next)
     {
         if (BitPosition > RefillAt) [[unlikely]]
+        {
             Refill();
+        }
         const uint32_t Entry = Codebook.Fast[Window & FIntroCodebook::FastMask];
         // Where the two symbols after a leader pair most likely start, looked
         // up at the same time: it is used only when the guess was right.
@@ -201,7 +210,9 @@ public:
         if (BitPosition != AheadAt)
         {
             if (BitPosition > RefillAt) [[unlikely]]
+            {
                 Refill();
+            }
             Entry = Codebook.Fast[Window & FIntroCodebook::FastMask];
         }
         const uint32_t PairLength = (Entry >> 16) & 63;
@@ -239,7 +250,9 @@ private:
     uint32_t ReadLongSymbol(const FIntroCodebook& Codebook)
     {
         if (Codebook.RowCount == 0)
+        {
             return 256;
+        }
         Refill();
         const uint64_t Start = BitPosition;
         const uint32_t Symbol = FIntroBitReader::DecodeLongSymbol(Codebook, Window, BitPosition);

@@ -22,7 +22,9 @@ constexpr std::array<uint8_t, 2048> MakeSaturation()
 {
     std::array<uint8_t, 2048> Table{};
     for (int32_t Index = 0; Index < 2048; ++Index)
+    {
         Table[Index] = static_cast<uint8_t>(std::clamp(Index - SaturateOffset, 0, 255));
+    }
     return Table;
 }
 constexpr std::array<uint8_t, 2048> Saturation = MakeSaturation();
@@ -51,8 +53,8 @@ uint32_t ToPixel(int16_t LumaSample, const FChromaTerms& Chroma)
 {
     // 76309 x (Y - 16) + 32768, folded into one constant.
     const int32_t Base = 76309 * ToByte(LumaSample) + static_cast<int32_t>(0xFFEDDEB0u);
-    return ClampToByte(Base + Chroma.Red) | (ClampToByte(Base + Chroma.Green) << 8) | (ClampToByte(Base + Chroma.Blue) << 16) |
-           0xFF000000u;
+    return ClampToByte(Base + Chroma.Red) | (ClampToByte(Base + Chroma.Green) << 8) |
+           (ClampToByte(Base + Chroma.Blue) << 16) | 0xFF000000u;
 }
 
 // Chroma planes are a quarter of the luma size rounded up, so c / 4 stays
@@ -90,7 +92,8 @@ uint32_t ConvertEightAtATime(const int16_t* LumaLine, const int32_t* Terms, uint
     const __m128i Bias = _mm_set1_epi32(static_cast<int32_t>(0xFFEDDEB0u));
     const __m128i Alpha = _mm_set1_epi16(255);
     const auto Load = [](const int32_t* From) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(From)); };
-    const auto Channel = [&](const __m128i& BaseLow, const __m128i& BaseHigh, const int32_t* From) {
+    const auto Channel = [&](const __m128i& BaseLow, const __m128i& BaseHigh, const int32_t* From)
+    {
         return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(BaseLow, Load(From)), 16),
                                _mm_srai_epi32(_mm_add_epi32(BaseHigh, Load(From + 4)), 16));
     };
@@ -127,7 +130,9 @@ void ConvertRow(const int16_t* LumaLine, const std::vector<int32_t>& Terms, uint
     Column = ConvertEightAtATime(LumaLine, Terms.data(), Width, Out);
 #endif
     for (; Column < Width; ++Column)
+    {
         Out[Column] = ToPixel(LumaLine[Column], {Terms[Column], Terms[Width + Column], Terms[2 * Width + Column]});
+    }
 }
 } // namespace
 
@@ -141,14 +146,18 @@ bool ConvertIntroPicture(const FIntroDecoder& Decoder, uint32_t Width, uint32_t 
     if (LumaPlane.Width != Width || LumaPlane.Height != Height || !CoversPicture(LumaPlane, Width, Height) ||
         !CoversPicture(VPlane, ChromaWidth, ChromaHeight) || !CoversPicture(UPlane, ChromaWidth, ChromaHeight) ||
         Pixels.size() < static_cast<size_t>(Width) * Height)
+    {
         return false;
+    }
 
     std::vector<int32_t> Terms(static_cast<size_t>(Width) * 3);
     for (uint32_t Row = 0; Row < Height; ++Row)
     {
         if (Row % 4 == 0)
+        {
             SpreadChromaTerms(VPlane.Samples.data() + static_cast<size_t>(Row / 4) * VPlane.Pitch,
                               UPlane.Samples.data() + static_cast<size_t>(Row / 4) * UPlane.Pitch, Width, Terms);
+        }
         ConvertRow(LumaPlane.Samples.data() + static_cast<size_t>(Row) * LumaPlane.Pitch, Terms, Width,
                    Pixels.data() + static_cast<size_t>(Row) * Width);
     }

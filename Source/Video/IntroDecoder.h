@@ -45,7 +45,8 @@ public:
 private:
     std::expected<void, std::string> DecodeGopHeader(FIntroBitReader& Reader, std::array<FIntroPlane, 3>& Target);
     std::expected<void, std::string> DecodeBand(FIntroBitReader& Reader, FIntroPlane& Plane, uint32_t PictureFlags);
-    std::expected<void, std::string> DecodeBlocks(FIntroBitReader& Reader, FIntroPlane& Plane, const FIntroBandSetup& Setup);
+    std::expected<void, std::string> DecodeBlocks(FIntroBitReader& Reader, FIntroPlane& Plane,
+                                                  const FIntroBandSetup& Setup);
 
     std::array<FIntroPlane, 3> Planes;
     bool bHasPicture = false;

@@ -69,9 +69,13 @@ template <size_t N, typename T, typename FStore>
 inline void Slant(const T* In, size_t InStep, const FStore& Store)
 {
     if constexpr (N == 8)
+    {
         Slant8<T>(In, InStep, Store);
+    }
     else
+    {
         Slant4<T>(In, InStep, Store);
+    }
 }
 
 template <size_t N, typename T>
@@ -80,9 +84,13 @@ inline void InverseTransformIn(const int32_t* Coefficients, int16_t* Destination
     T Input[N * N];
     T Columns[N * N];
     for (size_t Index = 0; Index < N * N; ++Index)
+    {
         Input[Index] = Coefficients[Index];
+    }
     for (size_t Column = 0; Column < N; ++Column)
+    {
         Slant<N>(Input + Column, N, [&](size_t Index, T Value) { Columns[Index * N + Column] = Value; });
+    }
     // Rows go straight to the plane: gathering them first and converting
     // them together made the wide loads wait for the narrow stores.
     for (size_t RowIndex = 0; RowIndex < N; ++RowIndex)
@@ -99,11 +107,17 @@ inline void InverseTransform(const int32_t* Coefficients, int16_t* Destination, 
     constexpr int32_t Limit = 1 << 20;
     bool bSmall = true;
     for (size_t Index = 0; Index < N * N; ++Index)
+    {
         bSmall &= Coefficients[Index] > -Limit && Coefficients[Index] < Limit;
+    }
     if (bSmall) [[likely]]
+    {
         InverseTransformIn<N, int32_t>(Coefficients, Destination, Pitch);
+    }
     else
+    {
         InverseTransformIn<N, int64_t>(Coefficients, Destination, Pitch);
+    }
 }
 } // namespace IntroTransform
 

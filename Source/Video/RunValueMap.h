@@ -31,7 +31,9 @@ inline FRunValueMap BuildRunValueMap(std::span<const uint8_t, IntroTables::RunVa
         for (int32_t Value = -Largest; Value <= Largest && Count < 256; ++Value)
         {
             if (Value != 0)
+            {
                 List[Count++] = {static_cast<uint8_t>(Run), static_cast<int16_t>(Value)};
+            }
         }
     }
 
@@ -73,8 +75,12 @@ inline void SwapRunValueSymbols(FRunValueMap& Map, uint8_t First, uint8_t Second
     for (uint32_t* Special : {&Map.EndOfBlockSymbol, &Map.EscapeSymbol})
     {
         if (*Special == First)
+        {
             *Special = Second;
+        }
         else if (*Special == Second)
+        {
             *Special = First;
+        }
     }
 }

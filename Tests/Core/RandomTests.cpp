@@ -21,7 +21,9 @@ std::pair<std::vector<FValue>, uint32_t> FirstFive(FValue (*Take)(FRandom&))
     FRandom Random;
     std::vector<FValue> Values;
     for (int Index = 0; Index < 5; ++Index)
+    {
         Values.push_back(Take(Random));
+    }
     return {Values, Random.Counter};
 }
 
@@ -72,5 +74,7 @@ TEST(Random, ACopyContinuesTheSameSequence)
     Random.Next();
     FRandom Copy = Random;
     for (int Index = 0; Index < 10; ++Index)
+    {
         EXPECT_EQ(Copy.Draw(33) - 16, Random.Draw(33) - 16);
+    }
 }

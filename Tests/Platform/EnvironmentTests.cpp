@@ -28,16 +28,22 @@ public:
     ~FEnvironmentOverride()
     {
         for (const auto& [Name, Value] : Saved)
+        {
             Apply(Name.c_str(), Value);
+        }
     }
 
 private:
     static void Apply(const char* Name, const std::optional<std::string>& Value)
     {
         if (Value)
+        {
             ::setenv(Name, Value->c_str(), 1);
+        }
         else
+        {
             ::unsetenv(Name);
+        }
     }
     std::map<std::string, std::optional<std::string>> Saved;
 };

@@ -73,18 +73,22 @@ TEST(DeviceChoice, PicksVulkan13DiscreteFirstAmongEquals)
         {"nothing", {}, std::nullopt},
     };
     for (const FCase& Case : Cases)
+    {
         EXPECT_EQ(ChooseDevice(Case.Candidates), Case.Expected) << Case.Name;
+    }
 }
 
 std::vector<uint8_t> BgraPixels(uint32_t Width, uint32_t Height, const std::function<uint32_t(uint32_t, uint32_t)>& Rgb)
 {
     std::vector<uint8_t> Bytes;
     for (uint32_t Y = 0; Y < Height; ++Y)
+    {
         for (uint32_t X = 0; X < Width; ++X)
         {
             const uint32_t Colour = Rgb(X, Y);
             Bytes.insert(Bytes.end(), {uint8_t(Colour), uint8_t(Colour >> 8), uint8_t(Colour >> 16), 255});
         }
+    }
     return Bytes;
 }
 
@@ -286,13 +290,13 @@ TEST(SpriteAtlas, BorderRepeatsEdgesAndKeyIsTransparent)
     ASSERT_EQ(Atlas.Height, 4u);
     const uint32_t Opaque = PackRgba(255, 0, 0, 255);
     auto At = [&](uint32_t X, uint32_t Y) { return Atlas.Pixels[Y * Atlas.Width + X]; };
-    EXPECT_EQ(At(0, 0), Opaque);  // corner repeats the top-left pixel
+    EXPECT_EQ(At(0, 0), Opaque); // corner repeats the top-left pixel
     EXPECT_EQ(At(1, 1), Opaque);
-    EXPECT_EQ(At(2, 1), 0u);      // the key pixel
-    EXPECT_EQ(At(3, 0), 0u);      // and its repeated border
+    EXPECT_EQ(At(2, 1), 0u); // the key pixel
+    EXPECT_EQ(At(3, 0), 0u); // and its repeated border
     EXPECT_EQ(At(3, 1), 0u);
     EXPECT_EQ(At(3, 3), Opaque);
-    EXPECT_EQ(At(4, 0), 0u);      // outside the cell
+    EXPECT_EQ(At(4, 0), 0u); // outside the cell
 }
 
 TEST(SpriteAtlas, PixelConversionWidensFiveBits)
@@ -321,7 +325,9 @@ TEST(SpriteAtlas, WhiteSheetShapeAndShortPixelLists)
     const FAtlas OddAtlas = PackSpriteAtlas(Odd);
     EXPECT_EQ(OddAtlas.Frames.size(), 2u);
     for (uint32_t Pixel : OddAtlas.Pixels)
+    {
         EXPECT_EQ(Pixel, 0u);
+    }
     EXPECT_TRUE(PackSpriteAtlas({}).Frames.empty());
 }
 
@@ -340,7 +346,9 @@ TEST(SpriteAtlas, FrameGrid)
     EXPECT_EQ(Single.Height, 116u);
     // Too few pixels: the cell stays empty.
     for (uint32_t Pixel : Single.Pixels)
+    {
         EXPECT_EQ(Pixel, 0u);
+    }
 
     const std::vector<std::vector<uint32_t>> Tiny = {{1, 2, 3, 4}};
     const FAtlas Gap = PackFrameAtlas(2, 2, Tiny);
@@ -361,12 +369,14 @@ TEST(SheetPictures, RadialAndRing)
     for (const auto& Frame : Frames)
     {
         ASSERT_EQ(Frame.size(), 216u * 114u);
-        EXPECT_EQ(Frame[57 * 216 + 108] >> 24, 0u);            // centre
-        EXPECT_EQ(Frame[0] >> 24, 0u);                         // corners
+        EXPECT_EQ(Frame[57 * 216 + 108] >> 24, 0u); // centre
+        EXPECT_EQ(Frame[0] >> 24, 0u);              // corners
         EXPECT_EQ(Frame[113 * 216 + 215] >> 24, 0u);
     }
     for (uint32_t Pixel : Frames[0])
+    {
         EXPECT_EQ(Pixel & 0xFF, 0u);
+    }
     // The top of the ring (px = 0, py = -28.25 units) is lit in the full
     // ring and dark in the empty one.
     const size_t Top = size_t(57 - 43) * 216 + 108;
@@ -377,7 +387,7 @@ TEST(SheetPictures, RadialAndRing)
 TEST(DrawCommands, ModesFromFlagsAndColourProduct)
 {
     const std::pair<uint32_t, EDrawMode> Cases[] = {
-        {0, EDrawMode::Normal}, {6, EDrawMode::Additive}, {7, EDrawMode::Additive},
+        {0, EDrawMode::Normal},        {6, EDrawMode::Additive},     {7, EDrawMode::Additive},
         {8, EDrawMode::InverseSource}, {0x106, EDrawMode::Additive}, {2, EDrawMode::Normal},
     };
     for (const auto& [Flags, Mode] : Cases)

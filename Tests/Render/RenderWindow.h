@@ -76,7 +76,9 @@ protected:
         }
         glfwTerminate();
         for (const std::string& Message : ValidationErrors)
+        {
             ADD_FAILURE() << "validation: " << Message;
+        }
     }
 
     // Draws one frame and returns the capture at the capture region's own
@@ -104,7 +106,9 @@ protected:
         Picture.Width = Width;
         Picture.Height = Height;
         if (auto Pixels = Renderer.TakeScreenCapture())
+        {
             Picture.Pixels = std::move(*Pixels);
+        }
         EXPECT_EQ(Picture.Pixels.size(), size_t(Width) * Height);
         Picture.Pixels.resize(size_t(Width) * Height);
         return Picture;
@@ -123,11 +127,11 @@ protected:
 };
 } // namespace RenderTest
 
-#define EXPECT_RGB5_NEAR(Pixel, R, G, B)                                                                           \
-    do                                                                                                             \
-    {                                                                                                              \
-        const ::RenderTest::FRgb5 Got = (Pixel);                                                                   \
-        EXPECT_NEAR(Got.Red, (R), 1);                                                                              \
-        EXPECT_NEAR(Got.Green, (G), 1);                                                                            \
-        EXPECT_NEAR(Got.Blue, (B), 1);                                                                             \
+#define EXPECT_RGB5_NEAR(Pixel, R, G, B)                                                                               \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const ::RenderTest::FRgb5 Got = (Pixel);                                                                       \
+        EXPECT_NEAR(Got.Red, (R), 1);                                                                                  \
+        EXPECT_NEAR(Got.Green, (G), 1);                                                                                \
+        EXPECT_NEAR(Got.Blue, (B), 1);                                                                                 \
     } while (false)

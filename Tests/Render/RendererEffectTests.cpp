@@ -47,7 +47,8 @@ TEST_F(RendererEffect, ColourOffsetSpareTheBarsAndTheUsualCapture)
     EXPECT_RGB5_NEAR(Plain.At(320, 240), 0, 0, 16);
     Renderer.SetCaptureAfterColorOffset(true);
     const FPicture Final = DrawAndCapture(
-        [&](FRenderer& R) {
+        [&](FRenderer& R)
+        {
             R.SetDrawOffset(30, 30);
             FillScreen(0x000080, 480);
         },
@@ -69,9 +70,12 @@ TEST_F(RendererEffect, CaptureShrinksToTheRequestedThumbnail)
     // Columns alternate white and black; the left half carries a red band.
     const FSpriteSheet Stripes = Renderer.CreateSpriteSheet(std::vector<FBitmap>{SolidBitmap(1, 480, 0x7FFF)});
     const FPicture Thumb = DrawAndCaptureAt(
-        [&](FRenderer& R) {
+        [&](FRenderer& R)
+        {
             for (int X = 0; X < 640; X += 2)
+            {
                 R.DrawSprite(Stripes, 0, float(X), 0);
+            }
             R.DrawSprite(R.GetWhiteSheet(), 0, 0, 0, false, false, EDrawMode::Normal, 320, 84, 0xFFFFFFFF, 0xFF0000);
         },
         224, 168);
@@ -80,7 +84,9 @@ TEST_F(RendererEffect, CaptureShrinksToTheRequestedThumbnail)
         const uint32_t Begin = 640 * X / 224, End = std::max(Begin + 1, 640 * (X + 1) / 224);
         uint32_t White = 0;
         for (uint32_t Column = Begin; Column < End; ++Column)
+        {
             White += Column % 2 == 0;
+        }
         const int Expected = int(255 * White / (End - Begin)) >> 3;
         const FRgb5 Got = Thumb.At(X, 100);
         EXPECT_EQ(Got.Red, Expected) << X;
@@ -119,11 +125,13 @@ TEST_F(RendererEffect, BloomGlowsAroundBrightAdditiveParts)
     // The bright-pass weighs each sample by the frame's alpha, which only
     // additive drawing raises (normal drawing writes alpha 0): lights and
     // flashes glow, plain white scenery does not.
-    const FPicture Picture = DrawAndCapture([&](FRenderer& R) {
-        R.DrawSprite(R.GetWhiteSheet(), 0, 300, 220, false, false, EDrawMode::Additive, 40, 40);
-        R.DrawSprite(R.GetWhiteSheet(), 0, 100, 220, false, false, EDrawMode::Normal, 40, 40);
-        R.ApplyBloom();
-    });
+    const FPicture Picture = DrawAndCapture(
+        [&](FRenderer& R)
+        {
+            R.DrawSprite(R.GetWhiteSheet(), 0, 300, 220, false, false, EDrawMode::Additive, 40, 40);
+            R.DrawSprite(R.GetWhiteSheet(), 0, 100, 220, false, false, EDrawMode::Normal, 40, 40);
+            R.ApplyBloom();
+        });
     EXPECT_RGB5_NEAR(Picture.At(320, 240), 31, 31, 31);
     const FRgb5 Near = Picture.At(342, 240);
     EXPECT_GT(Near.Red, 0);
@@ -137,29 +145,35 @@ TEST_F(RendererEffect, BloomGlowsAroundBrightAdditiveParts)
 
 TEST_F(RendererEffect, DimmedBackgroundDarkensAndLaterSpritesStayOnTop)
 {
-    const FSpriteSheet Sprites = Renderer.CreateSpriteSheet(std::vector<FBitmap>{SolidBitmap(10, 10, Rgb555(0xFF0000))});
-    const FPicture Picture = DrawAndCapture([&](FRenderer& R) {
-        FillScreen(0xFFFFFF);
-        R.SetStencilMode(EStencilMode::Mark);
-        R.DrawDimmedBackground();
-        R.DrawSprite(Sprites, 0, 100, 100);
-    });
+    const FSpriteSheet Sprites =
+        Renderer.CreateSpriteSheet(std::vector<FBitmap>{SolidBitmap(10, 10, Rgb555(0xFF0000))});
+    const FPicture Picture = DrawAndCapture(
+        [&](FRenderer& R)
+        {
+            FillScreen(0xFFFFFF);
+            R.SetStencilMode(EStencilMode::Mark);
+            R.DrawDimmedBackground();
+            R.DrawSprite(Sprites, 0, 100, 100);
+        });
     EXPECT_RGB5_NEAR(Picture.At(320, 240), 0x70 >> 3, 0x70 >> 3, 0x78 >> 3);
     EXPECT_RGB5_NEAR(Picture.At(105, 105), 31, 0, 0);
 }
 
 TEST_F(RendererEffect, ChromaticAberrationSplitsTowardsTheEdges)
 {
-    const auto DrawSquares = [](FRenderer& R) {
+    const auto DrawSquares = [](FRenderer& R)
+    {
         R.DrawSprite(R.GetWhiteSheet(), 0, 20, 20, false, false, EDrawMode::Normal, 40, 40);
         R.DrawSprite(R.GetWhiteSheet(), 0, 300, 220, false, false, EDrawMode::Normal, 40, 40);
     };
     for (float Strength : {1.0f, 3.0f})
     {
-        const FPicture Picture = DrawAndCapture([&](FRenderer& R) {
-            DrawSquares(R);
-            R.ApplyChromaticAberration(Strength);
-        });
+        const FPicture Picture = DrawAndCapture(
+            [&](FRenderer& R)
+            {
+                DrawSquares(R);
+                R.ApplyChromaticAberration(Strength);
+            });
         SCOPED_TRACE(Strength);
         // Near the corner red moves outwards (left) and blue inwards (right).
         EXPECT_EQ(Picture.At(18, 40).Red, 31);
@@ -172,10 +186,12 @@ TEST_F(RendererEffect, ChromaticAberrationSplitsTowardsTheEdges)
     }
     for (float Strength : {0.0f, -1.0f})
     {
-        const FPicture Picture = DrawAndCapture([&](FRenderer& R) {
-            DrawSquares(R);
-            R.ApplyChromaticAberration(Strength);
-        });
+        const FPicture Picture = DrawAndCapture(
+            [&](FRenderer& R)
+            {
+                DrawSquares(R);
+                R.ApplyChromaticAberration(Strength);
+            });
         EXPECT_RGB5_NEAR(Picture.At(18, 40), 0, 0, 0);
         EXPECT_RGB5_NEAR(Picture.At(21, 40), 31, 31, 31);
     }
@@ -187,7 +203,8 @@ TEST_F(RendererEffect, EffectsOnAWideScreenUseTheViewport)
     for (float Width : {854.0f, 640.0f})
     {
         const FPicture Picture = DrawAndCapture(
-            [&](FRenderer& R) {
+            [&](FRenderer& R)
+            {
                 FillScreen(0xFFFFFF, Width);
                 R.ApplyBloom();
                 R.ApplyChromaticAberration(0.5f);
@@ -204,8 +221,8 @@ TEST_F(RendererEffect, SheetsLiveUntilReleased)
     const uint32_t Red = 0xFF0000FF;
     Renderer.UpdateSheetPixels(Blank, std::vector<uint32_t>(4, Red));
     Renderer.UpdateSheetPixels(Blank, std::vector<uint32_t>(3, 0xFFFFFFFF)); // wrong size: ignored
-    FPicture Picture = DrawAndCapture(
-        [&](FRenderer& R) { R.DrawSprite(Blank, 0, 10, 10, false, false, EDrawMode::Normal, 10, 10); });
+    FPicture Picture =
+        DrawAndCapture([&](FRenderer& R) { R.DrawSprite(Blank, 0, 10, 10, false, false, EDrawMode::Normal, 10, 10); });
     EXPECT_RGB5_NEAR(Picture.At(15, 15), 31, 0, 0);
 
     // A released texture's slot is handed out again; drawing a released
@@ -223,10 +240,12 @@ TEST_F(RendererEffect, SheetsLiveUntilReleased)
     Renderer.ReleaseTextures();
     EXPECT_EQ(Renderer.LiveTextureCount(), 0u);
     EXPECT_GT(Live, 0u);
-    Picture = DrawAndCapture([&](FRenderer& R) {
-        R.DrawSprite(Radial, 0, 0, 0);
-        FillScreen(0x0000FF, 320);
-    });
+    Picture = DrawAndCapture(
+        [&](FRenderer& R)
+        {
+            R.DrawSprite(Radial, 0, 0, 0);
+            FillScreen(0x0000FF, 320);
+        });
     EXPECT_RGB5_NEAR(Picture.At(100, 100), 0, 0, 31);
     EXPECT_RGB5_NEAR(Picture.At(400, 100), 0, 0, 0);
     const FSpriteSheet Empty = Renderer.CreateSpriteSheet({});
@@ -238,10 +257,12 @@ TEST_F(RendererEffect, RingSheetDrawsItsFrames)
     const auto Frames = MakeRingFrames(27, 29.5f);
     const FSpriteSheet Rings = Renderer.CreateFrameSheet(RingFrameWidth, RingFrameHeight, Frames);
     ASSERT_EQ(Rings.Frames.size(), 33u);
-    const FPicture Picture = DrawAndCapture([&](FRenderer& R) {
-        R.DrawSprite(Rings, 32, 0, 0, false, false, EDrawMode::Soft);
-        R.DrawSprite(Rings, 0, 300, 0, false, false, EDrawMode::Soft);
-    });
+    const FPicture Picture = DrawAndCapture(
+        [&](FRenderer& R)
+        {
+            R.DrawSprite(Rings, 32, 0, 0, false, false, EDrawMode::Soft);
+            R.DrawSprite(Rings, 0, 300, 0, false, false, EDrawMode::Soft);
+        });
     // The top of the full ring is lit; the empty ring only shows a faint band.
     EXPECT_GT(Picture.At(108, 14).Red, 20);
     EXPECT_LT(Picture.At(408, 14).Red, 4);
@@ -250,21 +271,28 @@ TEST_F(RendererEffect, RingSheetDrawsItsFrames)
 TEST(RendererTextureLimit, The1025thTextureEndsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto FillToLimit = [] {
+    const auto FillToLimit = []
+    {
         setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 0);
         if (!glfwInit())
+        {
             std::exit(3);
+        }
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
         GLFWwindow* Window = glfwCreateWindow(64, 48, "Talox test", nullptr, nullptr);
         FRenderer Renderer;
         Renderer.Init(Window);
         const uint32_t Pixel = 0xFFFFFFFF;
         for (uint32_t Index = 0; Index < TextureLimit; ++Index)
+        {
             Renderer.CreateTexture(1, 1, std::span(&Pixel, 1));
+        }
         // Releasing one makes room again.
         Renderer.ReleaseTexture(17);
         if (Renderer.CreateTexture(1, 1, std::span(&Pixel, 1)) != 17)
+        {
             std::exit(4);
+        }
         Renderer.CreateTexture(1, 1, std::span(&Pixel, 1));
         std::exit(0);
     };

@@ -21,7 +21,9 @@ protected:
             int W = 0, H = 0;
             glfwGetFramebufferSize(Window, &W, &H);
             if (W == Width && H == Height)
+            {
                 return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
@@ -76,15 +78,23 @@ TEST_F(RendererFrame, WindowWithoutAreaSkipsFramesUntilRestored)
     ASSERT_TRUE(Renderer.BeginFrame(640));
     Renderer.EndFrame();
     bool bMinimised = true;
-    Renderer.SetFramebufferSizeSource([&](int& Width, int& Height) {
-        if (bMinimised)
-            Width = Height = 0;
-        else
-            glfwGetFramebufferSize(Window, &Width, &Height);
-    });
+    Renderer.SetFramebufferSizeSource(
+        [&](int& Width, int& Height)
+        {
+            if (bMinimised)
+            {
+                Width = Height = 0;
+            }
+            else
+            {
+                glfwGetFramebufferSize(Window, &Width, &Height);
+            }
+        });
     const uint32_t Before = Renderer.GetSwapchainCreations();
     for (int Frame = 0; Frame < 3; ++Frame)
+    {
         EXPECT_FALSE(Renderer.BeginFrame(640));
+    }
     EXPECT_EQ(Renderer.GetSwapchainCreations(), Before);
     // Drawing outside a frame is ignored.
     Renderer.DrawSprite(Renderer.GetWhiteSheet(), 0, 0, 0);
@@ -114,7 +124,8 @@ TEST_F(RendererFrame, WideLogicalScreenScalesDown)
     // 1280 units in 640 pixels: s = 0.5, the view is 640 x 240 at y = 120;
     // the capture keeps the middle 640 units, 320 x 240 pixels at (160, 120).
     const FPicture Picture = DrawAndCapture(
-        [&](FRenderer& R) {
+        [&](FRenderer& R)
+        {
             FillScreen(0x0000FF, 1280);
             R.DrawSprite(R.GetWhiteSheet(), 0, 320, 0, false, false, EDrawMode::Normal, 320, 480, 0xFFFFFFFF, 0xFF0000);
         },

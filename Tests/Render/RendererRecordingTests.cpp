@@ -108,7 +108,9 @@ TEST(RendererRecordingDeathTest, TheTextureLimitEndsTheProgramAsOnTheGpu)
             FRenderer Renderer;
             Renderer.StartRecording();
             for (uint32_t Index = 0; Index <= TextureLimit; ++Index)
+            {
                 Renderer.CreateTexture(1, 1, std::vector<uint32_t>{0});
+            }
         },
         testing::ExitedWithCode(1), "Texture limit");
 }

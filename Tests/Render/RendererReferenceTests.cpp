@@ -54,7 +54,9 @@ protected:
         // Drivers may round a blend differently by one step.
         size_t Different = 0;
         for (size_t Index = 0; Index < Rgb.size(); ++Index)
+        {
             Different += std::abs(int(Rgb[Index] >> 3) - int(Stored[Index] >> 3)) > 1;
+        }
         stbi_image_free(Stored);
         EXPECT_EQ(Different, 0u) << Name << ": channels off by more than one step";
     }
@@ -65,51 +67,72 @@ TEST_F(RendererReference, DrawModesAndSilhouette)
     FBitmap Ball = SolidBitmap(48, 48, Rgb555(0xE08040));
     Ball.KeyColour = 0;
     for (int Y = 0; Y < 48; ++Y)
+    {
         for (int X = 0; X < 48; ++X)
+        {
             if ((X - 23.5) * (X - 23.5) + (Y - 23.5) * (Y - 23.5) > 23.5 * 23.5)
+            {
                 Ball.Pixels[Y * 48 + X] = 0;
-    const FSpriteSheet Sprites = Renderer.CreateSpriteSheet(std::vector<FBitmap>{Ball, SolidBitmap(80, 80, Rgb555(0x3060A0))});
-    CompareWithReference("DrawModes", [&](FRenderer& R) {
-        // A band of grey steps behind the seven modes, one ball each.
-        for (int Step = 0; Step < 8; ++Step)
-            R.DrawSprite(R.GetWhiteSheet(), 0, float(Step * 80), 0, false, false, EDrawMode::Normal, 80, 240,
-                         0xFFFFFFFF, 0x202020 * uint32_t(Step));
-        for (int Mode = 0; Mode < 7; ++Mode)
-            R.DrawSprite(Sprites, 0, float(20 + Mode * 88), 96, false, false, EDrawMode(Mode), 1, 1, 0xFFFFFFFF,
-                         0xFFFFFF, 0, Mode == 3 || Mode == 6 ? 0.5f : 1.0f);
-        // A wall marks the stencil; a ball behind it shows as a silhouette.
-        R.SetStencilMode(EStencilMode::Mark);
-        R.DrawSprite(Sprites, 1, 280, 300);
-        R.SetStencilMode(EStencilMode::Silhouette);
-        R.DrawSprite(Sprites, 0, 300, 320, false, false, EDrawMode::Normal, 1, 1, 0xFFFFFFFF, 0xFFFF00);
-        R.SetStencilMode(EStencilMode::Off);
-        R.DrawSprite(Sprites, 0, 100, 330, false, false, EDrawMode::Normal, 2, 2, 0xFFFFFFFF, 0xFFFFFF, 0, 1, 30, 148,
-                     378);
-    });
+            }
+        }
+    }
+    const FSpriteSheet Sprites =
+        Renderer.CreateSpriteSheet(std::vector<FBitmap>{Ball, SolidBitmap(80, 80, Rgb555(0x3060A0))});
+    CompareWithReference("DrawModes",
+                         [&](FRenderer& R)
+                         {
+                             // A band of grey steps behind the seven modes, one ball each.
+                             for (int Step = 0; Step < 8; ++Step)
+                             {
+                                 R.DrawSprite(R.GetWhiteSheet(), 0, float(Step * 80), 0, false, false,
+                                              EDrawMode::Normal, 80, 240, 0xFFFFFFFF, 0x202020 * uint32_t(Step));
+                             }
+                             for (int Mode = 0; Mode < 7; ++Mode)
+                             {
+                                 R.DrawSprite(Sprites, 0, float(20 + Mode * 88), 96, false, false, EDrawMode(Mode), 1,
+                                              1, 0xFFFFFFFF, 0xFFFFFF, 0, Mode == 3 || Mode == 6 ? 0.5f : 1.0f);
+                             }
+                             // A wall marks the stencil; a ball behind it shows as a silhouette.
+                             R.SetStencilMode(EStencilMode::Mark);
+                             R.DrawSprite(Sprites, 1, 280, 300);
+                             R.SetStencilMode(EStencilMode::Silhouette);
+                             R.DrawSprite(Sprites, 0, 300, 320, false, false, EDrawMode::Normal, 1, 1, 0xFFFFFFFF,
+                                          0xFFFF00);
+                             R.SetStencilMode(EStencilMode::Off);
+                             R.DrawSprite(Sprites, 0, 100, 330, false, false, EDrawMode::Normal, 2, 2, 0xFFFFFFFF,
+                                          0xFFFFFF, 0, 1, 30, 148, 378);
+                         });
 }
 
 TEST_F(RendererReference, BloomAndAberration)
 {
-    CompareWithReference("Effects", [&](FRenderer& R) {
-        for (int Index = 0; Index < 5; ++Index)
-            R.DrawSprite(R.GetWhiteSheet(), 0, float(60 + Index * 110), 200, false, false, EDrawMode::Additive, 40,
-                         40 + 20.0f * float(Index), 0xFFFFFFFF, 0xFFFFFF >> Index);
-        R.ApplyBloom();
-        R.DrawSprite(R.GetWhiteSheet(), 0, 0, 40, false, false, EDrawMode::Normal, 640, 10);
-        R.DrawSprite(R.GetWhiteSheet(), 0, 0, 430, false, false, EDrawMode::Normal, 640, 10);
-        R.ApplyChromaticAberration(1);
-    });
+    CompareWithReference("Effects",
+                         [&](FRenderer& R)
+                         {
+                             for (int Index = 0; Index < 5; ++Index)
+                             {
+                                 R.DrawSprite(R.GetWhiteSheet(), 0, float(60 + Index * 110), 200, false, false,
+                                              EDrawMode::Additive, 40, 40 + 20.0f * float(Index), 0xFFFFFFFF,
+                                              0xFFFFFF >> Index);
+                             }
+                             R.ApplyBloom();
+                             R.DrawSprite(R.GetWhiteSheet(), 0, 0, 40, false, false, EDrawMode::Normal, 640, 10);
+                             R.DrawSprite(R.GetWhiteSheet(), 0, 0, 430, false, false, EDrawMode::Normal, 640, 10);
+                             R.ApplyChromaticAberration(1);
+                         });
 }
 
 TEST_F(RendererReference, ProgressRing)
 {
     const FSpriteSheet Rings = Renderer.CreateFrameSheet(RingFrameWidth, RingFrameHeight, MakeRingFrames(27, 29.5f));
-    CompareWithReference("Ring", [&](FRenderer& R) {
-        FillScreen(0x402020);
-        R.DrawSprite(Rings, 0, 0, 0, false, false, EDrawMode::Soft);
-        R.DrawSprite(Rings, 12, 220, 0, false, false, EDrawMode::Soft);
-        R.DrawSprite(Rings, 32, 420, 0, false, false, EDrawMode::Soft);
-        R.DrawSprite(Rings, 24, 100, 200, false, false, EDrawMode::Soft, 2, 2);
-    });
+    CompareWithReference("Ring",
+                         [&](FRenderer& R)
+                         {
+                             FillScreen(0x402020);
+                             R.DrawSprite(Rings, 0, 0, 0, false, false, EDrawMode::Soft);
+                             R.DrawSprite(Rings, 12, 220, 0, false, false, EDrawMode::Soft);
+                             R.DrawSprite(Rings, 32, 420, 0, false, false, EDrawMode::Soft);
+                             R.DrawSprite(Rings, 24, 100, 200, false, false, EDrawMode::Soft, 2, 2);
+                         });
 }
 } // namespace

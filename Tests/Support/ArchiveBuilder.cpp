@@ -32,7 +32,9 @@ FLayoutBlocks BuildLayoutBlocks(const std::vector<FArchiveFile>& Entries, const 
         const size_t DataStart = Blocks.Data.size();
         Blocks.Data.insert(Blocks.Data.end(), Entry.Data.begin(), Entry.Data.end());
         if (Complemented[Index])
+        {
             ComplementBytes(std::span(Blocks.Data).subspan(DataStart));
+        }
     }
     Blocks.Directory.resize(Blocks.Directory.size() + Options.DirectoryPadding, 0);
     if (Options.Scramble != 0)
@@ -46,7 +48,9 @@ FLayoutBlocks BuildLayoutBlocks(const std::vector<FArchiveFile>& Entries, const 
 void ReplaceBytes(std::vector<uint8_t>& Archive, size_t Offset, const std::vector<uint8_t>& Bytes)
 {
     if (Offset + Bytes.size() > Archive.size())
+    {
         throw std::out_of_range("archive bytes too short to patch");
+    }
     std::copy(Bytes.begin(), Bytes.end(), Archive.begin() + static_cast<std::ptrdiff_t>(Offset));
 }
 } // namespace
@@ -73,7 +77,9 @@ FArchiveBuilder& FArchiveBuilder::AddComplemented(std::string Name, std::vector<
 std::filesystem::path FArchiveBuilder::Write(const std::filesystem::path& Path) const
 {
     if (!WriteResourceArchive(Path, Entries))
+    {
         throw std::runtime_error("WriteResourceArchive refused " + Path.string());
+    }
     return Path;
 }
 
@@ -86,13 +92,15 @@ std::vector<uint8_t> FArchiveBuilder::LayoutBytes(const FArchiveLayoutOptions& O
 {
     const FLayoutBlocks Blocks = BuildLayoutBlocks(Entries, Complemented, Options);
     std::vector<uint8_t> Bytes;
-    FArchiveHeader Header = WriterLayoutHeader(
-        static_cast<uint16_t>(Entries.size()), static_cast<uint32_t>(Blocks.Directory.size()),
-        static_cast<uint32_t>(Blocks.Names.size()), static_cast<uint32_t>(Blocks.Data.size()));
+    FArchiveHeader Header =
+        WriterLayoutHeader(static_cast<uint16_t>(Entries.size()), static_cast<uint32_t>(Blocks.Directory.size()),
+                           static_cast<uint32_t>(Blocks.Names.size()), static_cast<uint32_t>(Blocks.Data.size()));
     Header.Scramble = Options.Scramble;
     AppendArchiveHeader(Bytes, Header);
     for (const auto* Block : {&Blocks.Directory, &Blocks.Names, &Blocks.Data})
+    {
         Bytes.insert(Bytes.end(), Block->begin(), Block->end());
+    }
     return Bytes;
 }
 
@@ -116,13 +124,17 @@ FResourceArchive FArchiveBuilder::Open() const
 void ScrambleBlock(std::span<uint8_t> Block)
 {
     for (size_t Position = 0; Position < Block.size(); ++Position)
+    {
         Block[Position] = std::rotl(static_cast<uint8_t>(~Block[Position]), static_cast<int>(Position % 8));
+    }
 }
 
 void PatchHeader(std::vector<uint8_t>& Archive, const std::function<void(FArchiveHeader&)>& Change)
 {
     if (Archive.size() < ArchiveHeaderSize)
+    {
         throw std::out_of_range("archive bytes shorter than a header");
+    }
     FArchiveHeader Header = DecodeArchiveHeader(Archive);
     Change(Header);
     std::vector<uint8_t> Encoded;
@@ -133,10 +145,14 @@ void PatchHeader(std::vector<uint8_t>& Archive, const std::function<void(FArchiv
 void PatchRecord(std::vector<uint8_t>& Archive, size_t Index, const std::function<void(FArchiveRecord&)>& Change)
 {
     if (Archive.size() < ArchiveHeaderSize)
+    {
         throw std::out_of_range("archive bytes shorter than a header");
+    }
     const size_t Offset = DecodeArchiveHeader(Archive).DirectoryOffset + ArchiveRecordSize * Index;
     if (Offset + ArchiveRecordSize > Archive.size())
+    {
         throw std::out_of_range("no such directory record");
+    }
     FArchiveRecord Record = DecodeArchiveRecord(Archive, Offset);
     Change(Record);
     std::vector<uint8_t> Encoded;
@@ -148,7 +164,9 @@ FResourceArchive OpenArchive(const std::filesystem::path& Path)
 {
     FResourceArchive Archive;
     if (!Archive.Open(Path))
+    {
         throw std::runtime_error("cannot open the archive " + Path.string());
+    }
     return Archive;
 }
 } // namespace Fixture

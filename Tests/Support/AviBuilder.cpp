@@ -14,7 +14,9 @@ namespace
 void AppendU32(FBytes& Out, uint32_t Value)
 {
     for (int Shift = 0; Shift < 32; Shift += 8)
+    {
         Out.push_back(static_cast<uint8_t>(Value >> Shift));
+    }
 }
 
 void AppendU16(FBytes& Out, uint16_t Value)
@@ -26,21 +28,27 @@ void AppendU16(FBytes& Out, uint16_t Value)
 void AppendFourCc(FBytes& Out, std::string_view Text)
 {
     if (Text.size() != 4)
+    {
         throw std::invalid_argument("AviBuilder: identifiers have four characters");
+    }
     Out.insert(Out.end(), Text.begin(), Text.end());
 }
 
 void WriteU32At(FBytes& Bytes, size_t Offset, uint32_t Value)
 {
     for (int Index = 0; Index < 4; ++Index)
+    {
         Bytes[Offset + Index] = static_cast<uint8_t>(Value >> (8 * Index));
+    }
 }
 
 FBytes Join(const std::vector<FBytes>& Parts)
 {
     FBytes Out;
     for (const FBytes& Part : Parts)
+    {
         Out.insert(Out.end(), Part.begin(), Part.end());
+    }
     return Out;
 }
 
@@ -61,7 +69,9 @@ FBytes AviChunk(std::string_view Identifier, std::span<const uint8_t> Data, bool
     AppendU32(Out, static_cast<uint32_t>(Data.size()));
     Out.insert(Out.end(), Data.begin(), Data.end());
     if (bPad && (Data.size() & 1))
+    {
         Out.push_back(0);
+    }
     return Out;
 }
 
@@ -116,7 +126,8 @@ FBytes AviAudioStream(uint16_t FormatTag)
     AppendU16(Format, 1);     // channels
     AppendU32(Format, 22050); // rate
     Format.resize(30, 0);
-    return AviList("strl", {AviChunk("strh", StreamHeader("auds", std::string_view("\0\0\0\0", 4))), AviChunk("strf", Format)});
+    return AviList("strl",
+                   {AviChunk("strh", StreamHeader("auds", std::string_view("\0\0\0\0", 4))), AviChunk("strf", Format)});
 }
 
 FBytes BuildAvi(const FAviContent& Content)
@@ -124,11 +135,15 @@ FBytes BuildAvi(const FAviContent& Content)
     std::vector<FBytes> Header = {AviMainHeader(Content.MicrosecondsPerFrame, Content.Width, Content.Height),
                                   AviVideoStream(Content.Compression, Content.Width, Content.Height)};
     if (Content.Audio)
+    {
         Header.push_back(AviAudioStream(Content.AudioFormatTag));
+    }
 
     std::vector<FBytes> Movi;
     for (const FBytes& Picture : Content.Pictures)
+    {
         Movi.push_back(AviChunk("00dc", Picture));
+    }
     if (Content.Audio)
     {
         const FBytes& Audio = *Content.Audio;
@@ -144,7 +159,9 @@ FBytes BuildAvi(const FAviContent& Content)
 std::optional<FBytes> MakeSilentMp3(double Seconds)
 {
     if (std::system("command -v lame >/dev/null 2>&1") != 0)
+    {
         return std::nullopt;
+    }
     FTempFolder Folder;
     const size_t SampleCount = static_cast<size_t>(Seconds * 22050);
     const FBytes Silence(SampleCount * 2, 0);
@@ -153,10 +170,14 @@ std::optional<FBytes> MakeSilentMp3(double Seconds)
     const std::string Command = "lame -r -s 22.05 --bitwidth 16 --signed --little-endian -m m -b 32 --silent '" +
                                 RawPath.string() + "' '" + Mp3Path.string() + "' >/dev/null 2>&1";
     if (std::system(Command.c_str()) != 0 || !std::filesystem::exists(Mp3Path))
+    {
         return std::nullopt;
+    }
     FBytes Mp3 = ReadWholeFile(Mp3Path);
     if (Mp3.empty())
+    {
         return std::nullopt;
+    }
     return Mp3;
 }
 
@@ -170,11 +191,16 @@ FSyntheticIntro WriteSyntheticIntroAvi(const std::filesystem::path& Folder)
     Content.Height = Intro.Height;
     for (int32_t Picture = 0; Picture < 4; ++Picture)
     {
-        const FIntroPlanes Planes = MakeIntroPlanes(Intro.Width, Intro.Height, [Picture](uint32_t Plane, uint32_t X, uint32_t Y) {
-            if (Plane == 0)
-                return static_cast<int16_t>((static_cast<int32_t>(X + Y) * 2 + Picture * 20) % 200 - 100);
-            return static_cast<int16_t>(Plane == 1 ? Picture * 10 - 20 : 15 - Picture * 5);
-        });
+        const FIntroPlanes Planes = MakeIntroPlanes(
+            Intro.Width, Intro.Height,
+            [Picture](uint32_t Plane, uint32_t X, uint32_t Y)
+            {
+                if (Plane == 0)
+                {
+                    return static_cast<int16_t>((static_cast<int32_t>(X + Y) * 2 + Picture * 20) % 200 - 100);
+                }
+                return static_cast<int16_t>(Plane == 1 ? Picture * 10 - 20 : 15 - Picture * 5);
+            });
         Content.Pictures.push_back(EncodeIntroPicture(Planes));
     }
     Content.Pictures.push_back({});
@@ -183,7 +209,9 @@ FSyntheticIntro WriteSyntheticIntroAvi(const std::filesystem::path& Folder)
     Content.Audio = MakeSilentMp3(Intro.PictureCount * Content.MicrosecondsPerFrame / 1e6 + 0.2);
     Intro.bHasSound = Content.Audio.has_value();
     if (!Intro.bHasSound)
+    {
         Intro.Note = "lame is not available: the synthetic intro has no sound track";
+    }
 
     std::filesystem::create_directories(Folder);
     Intro.Path = Folder / "intro.avi";

@@ -35,8 +35,8 @@ struct FAviContent
     uint32_t Width = 64;
     uint32_t Height = 48;
     std::string Compression = "IV50";
-    std::vector<FBytes> Pictures;    // "00dc" chunks
-    std::optional<FBytes> Audio;     // "01wb" chunks of an audio stream when set
+    std::vector<FBytes> Pictures; // "00dc" chunks
+    std::optional<FBytes> Audio;  // "01wb" chunks of an audio stream when set
     uint16_t AudioFormatTag = 0x55;
     size_t AudioChunkSize = 4096;
 };
@@ -54,7 +54,7 @@ struct FSyntheticIntro
     uint32_t Width = 0;
     uint32_t Height = 0;
     bool bHasSound = false;
-    std::string Note;          // why the film is silent, when it is
+    std::string Note; // why the film is silent, when it is
 };
 
 // Writes "intro.avi" into Folder: a few 64 x 48 "IV50" pictures at 15 a

@@ -27,7 +27,9 @@ FBitmap BitmapFromRows(std::initializer_list<std::string_view> Rows, std::string
 {
     const std::vector<uint16_t> Palette(Values);
     if (Palette.size() != Keys.size())
+    {
         throw std::invalid_argument("BitmapFromRows: one value per key");
+    }
     FBitmap Bitmap;
     Bitmap.Height = static_cast<uint32_t>(Rows.size());
     Bitmap.Width = Rows.size() ? static_cast<uint32_t>(Rows.begin()->size()) : 0;
@@ -35,12 +37,16 @@ FBitmap BitmapFromRows(std::initializer_list<std::string_view> Rows, std::string
     for (std::string_view Row : Rows)
     {
         if (Row.size() != Bitmap.Width)
+        {
             throw std::invalid_argument("BitmapFromRows: rows of unequal length");
+        }
         for (char Pixel : Row)
         {
             const size_t Key = Keys.find(Pixel);
             if (Key == std::string_view::npos)
+            {
                 throw std::invalid_argument("BitmapFromRows: unknown key");
+            }
             Bitmap.Pixels.push_back(Palette[Key]);
         }
     }

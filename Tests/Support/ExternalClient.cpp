@@ -9,7 +9,9 @@ int RunCommand(const std::string& CommandLine)
 {
     const int Status = std::system(CommandLine.c_str());
     if (Status == -1 || !WIFEXITED(Status))
+    {
         return -1;
+    }
     return WEXITSTATUS(Status);
 }
 
@@ -24,9 +26,13 @@ std::string ShellQuote(const std::string& Text)
     for (const char C : Text)
     {
         if (C == '\'')
+        {
             Out += "'\\''";
+        }
         else
+        {
             Out.push_back(C);
+        }
     }
     return Out + "'";
 }

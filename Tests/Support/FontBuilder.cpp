@@ -36,7 +36,9 @@ std::vector<FBitmap> MakeGlyphBitmaps(uint32_t Count)
 {
     std::vector<FBitmap> Bitmaps;
     for (uint32_t Index = 0; Index < Count; ++Index)
+    {
         Bitmaps.push_back(CountingBitmap(1 + Index % 5, 2 + Index % 3, static_cast<uint16_t>(Index * 16)));
+    }
     return Bitmaps;
 }
 
@@ -49,13 +51,17 @@ FGafItem BuildFontItem(std::span<const FGafFont> Fonts, uint32_t RecordSize)
         // The glyph count is the one word the metrics writer never changes.
         const auto Count = static_cast<uint32_t>(Fonts[Index].Glyphs.size());
         for (size_t Byte = 0; Byte < std::min<size_t>(4, RecordSize); ++Byte)
+        {
             Records[Index * RecordSize + Byte] = static_cast<uint8_t>(Count >> (8 * Byte));
+        }
         GlyphCount += Count;
     }
-    std::vector<FGafItem> Items = {MakeGafItem(GafTagFnt, std::move(Records), RecordSize, {},
-                                               std::vector<uint8_t>(GlyphCount * 24, 0), 24)};
+    std::vector<FGafItem> Items = {
+        MakeGafItem(GafTagFnt, std::move(Records), RecordSize, {}, std::vector<uint8_t>(GlyphCount * 24, 0), 24)};
     if (!WriteGafFontMetrics(Items, Fonts))
+    {
         throw std::runtime_error("FontBuilder: the metrics writer refused the fonts");
+    }
     return std::move(Items.front());
 }
 
@@ -64,7 +70,9 @@ std::vector<FGafItem> BuildFontItems(std::span<const FGafFont> Fonts, std::span<
 {
     FGafBuilder Gaf;
     for (const FBitmap& Bitmap : GlyphBitmaps)
+    {
         Gaf.AddBitmap(Bitmap);
+    }
     Gaf.AddItem(BuildFontItem(Fonts, RecordSize));
     return Gaf.Items();
 }

@@ -21,15 +21,20 @@ void AppendI32(std::vector<uint8_t>& Out, int32_t Value)
 void PadTo4(std::vector<uint8_t>& Out, uint8_t Filler = 0)
 {
     while (Out.size() % 4 != 0)
+    {
         Out.push_back(Filler);
+    }
 }
 
 void AppendSpriteRecord(std::vector<uint8_t>& Out, const FBitmap& Bitmap)
 {
     const auto Width = static_cast<int32_t>(Bitmap.Width);
     const auto Height = static_cast<int32_t>(Bitmap.Height);
-    for (const int32_t Word : {0, Width, Height, 0, Bitmap.X, Bitmap.Y, 0, -(Width + Bitmap.X), -(Height + Bitmap.Y), 0, 0})
+    for (const int32_t Word :
+         {0, Width, Height, 0, Bitmap.X, Bitmap.Y, 0, -(Width + Bitmap.X), -(Height + Bitmap.Y), 0, 0})
+    {
         AppendI32(Out, Word);
+    }
 }
 
 void AppendFrameRecord(std::vector<uint8_t>& Out, const FGafFrame& Frame)
@@ -51,7 +56,9 @@ FBitmap CountingBitmap(uint32_t Width, uint32_t Height, uint16_t First)
 {
     FBitmap Bitmap = SolidBitmap(Width, Height, 0);
     for (size_t Index = 0; Index < Bitmap.Pixels.size(); ++Index)
+    {
         Bitmap.Pixels[Index] = static_cast<uint16_t>(First + Index);
+    }
     return Bitmap;
 }
 
@@ -88,7 +95,9 @@ std::vector<uint8_t> EncodeBitmapRecord(const FBitmap& Bitmap, uint32_t ExtraByt
     AppendU16(Out, Bitmap.KeyColour);
     Out.resize(68, 0);
     for (const uint16_t Pixel : Bitmap.Pixels)
+    {
         AppendU16(Out, Pixel);
+    }
     PadTo4(Out);
     Out.resize(Out.size() + ExtraBytes, 0xEE);
     return Out;
@@ -104,7 +113,9 @@ std::vector<uint8_t> EncodeSoundRecord(uint32_t SampleRate, uint32_t Bits, uint3
     AppendU32(Out, static_cast<uint32_t>(Data.size()));
     Out.resize(20, 0);
     for (const uint32_t Word : {SampleRate, Bits, Channels, Frames})
+    {
         AppendU32(Out, Word);
+    }
     Out.insert(Out.end(), Data.begin(), Data.end());
     return Out;
 }
@@ -127,7 +138,9 @@ uint32_t FGafBuilder::AddSound(const Sound::FSample& Sample)
     const auto Placeholder = EncodeSoundRecord(Sample.SampleRate, 16, Sample.Channels, 0, {});
     SoundStream.insert(SoundStream.end(), Placeholder.begin(), Placeholder.end());
     if (!EncodeGafSound(SoundStream, SoundCount, Sample))
+    {
         throw std::runtime_error("GafBuilder: the sound writer refused a sample");
+    }
     return ++SoundCount;
 }
 
@@ -155,7 +168,9 @@ FGafItem FGafBuilder::SpriteItem() const
         const auto Record = EncodeBitmapRecord(Bitmap);
         BitmapStream.insert(BitmapStream.end(), Record.begin(), Record.end());
         for (const uint32_t Word : {0u, 0u, Bitmap.Width, Bitmap.Height, 0u})
+        {
             AppendU32(Sizes, Word);
+        }
     }
     return MakeGafItem(GafTagGob, std::move(Records), 44, std::move(BitmapStream), std::move(Sizes), 20);
 }
@@ -171,7 +186,9 @@ FGafItem FGafBuilder::AnimationItem() const
         AppendU32(Heads, Animation.LoopStart);
         Heads.resize(Heads.size() + 20, 0);
         for (const FGafFrame& Frame : Animation.Frames)
+        {
             AppendFrameRecord(Frames, Frame);
+        }
     }
     return MakeGafItem(GafTagAnm, std::move(Heads), 32, {}, std::move(Frames), 28);
 }
@@ -186,10 +203,14 @@ FGafItem FGafBuilder::NameItem() const
     {
         const std::string& Name = AnimationList[Index].Name;
         if (Name.empty())
+        {
             continue;
+        }
         const auto Length = static_cast<uint32_t>((Name.size() + 4) & ~size_t{3});
         for (const uint32_t Word : {Length, static_cast<uint32_t>(Index + 1), 0u})
+        {
             AppendU32(Records, Word);
+        }
         Bytes.insert(Bytes.end(), Name.begin(), Name.end());
         Bytes.resize(Bytes.size() + (Length - Name.size()), 0);
         ++Count;
@@ -211,14 +232,18 @@ std::vector<FGafItem> FGafBuilder::Items() const
 {
     std::vector<FGafItem> Items;
     if (!BitmapList.empty())
+    {
         Items.push_back(SpriteItem());
+    }
     if (!AnimationList.empty())
     {
         Items.push_back(AnimationItem());
         Items.push_back(NameItem());
     }
     if (SoundCount != 0)
+    {
         Items.push_back(SoundItem());
+    }
     Items.insert(Items.end(), ExtraItems.begin(), ExtraItems.end());
     return Items;
 }

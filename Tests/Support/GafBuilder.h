@@ -8,9 +8,9 @@
 //     Gaf.AddAnimation(Fixture::SimpleAnimation("idle", {1, 1}, 3));
 //     const auto Bytes = Gaf.Build();
 
+#include "Resources/Audio/Sample.h"
 #include "Resources/Gaf/GafContainer.h"
 #include "Resources/Gaf/GafTypes.h"
-#include "Resources/Audio/Sample.h"
 #include "Support/BitmapBuilders.h"
 
 #include <cstdint>

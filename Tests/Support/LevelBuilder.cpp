@@ -1,7 +1,7 @@
 #include "Support/LevelBuilder.h"
 
-#include "Resources/Gaf/GafContainer.h"
 #include "Core/LittleEndian.h"
+#include "Resources/Gaf/GafContainer.h"
 #include "Resources/Text/TextHelpers.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/GafBuilder.h"
@@ -20,9 +20,22 @@ constexpr uint16_t GroundColour = 0x2A0A;
 constexpr uint16_t WallColour = 0x5294;
 constexpr uint16_t WaterColour = 0x001F;
 
-constexpr std::array<std::string_view, 16> TerrainFolders{
-    "",           "bridge",   "corner",   "ground",   "ground+leftwall", "ground+rightwall", "half-ground",
-    "half-roof",  "horizontalwall", "leftwall", "obstacle", "rightwall", "roof", "roof+", "wallcorner", "water"};
+constexpr std::array<std::string_view, 16> TerrainFolders{"",
+                                                          "bridge",
+                                                          "corner",
+                                                          "ground",
+                                                          "ground+leftwall",
+                                                          "ground+rightwall",
+                                                          "half-ground",
+                                                          "half-roof",
+                                                          "horizontalwall",
+                                                          "leftwall",
+                                                          "obstacle",
+                                                          "rightwall",
+                                                          "roof",
+                                                          "roof+",
+                                                          "wallcorner",
+                                                          "water"};
 
 // The layer a kind is placed in, as the game reads the object list.
 size_t LayerOf(ETerrainKind Kind)
@@ -61,7 +74,9 @@ FBlock MakeClassBlock(const FClassSpec& Class)
     Block.Keyword = "OBJECT-CLASS";
     Block.Properties.push_back({"Name", Class.Name});
     if (!Class.Parent.empty())
+    {
         Block.Properties.push_back({"Derived-From", Class.Parent});
+    }
     Block.Properties.insert(Block.Properties.end(), Class.Properties.begin(), Class.Properties.end());
     Block.Children = Class.Children;
     return Block;
@@ -73,10 +88,14 @@ FBlock MakeObjectRecord(const FObjectSpec& Object)
     Record.Keyword = "CREATE-OBJECT";
     Record.Properties.push_back({"Class-name", Object.ClassName});
     if (!Object.Position.empty())
+    {
         Record.Properties.push_back({"Position", Object.Position});
+    }
     Record.Properties.insert(Record.Properties.end(), Object.Properties.begin(), Object.Properties.end());
     for (const std::string& Item : Object.HaveItems)
+    {
         Record.Properties.push_back({"HAVE\t" + Item, ""});
+    }
     Record.Children = Object.Children;
     return Record;
 }
@@ -99,12 +118,16 @@ FBlock EnergyBlock(std::string_view Initial, std::string_view Max)
 
 void ReplaceProperty(std::vector<FBlockProperty>& Properties, std::string Key, std::string Value)
 {
-    const auto Found = std::ranges::find_if(
-        Properties, [&](const FBlockProperty& Property) { return EqualsIgnoreCaseAscii(Property.Key, Key); });
+    const auto Found = std::ranges::find_if(Properties, [&](const FBlockProperty& Property)
+                                            { return EqualsIgnoreCaseAscii(Property.Key, Key); });
     if (Found != Properties.end())
+    {
         Found->Value = std::move(Value);
+    }
     else
+    {
         Properties.push_back({std::move(Key), std::move(Value)});
+    }
 }
 
 void EraseProperty(std::vector<FBlockProperty>& Properties, std::string_view Key)
@@ -125,17 +148,23 @@ std::vector<uint8_t> WriteTerrainGraphics(const FTerrainGraphicsSpec& Spec)
     for (size_t Index = 0; Index < Spec.Blocks.size(); ++Index)
     {
         for (int Word = 0; Word < 3; ++Word)
+        {
             AppendU32(Metadata, 0);
+        }
         AppendU32(Metadata, static_cast<uint32_t>(Index < Spec.Depths.size() ? Spec.Depths[Index] : 0));
         const auto Record = EncodeBitmapRecord(Spec.Blocks[Index]);
         Bitmaps.insert(Bitmaps.end(), Record.begin(), Record.end());
     }
     std::vector<uint8_t> Header;
     for (const uint32_t Word : {Spec.Layers, 0u, 0u, Spec.Columns, Spec.Rows, 0u})
+    {
         AppendU32(Header, Word);
+    }
     std::vector<uint8_t> Cells;
     for (const uint32_t Cell : Spec.Cells)
+    {
         AppendU32(Cells, Cell);
+    }
     const std::vector<FGafItem> Items{MakeGafItem(GafTagBlk, std::move(Metadata), 16, std::move(Bitmaps)),
                                       MakeGafItem(GafTagMap, std::move(Header), 24, {}, {}, 0, std::move(Cells))};
     return WriteGaf(Items);
@@ -160,10 +189,14 @@ std::string WriteObjectList(std::span<const std::string> GafPaths, std::span<con
     std::string Text = "1.0\n# terrain objects written by the test fixtures\n";
     Text += fmt::format("{}\n", GafPaths.size());
     for (const std::string& Path : GafPaths)
+    {
         Text += Path + "\n";
+    }
     Text += fmt::format("{}\n", ObjectLines.size());
     for (const std::string& Line : ObjectLines)
+    {
         Text += Line + "\n";
+    }
     return Text;
 }
 
@@ -186,10 +219,10 @@ FLevelBuilder::FLevelBuilder(std::string Zone, std::string Name) : ZoneName(std:
     Grid(8, 6);
     PlayerStart(96, 48);
     Classes = {
-        DefaultClass("talox", "",
-                     {{"Sub-type", "talox"}, {"GAF-name", "talox.gaf"}, {"Behaviour", "Player"},
-                      {"Bounding-box-size", "20"}},
-                     {EnergyBlock("100", "100")}),
+        DefaultClass(
+            "talox", "",
+            {{"Sub-type", "talox"}, {"GAF-name", "talox.gaf"}, {"Behaviour", "Player"}, {"Bounding-box-size", "20"}},
+            {EnergyBlock("100", "100")}),
         DefaultClass("enemy", "", {{"Bounding-box-size", "20"}, {"Behaviour", "fixed seeker"}, {"Reward", "10"}},
                      {EnergyBlock("30", "30")}),
         DefaultClass("tank", "enemy", {{"Sub-type", "tank"}, {"GAF-name", "tank.gaf"}, {"Behaviour", "patrol seeker"}}),
@@ -228,7 +261,9 @@ FLevelBuilder& FLevelBuilder::FillTerrain(uint32_t FirstColumn, uint32_t FirstRo
     for (uint32_t Column = FirstColumn; Column <= LastColumn; ++Column)
     {
         for (uint32_t Row = FirstRow; Row <= LastRow; ++Row)
+        {
             Terrain(Column, Row, Kind);
+        }
     }
     return *this;
 }
@@ -272,23 +307,31 @@ FLevelBuilder& FLevelBuilder::Place(FObjectSpec Object)
 FLevelBuilder& FLevelBuilder::AddClass(FClassSpec Class)
 {
     if (FClassSpec* Existing = FindClass(Class.Name))
+    {
         *Existing = std::move(Class);
+    }
     else
+    {
         Classes.push_back(std::move(Class));
+    }
     return *this;
 }
 
 FLevelBuilder& FLevelBuilder::SetClassProperty(std::string_view ClassName, std::string Key, std::string Value)
 {
     if (FClassSpec* Class = FindClass(ClassName))
+    {
         ReplaceProperty(Class->Properties, std::move(Key), std::move(Value));
+    }
     return *this;
 }
 
 FLevelBuilder& FLevelBuilder::RemoveClassProperty(std::string_view ClassName, std::string_view Key)
 {
     if (FClassSpec* Class = FindClass(ClassName))
+    {
         EraseProperty(Class->Properties, Key);
+    }
     return *this;
 }
 
@@ -312,8 +355,8 @@ FLevelBuilder& FLevelBuilder::AddDefaults(std::string Library, std::vector<FBloc
 
 FClassSpec* FLevelBuilder::FindClass(std::string_view ClassName)
 {
-    const auto Found =
-        std::ranges::find_if(Classes, [&](const FClassSpec& Class) { return EqualsIgnoreCaseAscii(Class.Name, ClassName); });
+    const auto Found = std::ranges::find_if(Classes, [&](const FClassSpec& Class)
+                                            { return EqualsIgnoreCaseAscii(Class.Name, ClassName); });
     return Found == Classes.end() ? nullptr : &*Found;
 }
 
@@ -383,20 +426,26 @@ std::vector<uint8_t> FLevelBuilder::PlacementBytes() const
         {
             std::array<ETerrainKind, 4> Layers{};
             if (bDefaultGround)
+            {
                 Layers[0] = ETerrainKind::Ground;
+            }
             if (const auto Found = Tiles.find({Column, Row}); Found != Tiles.end())
             {
                 for (size_t Layer = 0; Layer < 4; ++Layer)
                 {
                     if (Found->second[Layer] != ETerrainKind::None)
+                    {
                         Layers[Layer] = Found->second[Layer];
+                    }
                 }
             }
             for (const ETerrainKind Kind : Layers)
             {
                 if (Kind != ETerrainKind::None)
-                    Records.push_back({static_cast<uint16_t>(Column), static_cast<uint16_t>(Row),
-                                       static_cast<int16_t>(Kind)});
+                {
+                    Records.push_back(
+                        {static_cast<uint16_t>(Column), static_cast<uint16_t>(Row), static_cast<int16_t>(Kind)});
+                }
             }
         }
     }
@@ -408,14 +457,20 @@ FBlock FLevelBuilder::LevelObjectRoot() const
 {
     FBlock Root = MakeRootBlock();
     Root.Properties.insert(Root.Properties.end(), RootProperties.begin(), RootProperties.end());
-    const bool bCountGiven = std::ranges::any_of(
-        RootProperties, [](const FBlockProperty& Property) { return EqualsIgnoreCaseAscii(Property.Key, "OBJECT-COUNT"); });
+    const bool bCountGiven = std::ranges::any_of(RootProperties, [](const FBlockProperty& Property)
+                                                 { return EqualsIgnoreCaseAscii(Property.Key, "OBJECT-COUNT"); });
     if (!bCountGiven)
+    {
         Root.Properties.push_back({"OBJECT-COUNT", fmt::format("{}", ObjectCount())});
+    }
     if (Player)
+    {
         Root.Children.push_back(MakeObjectRecord(*Player));
+    }
     for (const FObjectSpec& Object : Objects)
+    {
         Root.Children.push_back(MakeObjectRecord(Object));
+    }
     return Root;
 }
 
@@ -432,7 +487,9 @@ std::string FLevelBuilder::PatrolPathText() const
         FBlock Path = MakeBlock("CREATE-PATH", "", {{"Id", fmt::format("{}", Id)}});
         Path.Properties.push_back({"Count", fmt::format("{}", Points.size())});
         for (const auto& [X, Y] : Points)
+        {
             Path.Properties.push_back({"Point", fmt::format("{}, {}", X, Y)});
+        }
         Root.Children.push_back(std::move(Path));
     }
     return WriteBlockText(Root);
@@ -449,14 +506,22 @@ FTerrainGraphicsSpec FLevelBuilder::GraphicsSpec() const
     for (const auto& [Cell, Layers] : Tiles)
     {
         if (Cell.first >= Spec.Columns || Cell.second >= Spec.Rows)
+        {
             continue;
+        }
         uint32_t& Block = Spec.Cells[static_cast<size_t>(Cell.second) * Spec.Columns + Cell.first];
         if (Layers[3] != ETerrainKind::None)
+        {
             Block = 2;
+        }
         else if (Layers[0] == ETerrainKind::Water)
+        {
             Block = 3;
+        }
         else if (Layers[0] != ETerrainKind::None)
+        {
             Block = 1;
+        }
     }
     return Spec;
 }
@@ -484,7 +549,9 @@ std::map<std::string, std::string> FLevelBuilder::ClassLibraryTexts() const
     }
     std::map<std::string, std::string> Texts;
     for (const auto& [Name, Root] : Roots)
+    {
         Texts.emplace(Name, WriteBlockText(Root));
+    }
     return Texts;
 }
 
@@ -500,7 +567,9 @@ void FLevelBuilder::AddObjectGafs(std::map<std::string, std::vector<uint8_t>>& F
             const bool bGafKey =
                 EqualsIgnoreCaseAscii(Property.Key, "GAF-name") || EqualsIgnoreCaseAscii(Property.Key, "Shadow-GAF");
             if (bGafKey && !Property.Value.empty())
+            {
                 Files.try_emplace(ToLowerAscii(fmt::format("{}\\data\\{}", Folder, Property.Value)), ObjectGaf);
+            }
         }
     }
     FGafBuilder Tile;
@@ -524,11 +593,15 @@ std::vector<FArchiveFile> FLevelBuilder::GeneratedFiles() const
     Files.emplace(FilePath(".3dp"), AsBytes(PatrolPathText()));
     Files.emplace(FilePath(".3dg"), WriteTerrainGraphics(GraphicsSpec()));
     for (const auto& [Name, Text] : ClassLibraryTexts())
+    {
         Files.emplace(Name, AsBytes(Text));
+    }
     AddObjectGafs(Files);
     std::vector<FArchiveFile> Entries;
     for (auto& [Name, Bytes] : Files)
+    {
         Entries.push_back({Name, std::move(Bytes)});
+    }
     return Entries;
 }
 
@@ -539,16 +612,22 @@ std::vector<FArchiveFile> FLevelBuilder::Files() const
     {
         const auto Override = FileOverrides.find(ToLowerAscii(Entry.Name));
         if (Override == FileOverrides.end())
+        {
             Entries.push_back(std::move(Entry));
+        }
         else if (Override->second)
+        {
             Entries.push_back({Entry.Name, *Override->second});
+        }
     }
     for (const auto& [Name, Bytes] : FileOverrides)
     {
-        const bool bGenerated = std::ranges::any_of(
-            Entries, [&](const FArchiveFile& Entry) { return ToLowerAscii(Entry.Name) == Name; });
+        const bool bGenerated =
+            std::ranges::any_of(Entries, [&](const FArchiveFile& Entry) { return ToLowerAscii(Entry.Name) == Name; });
         if (Bytes && !bGenerated)
+        {
             Entries.push_back({Name, *Bytes});
+        }
     }
     return Entries;
 }
@@ -557,7 +636,9 @@ FArchiveBuilder FLevelBuilder::Archive() const
 {
     FArchiveBuilder Builder;
     for (FArchiveFile& Entry : Files())
+    {
         Builder.Add(std::move(Entry.Name), std::move(Entry.Data));
+    }
     return Builder;
 }
 

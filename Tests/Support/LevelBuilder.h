@@ -21,9 +21,9 @@
 // test what the loader makes of a broken bundle.
 
 #include "Game/Level/Level.h"
+#include "Resources/Archive/ResourceArchive.h"
 #include "Resources/BlockText/BlockText.h"
 #include "Resources/Gaf/GafTypes.h"
-#include "Resources/Archive/ResourceArchive.h"
 #include "Support/ArchiveBuilder.h"
 
 #include <array>

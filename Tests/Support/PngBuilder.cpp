@@ -10,7 +10,9 @@ namespace
 void AppendBigEndian32(std::vector<uint8_t>& Out, uint32_t Value)
 {
     for (int Shift = 24; Shift >= 0; Shift -= 8)
+    {
         Out.push_back(static_cast<uint8_t>(Value >> Shift));
+    }
 }
 
 void AppendChunk(std::vector<uint8_t>& Out, std::string_view Type, const std::vector<uint8_t>& Data)
@@ -58,10 +60,14 @@ size_t SamplesPerPixel(uint8_t ColourType)
 {
     switch (ColourType)
     {
-    case 2: return 3;
-    case 4: return 2;
-    case 6: return 4;
-    default: return 1;
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    case 6:
+        return 4;
+    default:
+        return 1;
     }
 }
 } // namespace
@@ -73,7 +79,9 @@ uint32_t Crc32(const uint8_t* Data, size_t Size)
     {
         Crc ^= Data[I];
         for (int Bit = 0; Bit < 8; ++Bit)
+        {
             Crc = (Crc >> 1) ^ (0xEDB88320 & (0 - (Crc & 1)));
+        }
     }
     return ~Crc;
 }
@@ -87,9 +95,13 @@ std::vector<uint8_t> MakePng(const FPngSpec& Spec)
     Header.insert(Header.end(), {Spec.BitDepth, Spec.ColourType, 0, 0, 0});
     AppendChunk(Out, "IHDR", Header);
     if (!Spec.Palette.empty())
+    {
         AppendChunk(Out, "PLTE", Spec.Palette);
+    }
     if (!Spec.Transparency.empty())
+    {
         AppendChunk(Out, "tRNS", Spec.Transparency);
+    }
 
     const size_t RowBytes = (size_t{Spec.Width} * Spec.BitDepth * SamplesPerPixel(Spec.ColourType) + 7) / 8;
     std::vector<uint8_t> Raw;

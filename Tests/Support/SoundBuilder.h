@@ -3,8 +3,8 @@
 // Small decoded sounds and animations for the sound layer's tests: constant
 // (DC) samples give mixed outputs that can be worked out by hand.
 
-#include "Resources/Gaf/GafTypes.h"
 #include "Resources/Audio/Sample.h"
+#include "Resources/Gaf/GafTypes.h"
 
 #include <cstdint>
 #include <memory>

@@ -42,7 +42,9 @@ std::filesystem::path FTempFolder::WriteFile(std::string_view RelativePath, std:
     std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
     Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
     if (!Out)
+    {
         throw std::runtime_error("cannot write " + Path.string());
+    }
     return Path;
 }
 
@@ -55,7 +57,9 @@ std::vector<unsigned char> ReadWholeFile(const std::filesystem::path& Path)
 {
     std::ifstream In(Path, std::ios::binary);
     if (!In)
+    {
         throw std::runtime_error("cannot read " + Path.string());
+    }
     return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
 }
 

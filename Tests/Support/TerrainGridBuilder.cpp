@@ -11,7 +11,9 @@ FTerrainGridBuilder::FTerrainGridBuilder(uint32_t Columns, uint32_t Rows)
     Level.Cells.resize(static_cast<uint64_t>(Columns) * Rows);
     // Object n has kind n, so a cell's layer holds the kind's own number.
     for (uint8_t Kind = 0; Kind <= static_cast<uint8_t>(ETerrainKind::Water); ++Kind)
+    {
         Level.ObjectKinds.push_back(static_cast<ETerrainKind>(Kind));
+    }
 }
 
 FTerrainGridBuilder& FTerrainGridBuilder::Place(uint32_t Column, uint32_t Row, ETerrainLayer Layer, ETerrainKind Kind)

@@ -24,11 +24,15 @@ std::vector<uint8_t> PixelValue(const uint8_t* Rgba, const FTgaOptions& Options)
     {
         uint32_t Packed = ((Rgba[0] >> 3) << 10) | ((Rgba[1] >> 3) << 5) | (Rgba[2] >> 3);
         if (Options.bAttribute)
+        {
             Packed |= 0x8000;
+        }
         return {static_cast<uint8_t>(Packed & 0xFF), static_cast<uint8_t>(Packed >> 8)};
     }
     if (Options.Depth == 32)
+    {
         return {Rgba[2], Rgba[1], Rgba[0], Rgba[3]};
+    }
     return {Rgba[2], Rgba[1], Rgba[0]};
 }
 
@@ -40,7 +44,9 @@ std::vector<std::vector<uint8_t>> ValuesInFileOrder(const FImageRgba& Image, con
     {
         const uint32_t Row = Options.bTopDown ? FileRow : Image.Height - 1 - FileRow;
         for (uint32_t Column = 0; Column < Image.Width; ++Column)
+        {
             Values.push_back(PixelValue(&Image.Pixels[(size_t{Row} * Image.Width + Column) * 4], Options));
+        }
     }
     return Values;
 }
@@ -54,7 +60,9 @@ void AppendRunLength(std::vector<uint8_t>& Out, const std::vector<std::vector<ui
     {
         size_t Count = 1;
         while (Count < 128 && Pos + Count < Values.size() && Values[Pos + Count] == Values[Pos])
+        {
             ++Count;
+        }
         Out.push_back(static_cast<uint8_t>(Count > 1 ? 0x80 | (Count - 1) : 0));
         Out.insert(Out.end(), Values[Pos].begin(), Values[Pos].end());
         Pos += Count;
@@ -84,9 +92,13 @@ FImageRgba QuantiseForDepth(const FImageRgba& Image, uint8_t Depth)
     {
         uint8_t& Byte = Result.Pixels[At];
         if (At % 4 == 3)
+        {
             Byte = 255;
+        }
         else if (Depth == 16)
+        {
             Byte = static_cast<uint8_t>(((Byte >> 3) << 3) | (Byte >> 5));
+        }
     }
     return Result;
 }
@@ -113,10 +125,16 @@ std::vector<uint8_t> BuildTga(const FImageRgba& Image, const FTgaOptions& Option
     auto Out = BuildTgaHeader(Image.Width, Image.Height, Options);
     const auto Values = ValuesInFileOrder(Image, Options);
     if (Options.Type == 10)
+    {
         AppendRunLength(Out, Values);
+    }
     else
+    {
         for (const auto& Value : Values)
+        {
             Out.insert(Out.end(), Value.begin(), Value.end());
+        }
+    }
     if (Options.bFooter)
     {
         AppendU32(Out, Options.ExtensionOffset);

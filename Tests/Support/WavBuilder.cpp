@@ -28,7 +28,9 @@ FWavBuilder& FWavBuilder::Chunk(std::string_view Id, std::span<const uint8_t> Bo
     AppendU32(Chunks, static_cast<uint32_t>(Body.size()));
     Chunks.insert(Chunks.end(), Body.begin(), Body.end());
     if (Body.size() % 2 != 0)
+    {
         Chunks.push_back(0);
+    }
     return *this;
 }
 
@@ -50,7 +52,9 @@ std::vector<uint8_t> Pcm16(std::span<const int16_t> Samples)
 {
     std::vector<uint8_t> Bytes;
     for (const int16_t Sample : Samples)
+    {
         AppendU16(Bytes, static_cast<uint16_t>(Sample));
+    }
     return Bytes;
 }
 

@@ -46,9 +46,13 @@ TEST(CodePage, EveryByteSurvivesARoundTrip)
 {
     std::string AllBytes;
     for (int Byte = 0; Byte < 256; ++Byte)
+    {
         AllBytes.push_back(static_cast<char>(Byte));
+    }
     for (const auto* Table : {&Windows1251Table(), &Windows1252Table()})
+    {
         EXPECT_EQ(Utf8ToCodePage(CodePageToUtf8(AllBytes, *Table), *Table), AllBytes);
+    }
 }
 
 TEST(CodePage, RefusesWhatTheCodePageCannotHold)
@@ -65,7 +69,9 @@ TEST(CodePage, RefusesWhatTheCodePageCannotHold)
         "\xFF",
     };
     for (const auto& Text : Refused)
+    {
         EXPECT_FALSE(Utf8ToCodePage(Text, Latin)) << testing::PrintToString(Text);
+    }
     EXPECT_FALSE(Utf8ToCodePage("\xC3\xA9", Windows1251Table())) << "e-acute is not in windows-1251";
 }
 

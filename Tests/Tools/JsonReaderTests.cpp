@@ -47,12 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FAcceptCase{"[1 2]", false}, FAcceptCase{"[", false}, FAcceptCase{"{\"a\":}", false},
                     FAcceptCase{"TRUE", false}, FAcceptCase{"Null", false}, FAcceptCase{"nul", false},
                     FAcceptCase{"+1", false}, FAcceptCase{"-", false}, FAcceptCase{"1e999", false},
-                    FAcceptCase{"0x10", false}, FAcceptCase{"\"abc", false},
-                    FAcceptCase{"\"\\", false}, FAcceptCase{"\"\\u12\"", false}, FAcceptCase{"\"\\u12G4\"", false},
-                    FAcceptCase{"\"\\u00e", false}, FAcceptCase{Nested(65, ""), true},
-                    FAcceptCase{Nested(66, ""), false}, FAcceptCase{Nested(64, "true"), true},
-                    FAcceptCase{Nested(65, "true"), false}, FAcceptCase{"[true]x", false},
-                    FAcceptCase{"\xEF\xBB\xBF{}", false}));
+                    FAcceptCase{"0x10", false}, FAcceptCase{"\"abc", false}, FAcceptCase{"\"\\", false},
+                    FAcceptCase{"\"\\u12\"", false}, FAcceptCase{"\"\\u12G4\"", false}, FAcceptCase{"\"\\u00e", false},
+                    FAcceptCase{Nested(65, ""), true}, FAcceptCase{Nested(66, ""), false},
+                    FAcceptCase{Nested(64, "true"), true}, FAcceptCase{Nested(65, "true"), false},
+                    FAcceptCase{"[true]x", false}, FAcceptCase{"\xEF\xBB\xBF{}", false}));
 } // namespace
 
 TEST(JsonReader, KeepsRepeatedKeysInOrderAndLooksUpTheFirst)
@@ -112,8 +111,12 @@ TEST(JsonReader, ReadsNumbersAsTheStandardConversionDoes)
         std::string Text;
         double Value;
     };
-    const FCase Cases[] = {{"007", 7.0}, {"0.5", 0.5}, {"1e20", 1e20}, {"-12.25e-2", -0.1225},
-                           {"9007199254740993", 9007199254740992.0}, {"4294967295", 4294967295.0}};
+    const FCase Cases[] = {{"007", 7.0},
+                           {"0.5", 0.5},
+                           {"1e20", 1e20},
+                           {"-12.25e-2", -0.1225},
+                           {"9007199254740993", 9007199254740992.0},
+                           {"4294967295", 4294967295.0}};
     for (const auto& Case : Cases)
     {
         const auto Value = ParseJson(Case.Text);
@@ -168,7 +171,9 @@ TEST(JsonReader, ReadsIntegersOfEveryLengthAsTheStandardConversionDoes)
             {
                 std::string Number = Sign;
                 for (int Digit = 0; Digit < Digits; ++Digit)
+                {
                     Number += static_cast<char>('1' + (Digit * 7 + Digits) % 9);
+                }
                 Number += Tail;
                 double Expected = 0.0;
                 std::from_chars(Number.data(), Number.data() + Number.size(), Expected);

@@ -35,18 +35,26 @@ bool SameJson(const FJsonValue& A, const FJsonValue& B, bool bBitwise = true)
 {
     if (A.Kind != B.Kind || A.Bool != B.Bool || A.String != B.String || A.Items.size() != B.Items.size() ||
         A.Members.size() != B.Members.size())
+    {
         return false;
+    }
     if (bBitwise ? std::memcmp(&A.Number, &B.Number, sizeof(double)) != 0 : A.Number != B.Number)
+    {
         return false;
+    }
     for (size_t I = 0; I < A.Items.size(); ++I)
     {
         if (!SameJson(A.Items[I], B.Items[I], bBitwise))
+        {
             return false;
+        }
     }
     for (size_t I = 0; I < A.Members.size(); ++I)
     {
         if (A.Members[I].first != B.Members[I].first || !SameJson(A.Members[I].second, B.Members[I].second, bBitwise))
+        {
             return false;
+        }
     }
     return true;
 }
@@ -76,15 +84,31 @@ private:
     {
         switch (Random() % (Depth < 5 ? 8 : 6))
         {
-        case 0: Writer.String(Text()); break;
+        case 0:
+            Writer.String(Text());
+            break;
         // Within 2^53, so that the reader's doubles hold them exactly.
-        case 1: Writer.Int(static_cast<int64_t>(uint64_t{Random()} << 32 | Random()) >> 11); break;
-        case 2: Writer.Number(Double()); break;
-        case 3: Writer.Bool(Random() % 2 == 0); break;
-        case 4: Writer.Int(static_cast<int32_t>(Random() % 2001) - 1000); break;
-        case 5: Writer.Number(static_cast<float>(static_cast<int32_t>(Random())) / 1024.0f); break;
-        case 6: Object(Writer, Depth); break;
-        default: Array(Writer, Depth); break;
+        case 1:
+            Writer.Int(static_cast<int64_t>(uint64_t{Random()} << 32 | Random()) >> 11);
+            break;
+        case 2:
+            Writer.Number(Double());
+            break;
+        case 3:
+            Writer.Bool(Random() % 2 == 0);
+            break;
+        case 4:
+            Writer.Int(static_cast<int32_t>(Random() % 2001) - 1000);
+            break;
+        case 5:
+            Writer.Number(static_cast<float>(static_cast<int32_t>(Random())) / 1024.0f);
+            break;
+        case 6:
+            Object(Writer, Depth);
+            break;
+        default:
+            Array(Writer, Depth);
+            break;
         }
     }
 
@@ -93,16 +117,34 @@ private:
         Writer.BeginArray();
         const uint32_t Count = Random() % 6;
         for (uint32_t I = 0; I < Count; ++I)
+        {
             Value(Writer, Depth + 1);
+        }
         Writer.EndArray();
     }
 
     std::string Text()
     {
-        static const std::string_view Pieces[] = {
-            "a",   "Bitmaps", "\"", "\\", "/",        "\t",         "\n",           "\r",
-            "\b",  "\f",      "\x01", "\x1f", "\x7f",     "\xC3\xA9", "\xD0\x90",     "\xE2\x82\xAC",
-            "\xF0\x9F\x98\x80", " ",       "common\\data", std::string_view("\0", 1)};
+        static const std::string_view Pieces[] = {"a",
+                                                  "Bitmaps",
+                                                  "\"",
+                                                  "\\",
+                                                  "/",
+                                                  "\t",
+                                                  "\n",
+                                                  "\r",
+                                                  "\b",
+                                                  "\f",
+                                                  "\x01",
+                                                  "\x1f",
+                                                  "\x7f",
+                                                  "\xC3\xA9",
+                                                  "\xD0\x90",
+                                                  "\xE2\x82\xAC",
+                                                  "\xF0\x9F\x98\x80",
+                                                  " ",
+                                                  "common\\data",
+                                                  std::string_view("\0", 1)};
         std::string Out;
         const uint32_t Count = Random() % 5;
         for (uint32_t I = 0; I < Count; ++I)
@@ -114,10 +156,13 @@ private:
 
     double Double()
     {
-        static const double Edges[] = {0.0, -0.0, 0.5, 1e20, 5e-324, 2.2250738585072014e-308,
-                                       1.7976931348623157e308, -1.0 / 3.0, 0.1, 123456789.125};
+        static const double Edges[] = {
+            0.0,        -0.0, 0.5,          1e20, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+            -1.0 / 3.0, 0.1,  123456789.125};
         if (Random() % 3 == 0)
+        {
             return Edges[Random() % std::size(Edges)];
+        }
         const uint64_t Bits = uint64_t{Random()} << 32 | Random();
         double Value = 0.0;
         std::memcpy(&Value, &Bits, sizeof Value);
@@ -130,37 +175,41 @@ private:
 
 TEST(JsonWriter, LaysOutTheWorkedExample)
 {
-    const std::string Text = WriteOne([](FJsonWriter& Writer) {
-        Writer.KeyInt("Version", 1);
-        Writer.Key("Files");
-        Writer.BeginArray();
-        Writer.EndArray();
-        Writer.Key("Names");
-        Writer.BeginArray();
-        Writer.String("a");
-        Writer.EndArray();
-    });
+    const std::string Text = WriteOne(
+        [](FJsonWriter& Writer)
+        {
+            Writer.KeyInt("Version", 1);
+            Writer.Key("Files");
+            Writer.BeginArray();
+            Writer.EndArray();
+            Writer.Key("Names");
+            Writer.BeginArray();
+            Writer.String("a");
+            Writer.EndArray();
+        });
     EXPECT_EQ(Text, "{\n  \"Version\": 1,\n  \"Files\": [],\n  \"Names\": [\n    \"a\"\n  ]\n}\n");
 }
 
 TEST(JsonWriter, WritesNestedObjectsAndEmptyObjectsOnTheKeyLine)
 {
-    const std::string Text = WriteOne([](FJsonWriter& Writer) {
-        Writer.Key("Empty");
-        Writer.BeginObject();
-        Writer.EndObject();
-        Writer.Key("Inner");
-        Writer.BeginObject();
-        Writer.KeyBool("On", true);
-        Writer.KeyString("Name", std::string("x"));
-        Writer.EndObject();
-        Writer.Key("List");
-        Writer.BeginArray();
-        Writer.BeginObject();
-        Writer.EndObject();
-        Writer.Bool(false);
-        Writer.EndArray();
-    });
+    const std::string Text = WriteOne(
+        [](FJsonWriter& Writer)
+        {
+            Writer.Key("Empty");
+            Writer.BeginObject();
+            Writer.EndObject();
+            Writer.Key("Inner");
+            Writer.BeginObject();
+            Writer.KeyBool("On", true);
+            Writer.KeyString("Name", std::string("x"));
+            Writer.EndObject();
+            Writer.Key("List");
+            Writer.BeginArray();
+            Writer.BeginObject();
+            Writer.EndObject();
+            Writer.Bool(false);
+            Writer.EndArray();
+        });
     EXPECT_EQ(Text, "{\n  \"Empty\": {},\n  \"Inner\": {\n    \"On\": true,\n    \"Name\": \"x\"\n  },\n"
                     "  \"List\": [\n    {},\n    false\n  ]\n}\n");
     EXPECT_EQ(WriteOne([](FJsonWriter&) {}), "{}\n");
@@ -199,17 +248,29 @@ std::string QuotedByteByByte(std::string_view Value)
     {
         const auto Byte = static_cast<unsigned char>(C);
         if (C == '"' || C == '\\')
+        {
             Out += std::string("\\") + C;
+        }
         else if (C == '\t')
+        {
             Out += "\\t";
+        }
         else if (C == '\n')
+        {
             Out += "\\n";
+        }
         else if (C == '\r')
+        {
             Out += "\\r";
+        }
         else if (Byte < 0x20)
+        {
             Out += fmt::format("\\u{:04x}", Byte);
+        }
         else
+        {
             Out += C;
+        }
     }
     return Out + "\"";
 }
@@ -246,18 +307,20 @@ TEST(JsonWriter, EscapesEveryByteWhereverItStands)
 
 TEST(JsonWriter, WritesIntegersAndShortestDoubles)
 {
-    const std::string Text = WriteOne([](FJsonWriter& Writer) {
-        Writer.KeyUnsigned("U", 4294967295u);
-        Writer.KeyInt("I", -1);
-        Writer.Key("Big");
-        Writer.Int(std::numeric_limits<int64_t>::min());
-        Writer.Key("Half");
-        Writer.Number(0.5);
-        Writer.Key("Huge");
-        Writer.Number(1e20);
-        Writer.Key("Float");
-        Writer.Number(static_cast<double>(0.1f));
-    });
+    const std::string Text = WriteOne(
+        [](FJsonWriter& Writer)
+        {
+            Writer.KeyUnsigned("U", 4294967295u);
+            Writer.KeyInt("I", -1);
+            Writer.Key("Big");
+            Writer.Int(std::numeric_limits<int64_t>::min());
+            Writer.Key("Half");
+            Writer.Number(0.5);
+            Writer.Key("Huge");
+            Writer.Number(1e20);
+            Writer.Key("Float");
+            Writer.Number(static_cast<double>(0.1f));
+        });
     EXPECT_EQ(Text, "{\n  \"U\": 4294967295,\n  \"I\": -1,\n  \"Big\": -9223372036854775808,\n  \"Half\": 0.5,\n"
                     "  \"Huge\": 1e+20,\n  \"Float\": 0.10000000149011612\n}\n");
 }
@@ -272,22 +335,10 @@ TEST(JsonWriter, ChoosesTheShorterOfTheTwoNumberForms)
         const char* Written;
     };
     const FCase Cases[] = {
-        {100000.0, "1e+05"},
-        {0.0001, "1e-04"},
-        {1e15, "1e+15"},
-        {10000.0, "10000"},
-        {123456.0, "123456"},
-        {1200000.0, "1200000"},
-        {12000000.0, "1.2e+07"},
-        {0.001, "0.001"},
-        {0.00012, "0.00012"},
-        {0.000123, "0.000123"},
-        {0.0000123, "1.23e-05"},
-        {-100000.0, "-1e+05"},
-        {-0.0, "-0"},
-        {1e300, "1e+300"},
-        {5e-324, "5e-324"},
-        {9007199254740993.0, "9007199254740992"},
+        {100000.0, "1e+05"},  {0.0001, "1e-04"},      {1e15, "1e+15"},         {10000.0, "10000"},
+        {123456.0, "123456"}, {1200000.0, "1200000"}, {12000000.0, "1.2e+07"}, {0.001, "0.001"},
+        {0.00012, "0.00012"}, {0.000123, "0.000123"}, {0.0000123, "1.23e-05"}, {-100000.0, "-1e+05"},
+        {-0.0, "-0"},         {1e300, "1e+300"},      {5e-324, "5e-324"},      {9007199254740993.0, "9007199254740992"},
         {1.5e-7, "1.5e-07"},
     };
     for (const FCase& Case : Cases)
@@ -300,14 +351,16 @@ TEST(JsonWriter, ChoosesTheShorterOfTheTwoNumberForms)
 
 TEST(JsonWriter, WritesNonFiniteNumbersAsNull)
 {
-    const std::string Text = WriteOne([](FJsonWriter& Writer) {
-        Writer.Key("Values");
-        Writer.BeginArray();
-        Writer.Number(std::numeric_limits<double>::infinity());
-        Writer.Number(-std::numeric_limits<double>::infinity());
-        Writer.Number(std::numeric_limits<double>::quiet_NaN());
-        Writer.EndArray();
-    });
+    const std::string Text = WriteOne(
+        [](FJsonWriter& Writer)
+        {
+            Writer.Key("Values");
+            Writer.BeginArray();
+            Writer.Number(std::numeric_limits<double>::infinity());
+            Writer.Number(-std::numeric_limits<double>::infinity());
+            Writer.Number(std::numeric_limits<double>::quiet_NaN());
+            Writer.EndArray();
+        });
     EXPECT_EQ(Text, "{\n  \"Values\": [\n    null,\n    null,\n    null\n  ]\n}\n");
 }
 
@@ -318,11 +371,15 @@ TEST(JsonWriter, IndentsDeepLevelsLikeShallowOnes)
     Writer.BeginObject();
     Writer.Key("Deep");
     for (int Level = 0; Level < Depth; ++Level)
+    {
         Writer.BeginArray();
+    }
     Writer.Int(7);
     Writer.Int(8);
     for (int Level = 0; Level < Depth; ++Level)
+    {
         Writer.EndArray();
+    }
     Writer.EndObject();
     const std::string Innermost = "\n" + std::string(2 * (Depth + 1), ' ');
     EXPECT_NE(Writer.Text.find("[" + Innermost + "7," + Innermost + "8\n" + std::string(2 * Depth, ' ') + "]"),
@@ -332,12 +389,14 @@ TEST(JsonWriter, IndentsDeepLevelsLikeShallowOnes)
 
 TEST(JsonWriter, LetsCallersAppendACompactRun)
 {
-    const std::string Text = WriteOne([](FJsonWriter& Writer) {
-        Writer.Key("Data");
-        Writer.Separator();
-        Writer.Text += "[1,2,3]";
-        Writer.KeyInt("After", 4);
-    });
+    const std::string Text = WriteOne(
+        [](FJsonWriter& Writer)
+        {
+            Writer.Key("Data");
+            Writer.Separator();
+            Writer.Text += "[1,2,3]";
+            Writer.KeyInt("After", 4);
+        });
     EXPECT_EQ(Text, "{\n  \"Data\": [1,2,3],\n  \"After\": 4\n}\n");
     EXPECT_TRUE(ParseJson(Text));
 }
@@ -363,21 +422,24 @@ TEST(JsonWriter, OwnReaderGivesBackWhatWasWritten)
 TEST(JsonWriterWithPython, StrictParserReadsTheWorkedExampleAsExpected)
 {
     Fixture::FTempFolder Folder;
-    const std::string Clean = WriteOne([](FJsonWriter& Writer) {
-        Writer.KeyInt("Version", 1);
-        Writer.KeyString("Name", std::string("caf\xC3\xA9 \"q\" \\ \t\x01"));
-        Writer.Key("Values");
-        Writer.BeginArray();
-        Writer.Number(0.5);
-        Writer.Number(1e20);
-        Writer.Number(std::numeric_limits<double>::quiet_NaN());
-        Writer.BeginObject();
-        Writer.EndObject();
-        Writer.EndArray();
-    });
+    const std::string Clean = WriteOne(
+        [](FJsonWriter& Writer)
+        {
+            Writer.KeyInt("Version", 1);
+            Writer.KeyString("Name", std::string("caf\xC3\xA9 \"q\" \\ \t\x01"));
+            Writer.Key("Values");
+            Writer.BeginArray();
+            Writer.Number(0.5);
+            Writer.Number(1e20);
+            Writer.Number(std::numeric_limits<double>::quiet_NaN());
+            Writer.BeginObject();
+            Writer.EndObject();
+            Writer.EndArray();
+        });
     const auto Written = Folder.WriteText("written.json", Clean);
     const auto Expected = Folder.WriteText(
-        "expected.json", R"({"Version":1,"Name":"café \"q\" \\ \t\u0001","Values":[0.5,100000000000000000000.0,null,{}]})");
+        "expected.json",
+        R"({"Version":1,"Name":"café \"q\" \\ \t\u0001","Values":[0.5,100000000000000000000.0,null,{}]})");
     EXPECT_EQ(Fixture::RunCommand("python3 -m json.tool " + Fixture::ShellQuote(Written.string()) + " > /dev/null"), 0);
     EXPECT_EQ(Fixture::RunCommand("python3 " + Fixture::ShellQuote(ClientScript("json_check.py")) + " equal " +
                                   Fixture::ShellQuote(Written.string()) + " " + Fixture::ShellQuote(Expected.string())),
@@ -400,14 +462,16 @@ TEST(JsonWriterWithPython, RandomDocumentsSurviveARoundTripThroughPython)
         Arguments += " " + Fixture::ShellQuote(Written.string()) + " " +
                      Fixture::ShellQuote((Folder / fmt::format("back{}.json", Seed)).string());
     }
-    ASSERT_EQ(Fixture::RunCommand("python3 " + Fixture::ShellQuote(ClientScript("json_check.py")) + " redump" + Arguments),
-              0);
+    ASSERT_EQ(
+        Fixture::RunCommand("python3 " + Fixture::ShellQuote(ClientScript("json_check.py")) + " redump" + Arguments),
+        0);
     for (uint32_t Seed = 1; Seed <= DocumentCount; ++Seed)
     {
         const auto Theirs = ReadWholeFile(Folder / fmt::format("back{}.json", Seed));
         ASSERT_TRUE(Theirs);
         const auto Ours = ParseJson(Texts[Seed - 1]);
-        const auto FromPython = ParseJson(std::string_view(reinterpret_cast<const char*>(Theirs->data()), Theirs->size()));
+        const auto FromPython =
+            ParseJson(std::string_view(reinterpret_cast<const char*>(Theirs->data()), Theirs->size()));
         ASSERT_TRUE(Ours);
         ASSERT_TRUE(FromPython);
         // Python reads "-0" as the integer 0, so zeros compare by value here.
@@ -418,7 +482,9 @@ TEST(JsonWriterWithPython, RandomDocumentsSurviveARoundTripThroughPython)
 TEST(JsonWriterWithJq, JqReadsTheWriterOutput)
 {
     if (!Fixture::HasProgram("jq"))
+    {
         GTEST_SKIP() << "jq is not installed";
+    }
     Fixture::FTempFolder Folder;
     FJsonWriter Writer;
     FDocumentMaker(7).Object(Writer, 0);

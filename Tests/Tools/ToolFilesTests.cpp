@@ -39,15 +39,13 @@ TEST(ToolFiles, LowerCasesAsciiOnly)
 TEST(ToolFiles, FindsTheLowerCasedExtension)
 {
     const std::pair<std::string, std::string> Cases[] = {
-        {"QZCONF.TXT", "txt"},
-        {"common\\data\\menu\\v-menu.gaf", "gaf"},
-        {"README", ""},
-        {"name.", ""},
-        {"common.d\\data\\file", "d\\data\\file"},
-        {".Hidden", "hidden"},
+        {"QZCONF.TXT", "txt"}, {"common\\data\\menu\\v-menu.gaf", "gaf"}, {"README", ""},
+        {"name.", ""},         {"common.d\\data\\file", "d\\data\\file"}, {".Hidden", "hidden"},
     };
     for (const auto& [Name, Extension] : Cases)
+    {
         EXPECT_EQ(LowerExtension(Name), Extension) << Name;
+    }
 }
 
 TEST(ToolFiles, Utf8ToPathRefusesInvalidText)

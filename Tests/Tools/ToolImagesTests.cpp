@@ -23,8 +23,12 @@ FImageRgba MakeImage(uint32_t Width, uint32_t Height, std::vector<uint8_t> Pixel
     {
         // Every pixel distinct: R = column, G = row, B = 7, A = 255.
         for (uint32_t Y = 0; Y < Height; ++Y)
+        {
             for (uint32_t X = 0; X < Width; ++X)
+            {
                 Image.Pixels.insert(Image.Pixels.end(), {uint8_t(X), uint8_t(Y), 7, 255});
+            }
+        }
     }
     return Image;
 }
@@ -39,9 +43,13 @@ FImageRgba MakeTexturedImage(uint32_t Width, uint32_t Height)
     {
         State = State * 1103515245 + 12345;
         if (I / (Width * 4) % 3 == 1)
+        {
             Image.Pixels[I] = static_cast<uint8_t>(State >> 16);
+        }
         else if (I % 4 == 3)
+        {
             Image.Pixels[I] = static_cast<uint8_t>(I / 4 % 5 == 0 ? 0 : 255);
+        }
     }
     return Image;
 }
@@ -110,7 +118,7 @@ TEST(BitmapToRgba, WidensChannelsAndClearsTheKeyColour)
     const FImageRgba Image = BitmapToRgba(Bitmap);
     ASSERT_EQ(Image.Width, 3u);
     ASSERT_EQ(Image.Height, 2u);
-    const std::vector<uint8_t> Expected = {255, 255, 255, 255, 8, 8, 8, 255, 0, 0, 0, 0,
+    const std::vector<uint8_t> Expected = {255, 255, 255, 255, 8, 8, 8,   255, 0, 0, 0, 0,
                                            255, 255, 255, 255, 0, 0, 255, 255, 0, 0, 0, 0};
     EXPECT_EQ(Image.Pixels, Expected) << "bit 15 ignored; the missing sixth pixel stays transparent";
 }
@@ -124,7 +132,9 @@ TEST(BitmapToRgba, CropGivesBackEveryWordAndTheKey)
         Bitmap.Height = 129;
         Bitmap.KeyColour = Key;
         for (uint32_t Word = 0; Word < 0x8000; ++Word)
+        {
             Bitmap.Pixels.push_back(static_cast<uint16_t>(Word));
+        }
         Bitmap.Pixels.insert(Bitmap.Pixels.end(), 256, Key);
         const auto Back = CropToBitmap(BitmapToRgba(Bitmap), 0, 0, 256, 129, Key);
         ASSERT_TRUE(Back);
@@ -142,16 +152,22 @@ TEST(BlitRgba, CopiesClippedAndMirrored)
         std::vector<uint8_t> FirstRowReds;
         uint8_t FirstRowGreen;
     };
-    const FCase Cases[] = {{false, false, {0, 1, 2}, 0}, {true, false, {3, 2, 1}, 0}, {false, true, {0, 1, 2}, 3},
+    const FCase Cases[] = {{false, false, {0, 1, 2}, 0},
+                           {true, false, {3, 2, 1}, 0},
+                           {false, true, {0, 1, 2}, 3},
                            {true, true, {3, 2, 1}, 3}};
     for (const auto& Case : Cases)
     {
         FImageRgba Sheet = MakeImage(5, 3, std::vector<uint8_t>(5 * 3 * 4, 0xEE));
         BlitRgba(Sheet, Source, 2, 1, Case.bMirrorX, Case.bMirrorY);
         for (uint32_t X = 0; X < 2; ++X)
+        {
             EXPECT_EQ(Sheet.Pixels[(1 * 5 + X) * 4], 0xEE) << "left of the place untouched";
+        }
         for (uint32_t X = 0; X < 5; ++X)
+        {
             EXPECT_EQ(Sheet.Pixels[X * 4], 0xEE) << "row above untouched";
+        }
         for (uint32_t J = 0; J < 3; ++J)
         {
             const uint8_t* Pixel = &Sheet.Pixels[(1 * 5 + 2 + J) * 4];
@@ -190,8 +206,10 @@ TEST(PlaceMirrored, HonoursOffsetsHotSpotsAndMirrors)
     Bitmap.Height = 6;
     Bitmap.X = -3;
     Bitmap.Y = 2;
-    const FCase Cases[] = {{false, false, 20 - 3, -5 + 2}, {true, false, 20 - 10 + 3, -5 + 2},
-                           {false, true, 20 - 3, -5 - 6 - 2}, {true, true, 20 - 10 + 3, -5 - 6 - 2}};
+    const FCase Cases[] = {{false, false, 20 - 3, -5 + 2},
+                           {true, false, 20 - 10 + 3, -5 + 2},
+                           {false, true, 20 - 3, -5 - 6 - 2},
+                           {true, true, 20 - 10 + 3, -5 - 6 - 2}};
     for (const auto& Case : Cases)
     {
         FGafFrame Frame;
@@ -225,8 +243,8 @@ TEST(EncodePng, WritesTheSameBytesEveryTimeInTheFixedChunkLayout)
     const auto Second = EncodePng(Image);
     ASSERT_TRUE(First);
     EXPECT_EQ(*First, *Second);
-    const std::vector<uint8_t> Header = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                         0,    0,   0,   37,  0,    0,    0,    23,   8, 6, 0, 0,  0};
+    const std::vector<uint8_t> Header = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0,  0, 0, 13, 'I', 'H', 'D',
+                                         'R',  0,   0,   0,   37,   0,    0,    0,    23, 8, 6, 0,  0,   0};
     ASSERT_GT(First->size(), Header.size());
     EXPECT_TRUE(std::equal(Header.begin(), Header.end(), First->begin()));
     const std::vector<uint8_t> End = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
@@ -257,7 +275,8 @@ TEST(EncodePngWithPython, ZlibDecoderReadsTheSamePixels)
         const auto PngPath = Folder.WriteFile("picture.png", *Png);
         const auto RawPath = Folder.WriteFile("picture.rgba", Image.Pixels);
         EXPECT_EQ(Fixture::RunCommand("python3 " + Fixture::ShellQuote(ClientScript("png_check.py")) + " " +
-                                      Fixture::ShellQuote(PngPath.string()) + " " + Fixture::ShellQuote(RawPath.string())),
+                                      Fixture::ShellQuote(PngPath.string()) + " " +
+                                      Fixture::ShellQuote(RawPath.string())),
                   0);
     }
 }
@@ -265,7 +284,9 @@ TEST(EncodePngWithPython, ZlibDecoderReadsTheSamePixels)
 TEST(EncodePngWithImageMagick, ConvertReadsTheSamePixels)
 {
     if (!HasImageMagick())
+    {
         GTEST_SKIP() << "ImageMagick is not installed";
+    }
     Fixture::FTempFolder Folder;
     const FImageRgba Image = MakeTexturedImage(45, 19);
     const auto Png = EncodePng(Image);
@@ -286,7 +307,9 @@ TEST(EncodePngWithImageMagick, ConvertReadsTheSamePixels)
 TEST(DecodePngWithImageMagick, ReadsWhatConvertWrote)
 {
     if (!HasImageMagick())
+    {
         GTEST_SKIP() << "ImageMagick is not installed";
+    }
     Fixture::FTempFolder Folder;
     const FImageRgba Image = MakeTexturedImage(33, 12);
     const auto RawPath = Folder.WriteFile("picture.rgba", Image.Pixels);
@@ -366,7 +389,9 @@ std::vector<uint8_t> FromHex(std::string_view Hex)
 {
     std::vector<uint8_t> Bytes;
     for (size_t Index = 0; Index + 1 < Hex.size(); Index += 2)
+    {
         Bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(Hex.substr(Index, 2)), nullptr, 16)));
+    }
     return Bytes;
 }
 
@@ -374,8 +399,9 @@ TEST(DecodePng, RefusesChunksThatClaimMoreBytesThanTheFileHolds)
 {
     // A 24 x 2 header, a 4-byte data chunk, then a data chunk header claiming
     // 0x66000020 bytes: the decoder would grow its buffer to 2 GiB.
-    const auto Hostile = FromHex("89504e470d0a1a0a0000000d4948445200000018000000020806000000010000000000000449444154785e"
-                                 "63ff3f74661a6600002049444154");
+    const auto Hostile =
+        FromHex("89504e470d0a1a0a0000000d4948445200000018000000020806000000010000000000000449444154785e"
+                "63ff3f74661a6600002049444154");
     EXPECT_FALSE(DecodePng(Hostile));
 
     const auto Good = Fixture::MakePng({2, 2, 8, 6, std::vector<uint8_t>(16, 0x55)});
@@ -394,8 +420,9 @@ namespace
 // A bottom-up, 24-bit, uncompressed TGA as the story screens store them.
 std::vector<uint8_t> MakeTga24(uint32_t Width, uint32_t Height)
 {
-    std::vector<uint8_t> File = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(Width), uint8_t(Width >> 8),
-                                 uint8_t(Height), uint8_t(Height >> 8), 24, 0};
+    std::vector<uint8_t> File = {
+        0,  0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(Width), uint8_t(Width >> 8), uint8_t(Height), uint8_t(Height >> 8),
+        24, 0};
     File.resize(File.size() + size_t{Width} * Height * 3, 0x40);
     return File;
 }

@@ -22,7 +22,8 @@ std::string AsText(std::span<const uint8_t> View)
 
 FBytes Header(uint32_t Microseconds = 66667)
 {
-    return AviList("hdrl", {AviMainHeader(Microseconds, 320, 240), AviVideoStream("IV50", 320, 240), AviAudioStream(0x55)});
+    return AviList("hdrl",
+                   {AviMainHeader(Microseconds, 320, 240), AviVideoStream("IV50", 320, 240), AviAudioStream(0x55)});
 }
 
 FBytes VideoOnlyHeader()
@@ -34,15 +35,18 @@ std::vector<std::string> PictureTexts(const FAviFile& File)
 {
     std::vector<std::string> Texts;
     for (const auto& Picture : File.Pictures)
+    {
         Texts.push_back(AsText(Picture));
+    }
     return Texts;
 }
 } // namespace
 
 TEST(AviReader, ReadsTimingSizeCodecPicturesAndSound)
 {
-    const FBytes File = AviRiff({Header(), AviList("movi", {AviChunk("00dc", Text("first")), AviChunk("01wb", Text("ab")),
-                                                            AviChunk("00db", Text("second")), AviChunk("01wb", Text("cde"))}),
+    const FBytes File = AviRiff({Header(),
+                                 AviList("movi", {AviChunk("00dc", Text("first")), AviChunk("01wb", Text("ab")),
+                                                  AviChunk("00db", Text("second")), AviChunk("01wb", Text("cde"))}),
                                  AviChunk("idx1", Text("index"))});
     const auto Avi = ReadAvi(File);
     ASSERT_TRUE(Avi);
@@ -63,7 +67,8 @@ TEST(AviReader, ReadsTimingSizeCodecPicturesAndSound)
 
 TEST(AviReader, FileWithoutAudioStreamHasNoSound)
 {
-    const auto Avi = ReadAvi(AviRiff({VideoOnlyHeader(), AviList("movi", {AviChunk("00dc", Text("pic")), AviChunk("01wb", Text("xx"))})}));
+    const auto Avi = ReadAvi(
+        AviRiff({VideoOnlyHeader(), AviList("movi", {AviChunk("00dc", Text("pic")), AviChunk("01wb", Text("xx"))})}));
     ASSERT_TRUE(Avi);
     EXPECT_EQ(Avi->AudioFormatTag, 0);
     EXPECT_TRUE(Avi->AudioBytes.empty());
@@ -104,17 +109,20 @@ TEST(AviReader, LastChunkEndingExactlyAtTheBodyEndIsAccepted)
 
 TEST(AviReader, EmptyPictureChunkIsAnEmptyView)
 {
-    const auto Avi = ReadAvi(AviRiff({Header(), AviList("movi", {AviChunk("00dc", Text("a")), AviChunk("00dc", FBytes{}),
-                                                                 AviChunk("00dc", Text("b"))})}));
+    const auto Avi =
+        ReadAvi(AviRiff({Header(), AviList("movi", {AviChunk("00dc", Text("a")), AviChunk("00dc", FBytes{}),
+                                                    AviChunk("00dc", Text("b"))})}));
     ASSERT_TRUE(Avi);
     EXPECT_EQ(PictureTexts(*Avi), (std::vector<std::string>{"a", "", "b"}));
 }
 
 TEST(AviReader, OnlyTheFirstVideoStreamGivesPictures)
 {
-    const FBytes Headers = AviList("hdrl", {AviMainHeader(40000, 64, 48), AviVideoStream("IV50", 64, 48), AviVideoStream("MJPG", 64, 48)});
-    const auto Avi = ReadAvi(AviRiff({Headers, AviList("movi", {AviChunk("00dc", Text("mine")), AviChunk("01dc", Text("other")),
-                                                                AviChunk("00db", Text("also"))})}));
+    const FBytes Headers =
+        AviList("hdrl", {AviMainHeader(40000, 64, 48), AviVideoStream("IV50", 64, 48), AviVideoStream("MJPG", 64, 48)});
+    const auto Avi =
+        ReadAvi(AviRiff({Headers, AviList("movi", {AviChunk("00dc", Text("mine")), AviChunk("01dc", Text("other")),
+                                                   AviChunk("00db", Text("also"))})}));
     ASSERT_TRUE(Avi);
     EXPECT_EQ(Avi->VideoCompression, FourCc("IV50"));
     EXPECT_EQ(PictureTexts(*Avi), (std::vector<std::string>{"mine", "also"}));
@@ -122,12 +130,13 @@ TEST(AviReader, OnlyTheFirstVideoStreamGivesPictures)
 
 TEST(AviReader, PicturesInsideRecListsKeepFileOrder)
 {
-    const auto Avi = ReadAvi(AviRiff(
-        {Header(), AviList("movi", {AviChunk("00dc", Text("1")), AviList("rec ", {AviChunk("00dc", Text("2")), AviChunk("01wb", Text("A")),
-                                                                                 AviList("odd ", {AviChunk("00dc", Text("skipped"))}),
-                                                                                 AviChunk("00dc", Text("3"))}),
-                                    AviList("othr", {AviChunk("00dc", Text("skipped too"))}), AviChunk("00dc", Text("4")),
-                                    AviChunk("01wb", Text("B"))})}));
+    const auto Avi = ReadAvi(
+        AviRiff({Header(), AviList("movi", {AviChunk("00dc", Text("1")),
+                                            AviList("rec ", {AviChunk("00dc", Text("2")), AviChunk("01wb", Text("A")),
+                                                             AviList("odd ", {AviChunk("00dc", Text("skipped"))}),
+                                                             AviChunk("00dc", Text("3"))}),
+                                            AviList("othr", {AviChunk("00dc", Text("skipped too"))}),
+                                            AviChunk("00dc", Text("4")), AviChunk("01wb", Text("B"))})}));
     ASSERT_TRUE(Avi);
     EXPECT_EQ(PictureTexts(*Avi), (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(AsText(Avi->AudioBytes), "AB");
@@ -137,17 +146,21 @@ TEST(AviReader, StreamNumbersAreTwoDecimalDigits)
 {
     std::vector<FBytes> Headers = {AviMainHeader(40000, 64, 48)};
     for (int Stream = 0; Stream < 12; ++Stream)
+    {
         Headers.push_back(AviList("strl", {AviChunk("strh", Text("txts....")), AviChunk("strf", FBytes(40, 0))}));
+    }
     Headers.push_back(AviVideoStream("IV50", 64, 48));
-    const auto Avi = ReadAvi(AviRiff({AviList("hdrl", Headers), AviList("movi", {AviChunk("12dc", Text("twelve")), AviChunk("00dc", Text("no")),
-                                                                                  AviChunk("21dc", Text("no")), AviChunk("12db", Text("too"))})}));
+    const auto Avi = ReadAvi(AviRiff(
+        {AviList("hdrl", Headers), AviList("movi", {AviChunk("12dc", Text("twelve")), AviChunk("00dc", Text("no")),
+                                                    AviChunk("21dc", Text("no")), AviChunk("12db", Text("too"))})}));
     ASSERT_TRUE(Avi);
     EXPECT_EQ(PictureTexts(*Avi), (std::vector<std::string>{"twelve", "too"}));
 }
 
 TEST(AviReader, TheLastMoviListIsRead)
 {
-    const auto Avi = ReadAvi(AviRiff({Header(), AviList("movi", {AviChunk("00dc", Text("old"))}), AviList("movi", {AviChunk("00dc", Text("new"))})}));
+    const auto Avi = ReadAvi(AviRiff({Header(), AviList("movi", {AviChunk("00dc", Text("old"))}),
+                                      AviList("movi", {AviChunk("00dc", Text("new"))})}));
     ASSERT_TRUE(Avi);
     EXPECT_EQ(PictureTexts(*Avi), (std::vector<std::string>{"new"}));
 }
@@ -186,49 +199,101 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AviRefusal,
     testing::Values(
         FRefusalCase{"TooShort", [] { return FBytes(11, 0); }, "AVI: 11 bytes are too few for a RIFF header"},
-        FRefusalCase{"NotRiff", [] { FBytes File = AviRiff({Header(), GoodMovi}); File[0] = 'X'; return File; }, "AVI: not a RIFF 'AVI ' file"},
-        FRefusalCase{"NotAvi", [] { FBytes File = AviRiff({Header(), GoodMovi}); File[11] = 'X'; return File; }, "AVI: not a RIFF 'AVI ' file"},
-        FRefusalCase{"RiffSizeBelowFour", [] { return AviRiff({}, 3); }, "AVI: RIFF size 3 does not fit the 12 bytes of the file"},
-        FRefusalCase{"RiffSizeBeyondTheBytes", [] { FBytes File = AviRiff({Header(), GoodMovi}); File.pop_back(); return File; },
+        FRefusalCase{"NotRiff",
+                     []
+                     {
+                         FBytes File = AviRiff({Header(), GoodMovi});
+                         File[0] = 'X';
+                         return File;
+                     },
+                     "AVI: not a RIFF 'AVI ' file"},
+        FRefusalCase{"NotAvi",
+                     []
+                     {
+                         FBytes File = AviRiff({Header(), GoodMovi});
+                         File[11] = 'X';
+                         return File;
+                     },
+                     "AVI: not a RIFF 'AVI ' file"},
+        FRefusalCase{"RiffSizeBelowFour", [] { return AviRiff({}, 3); },
+                     "AVI: RIFF size 3 does not fit the 12 bytes of the file"},
+        FRefusalCase{"RiffSizeBeyondTheBytes",
+                     []
+                     {
+                         FBytes File = AviRiff({Header(), GoodMovi});
+                         File.pop_back();
+                         return File;
+                     },
                      "AVI: RIFF size "},
-        FRefusalCase{"ZeroMicrosecondsPerFrame", [] { return AviRiff({Header(0), GoodMovi}); },
+        FRefusalCase{"ZeroMicrosecondsPerFrame",
+                     [] {
+                         return AviRiff({Header(0), GoodMovi});
+                     },
                      "AVI: the main header gives 0 microseconds per frame"},
-        FRefusalCase{"MainHeaderOf55Bytes",
-                     [] { return AviRiff({AviList("hdrl", {AviMainHeader(1, 2, 3, 55), AviVideoStream("IV50", 2, 3)}), GoodMovi}); },
-                     "AVI: main header of 55 bytes is too short"},
+        FRefusalCase{
+            "MainHeaderOf55Bytes",
+            [] {
+                return AviRiff({AviList("hdrl", {AviMainHeader(1, 2, 3, 55), AviVideoStream("IV50", 2, 3)}), GoodMovi});
+            },
+            "AVI: main header of 55 bytes is too short"},
         FRefusalCase{"NoMovi", [] { return AviRiff({Header()}); }, "AVI: no 'movi' list"},
-        FRefusalCase{"NoVideoStream", [] { return AviRiff({AviList("hdrl", {AviMainHeader(1, 2, 3), AviAudioStream(1)}), GoodMovi}); },
+        FRefusalCase{"NoVideoStream",
+                     [] {
+                         return AviRiff({AviList("hdrl", {AviMainHeader(1, 2, 3), AviAudioStream(1)}), GoodMovi});
+                     },
                      "AVI: no video stream"},
         FRefusalCase{"FormatBeforeStreamHeader",
-                     [] {
-                         return AviRiff({AviList("hdrl", {AviMainHeader(1, 2, 3), AviList("strl", {AviChunk("strf", FBytes(40, 0)),
-                                                                                                    AviChunk("strh", Text("vids....")) })}),
+                     []
+                     {
+                         return AviRiff({AviList("hdrl", {AviMainHeader(1, 2, 3),
+                                                          AviList("strl", {AviChunk("strf", FBytes(40, 0)),
+                                                                           AviChunk("strh", Text("vids...."))})}),
                                          GoodMovi});
                      },
                      "AVI: no video stream"},
         FRefusalCase{"ShortStreamHeader",
-                     [] { return AviRiff({AviList("hdrl", {AviMainHeader(1, 2, 3), AviList("strl", {AviChunk("strh", Text("vids"))})}), GoodMovi}); },
+                     []
+                     {
+                         return AviRiff({AviList("hdrl", {AviMainHeader(1, 2, 3),
+                                                          AviList("strl", {AviChunk("strh", Text("vids"))})}),
+                                         GoodMovi});
+                     },
                      "AVI: stream header of 4 bytes is too short"},
         FRefusalCase{"ShortVideoFormat",
-                     [] {
-                         return AviRiff({AviList("hdrl", {AviMainHeader(1, 2, 3), AviList("strl", {AviChunk("strh", Text("vids....")),
-                                                                                                    AviChunk("strf", FBytes(19, 0))})}),
+                     []
+                     {
+                         return AviRiff({AviList("hdrl", {AviMainHeader(1, 2, 3),
+                                                          AviList("strl", {AviChunk("strh", Text("vids....")),
+                                                                           AviChunk("strf", FBytes(19, 0))})}),
                                          GoodMovi});
                      },
                      "AVI: video stream format of 19 bytes is too short"},
         FRefusalCase{"ShortAudioFormat",
-                     [] {
+                     []
+                     {
                          return AviRiff({AviList("hdrl", {AviMainHeader(1, 2, 3), AviVideoStream("IV50", 2, 3),
-                                                          AviList("strl", {AviChunk("strh", Text("auds....")), AviChunk("strf", FBytes(1, 0))})}),
+                                                          AviList("strl", {AviChunk("strh", Text("auds....")),
+                                                                           AviChunk("strf", FBytes(1, 0))})}),
                                          GoodMovi});
                      },
                      "AVI: audio stream format of 1 bytes is too short"},
         FRefusalCase{"ChunkRunsPastItsList",
-                     [] { FBytes Chunk = AviChunk("00dc", Text("abcd")); Chunk[4] = 9; return AviRiff({Header(), AviList("movi", {Chunk})}); },
+                     []
+                     {
+                         FBytes Chunk = AviChunk("00dc", Text("abcd"));
+                         Chunk[4] = 9;
+                         return AviRiff({Header(), AviList("movi", {Chunk})});
+                     },
                      "AVI: chunk '00dc' of 9 bytes at offset 0 runs past its list (4 bytes left)"},
-        FRefusalCase{"ListWithoutType", [] { return AviRiff({Header(), GoodMovi, AviChunk("LIST", Text("ab"))}); },
+        FRefusalCase{"ListWithoutType",
+                     [] {
+                         return AviRiff({Header(), GoodMovi, AviChunk("LIST", Text("ab"))});
+                     },
                      "AVI: list of 2 bytes at offset "},
-        FRefusalCase{"ListWithoutTypeInsideRec",
-                     [] { return AviRiff({Header(), AviList("movi", {AviList("rec ", {AviChunk("LIST", Text("a"), true)})})}); },
-                     "AVI: list of 1 bytes at offset 0 has no type"}),
+        FRefusalCase{
+            "ListWithoutTypeInsideRec",
+            [] {
+                return AviRiff({Header(), AviList("movi", {AviList("rec ", {AviChunk("LIST", Text("a"), true)})})});
+            },
+            "AVI: list of 1 bytes at offset 0 has no type"}),
     [](const testing::TestParamInfo<FRefusalCase>& Info) { return std::string(Info.param.Name); });

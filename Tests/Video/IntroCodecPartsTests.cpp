@@ -125,15 +125,19 @@ TEST(IntroBitReader, BlockSymbolsOfTheDefaultCodebook)
 TEST(IntroTables, RunValueMapsMatchTheirKnownSymbols)
 {
     const FRunValueMap Map0 = BuildRunValueMap(0);
-    const std::array<std::pair<int, int>, 10> First = {{{1, 1}, {1, -1}, {0, 0}, {1, 2}, {1, -2}, {0, 0}, {1, 3}, {1, -3}, {2, 1}, {2, -1}}};
+    const std::array<std::pair<int, int>, 10> First = {
+        {{1, 1}, {1, -1}, {0, 0}, {1, 2}, {1, -2}, {0, 0}, {1, 3}, {1, -3}, {2, 1}, {2, -1}}};
     for (uint32_t Symbol = 0; Symbol < First.size(); ++Symbol)
     {
         if (Symbol == 2 || Symbol == 5)
+        {
             continue;
+        }
         EXPECT_EQ(Map0.Runs[Symbol], First[Symbol].first) << Symbol;
         EXPECT_EQ(Map0.Values[Symbol], First[Symbol].second) << Symbol;
     }
-    const std::array<std::pair<uint32_t, uint32_t>, 9> Special = {{{5, 2}, {0, 38}, {2, 11}, {0, 35}, {0, 34}, {2, 33}, {2, 13}, {2, 38}, {4, 11}}};
+    const std::array<std::pair<uint32_t, uint32_t>, 9> Special = {
+        {{5, 2}, {0, 38}, {2, 11}, {0, 35}, {0, 34}, {2, 33}, {2, 13}, {2, 38}, {4, 11}}};
     for (uint32_t Index = 0; Index < IntroTables::RunValueMapCount; ++Index)
     {
         const FRunValueMap Map = BuildRunValueMap(Index);
@@ -155,7 +159,9 @@ TEST(IntroTables, ListBuildingStopsAt256Entries)
     std::array<uint8_t, 321> Description{};
     std::fill_n(Description.begin(), 65, 255);
     for (uint32_t Symbol = 0; Symbol < 256; ++Symbol)
+    {
         Description[65 + Symbol] = static_cast<uint8_t>(Symbol);
+    }
     const FRunValueMap Map = BuildRunValueMap(std::span<const uint8_t, 321>(Description));
     EXPECT_EQ(Map.EndOfBlockSymbol, 0u);
     EXPECT_EQ(Map.EscapeSymbol, 1u);
@@ -186,9 +192,9 @@ TEST(IntroTables, QuantiserSteps)
 
 struct FTransformCase
 {
-    uint32_t Position;              // the only non-zero coefficient, value 8 (4 for 4x4)
-    std::array<int16_t, 8> Row0;    // the first row of the result
-    bool bRowsEqual;                // every row equals the first
+    uint32_t Position;           // the only non-zero coefficient, value 8 (4 for 4x4)
+    std::array<int16_t, 8> Row0; // the first row of the result
+    bool bRowsEqual;             // every row equals the first
 };
 
 TEST(IntroTransform, SingleCoefficientBlocks8x8)
@@ -196,14 +202,10 @@ TEST(IntroTransform, SingleCoefficientBlocks8x8)
     // Worked by hand from the 8-point formulas; one coefficient in row 0 gives
     // a column pass that copies it down, so every row is the rounded row pass.
     const std::vector<FTransformCase> Cases = {
-        {0, {4, 4, 4, 4, 4, 4, 4, 4}, true},
-        {1, {6, 5, 3, 1, -1, -2, -4, -6}, true},
-        {2, {5, 2, -2, -5, -5, -2, 2, 5}, true},
-        {3, {3, 0, -4, -6, 7, 4, 0, -2}, true},
-        {4, {4, -4, -4, 4, 4, -4, -4, 4}, true},
-        {5, {4, -4, -4, 4, -4, 4, 4, -4}, true},
-        {6, {-2, 5, -5, 2, 2, -5, 5, -2}, true},
-        {7, {2, -5, 5, -2, 2, -5, 5, -2}, true},
+        {0, {4, 4, 4, 4, 4, 4, 4, 4}, true},     {1, {6, 5, 3, 1, -1, -2, -4, -6}, true},
+        {2, {5, 2, -2, -5, -5, -2, 2, 5}, true}, {3, {3, 0, -4, -6, 7, 4, 0, -2}, true},
+        {4, {4, -4, -4, 4, 4, -4, -4, 4}, true}, {5, {4, -4, -4, 4, -4, 4, 4, -4}, true},
+        {6, {-2, 5, -5, 2, 2, -5, 5, -2}, true}, {7, {2, -5, 5, -2, 2, -5, 5, -2}, true},
     };
     for (const FTransformCase& Case : Cases)
     {
@@ -212,8 +214,12 @@ TEST(IntroTransform, SingleCoefficientBlocks8x8)
         std::array<int16_t, 64> Out{};
         InverseTransformBlock(Coefficients.data(), Out.data(), 8);
         for (uint32_t Row = 0; Row < 8; ++Row)
+        {
             for (uint32_t Column = 0; Column < 8; ++Column)
+            {
                 EXPECT_EQ(Out[Row * 8 + Column], Case.Row0[Column]) << Case.Position << " " << Row << " " << Column;
+            }
+        }
     }
 }
 
@@ -227,8 +233,12 @@ TEST(IntroTransform, ColumnsComeFirst)
     InverseTransformBlock(Coefficients.data(), Out.data(), 8);
     const std::array<int16_t, 8> Expected = {3, 0, -4, -6, 7, 4, 0, -2};
     for (uint32_t Row = 0; Row < 8; ++Row)
+    {
         for (uint32_t Column = 0; Column < 8; ++Column)
+        {
             EXPECT_EQ(Out[Row * 8 + Column], Expected[Row]) << Row << " " << Column;
+        }
+    }
 }
 
 TEST(IntroTransform, SingleCoefficientBlocks4x4)
@@ -245,7 +255,9 @@ TEST(IntroTransform, SingleCoefficientBlocks4x4)
         for (uint32_t Row = 0; Row < 4; ++Row)
         {
             for (uint32_t Column = 0; Column < 4; ++Column)
+            {
                 EXPECT_EQ(Out[Row * 6 + Column], Row0[Column]) << Position;
+            }
             EXPECT_EQ(Out[Row * 6 + 4], 99);
         }
     }
@@ -260,7 +272,9 @@ TEST(IntroTransform, DcOnlyBlockIsHalfTheDcRoundedUp)
         std::array<int16_t, 64> Out{};
         InverseTransformBlock(Coefficients.data(), Out.data(), 8);
         for (int16_t Sample : Out)
+        {
             EXPECT_EQ(Sample, (Dc + 1) >> 1) << Dc;
+        }
     }
 }
 
@@ -274,13 +288,17 @@ TEST(IntroSymbolCursor, PairsAndGuessesReadAsSymbolsOneByOne)
     std::mt19937 Random(99);
     std::vector<FIntroCodebook> Codebooks;
     for (const auto& Rows : IntroTables::BlockCodebooks)
+    {
         Codebooks.push_back(FIntroCodebook::FromWidths(Rows.RowCount, Rows.Widths));
+    }
     for (int Custom = 0; Custom < 6; ++Custom)
     {
         std::array<uint8_t, 16> Widths{};
         const uint32_t RowCount = 1 + Random() % 16;
         for (uint32_t Row = 0; Row < RowCount; ++Row)
+        {
             Widths[Row] = static_cast<uint8_t>(Random() % 16);
+        }
         Codebooks.push_back(FIntroCodebook::FromWidths(RowCount, Widths));
     }
     uint64_t Pairs = 0;
@@ -293,7 +311,9 @@ TEST(IntroSymbolCursor, PairsAndGuessesReadAsSymbolsOneByOne)
             // busy picture, so that the guesses come true.
             const uint8_t Repeat = static_cast<uint8_t>(Random());
             for (uint8_t& Byte : Bytes)
+            {
                 Byte = Stream % 2 == 0 ? static_cast<uint8_t>(Random()) : Repeat;
+            }
             FIntroBitReader One(Bytes);
             FIntroBitReader Start(Bytes);
             FIntroSymbolCursor Cursor(Start);

@@ -33,7 +33,9 @@ TEST(SyntheticIntro, ReadsAndDecodesEveryPicture)
     EXPECT_EQ(Decoder.GetPlane(0).Width, Intro.Width);
 
     if (!Intro.bHasSound)
+    {
         GTEST_SKIP() << Intro.Note;
+    }
     EXPECT_EQ(Avi->AudioFormatTag, 0x55);
     // An MP3 stream: the first bytes are an ID3 tag or a frame sync.
     ASSERT_GE(Avi->AudioBytes.size(), 4u);

@@ -33,10 +33,14 @@ bool FLanDiscovery::OpenSocket()
 {
     bNetworkStarted = StartNetwork();
     if (!bNetworkStarted)
+    {
         return false;
+    }
     Socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
     if (Socket == ENET_SOCKET_NULL)
+    {
         return false;
+    }
     bSocketOpen = true;
     enet_socket_set_option(Socket, ENET_SOCKOPT_NONBLOCK, 1);
     return true;
@@ -46,7 +50,9 @@ bool FLanDiscovery::OpenResponder(std::string_view Text, uint16_t Port)
 {
     Close();
     if (!OpenSocket())
+    {
         return false;
+    }
     enet_socket_set_option(Socket, ENET_SOCKOPT_REUSEADDR, 1);
     ENetAddress Address{};
     Address.host = ENET_HOST_ANY;
@@ -71,12 +77,16 @@ bool FLanDiscovery::OpenSearch(std::string_view Address, uint16_t Port)
     FoundGames.clear();
     ENetAddress Target{};
     if (enet_address_set_host_ip(&Target, std::string(Address).c_str()) != 0)
+    {
         return false;
+    }
     QuestionHost = Target.host;
     QuestionPort = Port;
 
     if (!OpenSocket())
+    {
         return false;
+    }
     enet_socket_set_option(Socket, ENET_SOCKOPT_BROADCAST, 1);
     ENetAddress Any{};
     Any.host = ENET_HOST_ANY;
@@ -89,14 +99,18 @@ uint16_t FLanDiscovery::BoundPort() const
 {
     ENetAddress Address{};
     if (!bSocketOpen || enet_socket_get_address(Socket, &Address) != 0)
+    {
         return 0;
+    }
     return Address.port;
 }
 
 void FLanDiscovery::AskIfDue(uint32_t NowMs)
 {
     if (bQuestionSent && NowMs - LastQuestionTime < LanQuestionIntervalMs)
+    {
         return;
+    }
     bQuestionSent = true;
     LastQuestionTime = NowMs;
     ENetAddress Target{};
@@ -111,9 +125,13 @@ void FLanDiscovery::AskIfDue(uint32_t NowMs)
 void FLanDiscovery::Poll(uint32_t NowMs)
 {
     if (!bSocketOpen)
+    {
         return;
+    }
     if (!bAnswerMode)
+    {
         AskIfDue(NowMs);
+    }
     uint8_t Received[LanReceiveBufferSize];
     for (;;)
     {
@@ -125,7 +143,9 @@ void FLanDiscovery::Poll(uint32_t NowMs)
         // a failure) ends the poll.
         const int Length = enet_socket_receive(Socket, &Sender, &Buffer, 1);
         if (Length <= 0)
+        {
             return;
+        }
         HandleDatagram(Received, static_cast<size_t>(Length), Sender.host, Sender.port);
     }
 }
@@ -138,7 +158,9 @@ void FLanDiscovery::HandleDatagram(const uint8_t* Data, size_t Size, uint32_t Se
         // Only the exact question is answered, and only with the prefix and
         // the host's name: the responder must not serve as an amplifier.
         if (Datagram != LanQuestion)
+        {
             return;
+        }
         std::string Answer(LanAnswerPrefix);
         Answer += AnswerText;
         ENetAddress Target{};
@@ -151,15 +173,21 @@ void FLanDiscovery::HandleDatagram(const uint8_t* Data, size_t Size, uint32_t Se
         return;
     }
     if (!Datagram.starts_with(LanAnswerPrefix))
+    {
         return;
+    }
     ENetAddress From{};
     From.host = SenderHost;
     char AddressText[64];
     if (enet_address_get_host_ip(&From, AddressText, sizeof(AddressText)) != 0)
+    {
         return;
+    }
     const bool bKnown = std::any_of(FoundGames.begin(), FoundGames.end(),
                                     [&](const FLanGame& Game) { return Game.Address == AddressText; });
     if (bKnown)
+    {
         return;
+    }
     FoundGames.push_back({AddressText, std::string(Datagram.substr(LanAnswerPrefix.size()))});
 }

@@ -43,7 +43,9 @@ bool FCoopTransport::Listen(uint16_t Port)
     Close();
     State->bNetworkStarted = StartNetwork();
     if (!State->bNetworkStarted)
+    {
         return false;
+    }
     ENetAddress Address{};
     Address.host = ENET_HOST_ANY;
     Address.port = Port;
@@ -63,10 +65,14 @@ bool FCoopTransport::Connect(std::string_view HostText, uint16_t Port)
     Close();
     State->bNetworkStarted = StartNetwork();
     if (!State->bNetworkStarted)
+    {
         return false;
+    }
     State->Host = enet_host_create(nullptr, CoopClientPeerSlots, CoopChannelCount, 0, 0);
     if (State->Host == nullptr)
+    {
         return false;
+    }
     const std::string Host(HostText);
     const auto Resolved = ResolveHostIpv4(Host, HostResolveTimeoutMs);
     if (!Resolved)
@@ -79,7 +85,9 @@ bool FCoopTransport::Connect(std::string_view HostText, uint16_t Port)
     Address.port = Port;
     ENetPeer* Peer = enet_host_connect(State->Host, &Address, CoopChannelCount, 0);
     if (Peer == nullptr)
+    {
         return false;
+    }
     RegisterPeer(Peer);
     return true;
 }
@@ -98,7 +106,9 @@ std::vector<FNetEvent> FCoopTransport::Service()
 {
     std::vector<FNetEvent> Events;
     if (State->Host == nullptr)
+    {
         return Events;
+    }
     ENetEvent Event;
     while (enet_host_service(State->Host, &Event, 0) > 0)
     {
@@ -149,20 +159,28 @@ ENetPeer* FindPeer(const std::vector<ENetPeer*>& Peers, int32_t PeerId)
 void FCoopTransport::SendToPeer(int32_t PeerId, const std::vector<uint8_t>& Bytes, uint8_t Channel)
 {
     if (State->Host == nullptr)
+    {
         return;
+    }
     ENetPeer* Peer = FindPeer(State->Peers, PeerId);
     if (Peer == nullptr)
+    {
         return;
+    }
     ENetPacket* Packet = CreatePacket(Bytes, Channel);
     if (Packet != nullptr && enet_peer_send(Peer, Channel, Packet) < 0 && Packet->referenceCount == 0)
+    {
         enet_packet_destroy(Packet);
+    }
 }
 
 void FCoopTransport::DropPeer(int32_t PeerId)
 {
     ENetPeer* Peer = FindPeer(State->Peers, PeerId);
     if (Peer == nullptr)
+    {
         return;
+    }
     std::erase(State->Peers, Peer);
     SetPeerId(Peer, 0);
     enet_peer_disconnect_now(Peer, 0);
@@ -171,10 +189,14 @@ void FCoopTransport::DropPeer(int32_t PeerId)
 void FCoopTransport::Broadcast(const std::vector<uint8_t>& Bytes, uint8_t Channel)
 {
     if (State->Host == nullptr)
+    {
         return;
+    }
     ENetPacket* Packet = CreatePacket(Bytes, Channel);
     if (Packet == nullptr)
+    {
         return;
+    }
     // ENet frees the packet itself when no connected peer took it.
     enet_host_broadcast(State->Host, Channel, Packet);
 }
@@ -185,7 +207,9 @@ void FCoopTransport::Close()
     {
         const size_t Waiting = State->Peers.size();
         for (ENetPeer* Peer : State->Peers)
+        {
             enet_peer_disconnect(Peer, 0);
+        }
         if (Waiting > 0)
         {
             size_t CountedOff = 0;
@@ -194,15 +218,23 @@ void FCoopTransport::Close()
             while (CountedOff < Waiting && enet_time_get() - Start < CoopCloseWaitMs)
             {
                 if (enet_host_service(State->Host, &Event, 1) <= 0)
+                {
                     continue;
+                }
                 if (Event.type == ENET_EVENT_TYPE_RECEIVE)
+                {
                     enet_packet_destroy(Event.packet);
+                }
                 else if (Event.type == ENET_EVENT_TYPE_DISCONNECT)
+                {
                     ++CountedOff;
+                }
             }
         }
         for (ENetPeer* Peer : State->Peers)
+        {
             SetPeerId(Peer, 0);
+        }
         enet_host_destroy(State->Host);
         State->Host = nullptr;
     }
@@ -233,9 +265,13 @@ size_t FCoopTransport::PeerCount() const
 uint16_t FCoopTransport::BoundPort() const
 {
     if (State->Host == nullptr)
+    {
         return 0;
+    }
     ENetAddress Address{};
     if (enet_socket_get_address(State->Host->socket, &Address) != 0)
+    {
         return 0;
+    }
     return Address.port;
 }

@@ -9,7 +9,9 @@ namespace
 void AppendLittleEndian(std::vector<uint8_t>& Out, uint32_t Value)
 {
     for (int Shift = 0; Shift < 32; Shift += 8)
+    {
         Out.push_back(static_cast<uint8_t>(Value >> Shift));
+    }
 }
 } // namespace
 
@@ -69,8 +71,8 @@ uint32_t FNetReader::ReadU32()
 {
     uint8_t Bytes[4];
     Take(Bytes, 4);
-    return static_cast<uint32_t>(Bytes[0]) | static_cast<uint32_t>(Bytes[1]) << 8 | static_cast<uint32_t>(Bytes[2]) << 16 |
-           static_cast<uint32_t>(Bytes[3]) << 24;
+    return static_cast<uint32_t>(Bytes[0]) | static_cast<uint32_t>(Bytes[1]) << 8 |
+           static_cast<uint32_t>(Bytes[2]) << 16 | static_cast<uint32_t>(Bytes[3]) << 24;
 }
 
 int32_t FNetReader::ReadI32()

@@ -27,9 +27,13 @@ bool StartNetwork()
 void ReleaseNetwork()
 {
     if (gNetworkStartCount == 0)
+    {
         return;
+    }
     if (--gNetworkStartCount == 0)
+    {
         enet_deinitialize();
+    }
 }
 
 unsigned NetworkStartCount()

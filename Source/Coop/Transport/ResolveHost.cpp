@@ -22,7 +22,9 @@ std::optional<uint32_t> ResolveHostIpv4(const std::string& HostText, uint32_t Ti
 {
     ENetAddress Address{};
     if (enet_address_set_host_ip(&Address, HostText.c_str()) == 0)
+    {
         return Address.host;
+    }
 
     // The helper thread owns a share of the result, so it may finish after
     // we have given up waiting.
@@ -34,7 +36,9 @@ std::optional<uint32_t> ResolveHostIpv4(const std::string& HostText, uint32_t Ti
             const bool bResolved = enet_address_set_host(&Found, HostText.c_str()) == 0;
             std::lock_guard Lock(Lookup->Mutex);
             if (bResolved)
+            {
                 Lookup->Address = Found.host;
+            }
             Lookup->bFinished = true;
             Lookup->Done.notify_all();
         })
@@ -42,6 +46,8 @@ std::optional<uint32_t> ResolveHostIpv4(const std::string& HostText, uint32_t Ti
 
     std::unique_lock Lock(Lookup->Mutex);
     if (!Lookup->Done.wait_for(Lock, std::chrono::milliseconds(TimeoutMs), [&] { return Lookup->bFinished; }))
+    {
         return std::nullopt;
+    }
     return Lookup->Address;
 }

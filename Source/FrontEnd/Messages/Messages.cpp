@@ -10,7 +10,9 @@ constexpr int32_t TypewriterCharMs = 50;
 bool IsValid(const FMessage& Message)
 {
     if (Message.Animation)
+    {
         return !Message.Animation->Frames.empty();
+    }
     return !Message.Text.empty() && Message.Font != 0;
 }
 
@@ -22,7 +24,9 @@ bool SamePlace(const FMessage& Message, int64_t X, int64_t Y)
 void StepBlink(FMessage& Message, uint32_t ElapsedMs)
 {
     if (Message.BlinkPeriodMs == 0)
+    {
         return;
+    }
     if (Message.BlinkTimerMs >= 0 && static_cast<uint32_t>(Message.BlinkTimerMs) >= ElapsedMs)
     {
         Message.BlinkTimerMs -= static_cast<int32_t>(ElapsedMs);
@@ -31,7 +35,9 @@ void StepBlink(FMessage& Message, uint32_t ElapsedMs)
     if (Message.bFade)
     {
         if (Message.AlphaStep == 0)
+        {
             Message.AlphaStep = 4;
+        }
         const int32_t OldStep = Message.AlphaStep;
         int32_t NewAlpha = Message.Alpha + OldStep;
         if (NewAlpha < 0 || NewAlpha > 254)
@@ -52,7 +58,9 @@ void StepBlink(FMessage& Message, uint32_t ElapsedMs)
 void Drift(FMessage& Message, uint32_t ElapsedMs)
 {
     if (ElapsedMs == 0)
+    {
         return;
+    }
     const float Frames = 14.0f / static_cast<float>(ElapsedMs);
     Message.X += Message.VelX / Frames;
     Message.Y += Message.VelY / Frames;
@@ -79,14 +87,18 @@ int64_t TruncatedPosition(float Value)
 {
     // Outside this range (or NaN) the conversion has no defined result.
     if (!(Value > -9.2233720368547758e18f && Value < 9.2233720368547758e18f))
+    {
         return 0;
+    }
     return static_cast<int64_t>(Value);
 }
 
 uint32_t FMessageList::Add(FMessage Message, EMessageAddMode Mode)
 {
     if (!IsValid(Message))
+    {
         return 0;
+    }
     if (bDeferred)
     {
         Pending.push_back({std::move(Message), Mode});
@@ -95,18 +107,26 @@ uint32_t FMessageList::Add(FMessage Message, EMessageAddMode Mode)
     const int64_t X = TruncatedPosition(Message.X);
     const int64_t Y = TruncatedPosition(Message.Y);
     if (Mode == MessageAddUnlessOccupied && HasMessageAt(static_cast<int32_t>(X), static_cast<int32_t>(Y)))
+    {
         return 0;
+    }
     if (Mode == MessageAddReplace)
     {
         for (size_t Index = Slots.size(); Index-- > 0;)
+        {
             if (Slots[Index].bUsed && SamePlace(Slots[Index].Message, X, Y))
+            {
                 FreeSlotAt(Index);
+            }
+        }
     }
 
     Message.ShownChars = 0;
     Message.CharTimerMs = TypewriterCharMs;
     if (Message.Animation)
+    {
         Message.AnimState = FAnimationState(*Message.Animation);
+    }
     Message.Id = NextId++;
     const uint32_t Id = Message.Id;
     if (FreeSlot)
@@ -149,8 +169,12 @@ bool FMessageList::HasMessageAt(int32_t X, int32_t Y) const
 void FMessageList::SetRowLife(int32_t Y, uint32_t LifeMs)
 {
     for (FSlot& Slot : Slots)
+    {
         if (Slot.bUsed && SamePlace(Slot.Message, 100, Y))
+        {
             Slot.Message.LifeMs = LifeMs;
+        }
+    }
 }
 
 size_t FMessageList::Count() const
@@ -174,7 +198,9 @@ void FMessageList::Update(uint32_t ElapsedMs, int32_t CameraX, int32_t CameraY, 
             continue;
         }
         if (Draw == nullptr)
+        {
             Slot.Message.LifeMs -= ElapsedMs;
+        }
         UpdateSlot(Slot.Message, ElapsedMs, CameraX, CameraY, Draw);
     }
 }
@@ -184,7 +210,9 @@ void FMessageList::UpdateSlot(FMessage& Message, uint32_t ElapsedMs, int32_t Cam
 {
     StepBlink(Message, ElapsedMs);
     if (Message.bHidden)
+    {
         return;
+    }
     Drift(Message, ElapsedMs);
 
     const int32_t DrawX = static_cast<int32_t>(TruncatedPosition(Message.X)) - (Message.bCameraRelative ? CameraX : 0);
@@ -193,7 +221,9 @@ void FMessageList::UpdateSlot(FMessage& Message, uint32_t ElapsedMs, int32_t Cam
     {
         Message.AnimState.Advance(*Message.Animation, static_cast<int32_t>(ElapsedMs));
         if (Draw)
+        {
             (*Draw)(Message, DrawX, DrawY, {});
+        }
         return;
     }
 

@@ -1,20 +1,20 @@
 #include "Game/Ai/EnemyAi.h"
 
+#include "Core/Directions.h"
 #include "Flow/Services/FlowGlobals.h"
 #include "Flow/Services/PlayerView.h"
-#include "Game/Motion/BodyGrid.h"
 #include "Game/Ai/EnemyFiring.h"
 #include "Game/Ai/EnemyParts.h"
 #include "Game/Ai/EnemyRoutes.h"
 #include "Game/Ai/EnemySteering.h"
 #include "Game/Ai/EnemyTimers.h"
+#include "Game/Combat/Weapons.h"
 #include "Game/Level/Level.h"
+#include "Game/Motion/BodyGrid.h"
 #include "Game/Physics/Motion.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
-#include "Game/Combat/Weapons.h"
 #include "Game/State/World.h"
-#include "Core/Directions.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #include "Game/Ai/EnemyDownedDrift.h"
 
+#include "Core/Directions.h"
 #include "Game/Level/Level.h"
 #include "Game/Physics/MotionTypes.h"
-#include "Core/Directions.h"
 
 #include <cmath>
 

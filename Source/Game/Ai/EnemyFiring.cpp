@@ -1,9 +1,9 @@
 #include "Game/Ai/EnemyFiring.h"
 
+#include "Core/Truncation.h"
 #include "Flow/Services/PlayerView.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/ObjectTypes.h"
-#include "Core/Truncation.h"
 #include "Game/State/World.h"
 
 const FWeaponClass* FindWeaponClass(const FWorld& WorldState, uint64_t ClassIndex)
@@ -54,8 +54,8 @@ std::optional<size_t> PickPlayerNear(FVector2 WorldPosition, std::span<const FPl
             continue;
         }
         const float Distance = SquaredWorldDistance(Motion->WorldPosition, WorldPosition);
-        const bool bBetter = !Best || Motion->bDisabled < BestDisabled ||
-                             (Motion->bDisabled == BestDisabled && Distance < BestDistance);
+        const bool bBetter =
+            !Best || Motion->bDisabled < BestDisabled || (Motion->bDisabled == BestDisabled && Distance < BestDistance);
         if (bBetter)
         {
             Best = Index;

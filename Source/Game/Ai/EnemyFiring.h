@@ -4,8 +4,8 @@
 // player: the weapon class they fire, whether its delay has run out, the
 // shooter as the firing routine sees it, and the player nearest to them.
 
-#include "Game/Combat/Weapons.h"
 #include "Core/Vector2.h"
+#include "Game/Combat/Weapons.h"
 
 #include <cstddef>
 #include <cstdint>

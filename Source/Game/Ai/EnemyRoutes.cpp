@@ -1,7 +1,7 @@
 #include "Game/Ai/EnemyRoutes.h"
 
-#include "Game/Terrain/TerrainCollision.h"
 #include "Core/Directions.h"
+#include "Game/Terrain/TerrainCollision.h"
 
 #include <algorithm>
 #include <utility>

@@ -4,9 +4,9 @@
 // terrain shapes, one search pass that may hand a new route to a follower,
 // and the legs of that route.
 
+#include "Core/Vector2.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/Terrain/RouteSearch.h"
-#include "Core/Vector2.h"
 
 #include <vector>
 

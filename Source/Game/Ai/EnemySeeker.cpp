@@ -1,14 +1,14 @@
+#include "Core/Directions.h"
+#include "Core/Truncation.h"
 #include "Flow/Services/PlayerView.h"
 #include "Game/Ai/EnemyFiring.h"
 #include "Game/Ai/EnemyParts.h"
 #include "Game/Ai/EnemyRoutes.h"
 #include "Game/Ai/EnemySteering.h"
 #include "Game/Ai/EnemyTimers.h"
-#include "Game/State/WorldSupport.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
-#include "Core/Truncation.h"
-#include "Core/Directions.h"
+#include "Game/State/WorldSupport.h"
 
 #include <array>
 #include <optional>

@@ -1,13 +1,13 @@
 #include "Game/Ai/EnemySteering.h"
 
+#include "Core/Directions.h"
+#include "Core/Truncation.h"
 #include "Game/Ai/EnemyFiring.h"
 #include "Game/Ai/EnemyRoutes.h"
 #include "Game/Ai/EnemyTimers.h"
-#include "Game/State/ObjectTypes.h"
-#include "Core/Truncation.h"
 #include "Game/Combat/Weapons.h"
+#include "Game/State/ObjectTypes.h"
 #include "Game/State/World.h"
-#include "Core/Directions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,8 +86,8 @@ void CheckSeekerFire(FWorld& WorldState, FObject& Object, const FRouteFollower& 
         {
             const FWeaponClass* Named = FindWeaponClass(WorldState, Seeker.Weapon.ClassIndex);
             const bool bReady = Named != nullptr && WeaponMayFire(WorldState, Seeker.Weapon, *Named);
-            Mobile.bFireNow = bReady && Object.Motion.TargetHeading == Object.Motion.Heading &&
-                              FindDirection(ToTarget) == Aim;
+            Mobile.bFireNow =
+                bReady && Object.Motion.TargetHeading == Object.Motion.Heading && FindDirection(ToTarget) == Aim;
         }
     }
     if (Object.bVisibleWhenFiring)

@@ -1,13 +1,13 @@
+#include "Core/Directions.h"
+#include "Core/Truncation.h"
 #include "Game/Ai/EnemyParts.h"
 #include "Game/Ai/EnemyRoutes.h"
 #include "Game/Ai/EnemySteering.h"
 #include "Game/Ai/EnemyTimers.h"
 #include "Game/Level/Level.h"
 #include "Game/State/ObjectTypes.h"
-#include "Game/Terrain/TerrainCollision.h"
-#include "Core/Truncation.h"
 #include "Game/State/World.h"
-#include "Core/Directions.h"
+#include "Game/Terrain/TerrainCollision.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -200,8 +200,8 @@ FCellWindow ClipWindow(int64_t Centre, int64_t Reach, int64_t Cells)
 {
     const int64_t First = std::max<int64_t>(0, Centre - Reach);
     const int64_t Last = std::min(Cells - 1, Centre + Reach);
-    const int64_t Count = std::clamp<int64_t>(Last - First + 1, std::numeric_limits<int32_t>::min(),
-                                              std::numeric_limits<int32_t>::max());
+    const int64_t Count =
+        std::clamp<int64_t>(Last - First + 1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     return {First, static_cast<int32_t>(Count)};
 }
 

@@ -1,17 +1,17 @@
 #include "Game/Ai/TurretAi.h"
 
+#include "Core/Directions.h"
+#include "Core/Truncation.h"
 #include "Flow/Services/PlayerView.h"
 #include "Game/Ai/EnemyFiring.h"
 #include "Game/Ai/EnemyRoutes.h"
 #include "Game/Ai/EnemyTimers.h"
-#include "Game/State/WorldSupport.h"
+#include "Game/Combat/Weapons.h"
 #include "Game/Level/Level.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
-#include "Core/Truncation.h"
-#include "Game/Combat/Weapons.h"
 #include "Game/State/World.h"
-#include "Core/Directions.h"
+#include "Game/State/WorldSupport.h"
 
 #include <algorithm>
 #include <numeric>

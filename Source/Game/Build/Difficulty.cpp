@@ -16,8 +16,8 @@ constexpr FDifficultyRow MakeRow(float ShieldMax, float EnergyMax, float ScanDel
                                  float EnemyShieldUp, float PlayerShieldUp, float MineCount, float FireDelay,
                                  float ShieldItem, float EnergyItem)
 {
-    return {ShieldMax, EnergyMax, ScanDelay, ScanRange, EnemyShieldUp, PlayerShieldUp, MineCount, FireDelay,
-            ShieldItem, EnergyItem};
+    return {ShieldMax,      EnergyMax, ScanDelay, ScanRange,  EnemyShieldUp,
+            PlayerShieldUp, MineCount, FireDelay, ShieldItem, EnergyItem};
 }
 
 // The field of the row a key of the file sets, or null for other keys.
@@ -26,7 +26,7 @@ float* FindRowField(FDifficultyRow& Row, std::string_view Key)
     struct FKeyField
     {
         std::string_view Key;
-        float FDifficultyRow::* Field;
+        float FDifficultyRow::*Field;
     };
     static constexpr std::array<FKeyField, 10> Fields = {{
         {"player-shield-max", &FDifficultyRow::PlayerShieldMax},
@@ -81,8 +81,8 @@ void ReadDifficultyLine(FDifficulty& Difficulty, size_t& RowIndex, std::string_v
 
 bool IsShieldRegeneratingKind(std::string_view SubType)
 {
-    static constexpr std::array<std::string_view, 9> Kinds = {"cop",    "walker", "burner", "jeep", "roller",
-                                                              "heli",   "turret", "spider", "tank"};
+    static constexpr std::array<std::string_view, 9> Kinds = {"cop",  "walker", "burner", "jeep", "roller",
+                                                              "heli", "turret", "spider", "tank"};
     const std::string Kind = ToLowerAscii(SubType);
     return std::find(Kinds.begin(), Kinds.end(), Kind) != Kinds.end();
 }

@@ -1,8 +1,8 @@
 #include "Game/Build/Difficulty.h"
 
+#include "Core/Truncation.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
-#include "Core/Truncation.h"
 #include "Game/State/World.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 #include "Game/Build/Generator.h"
 
 #include "Flow/Services/FlowGlobals.h"
+#include "Game/Build/WorldBuild.h"
 #include "Game/Level/Level.h"
 #include "Game/Level/LevelLoader.h"
 #include "Game/Mechanisms/LiftGate.h"
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/World.h"
-#include "Game/Build/WorldBuild.h"
 #include "Resources/Values/ValueParsers.h"
 
 #include <optional>
@@ -55,7 +55,7 @@ void CountDown(const FLevel& Level, FObject& Object, int32_t ElapsedMs)
 std::optional<std::pair<uint64_t, FObject>> MakeProduct(FWorld& World, FLevel& Level, const FObject& Generator)
 {
     const std::optional<size_t> Placed = SpawnPlacedObject(Level, Generator.Generator->Product,
-                                                          Generator.Motion.Position.X, Generator.Motion.Position.Y);
+                                                           Generator.Motion.Position.X, Generator.Motion.Position.Y);
     if (!Placed)
     {
         return std::nullopt;
@@ -73,8 +73,8 @@ std::optional<std::pair<uint64_t, FObject>> MakeProduct(FWorld& World, FLevel& L
     return std::nullopt;
 }
 
-void StepGenerator(FWorld& World, FLevel& Level, std::vector<FObject>& Objects,
-                   std::span<const FPlayerView> Players, size_t Index, int32_t ElapsedMs)
+void StepGenerator(FWorld& World, FLevel& Level, std::vector<FObject>& Objects, std::span<const FPlayerView> Players,
+                   size_t Index, int32_t ElapsedMs)
 {
     FObject& Object = Objects[Index];
     FGeneratorPart& Generator = *Object.Generator;
@@ -128,8 +128,8 @@ void MarkBlockedGenerators(const FLevel& Level, std::span<FObject> Objects, std:
     }
 }
 
-void UpdateGenerators(FWorld& World, FLevel& Level, std::vector<FObject>& Objects,
-                      std::span<const FPlayerView> Players, int32_t ElapsedMs)
+void UpdateGenerators(FWorld& World, FLevel& Level, std::vector<FObject>& Objects, std::span<const FPlayerView> Players,
+                      int32_t ElapsedMs)
 {
     if (bCoopClient)
     {

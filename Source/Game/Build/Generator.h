@@ -20,5 +20,5 @@ void MarkBlockedGenerators(const FLevel& Level, std::span<FObject> Objects, std:
 
 // Once per step; births are appended to Objects (and visited in the same
 // call) and their placed indices to the world's new placed objects.
-void UpdateGenerators(FWorld& World, FLevel& Level, std::vector<FObject>& Objects,
-                      std::span<const FPlayerView> Players, int32_t ElapsedMs);
+void UpdateGenerators(FWorld& World, FLevel& Level, std::vector<FObject>& Objects, std::span<const FPlayerView> Players,
+                      int32_t ElapsedMs);

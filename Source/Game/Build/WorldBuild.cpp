@@ -1,14 +1,14 @@
 #include "Game/Build/WorldBuild.h"
 
-#include "Game/Mechanisms/Bounce.h"
-#include "Game/State/ClassKeys.h"
+#include "Core/Directions.h"
 #include "Game/Fx/Fx.h"
 #include "Game/Level/Level.h"
+#include "Game/Mechanisms/Bounce.h"
+#include "Game/State/ClassKeys.h"
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldBuildGaf.h"
-#include "Core/Directions.h"
 #include "Resources/Text/TextHelpers.h"
 
 #include <fmt/format.h>
@@ -25,7 +25,7 @@ constexpr std::string_view SurpriseFxNames[] = {
 };
 
 constexpr std::string_view FixedFxNames[] = {
-    "bullet-ground-impact",   "water-splash",          "flipper-bong-up-left",
+    "bullet-ground-impact",  "water-splash",           "flipper-bong-up-left",
     "flipper-bong-up-right", "flipper-bong-down-left", "flipper-bong-down-right",
 };
 
@@ -160,8 +160,8 @@ FTurret ReadTurret(const FWorld& World, const FPlacedObject& Placed, const FBloc
     const auto Ammo = FindAddAmmo(Placed.Class.Children);
     if (Ammo != Placed.Class.Children.end())
     {
-        Turret.Ammo = FAmmoEntry{ToLowerAscii(Ammo->Get("Name")), ReadBlockFloat(&*Ammo, "Count"),
-                                 ReadBlockFloat(&*Ammo, "Max")};
+        Turret.Ammo =
+            FAmmoEntry{ToLowerAscii(Ammo->Get("Name")), ReadBlockFloat(&*Ammo, "Count"), ReadBlockFloat(&*Ammo, "Max")};
     }
     return Turret;
 }

@@ -1,8 +1,8 @@
 #include "Game/Build/WorldBuild.h"
 
+#include "Core/Random.h"
 #include "Game/Level/Level.h"
 #include "Game/State/WorldBuildGaf.h"
-#include "Core/Random.h"
 #include "Resources/Text/TextHelpers.h"
 
 #include <map>
@@ -86,8 +86,7 @@ std::vector<std::optional<FSceneryEntry>> FindAnimatedObjects(const FLevel& Leve
 }
 } // namespace
 
-std::vector<FAnimatedScenery> LoadAnimatedScenery(const FLevel& Level, const FResourceArchive& Archive,
-                                                  FRandom& Random)
+std::vector<FAnimatedScenery> LoadAnimatedScenery(const FLevel& Level, const FResourceArchive& Archive, FRandom& Random)
 {
     FGafCache Cache;
     const std::vector<std::optional<FSceneryEntry>> Table = FindAnimatedObjects(Level, Archive, Random, Cache);

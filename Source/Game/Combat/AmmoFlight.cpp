@@ -1,12 +1,12 @@
 #include "Game/Combat/AmmoFlight.h"
 
+#include "Core/Directions.h"
 #include "Game/Fx/Fx.h"
 #include "Game/Level/Level.h"
 #include "Game/State/PlayerState.h"
-#include "Game/Terrain/TerrainCollision.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
-#include "Core/Directions.h"
+#include "Game/Terrain/TerrainCollision.h"
 
 #include <algorithm>
 #include <cmath>

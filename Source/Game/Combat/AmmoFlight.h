@@ -4,8 +4,8 @@
 // explosion FX: damage falling off inside the zone, shield first for
 // players, camera shake, colour flash and voices.
 
-#include "Game/Physics/MotionTypes.h"
 #include "Core/Vector2.h"
+#include "Game/Physics/MotionTypes.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,13 +1,13 @@
 #include "Game/Combat/AmmoFlight.h"
 
+#include "Core/Directions.h"
 #include "Flow/Services/FlowGlobals.h"
 #include "Game/Fx/Fx.h"
 #include "Game/Level/Level.h"
 #include "Game/State/PlayerState.h"
-#include "Game/Terrain/TerrainCollision.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
-#include "Core/Directions.h"
+#include "Game/Terrain/TerrainCollision.h"
 
 #include <algorithm>
 
@@ -136,9 +136,9 @@ void SpawnHitFx(FAmmoHit& Hit, bool bHitSomething)
         return;
     }
     const FVector2 Position = Ammo.Motion.Position;
-    const std::string Name = bHitSomething                                ? Hit.Class.HitFx
+    const std::string Name = bHitSomething                            ? Hit.Class.HitFx
                              : IsWaterCell(Context.Terrain, Position) ? std::string("water-splash")
-                                                                          : std::string("bullet-ground-impact");
+                                                                      : std::string("bullet-ground-impact");
     const float MaxX = static_cast<float>(Context.Level.Width) - 1.0f;
     const float MaxY = static_cast<float>(Context.Level.Height) - 1.0f;
     const FVector2 Point{std::clamp(Position.X, 0.0f, std::max(MaxX, 0.0f)),
@@ -146,17 +146,16 @@ void SpawnHitFx(FAmmoHit& Hit, bool bHitSomething)
     FWorld& World = Context.World;
     if (const auto ClassIndex = FindFxClass(World, Name); ClassIndex && World.FxClasses[*ClassIndex].bUniqAtXy)
     {
-        const auto AtPoint = [&](const FFx& Fx) {
-            return Fx.ClassIndex == *ClassIndex && !Fx.Animation.bFinished && Fx.X == Point.X && Fx.Y == Point.Y;
-        };
+        const auto AtPoint = [&](const FFx& Fx)
+        { return Fx.ClassIndex == *ClassIndex && !Fx.Animation.bFinished && Fx.X == Point.X && Fx.Y == Point.Y; };
         if (std::ranges::any_of(World.Fx, AtPoint))
         {
             return;
         }
     }
-    const bool bSeen = Context.Players.empty() || std::ranges::any_of(Context.Players, [&](const FPlayerView& Player) {
-                           return IsNearPoint(World, Player.Motion->Position, Point);
-                       });
+    const bool bSeen =
+        Context.Players.empty() || std::ranges::any_of(Context.Players, [&](const FPlayerView& Player)
+                                                       { return IsNearPoint(World, Player.Motion->Position, Point); });
     if (bSeen)
     {
         World.SpawnFx(Name, Point.X, Point.Y, bHitSomething ? static_cast<float>(Ammo.Altitude) : 0.0f, 0.0f, 0.0f);

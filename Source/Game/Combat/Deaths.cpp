@@ -1,14 +1,14 @@
 #include "Game/Combat/Deaths.h"
 
+#include "Core/Random.h"
 #include "Flow/Services/PlayerView.h"
 #include "FrontEnd/Messages/Messages.h"
-#include "Game/State/ClassKeys.h"
 #include "Game/Level/Level.h"
+#include "Game/State/ClassKeys.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
 #include "Resources/BlockText/BlockText.h"
-#include "Core/Random.h"
 #include "Resources/Text/TextFormat.h"
 #include "Resources/Values/ValueParsers.h"
 
@@ -22,9 +22,8 @@
 
 namespace
 {
-constexpr std::array<std::string_view, 11> RewardKinds = {"cop",    "staticgen", "talox",  "walker",
-                                                          "burner", "jeep",      "roller", "heli",
-                                                          "turret", "spider",    "tank"};
+constexpr std::array<std::string_view, 11> RewardKinds = {"cop",    "staticgen", "talox",  "walker", "burner", "jeep",
+                                                          "roller", "heli",      "turret", "spider", "tank"};
 
 // Walks the drop offsets: mirrored pairs around a centre drop, the step
 // widening by 10 and the row cycling 0, -10, +10 after every pair.
@@ -123,8 +122,8 @@ void PayLastEnemyBonus(FDeathsContext& Context)
         Player->State->MoneyEarned = AddF(Player->State->MoneyEarned, LastEnemyBonus);
     }
     const std::string_view Name = Player != nullptr ? Player->Name : std::string_view("Jack");
-    std::string Text = FormatText("You are so professional %s !\nNo more enemy in this level !\n  Real Killer Bonus : +%d $",
-                                  {Name, 100000});
+    std::string Text = FormatText(
+        "You are so professional %s !\nNo more enemy in this level !\n  Real Killer Bonus : +%d $", {Name, 100000});
     Context.Messages.Add(MakeDeathMessage(std::move(Text), 70.0f, 138.0f, 10000, 6, 0xFFFFFF), MessageAddReplace);
 }
 
@@ -160,7 +159,8 @@ void DieForGood(FDeathsContext& Context, FObject& Object, FPlacedObject& Placed)
 void PayReward(FDeathsContext& Context, const FObject& Object, const FPlacedObject& Placed)
 {
     const FPlayerView* Player = Context.FirstPlayer;
-    if (!(Object.Reward > 0.0f) || Player == nullptr || std::ranges::find(RewardKinds, Placed.SubType) == RewardKinds.end())
+    if (!(Object.Reward > 0.0f) || Player == nullptr ||
+        std::ranges::find(RewardKinds, Placed.SubType) == RewardKinds.end())
     {
         return;
     }
@@ -227,7 +227,8 @@ void ParseDropList(FRandom& Random, const FPlacedObject& Placed, std::vector<FDr
     const int32_t BaseX = TruncateToInt32(Placed.X);
     const int32_t BaseY = TruncateToInt32(Placed.Y);
     FDropPlacer Placer;
-    const auto Drop = [&](std::string_view Name) {
+    const auto Drop = [&](std::string_view Name)
+    {
         const auto [OffsetX, OffsetY] = Placer.Next();
         Drops.push_back({std::string(Name), static_cast<float>(int64_t{BaseX} + OffsetX),
                          static_cast<float>(int64_t{BaseY} + OffsetY)});

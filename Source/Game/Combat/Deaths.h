@@ -5,10 +5,10 @@
 // and rewards.
 
 #include <cstdint>
-#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class FMessageList;

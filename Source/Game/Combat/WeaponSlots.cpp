@@ -1,11 +1,11 @@
 #include "Game/Combat/Weapons.h"
 
+#include "Core/Directions.h"
+#include "Core/Truncation.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
 #include "Game/State/PlayerState.h"
-#include "Core/Truncation.h"
 #include "Game/State/World.h"
-#include "Core/Directions.h"
 #include "Resources/Text/LocalisedText.h"
 #include "Resources/Text/TextFormat.h"
 #include "Resources/Text/TextHelpers.h"
@@ -142,8 +142,8 @@ bool RefusedWhileInvisible(FWorld& WorldState, const FWeaponClass& Weapon, const
         return false;
     }
     const FAmmoEntry* Entry = WorldState.CurrentSlotAmmo(Player);
-    std::optional<uint64_t> ClassIndex = Entry != nullptr ? FindAmmoClass(WorldState, ToLowerCopy(Entry->Name))
-                                                          : std::nullopt;
+    std::optional<uint64_t> ClassIndex =
+        Entry != nullptr ? FindAmmoClass(WorldState, ToLowerCopy(Entry->Name)) : std::nullopt;
     if (!ClassIndex)
     {
         ClassIndex = FindAmmoClass(WorldState, Weapon.AmmoName);
@@ -277,8 +277,9 @@ void UseWeapon(FWorld& WorldState, bool bFire, FMotionState& Motion, const FPlac
     }
     FAmmoEntry* Entry = FindWeaponAmmo(Weapon, Player);
     const float Before = Entry != nullptr ? Entry->Count : 0.0f;
-    const FFireOrigin Origin{Motion.Position, Motion.Inertia,     Motion.Direction,      TruncateToInt32(Placed.Altitude),
-                             Size,            Owner,              Surprise.TripleSpread};
+    const FFireOrigin Origin{
+        Motion.Position, Motion.Inertia,       Motion.Direction, TruncateToInt32(Placed.Altitude), Size,
+        Owner,           Surprise.TripleSpread};
     const EFireResult Result = FireWeapon(WorldState, Weapons.Current, Origin, Entry);
     if (Result == FireImpossible)
     {

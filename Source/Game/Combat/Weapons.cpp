@@ -1,8 +1,8 @@
 #include "Game/Combat/Weapons.h"
 
+#include "Core/Directions.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
-#include "Core/Directions.h"
 #include "Resources/Text/TextHelpers.h"
 
 #include <cmath>
@@ -158,7 +158,7 @@ EFireResult FireWeapon(FWorld& WorldState, FWeaponState& State, const FFireOrigi
     }
     static constexpr int32_t SpreadOffsets[] = {6, -6, 0};
     const std::span<const int32_t> Shots = Origin.TripleSpread != 0 ? std::span<const int32_t>(SpreadOffsets)
-                                                                   : std::span<const int32_t>(SpreadOffsets + 2, 1);
+                                                                    : std::span<const int32_t>(SpreadOffsets + 2, 1);
     bool bUnitTaken = false;
     for (int Side = 0; Side < (bTwoGuns ? 2 : 1); ++Side)
     {
@@ -182,7 +182,8 @@ EFireResult FireWeapon(FWorld& WorldState, FWeaponState& State, const FFireOrigi
             }
             if (Class.bMine)
             {
-                WorldState.MineDrops.push_back(FMineDrop{*ClassIndex, Muzzle.X, Muzzle.Y, Origin.Direction, Origin.Owner});
+                WorldState.MineDrops.push_back(
+                    FMineDrop{*ClassIndex, Muzzle.X, Muzzle.Y, Origin.Direction, Origin.Owner});
             }
             else
             {

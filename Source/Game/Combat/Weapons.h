@@ -4,8 +4,8 @@
 // projectiles or dropped mines, and the player's weapon handling around it
 // (slots, information lines, triple and circular fire, automatic switch).
 
-#include "Game/State/WorldRecords.h"
 #include "Core/Vector2.h"
+#include "Game/State/WorldRecords.h"
 
 #include <cstdint>
 #include <string>

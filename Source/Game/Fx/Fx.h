@@ -3,9 +3,9 @@
 // FX classes, spawning and stepping of attached FX and things, and the
 // CREATE mechanism shared by FX, things and projectiles.
 
+#include "Core/Vector2.h"
 #include "Game/State/FxRecords.h"
 #include "Game/State/WorldRecords.h"
-#include "Core/Vector2.h"
 
 #include <cstdint>
 #include <expected>
@@ -35,8 +35,8 @@ struct FPassContext
     std::vector<FThing>& NewThings;
 };
 
-std::expected<void, std::string> LoadFxClass(FWorld& WorldState, const FLevel& Level,
-                                             const FResourceArchive& Archive, std::string_view Name);
+std::expected<void, std::string> LoadFxClass(FWorld& WorldState, const FLevel& Level, const FResourceArchive& Archive,
+                                             std::string_view Name);
 // Index of the first loaded FX class of exactly that name.
 std::optional<uint64_t> FindFxClass(const FWorld& WorldState, std::string_view Name);
 

@@ -93,7 +93,8 @@ void Orbit(FAttachedFx& Attached, const FFxClass& Class, const FFxOwner& Owner, 
     {
         Centre = Owner.Player->Motion->Position;
         const uint64_t Placed = Owner.Player->PlacedIndex;
-        OwnerAltitude = Placed < Context.Level.PlacedObjects.size() ? Context.Level.PlacedObjects[Placed].Altitude : 0.0f;
+        OwnerAltitude =
+            Placed < Context.Level.PlacedObjects.size() ? Context.Level.PlacedObjects[Placed].Altitude : 0.0f;
     }
     const double Time = Context.World.Time;
     const double Theta = static_cast<double>(Class.AngularSpeed) * Time + Attached.Angle;
@@ -105,7 +106,8 @@ void Orbit(FAttachedFx& Attached, const FFxClass& Class, const FFxOwner& Owner, 
         Attached.Fx.Altitude = static_cast<float>(
             TruncateToInt64(Wave * Class.VerticalAmplitude + static_cast<double>(TruncateToInt64(OwnerAltitude))));
     }
-    const float X = static_cast<float>(static_cast<double>(static_cast<float>((S - C) * 0.8944271802902222)) + Centre.X);
+    const float X =
+        static_cast<float>(static_cast<double>(static_cast<float>((S - C) * 0.8944271802902222)) + Centre.X);
     const float Y = static_cast<float>((S + C) * 0.4472135901451111 + Centre.Y);
     if (X >= 0.0f && X < static_cast<float>(Context.Level.Width) && Y >= 0.0f &&
         Y < static_cast<float>(Context.Level.Height))

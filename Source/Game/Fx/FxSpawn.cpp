@@ -1,12 +1,12 @@
 #include "Game/Fx/Fx.h"
 
-#include "Game/State/ClassKeys.h"
 #include "Game/Level/Level.h"
+#include "Game/State/ClassKeys.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
+#include "Resources/Archive/ResourceArchive.h"
 #include "Resources/BlockText/BlockText.h"
 #include "Resources/Gaf/GafSprites.h"
-#include "Resources/Archive/ResourceArchive.h"
 #include "Sound/Mixer/CurrentMixer.h"
 #include "Sound/Mixer/Mixer.h"
 #include "Sound/Positional/SoundSource.h"
@@ -32,9 +32,8 @@ int32_t AddSaturated(int32_t Value, int64_t Delta)
 std::expected<FGafAnimation, std::string> LoadFxAnimation(const FResourceArchive& Archive, std::string_view Name,
                                                           const std::string& GafPath, int32_t GafIndex)
 {
-    const auto Fail = [&] {
-        return std::unexpected(fmt::format("FX class '{}': cannot load animation {} of {}", Name, GafIndex, GafPath));
-    };
+    const auto Fail = [&]
+    { return std::unexpected(fmt::format("FX class '{}': cannot load animation {} of {}", Name, GafIndex, GafPath)); };
     const auto File = Archive.Read(GafPath);
     if (!File)
     {
@@ -105,9 +104,8 @@ void PlayFxFrameSound(FFx& Fx, const FGafAnimation& Animation, const FSoundSourc
     const int32_t Volume = Source.VolumeAt(Sound::GetEffectsVolume());
     if (Volume > 0)
     {
-        Fx.Animation.Sound = Sound::gMixer->PlayTracked(std::move(Sample), false, Source.Priority,
-                                                        Source.ChannelMask, Volume, Source.PanAt(),
-                                                        Source.LowPassAt());
+        Fx.Animation.Sound = Sound::gMixer->PlayTracked(std::move(Sample), false, Source.Priority, Source.ChannelMask,
+                                                        Volume, Source.PanAt(), Source.LowPassAt());
     }
 }
 
@@ -119,8 +117,8 @@ bool EnterNextFxFrame(FFx& Fx, const FFxClass& Class, bool bForceLoop)
     ++State.Frame;
     if (State.Frame > FrameCount)
     {
-        State.Frame = (Class.bLoop || bForceLoop) ? static_cast<uint32_t>(Class.LoopStart == 0 ? 1 : Class.LoopStart)
-                                                   : 0;
+        State.Frame =
+            (Class.bLoop || bForceLoop) ? static_cast<uint32_t>(Class.LoopStart == 0 ? 1 : Class.LoopStart) : 0;
     }
     if (State.Frame == 0 || State.Frame > FrameCount)
     {
@@ -145,8 +143,8 @@ std::optional<uint64_t> FindFxClass(const FWorld& WorldState, std::string_view N
     return std::nullopt;
 }
 
-std::expected<void, std::string> LoadFxClass(FWorld& WorldState, const FLevel& Level,
-                                             const FResourceArchive& Archive, std::string_view Name)
+std::expected<void, std::string> LoadFxClass(FWorld& WorldState, const FLevel& Level, const FResourceArchive& Archive,
+                                             std::string_view Name)
 {
     if (Name.empty() || FindFxClass(WorldState, Name))
     {
@@ -279,7 +277,8 @@ void SpawnBounceFx(FWorld& WorldState, const FImpactFxNames& Names, FVector2 A, 
     }
     const float X = static_cast<float>(static_cast<int32_t>(TruncateToInt64(B.X)));
     const float Y = static_cast<float>(static_cast<int32_t>(TruncateToInt64(static_cast<double>(B.Y) - 8.0)));
-    const auto SameTile = [&](const FFx& Fx) {
+    const auto SameTile = [&](const FFx& Fx)
+    {
         return Fx.ClassIndex == *ClassIndex && !Fx.Animation.bFinished &&
                (TruncateToInt64(Fx.X) >> 6) == (TruncateToInt64(X) >> 6) &&
                (TruncateToInt64(Fx.Y) >> 5) == (TruncateToInt64(Y) >> 5);

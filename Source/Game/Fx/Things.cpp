@@ -1,12 +1,12 @@
 #include "Game/Fx/Fx.h"
 
-#include "Game/State/ClassKeys.h"
+#include "Core/Directions.h"
 #include "Game/Level/Level.h"
 #include "Game/Physics/Motion.h"
+#include "Game/State/ClassKeys.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
 #include "Resources/BlockText/BlockText.h"
-#include "Core/Directions.h"
 
 namespace
 {

@@ -20,5 +20,4 @@ std::expected<void, std::string> AddClassLibrary(std::string_view LibraryName, F
 
 // Every class library of the zone in archive order, then every class resolved.
 std::expected<FClassMap, std::string> LoadClassMap(const FResourceArchive& Archive,
-                                                   const std::vector<std::string>& ArchiveNames,
-                                                   std::string_view Zone);
+                                                   const std::vector<std::string>& ArchiveNames, std::string_view Zone);

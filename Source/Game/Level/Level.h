@@ -5,8 +5,8 @@
 // referred to by their index in PlacedObjects, never by pointer: the list
 // grows during play.
 
-#include "Resources/BlockText/BlockText.h"
 #include "Core/Fnv1aHash.h"
+#include "Resources/BlockText/BlockText.h"
 #include "Resources/Gaf/GafTypes.h"
 
 #include <cstdint>

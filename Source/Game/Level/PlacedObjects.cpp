@@ -23,7 +23,9 @@ bool ReadOptional(const FBlock& Block, std::string_view Key, TValue Default, TPa
     }
     const auto Parsed = Parse(Text);
     if (!Parsed)
+    {
         return false;
+    }
     Value = static_cast<TValue>(*Parsed);
     return true;
 }
@@ -32,7 +34,9 @@ std::optional<int> ParseCount(std::string_view Text)
 {
     const auto Value = ParseInt(Text);
     if (!Value || *Value < 0)
+    {
         return std::nullopt;
+    }
     return Value;
 }
 
@@ -48,7 +52,9 @@ bool ReadRenderingProperties(const FBlock& Block, FPlacedObject& Object)
                         ReadOptional(Block, "Z-shadow", 0, ParseInt, ZShadow);
     const auto Dir = ParseDirection(Block.Get("Dir"));
     if (!bValid || !Dir)
+    {
         return false;
+    }
     Object.Dir = *Dir;
     Object.bInGround = InGround != 0;
     Object.bZShadow = ZShadow != 0;
@@ -64,15 +70,17 @@ std::string SubTypeOf(const FBlock& Block)
 {
     const std::string_view SubType = Block.Get("Sub-type");
     if (!SubType.empty())
+    {
         return ToLowerAscii(SubType);
+    }
     return ToLowerAscii(ParentFolderName(Block.Get("GAF-name")));
 }
 } // namespace
 
 bool IsActorSubType(std::string_view SubType)
 {
-    static constexpr std::array<std::string_view, 9> Actors{"ammo",   "cop",    "talox",  "walker", "burner",
-                                                             "jeep",   "roller", "turret", "tank"};
+    static constexpr std::array<std::string_view, 9> Actors{"ammo", "cop",    "talox",  "walker", "burner",
+                                                            "jeep", "roller", "turret", "tank"};
     return std::ranges::find(Actors, SubType) != Actors.end();
 }
 
@@ -80,12 +88,16 @@ std::expected<std::string, std::string> FindObjectGaf(const std::vector<std::str
                                                       std::string_view Zone, std::string_view GafName)
 {
     if (GafName.empty())
+    {
         return std::string();
+    }
     for (const std::string_view Folder : {Zone, std::string_view("common")})
     {
         std::string Candidate = ToLowerAscii(fmt::format("{}\\data\\{}", Folder, GafName));
         if (std::ranges::find(ArchiveNames, Candidate) != ArchiveNames.end())
+        {
             return Candidate;
+        }
     }
     return std::unexpected(fmt::format("missing object GAF '{}' in {} or common", GafName, Zone));
 }
@@ -96,13 +108,19 @@ std::expected<FPlacedObject, std::string> BuildPlacedObject(const std::vector<st
 {
     FPlacedObject Object;
     if (!ReadRenderingProperties(ClassBlock, Object))
+    {
         return std::unexpected(fmt::format("invalid rendering properties for '{}'", ClassName));
+    }
     auto GafPath = FindObjectGaf(ArchiveNames, Zone, ClassBlock.Get("GAF-name"));
     if (!GafPath)
+    {
         return std::unexpected(fmt::format("class '{}': {}", ClassName, GafPath.error()));
+    }
     auto ShadowGafPath = FindObjectGaf(ArchiveNames, Zone, ClassBlock.Get("Shadow-GAF"));
     if (!ShadowGafPath)
+    {
         return std::unexpected(fmt::format("class '{}': {}", ClassName, ShadowGafPath.error()));
+    }
     Object.GafPath = std::move(*GafPath);
     Object.ShadowGafPath = std::move(*ShadowGafPath);
     Object.Behaviour = ClassBlock.Get("Behaviour");

@@ -1,10 +1,10 @@
 #include "Game/Mechanisms/Bounce.h"
 
-#include "Game/State/ClassKeys.h"
+#include "Core/Truncation.h"
 #include "Game/Level/Level.h"
 #include "Game/Mechanisms/LiftGate.h"
+#include "Game/State/ClassKeys.h"
 #include "Game/State/ObjectTypes.h"
-#include "Core/Truncation.h"
 #include "Game/State/World.h"
 
 #include <algorithm>
@@ -51,7 +51,8 @@ std::vector<uint64_t> BounceOrder(const FLevel& Level)
 {
     std::vector<uint64_t> Order(Level.PlacedObjects.size());
     std::iota(Order.begin(), Order.end(), uint64_t{0});
-    const auto Key = [&Level](uint64_t Index) {
+    const auto Key = [&Level](uint64_t Index)
+    {
         const FPlacedObject& Placed = Level.PlacedObjects[Index];
         const std::array<uint32_t, 2> Tile = TileOf(Placed.X, Placed.Y);
         return std::make_tuple(Tile[1], Tile[0], Index);

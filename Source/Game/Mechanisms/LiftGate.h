@@ -26,7 +26,6 @@ struct FObject;
 struct FPlayerState;
 struct FPlayerView;
 
-
 // Who was found near a lift or gate.
 struct FOccupant
 {

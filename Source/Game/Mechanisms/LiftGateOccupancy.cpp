@@ -1,13 +1,13 @@
 #include "Game/Mechanisms/LiftGate.h"
 
+#include "Core/Directions.h"
 #include "Flow/Services/PlayerView.h"
-#include "Game/State/Item.h"
 #include "Game/Level/Level.h"
 #include "Game/Physics/MotionTypes.h"
+#include "Game/State/Item.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/WorldSupport.h"
-#include "Core/Directions.h"
 
 #include <algorithm>
 #include <array>
@@ -24,8 +24,7 @@ struct FStander
     FVector2 Position;
 };
 
-FStander FindStander(const FLevel& Level, const FObjectMap& Map, std::span<const FPlayerView> Players,
-                     uint64_t Index)
+FStander FindStander(const FLevel& Level, const FObjectMap& Map, std::span<const FPlayerView> Players, uint64_t Index)
 {
     FStander Stander;
     Stander.Player = FindPlayerByPlacedIndex(Players, Index);

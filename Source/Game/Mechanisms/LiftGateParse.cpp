@@ -1,9 +1,9 @@
 #include "Game/Mechanisms/LiftGate.h"
 
-#include "Game/State/ClassKeys.h"
-#include "Game/Level/Level.h"
-#include "Game/State/ObjectTypes.h"
 #include "Core/Truncation.h"
+#include "Game/Level/Level.h"
+#include "Game/State/ClassKeys.h"
+#include "Game/State/ObjectTypes.h"
 #include "Game/State/WorldBuildGaf.h"
 #include "Resources/Text/TextHelpers.h"
 
@@ -67,7 +67,7 @@ FAnimationState RestOnLastFrame(const FGafAnimation& Animation, const FSoundSour
 }
 
 const std::vector<FGafAnimation>& CachedAnimations(std::map<std::string, std::vector<FGafAnimation>>& Cache,
-                                                  const FResourceArchive& Archive, const std::string& Path)
+                                                   const FResourceArchive& Archive, const std::string& Path)
 {
     auto Found = Cache.find(Path);
     if (Found == Cache.end())

@@ -1,9 +1,9 @@
 #include "Game/Mechanisms/LiftGate.h"
 
 #include "Flow/Services/PlayerView.h"
+#include "Game/Level/Level.h"
 #include "Game/State/Item.h"
 #include "Game/State/ItemMessage.h"
-#include "Game/Level/Level.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Resources/Text/TextFormat.h"
@@ -81,8 +81,8 @@ bool TakeUsableLift(FLiftGate& Lift, FObject& Object, const FLevel& Level, const
         Object.bInactive = 1;
         return true;
     }
-    const FOccupant Occupant = FindOccupantNearTile(Level, Map, Players, TileOf(Object.Motion.Position.X,
-                                                                                Object.Motion.Position.Y), Lift.Id);
+    const FOccupant Occupant =
+        FindOccupantNearTile(Level, Map, Players, TileOf(Object.Motion.Position.X, Object.Motion.Position.Y), Lift.Id);
     if (Occupant.Kind == 0)
     {
         return false;
@@ -113,13 +113,14 @@ void FLiftGate::UseKey(const FOccupant& Occupant, FMessageList& Messages)
     if ((Flags & FLiftGate::DestroyKey) && Occupant.Player != nullptr && Occupant.Player->State != nullptr)
     {
         std::vector<FInventoryEntry>& Inventory = SharedOf(*Occupant.Player).Inventory;
-        const size_t Removed = std::erase_if(Inventory, [this](const FInventoryEntry& Entry) { return Entry.Id == Id; });
+        const size_t Removed =
+            std::erase_if(Inventory, [this](const FInventoryEntry& Entry) { return Entry.Id == Id; });
         if (Removed > 0)
         {
             const char* Format = (Flags & FLiftGate::NeedsCode) ? "Using Code #%d !" : "Using Key #%d !";
-            Messages.Add(MakeNoteMessage(FormatText(Format, {Id}), CentredX(Messages, -100), 140.0f, 2000, false,
-                                         WhiteText),
-                         MessageAddReplace);
+            Messages.Add(
+                MakeNoteMessage(FormatText(Format, {Id}), CentredX(Messages, -100), 140.0f, 2000, false, WhiteText),
+                MessageAddReplace);
         }
     }
     if (!(Flags & FLiftGate::KeyAlwaysNeeded))

@@ -1,11 +1,11 @@
 #include "Game/Mechanisms/LiftGate.h"
 
+#include "Core/Truncation.h"
+#include "Game/Physics/MotionTypes.h"
 #include "Game/State/Item.h"
 #include "Game/State/ItemMessage.h"
-#include "Game/Physics/MotionTypes.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
-#include "Core/Truncation.h"
 #include "Game/State/WorldSupport.h"
 #include "Resources/Text/LocalisedText.h"
 #include "Resources/Text/TextFormat.h"
@@ -83,9 +83,9 @@ void TouchLiftGate(std::span<const FLiftGate> LiftsAndGates, const FObject& Touc
     }
     const int64_t X = TruncateToInt64(Touched.Motion.Position.X) + Note->OffsetX;
     const int64_t Y = TruncateToInt64(Touched.Motion.Position.Y) - 32;
-    Messages.Add(MakeNoteMessage(std::move(Note->Text), static_cast<float>(X), static_cast<float>(Y), 2000, true,
-                                 0xFFFFFF),
-                 MessageAddReplace);
+    Messages.Add(
+        MakeNoteMessage(std::move(Note->Text), static_cast<float>(X), static_cast<float>(Y), 2000, true, 0xFFFFFF),
+        MessageAddReplace);
     if (Note->Voice)
     {
         PlayWorldVoice(*Note->Voice, 0, 1000, 5000, gVoiceCapture);

@@ -1,13 +1,13 @@
 #include "Game/Mechanisms/SavingPlot.h"
 
-#include "Game/State/ClassKeys.h"
-#include "Game/State/ItemMessage.h"
+#include "Core/Directions.h"
+#include "Core/Truncation.h"
 #include "Game/Level/Level.h"
 #include "Game/Physics/MotionTypes.h"
+#include "Game/State/ClassKeys.h"
+#include "Game/State/ItemMessage.h"
 #include "Game/State/PlayerState.h"
-#include "Core/Truncation.h"
 #include "Game/State/WorldSupport.h"
-#include "Core/Directions.h"
 #include "Resources/Text/LocalisedText.h"
 #include "Resources/Text/TextFormat.h"
 #include "Resources/Values/ValueParsers.h"
@@ -90,8 +90,7 @@ bool StayOnPlot(FSavingState& State, const FPlacedObject& Plot, FPlayerState& Pl
     if (Stayed < SaveAfterMs)
     {
         const int64_t Seconds = (6000 - Stayed) / 1000;
-        ShowSavingMessage(Messages, Plot, FormatText("Saving in %d second%s", {Seconds, Seconds > 1 ? "s" : ""}),
-                          500);
+        ShowSavingMessage(Messages, Plot, FormatText("Saving in %d second%s", {Seconds, Seconds > 1 ? "s" : ""}), 500);
         return false;
     }
     if (State.bDone)
@@ -146,8 +145,7 @@ bool UpdateSavingPlots(FSavingState& State, std::span<const FSavingPlot> Plots, 
             continue;
         }
         State.Plot = Plot.PlotIndex;
-        bSave = StayOnPlot(State, Level.PlacedObjects[*Plot.PlotIndex], Player, Messages, ClockMs, PlayerName) ||
-                bSave;
+        bSave = StayOnPlot(State, Level.PlacedObjects[*Plot.PlotIndex], Player, Messages, ClockMs, PlayerName) || bSave;
     }
     if (bOn || !State.bOnZone)
     {

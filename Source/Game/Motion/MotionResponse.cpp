@@ -1,7 +1,7 @@
+#include "Core/Directions.h"
 #include "Game/Physics/Motion.h"
 #include "Game/Physics/MotionContacts.h"
 #include "Game/State/ObjectTypes.h"
-#include "Core/Directions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,8 +103,8 @@ int FMotionState::BounceOffWall(const FMotionProperties& Props, const FControlCo
     return Result;
 }
 
-void ExchangeMomentum(const FMomentumExchange& Exchange, double MoverVelocity, double OtherVelocity,
-                      float& MoverOut, float& OtherOut)
+void ExchangeMomentum(const FMomentumExchange& Exchange, double MoverVelocity, double OtherVelocity, float& MoverOut,
+                      float& OtherOut)
 {
     const double W1 = Exchange.MoverWeight;
     const double W2 = Exchange.OtherWeight;

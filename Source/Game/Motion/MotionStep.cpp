@@ -1,10 +1,10 @@
-#include "Game/Motion/BodyGrid.h"
+#include "Core/Directions.h"
 #include "Game/Level/Level.h"
+#include "Game/Motion/BodyGrid.h"
 #include "Game/Physics/Motion.h"
 #include "Game/Physics/MotionContacts.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/Terrain/TerrainCollision.h"
-#include "Core/Directions.h"
 #include "Resources/Text/TextHelpers.h"
 
 #include <algorithm>
@@ -145,25 +145,27 @@ FHeldContact FindFirstContact(const FMotionState& State, const FMotionProperties
     }
     // On a tie the contact met first stays: a later one must be strictly
     // nearer to the candidate position.
-    const auto IsNearer = [&](FVector2 Point) {
-        return !Held.Point || CurrentContactIsCloser(Point, *Held.Point, Candidate);
-    };
-    ForEachBodyNear(Bodies, Candidate, Props.Radius, [&](FObject& Other) {
-        if (&Other == Mover || Other.bInactive || !(Other.Props.Radius > 0.0f))
-        {
-            return;
-        }
-        if (Mover != nullptr && Mover->bIgnoreSameClass && IsSameClass(Level, *Mover, Other))
-        {
-            return;
-        }
-        const auto Point = BodyTouchPoint(Candidate, Props.Radius, Other.Motion.WorldPosition, Other.Props.Radius);
-        if (Point && IsNearer(*Point))
-        {
-            Held.Point = Point;
-            Held.Hit = &Other;
-        }
-    });
+    const auto IsNearer = [&](FVector2 Point)
+    { return !Held.Point || CurrentContactIsCloser(Point, *Held.Point, Candidate); };
+    ForEachBodyNear(Bodies, Candidate, Props.Radius,
+                    [&](FObject& Other)
+                    {
+                        if (&Other == Mover || Other.bInactive || !(Other.Props.Radius > 0.0f))
+                        {
+                            return;
+                        }
+                        if (Mover != nullptr && Mover->bIgnoreSameClass && IsSameClass(Level, *Mover, Other))
+                        {
+                            return;
+                        }
+                        const auto Point =
+                            BodyTouchPoint(Candidate, Props.Radius, Other.Motion.WorldPosition, Other.Props.Radius);
+                        if (Point && IsNearer(*Point))
+                        {
+                            Held.Point = Point;
+                            Held.Hit = &Other;
+                        }
+                    });
     if (Player != nullptr)
     {
         Player->bTouched = 0;
@@ -220,8 +222,8 @@ void DrainMine(FObject& Mine, float Strength)
     }
     if (Strength > 0.0f)
     {
-        Mine.Energy = Strength > Mine.Energy ? std::min(0.0f, Mine.Energy)
-                                             : Rounded(static_cast<double>(Mine.Energy) - Strength);
+        Mine.Energy =
+            Strength > Mine.Energy ? std::min(0.0f, Mine.Energy) : Rounded(static_cast<double>(Mine.Energy) - Strength);
     }
 }
 
@@ -448,8 +450,8 @@ FObject* StepMotion(FMotionState& State, const FMotionProperties& Props, const F
                     uint32_t ElapsedMs, const FTerrainCollision& Terrain, const FLevel& Level, FBodyGrid& Bodies,
                     FObject* Mover, FPlayerContact* Player)
 {
-    FObject* Hit = StepMotionAmong(State, Props, Command, ElapsedMs, Terrain, Level, {Bodies.Objects(), &Bodies},
-                                   Mover, Player);
+    FObject* Hit =
+        StepMotionAmong(State, Props, Command, ElapsedMs, Terrain, Level, {Bodies.Objects(), &Bodies}, Mover, Player);
     if (Mover != nullptr)
     {
         Bodies.Update(*Mover);

@@ -1,9 +1,9 @@
 #include "Game/Physics/Motion.h"
 
-#include "Game/Level/Level.h"
-#include "Core/Truncation.h"
-#include "Resources/BlockText/BlockText.h"
 #include "Core/Directions.h"
+#include "Core/Truncation.h"
+#include "Game/Level/Level.h"
+#include "Resources/BlockText/BlockText.h"
 #include "Resources/Values/ValueParsers.h"
 
 #include <cmath>
@@ -126,8 +126,8 @@ FVector2 FMotionState::Propel(const FMotionProperties& Props, const FControlComm
     float Speed = 0.0f;
     if (AboveThreshold(Friction.X, ThresholdX) || AboveThreshold(Friction.Y, ThresholdY))
     {
-        Speed = Rounded(std::sqrt(static_cast<double>(Friction.X) * Friction.X +
-                                  static_cast<double>(Friction.Y) * Friction.Y));
+        Speed = Rounded(
+            std::sqrt(static_cast<double>(Friction.X) * Friction.X + static_cast<double>(Friction.Y) * Friction.Y));
     }
     else
     {

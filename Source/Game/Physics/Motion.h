@@ -63,8 +63,8 @@ struct FMomentumExchange
 
 // Elastic collision of two masses along one axis, scaled by each body's
 // elasticity.
-void ExchangeMomentum(const FMomentumExchange& Exchange, double MoverVelocity, double OtherVelocity,
-                      float& MoverOut, float& OtherOut);
+void ExchangeMomentum(const FMomentumExchange& Exchange, double MoverVelocity, double OtherVelocity, float& MoverOut,
+                      float& OtherOut);
 
 // Thrust eased toward 0 by one step, as when no thrust is commanded.
 float ThrustTowardZero(float Thrust, float Step);

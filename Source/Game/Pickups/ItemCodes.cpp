@@ -1,7 +1,7 @@
 #include "Game/State/Item.h"
 
-#include "Game/State/ItemMessage.h"
 #include "Game/Level/Level.h"
+#include "Game/State/ItemMessage.h"
 #include "Game/State/PlayerState.h"
 #include "Resources/Text/TextFormat.h"
 
@@ -83,16 +83,18 @@ std::vector<FInventoryEntry>::iterator RemoveRegeneratedCodes(std::vector<FInven
                                                               std::vector<FInventoryEntry>::iterator Last,
                                                               const FCodeRemoval& Removal)
 {
-    return std::remove_if(First, Last, [&Removal](const FInventoryEntry& Entry) {
-        if (IsOn(Removal.RegenerateIds, Entry.Id))
-        {
-            // The part lies in the level again and can be taken anew.
-            if (Entry.PlacedIndex < Removal.Level.PlacedObjects.size())
-            {
-                Removal.Level.PlacedObjects[Entry.PlacedIndex].bRemoved = false;
-            }
-            return true;
-        }
-        return IsOn(Removal.DropIds, Entry.Id);
-    });
+    return std::remove_if(First, Last,
+                          [&Removal](const FInventoryEntry& Entry)
+                          {
+                              if (IsOn(Removal.RegenerateIds, Entry.Id))
+                              {
+                                  // The part lies in the level again and can be taken anew.
+                                  if (Entry.PlacedIndex < Removal.Level.PlacedObjects.size())
+                                  {
+                                      Removal.Level.PlacedObjects[Entry.PlacedIndex].bRemoved = false;
+                                  }
+                                  return true;
+                              }
+                              return IsOn(Removal.DropIds, Entry.Id);
+                          });
 }

@@ -1,10 +1,10 @@
 #include "Game/State/Item.h"
 
-#include "Game/State/ClassKeys.h"
+#include "Core/Directions.h"
+#include "Core/Truncation.h"
 #include "Game/Level/Level.h"
 #include "Game/Pickups/Surprise.h"
-#include "Core/Truncation.h"
-#include "Core/Directions.h"
+#include "Game/State/ClassKeys.h"
 #include "Resources/Text/TextHelpers.h"
 #include "Resources/Values/ValueParsers.h"
 

@@ -1,12 +1,12 @@
 #include "Game/State/Item.h"
 
+#include "Core/Truncation.h"
 #include "Flow/Services/FlowGlobals.h"
-#include "Game/State/ItemMessage.h"
 #include "Game/Level/Level.h"
 #include "Game/Physics/MotionTypes.h"
-#include "Game/State/PlayerState.h"
 #include "Game/Pickups/Surprise.h"
-#include "Core/Truncation.h"
+#include "Game/State/ItemMessage.h"
+#include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
 #include "Resources/Text/TextFormat.h"
@@ -90,8 +90,8 @@ void GiveShield(const FItem& Item, const FPlacedObject& Placed, FPlayerState& Pl
     }
     Tally.ShieldOffset = Tally.bEnergyOrMoneyShown ? -20 : 0;
     Player.Shield = std::min(Player.Shield + Item.AddShield, Player.ShieldMax);
-    ShowPickupMessage(Messages, Placed, Tally.ShieldOffset,
-                      FormatText("Shield +%d", {TruncateToInt32(Item.AddShield)}), 0xFF4020);
+    ShowPickupMessage(Messages, Placed, Tally.ShieldOffset, FormatText("Shield +%d", {TruncateToInt32(Item.AddShield)}),
+                      0xFF4020);
     Tally.bShieldShown = true;
     Tally.bGave = true;
 }

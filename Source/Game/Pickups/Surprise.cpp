@@ -1,7 +1,7 @@
 #include "Game/Pickups/Surprise.h"
 
-#include "Game/State/ItemMessage.h"
 #include "Game/Level/Level.h"
+#include "Game/State/ItemMessage.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
@@ -53,7 +53,7 @@ constexpr std::array<FSurpriseInfo, 21> SurpriseTable = {{
 }};
 
 // Upper bounds of the random draw out of 136; pinball has no share.
-constexpr std::array<int32_t, 21> RandomBounds = {0,  0,  10, 20, 25,  35,  40,  50,  50,  60, 61,
+constexpr std::array<int32_t, 21> RandomBounds = {0,  0,  10, 20, 25, 35,  40,  50,  50,  60, 61,
                                                   66, 71, 81, 91, 96, 101, 106, 116, 126, 136};
 
 const FSurpriseInfo* FindInfo(uint32_t Type)
@@ -103,14 +103,16 @@ uint32_t ShowIcon(const FWorld& World, FMessageList& Messages, const FSurpriseIn
 // force, but leaves that effect itself on.
 void DropEntriesOfCurrentType(FSurpriseState& Surprise, FMessageList& Messages)
 {
-    std::erase_if(Surprise.Active, [&](const FActiveSurprise& Entry) {
-        if (Entry.Type != Surprise.CurrentType)
-        {
-            return false;
-        }
-        Messages.RemoveById(Entry.MessageId);
-        return true;
-    });
+    std::erase_if(Surprise.Active,
+                  [&](const FActiveSurprise& Entry)
+                  {
+                      if (Entry.Type != Surprise.CurrentType)
+                      {
+                          return false;
+                      }
+                      Messages.RemoveById(Entry.MessageId);
+                      return true;
+                  });
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Game/Pickups/Surprise.h"
 
+#include "Core/Directions.h"
 #include "Flow/Services/FlowGlobals.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
@@ -9,7 +10,6 @@
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
-#include "Core/Directions.h"
 #include "Sound/System/SoundSystemGlobals.h"
 
 #include <algorithm>
@@ -103,9 +103,8 @@ void GlideDroneBack(FMotionState& Motion, FSurpriseState& Surprise, int32_t Elap
     }
     Motion.Inertia = FVector2{0.0f, 0.0f};
     const double Share = 1.0 - Surprise.InvisibleTime * 0.001;
-    const auto Along = [Share](float From, float To) {
-        return static_cast<float>(From + (static_cast<double>(To) - From) * Share);
-    };
+    const auto Along = [Share](float From, float To)
+    { return static_cast<float>(From + (static_cast<double>(To) - From) * Share); };
     PutBackAt(Motion, FVector2{Along(Surprise.ReturnStart.X, Surprise.SavedPosition.X),
                                Along(Surprise.ReturnStart.Y, Surprise.SavedPosition.Y)});
 }
@@ -114,13 +113,16 @@ void StartEffect(FWorld& World, const FLevel& Level, std::span<FObject> Objects,
                  uint64_t PlacedIndex, FMotionProperties& Props, FPlayerState& State, uint32_t Type)
 {
     FSurpriseState& Surprise = State.Surprise;
-    const auto Attach = [&](std::vector<std::string> Names) {
+    const auto Attach = [&](std::vector<std::string> Names)
+    {
         World.SpawnAttachedFx(PlacedIndex, Motion.Position.X, Motion.Position.Y, PlacedAltitude(Level, PlacedIndex),
                               Names);
     };
     switch (Type)
     {
-    case SurpriseReverseCommands: Surprise.bReversedCommands = 1; break;
+    case SurpriseReverseCommands:
+        Surprise.bReversedCommands = 1;
+        break;
     case SurpriseTrap:
         World.SpawnFx("explosion", Motion.Position.X, Motion.Position.Y, 0.0f, 0.0f, 0.0f);
         State.Energy = static_cast<float>(State.Energy * 0.75);
@@ -128,7 +130,9 @@ void StartEffect(FWorld& World, const FLevel& Level, std::span<FObject> Objects,
         Shake(World, State, 16);
         AddTint(Surprise, 100);
         break;
-    case SurpriseWeaponJam: Surprise.JammedWeapon = State.Weapons.Current.ClassIndex; break;
+    case SurpriseWeaponJam:
+        Surprise.JammedWeapon = State.Weapons.Current.ClassIndex;
+        break;
     case SurpriseExtasy:
         PlayWorldVoice((gWorldTimeMs & 2) ? 40 : 35, 3000, 2000, 0, gVoiceCapture);
         Surprise.SavedSpeedMax = Props.SpeedMax;
@@ -148,7 +152,9 @@ void StartEffect(FWorld& World, const FLevel& Level, std::span<FObject> Objects,
         Props.FrictionFactor = {0.999f, 0.999f};
         Props.Grip = 1.0f;
         break;
-    case SurpriseBlockedMotor: Surprise.bBlockedMotor = 1; break;
+    case SurpriseBlockedMotor:
+        Surprise.bBlockedMotor = 1;
+        break;
     case SurpriseDestroyAround:
         DestroyAround(Level, Objects, Motion);
         Shake(World, State, 32);
@@ -158,19 +164,25 @@ void StartEffect(FWorld& World, const FLevel& Level, std::span<FObject> Objects,
         Motion.bTouchAndDestroy = 1;
         Attach({"touch-and-destroy-fx-1", "touch-and-destroy-fx-2", "touch-and-destroy-fx-3"});
         break;
-    case SurpriseAutoShieldUp: State.ShieldUpStep = static_cast<float>(State.ShieldUpStep + 10.0); break;
+    case SurpriseAutoShieldUp:
+        State.ShieldUpStep = static_cast<float>(State.ShieldUpStep + 10.0);
+        break;
     case SurpriseInvisible:
         Motion.bInvisible = 1;
         Surprise.SavedPosition = Motion.Position;
         Surprise.InvisibleTime = 16000;
         Surprise.bReturning = 0;
         break;
-    case SurpriseCircularFire: Surprise.bCircularFire = 1; break;
+    case SurpriseCircularFire:
+        Surprise.bCircularFire = 1;
+        break;
     case SurpriseTimeWarp:
         Surprise.TimeWarp = 3;
         Surprise.TimeWarpCount = 0;
         break;
-    case SurpriseReloadWeapons: FillAllAmmo(Surprise, State.Ammo); break;
+    case SurpriseReloadWeapons:
+        FillAllAmmo(Surprise, State.Ammo);
+        break;
     case SurpriseInvulnerability:
         if (!Surprise.bInvulnerable)
         {
@@ -179,8 +191,11 @@ void StartEffect(FWorld& World, const FLevel& Level, std::span<FObject> Objects,
                     "invulnerability-fx-5"});
         }
         break;
-    case SurpriseTripleFire: Surprise.bTripleFire = 1; break;
-    default: break;
+    case SurpriseTripleFire:
+        Surprise.bTripleFire = 1;
+        break;
+    default:
+        break;
     }
 }
 } // namespace
@@ -205,26 +220,53 @@ void EndEffect(uint32_t Type, FMotionState& Motion, FMotionProperties& Props, FP
     }
     switch (Type)
     {
-    case SurpriseReverseCommands: Surprise.bReversedCommands = 0; break;
-    case SurpriseWeaponJam: Surprise.JammedWeapon.reset(); break;
+    case SurpriseReverseCommands:
+        Surprise.bReversedCommands = 0;
+        break;
+    case SurpriseWeaponJam:
+        Surprise.JammedWeapon.reset();
+        break;
     case SurpriseExtasy:
-    case SurpriseLowSpeed: Props.SpeedMax = Surprise.SavedSpeedMax; break;
-    case SurprisePinball: Props.Elasticity = Surprise.SavedElasticity; break;
+    case SurpriseLowSpeed:
+        Props.SpeedMax = Surprise.SavedSpeedMax;
+        break;
+    case SurprisePinball:
+        Props.Elasticity = Surprise.SavedElasticity;
+        break;
     // The grip stays where the malus put it.
-    case SurpriseBanana: Props.FrictionFactor = Surprise.SavedFrictionFactor; break;
-    case SurpriseBlockedMotor: Surprise.bBlockedMotor = 0; break;
-    case SurpriseTouchAndDestroy: Motion.bTouchAndDestroy = 0; break;
-    case SurpriseAutoShieldUp: State.ShieldUpStep = std::max(0.0f, State.ShieldUpStep - 10.0f); break;
+    case SurpriseBanana:
+        Props.FrictionFactor = Surprise.SavedFrictionFactor;
+        break;
+    case SurpriseBlockedMotor:
+        Surprise.bBlockedMotor = 0;
+        break;
+    case SurpriseTouchAndDestroy:
+        Motion.bTouchAndDestroy = 0;
+        break;
+    case SurpriseAutoShieldUp:
+        State.ShieldUpStep = std::max(0.0f, State.ShieldUpStep - 10.0f);
+        break;
     case SurpriseInvisible:
         PutBackAt(Motion, Surprise.SavedPosition);
         Motion.bInvisible = 0;
         break;
-    case SurpriseCircularFire: Surprise.bCircularFire = 0; break;
-    case SurpriseTimeWarp: Surprise.TimeWarp = 0; break;
-    case SurpriseReloadWeapons: RestoreAmmo(Surprise, State.Ammo); break;
-    case SurpriseInvulnerability: Surprise.bInvulnerable = 0; break;
-    case SurpriseTripleFire: Surprise.bTripleFire = 0; break;
-    default: break;
+    case SurpriseCircularFire:
+        Surprise.bCircularFire = 0;
+        break;
+    case SurpriseTimeWarp:
+        Surprise.TimeWarp = 0;
+        break;
+    case SurpriseReloadWeapons:
+        RestoreAmmo(Surprise, State.Ammo);
+        break;
+    case SurpriseInvulnerability:
+        Surprise.bInvulnerable = 0;
+        break;
+    case SurpriseTripleFire:
+        Surprise.bTripleFire = 0;
+        break;
+    default:
+        break;
     }
     Surprise.CurrentType = SurpriseNone;
 }

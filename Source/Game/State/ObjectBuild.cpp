@@ -1,10 +1,10 @@
 #include "Game/State/ObjectBuild.h"
 
-#include "Game/State/ClassKeys.h"
+#include "Core/Directions.h"
 #include "Game/Level/Level.h"
 #include "Game/Physics/Motion.h"
+#include "Game/State/ClassKeys.h"
 #include "Resources/BlockText/BlockText.h"
-#include "Core/Directions.h"
 #include "Resources/Text/TextHelpers.h"
 #include "Resources/Values/ValueParsers.h"
 
@@ -13,10 +13,10 @@
 
 namespace
 {
-constexpr std::array<std::string_view, 9> StaticKinds = {"item",   "thing",  "turret", "staticgen", "burner",
-                                                         "roller", "lift",   "gate",   "ammo"};
-constexpr std::array<std::string_view, 8> MobileKinds = {"cop",    "jeep",   "tank",   "walker",
-                                                         "spider", "heli",   "burner", "roller"};
+constexpr std::array<std::string_view, 9> StaticKinds = {"item",   "thing", "turret", "staticgen", "burner",
+                                                         "roller", "lift",  "gate",   "ammo"};
+constexpr std::array<std::string_view, 8> MobileKinds = {"cop",    "jeep", "tank",   "walker",
+                                                         "spider", "heli", "burner", "roller"};
 
 template <size_t N>
 bool IsOneOf(std::string_view Kind, const std::array<std::string_view, N>& Kinds)

@@ -5,11 +5,11 @@
 // enemies (seeker, patrol and random-move sub-states), generators and mines.
 // Objects refer to their placed object by index, never by pointer.
 
-#include "Game/State/Absorption.h"
-#include "Game/Physics/MotionTypes.h"
-#include "Game/Terrain/RouteSearch.h"
-#include "Game/State/WorldRecords.h"
 #include "Core/Vector2.h"
+#include "Game/Physics/MotionTypes.h"
+#include "Game/State/Absorption.h"
+#include "Game/State/WorldRecords.h"
+#include "Game/Terrain/RouteSearch.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Game/State/PlayerState.h"
 
-#include "Game/State/ClassKeys.h"
 #include "Game/Level/Level.h"
+#include "Game/State/ClassKeys.h"
 #include "Resources/BlockText/BlockText.h"
 #include "Resources/Values/ValueParsers.h"
 
@@ -16,8 +16,8 @@ std::vector<FAmmoEntry> ParseAmmoStock(const FBlock& Class)
     {
         if (Child.Keyword == "ADD" && Child.Name == "Ammo")
         {
-            Stock.push_back({std::string(Child.Get("Name")), ReadBlockFloat(&Child, "Count"),
-                             ReadBlockFloat(&Child, "Max")});
+            Stock.push_back(
+                {std::string(Child.Get("Name")), ReadBlockFloat(&Child, "Count"), ReadBlockFloat(&Child, "Max")});
         }
     }
     return Stock;

@@ -6,9 +6,9 @@
 // the difficulty base values and the weapon set. Copied and moved whole; it
 // travels from level to level.
 
+#include "Core/Vector2.h"
 #include "Game/State/Absorption.h"
 #include "Game/State/WorldRecords.h"
-#include "Core/Vector2.h"
 
 #include <array>
 #include <cstdint>

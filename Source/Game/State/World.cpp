@@ -1,7 +1,7 @@
 #include "Game/State/World.h"
 
-#include "Game/State/ClassKeys.h"
 #include "Game/Level/Level.h"
+#include "Game/State/ClassKeys.h"
 #include "Game/State/ObjectBuild.h"
 #include "Resources/BlockText/BlockText.h"
 #include "Resources/Values/ValueParsers.h"
@@ -190,7 +190,8 @@ std::expected<void, std::string> LoadAmmoClass(FWorld& WorldState, const FLevel&
     return {};
 }
 
-std::expected<uint64_t, std::string> LoadWeaponClass(FWorld& WorldState, const FLevel& Level, std::string_view ClassName)
+std::expected<uint64_t, std::string> LoadWeaponClass(FWorld& WorldState, const FLevel& Level,
+                                                     std::string_view ClassName)
 {
     std::string Lower = ToLowerCopy(ClassName);
     for (uint64_t Index = 0; Index < WorldState.WeaponClasses.size(); ++Index)

@@ -6,11 +6,11 @@
 // generators and the world clock. Classes are loaded once, on first use, and
 // are addressed by index from then on: the lists only grow.
 
-#include "Game/State/FxRecords.h"
+#include "Core/Random.h"
 #include "Game/Physics/MotionTypes.h"
+#include "Game/State/FxRecords.h"
 #include "Game/State/WorldRecords.h"
 #include "Resources/Gaf/GafTypes.h"
-#include "Core/Random.h"
 
 #include <cstdint>
 #include <expected>
@@ -162,7 +162,8 @@ struct FWorld
 
 // The index of the weapon class in WorldState.WeaponClasses, loading it and
 // its ammunition when first asked for.
-std::expected<uint64_t, std::string> LoadWeaponClass(FWorld& WorldState, const FLevel& Level, std::string_view ClassName);
+std::expected<uint64_t, std::string> LoadWeaponClass(FWorld& WorldState, const FLevel& Level,
+                                                     std::string_view ClassName);
 // Name must be lower case.
 std::expected<void, std::string> LoadAmmoClass(FWorld& WorldState, const FLevel& Level, const std::string& Name);
 bool IsAmmoForWeapon(const FWeaponClass& WeaponClass, const FAmmoEntry& Entry);

@@ -1,7 +1,7 @@
 #include "Game/State/WorldBuildGaf.h"
 
-#include "Resources/Gaf/GafSprites.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Resources/Gaf/GafSprites.h"
 
 #include <optional>
 

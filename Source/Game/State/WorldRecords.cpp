@@ -42,7 +42,7 @@ FImpactFxNames ParseImpactFx(const FBlock& AmmoClass)
     }
     Names.fill(ToLowerAscii(AmmoClass.Get("Bounce-fx")));
     static constexpr std::string_view QuarterKeys[4] = {"Bounce-fx-up-left", "Bounce-fx-up-right",
-                                                         "Bounce-fx-down-left", "Bounce-fx-down-right"};
+                                                        "Bounce-fx-down-left", "Bounce-fx-down-right"};
     for (size_t Quarter = 0; Quarter < 4; ++Quarter)
     {
         const std::string_view Value = AmmoClass.Get(QuarterKeys[Quarter]);

@@ -4,10 +4,10 @@
 // object by placed index, stepping a list with removal in order, and the
 // world's spoken voices, captured for a remote player or queued to play.
 
+#include "Core/Truncation.h"
 #include "Flow/Services/PlayerView.h"
 #include "Game/Level/Level.h"
 #include "Game/State/ObjectTypes.h"
-#include "Core/Truncation.h"
 
 #include <cstdint>
 #include <functional>

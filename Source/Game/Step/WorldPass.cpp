@@ -1,5 +1,6 @@
 #include "Game/Step/WorldPass.h"
 
+#include "Core/Random.h"
 #include "Flow/Services/FlowGlobals.h"
 #include "Flow/Services/PlayerView.h"
 #include "Game/Combat/AmmoFlight.h"
@@ -11,7 +12,6 @@
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
-#include "Core/Random.h"
 
 #include <algorithm>
 #include <iterator>
@@ -97,8 +97,7 @@ void StepMine(FObject& Object, uint32_t ElapsedMs)
     }
 }
 
-void StepMines(FLevel& Level, std::vector<FObject>& Objects, std::span<const FPlayerView> Players,
-               uint32_t ElapsedMs)
+void StepMines(FLevel& Level, std::vector<FObject>& Objects, std::span<const FPlayerView> Players, uint32_t ElapsedMs)
 {
     for (FObject& Object : Objects)
     {
@@ -117,9 +116,8 @@ void StepMines(FLevel& Level, std::vector<FObject>& Objects, std::span<const FPl
 void StartFinalBlast(FWorld& WorldState, const FLevel& Level, std::vector<FObject>& Objects,
                      std::span<const FPlayerView> Players)
 {
-    const bool bTriggered = std::ranges::any_of(Objects, [](const FObject& Object) {
-        return Object.bFinalObject && Object.bHit && Object.Energy <= 0.0f;
-    });
+    const bool bTriggered = std::ranges::any_of(
+        Objects, [](const FObject& Object) { return Object.bFinalObject && Object.bHit && Object.Energy <= 0.0f; });
     if (!bTriggered)
     {
         return;
@@ -199,8 +197,7 @@ void PlaceMineDrops(FWorld& WorldState, FLevel& Level, std::vector<FObject>& Obj
 } // namespace
 
 void UpdateAmmoFxAndDeaths(FWorld& WorldState, uint32_t ElapsedMs, const FTerrainCollision& Terrain, FLevel& Level,
-                           std::vector<FObject>& Objects, std::span<const FPlayerView> Players,
-                           FMessageList& Messages)
+                           std::vector<FObject>& Objects, std::span<const FPlayerView> Players, FMessageList& Messages)
 {
     const float Factor = static_cast<float>(14.0 / ElapsedMs);
     std::vector<FThing> NewThings;
@@ -223,8 +220,8 @@ void UpdateAmmoFxAndDeaths(FWorld& WorldState, uint32_t ElapsedMs, const FTerrai
 
     uint32_t LiveEnemies = CountLiveEnemies(Level, Objects);
     std::vector<FDropRequest> Drops;
-    FDeathsContext Deaths{Level, WorldState, Drops, Objects, LiveEnemies,
-                          Players.empty() ? nullptr : &Players.front(), Messages};
+    FDeathsContext Deaths{
+        Level, WorldState, Drops, Objects, LiveEnemies, Players.empty() ? nullptr : &Players.front(), Messages};
     StepAndRemove(Objects, [&](FObject& Object) { return OnObjectDestroyed(Deaths, Object); });
 
     const std::vector<FMineDrop> MineDrops = std::move(WorldState.MineDrops);

@@ -16,8 +16,7 @@ struct FTerrainCollision;
 struct FWorld;
 
 void UpdateAmmoFxAndDeaths(FWorld& WorldState, uint32_t ElapsedMs, const FTerrainCollision& Terrain, FLevel& Level,
-                           std::vector<FObject>& Objects, std::span<const FPlayerView> Players,
-                           FMessageList& Messages);
+                           std::vector<FObject>& Objects, std::span<const FPlayerView> Players, FMessageList& Messages);
 // One 14-ms step with one player.
 void UpdateAmmoFxDeathsFrame(FWorld& WorldState, const FTerrainCollision& Terrain, FLevel& Level,
                              std::vector<FObject>& Objects, const FPlayerView& Player, FMessageList& Messages);

@@ -2,13 +2,13 @@
 
 #include "Flow/Services/FlowGlobals.h"
 #include "Flow/Services/PlayerView.h"
-#include "Game/Mechanisms/Bounce.h"
-#include "Game/Build/Difficulty.h"
 #include "Game/Ai/EnemyAi.h"
+#include "Game/Ai/TurretAi.h"
+#include "Game/Build/Difficulty.h"
 #include "Game/Build/Generator.h"
+#include "Game/Mechanisms/Bounce.h"
 #include "Game/Motion/ObjectMotion.h"
 #include "Game/Pickups/Surprise.h"
-#include "Game/Ai/TurretAi.h"
 #include "Game/Step/WorldPass.h"
 
 void FWorldStep::SubStep(int32_t ElapsedMs)
@@ -55,7 +55,6 @@ void FWorldStep::SubStep(int32_t ElapsedMs)
 
     Pickups += CollectPickups(PlayerMotion, PlayerProps, Player, Items, Level, Messages, &World, PlayerPlacedIndex, 1,
                               nullptr);
-    const FTileRect Everything{0, 0, static_cast<int32_t>(Level.CellColumns()),
-                               static_cast<int32_t>(Level.CellRows())};
+    const FTileRect Everything{0, 0, static_cast<int32_t>(Level.CellColumns()), static_cast<int32_t>(Level.CellRows())};
     UpdateBounce(World, Level, Objects, ElapsedMs, Everything);
 }

@@ -5,15 +5,15 @@
 // is the caller's (steering and a motion step, or a script) before each
 // sub-step; riding a boarded lift is the level step's.
 
-#include "Game/State/Item.h"
+#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
 #include "Game/Mechanisms/LiftGate.h"
 #include "Game/Physics/MotionTypes.h"
+#include "Game/State/Item.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
-#include "Game/Terrain/TerrainCollision.h"
 #include "Game/State/World.h"
-#include "FrontEnd/Messages/Messages.h"
+#include "Game/Terrain/TerrainCollision.h"
 
 #include <cstdint>
 #include <vector>

@@ -16,10 +16,16 @@ void Straighten(const FObstacleQuery& Query, std::vector<FVector2>& Points, floa
     {
         uint64_t Reach = I + 1;
         for (uint64_t J = I + 2; J < Points.size(); ++J)
+        {
             if (SegmentIsClear(Query, Points[I], Points[J], Radius))
+            {
                 Reach = J;
+            }
+        }
         if (Reach > I + 1)
+        {
             Points.erase(Points.begin() + static_cast<int64_t>(I + 1), Points.begin() + static_cast<int64_t>(Reach));
+        }
     }
 }
 
@@ -30,7 +36,9 @@ std::optional<FRoute> PickBest(const std::vector<FRoute>& Candidates, const FObs
     for (const FRoute& Candidate : Candidates)
     {
         if (!Candidate.IsFinished())
+        {
             continue;
+        }
         FRoute Straight{Candidate.Points, 0};
         Straighten(Query, Straight.Points, Radius);
         const float Score = RouteScore(Straight.Points);
@@ -48,7 +56,9 @@ std::optional<FRoute> PickBest(const std::vector<FRoute>& Candidates, const FObs
 float RouteScore(std::span<const FVector2> Points)
 {
     if (Points.size() < 2)
+    {
         return 0.0f;
+    }
     double Sum = 0.0;
     for (uint64_t I = 1; I < Points.size(); ++I)
     {
@@ -62,7 +72,9 @@ float RouteScore(std::span<const FVector2> Points)
 std::optional<FRoute> FRouteSearch::PickBestRoute(std::span<const FObstacleBox> Boxes, float Radius) const
 {
     if (!ValidateObstacles(Boxes, Radius))
+    {
         return std::nullopt;
+    }
     const FObstacleIndex Index(Boxes, 0);
     return PickBest(Candidates, Index.Query(), Radius);
 }
@@ -70,6 +82,8 @@ std::optional<FRoute> FRouteSearch::PickBestRoute(std::span<const FObstacleBox> 
 std::optional<FRoute> FRouteSearch::PickBestRouteCached(const FRouteObstacleCache& Cache, float Radius) const
 {
     if (!Cache.bBoxesValid || !ValidateObstacles({}, Radius))
+    {
         return std::nullopt;
+    }
     return PickBest(Candidates, Cache.Query(0), Radius);
 }

@@ -109,8 +109,12 @@ float EntryCoordinate(const std::array<float, 4>& Coordinates, bool bAlongY, uin
 bool SameBits(const std::array<float, 4>& A, const std::array<float, 4>& B)
 {
     for (int I = 0; I < 4; ++I)
+    {
         if (std::bit_cast<uint32_t>(A[I]) != std::bit_cast<uint32_t>(B[I]))
+        {
             return false;
+        }
+    }
     return true;
 }
 
@@ -143,7 +147,9 @@ void ResortSweepList(std::vector<FSweepEntry>& List, uint64_t Moved)
         const FSweepEntry Entry = List[I];
         uint64_t J = I;
         for (; J > 0 && SweepEntryBefore(Entry, List[J - 1]); --J)
+        {
             List[J] = List[J - 1];
+        }
         List[J] = Entry;
     }
 }
@@ -163,10 +169,16 @@ bool PointsEqual(FVector2 A, FVector2 B)
 bool ValidateObstacles(std::span<const FObstacleBox> Boxes, float Radius)
 {
     if (!std::isfinite(Radius) || !(Radius >= 0.0f))
+    {
         return false;
+    }
     for (const FObstacleBox& Box : Boxes)
+    {
         if (!IsValid(Box))
+        {
             return false;
+        }
+    }
     return true;
 }
 
@@ -174,17 +186,29 @@ uint32_t ClassifyPoint(FVector2 Point, const FObstacleBox& Box, FVector2 Lo, FVe
 {
     uint32_t Sides = 0;
     if (Point.X < Box.MinX)
+    {
         Sides |= RouteSideLeft;
+    }
     else if (Point.X > Box.MaxX)
+    {
         Sides |= RouteSideRight;
+    }
     if (Point.Y < Box.MinY)
+    {
         Sides |= RouteSideBelow;
+    }
     else if (Point.Y > Box.MaxY)
+    {
         Sides |= RouteSideAbove;
+    }
     if (Point.X < Lo.X || Point.X > Hi.X)
+    {
         Sides |= RouteSideOutsideX;
+    }
     if (Point.Y < Lo.Y || Point.Y > Hi.Y)
+    {
         Sides |= RouteSideOutsideY;
+    }
     return Sides;
 }
 
@@ -208,7 +232,9 @@ std::optional<FObstacleHit> FObstacleQuery::FindFirstHitOnAxis(FVector2 Start, F
                                                                int Axis) const
 {
     if (PointsEqual(Start, End))
+    {
         return std::nullopt;
+    }
     const int AxisU = Along(Start, Axis) == Along(End, Axis) ? 1 - Axis : Axis;
     const float StartU = Along(Start, AxisU);
     const float EndU = Along(End, AxisU);
@@ -224,12 +250,18 @@ std::optional<FObstacleHit> FObstacleQuery::FindFirstHitOnAxis(FVector2 Start, F
         const FSweepEntry& Entry = List[bUp ? Range.First + Step : Range.Last - 1 - Step];
         // The point lies at the entry's coordinate: beyond the segment's end it cannot count.
         if (!(MinU <= Entry.Coordinate && Entry.Coordinate <= MaxU))
+        {
             continue;
+        }
         if (Entry.Index >= Boxes.size() || !TakesPart(Entry.Index))
+        {
             continue;
+        }
         const FVector2 Point = Line.PointAt(Entry.Coordinate);
         if (Line.Contains(Point) && Boxes[Entry.Index].Overlaps(Point, Point))
+        {
             return FObstacleHit{Entry.Index, Point};
+        }
     }
     return std::nullopt;
 }
@@ -239,11 +271,14 @@ std::optional<uint64_t> FObstacleQuery::FindFirstHit(FVector2 Start, FVector2 En
     const auto HitX = FindFirstHitOnAxis(Start, End, Radius, 0);
     const auto HitY = FindFirstHitOnAxis(Start, End, Radius, 1);
     if (!HitX)
+    {
         return HitY ? std::optional<uint64_t>(HitY->BoxIndex) : std::nullopt;
+    }
     if (!HitY || HitX->BoxIndex == HitY->BoxIndex)
+    {
         return HitX->BoxIndex;
-    return SquaredDistance(HitX->Point, Start) < SquaredDistance(HitY->Point, Start) ? HitX->BoxIndex
-                                                                                     : HitY->BoxIndex;
+    }
+    return SquaredDistance(HitX->Point, Start) < SquaredDistance(HitY->Point, Start) ? HitX->BoxIndex : HitY->BoxIndex;
 }
 
 std::optional<uint64_t> FObstacleQuery::FindBoxAround(FVector2 Point, float Radius) const
@@ -251,17 +286,24 @@ std::optional<uint64_t> FObstacleQuery::FindBoxAround(FVector2 Point, float Radi
     const FVector2 Lo{Point.X - Radius, Point.Y - Radius};
     const FVector2 Hi{Point.X + Radius, Point.Y + Radius};
     const std::span<const FSweepEntry> List = SweepLists[0];
-    auto Fits = [&](const FSweepEntry& Entry) {
-        return Entry.Index < Boxes.size() && TakesPart(Entry.Index) && Boxes[Entry.Index].Overlaps(Lo, Hi);
-    };
+    auto Fits = [&](const FSweepEntry& Entry)
+    { return Entry.Index < Boxes.size() && TakesPart(Entry.Index) && Boxes[Entry.Index].Overlaps(Lo, Hi); };
     const FSweepRange Before = FindSweepRange(List, Point.X - Radius, Point.X, false);
     for (uint64_t Position = Before.Last; Position-- > Before.First;)
+    {
         if (Fits(List[Position]))
+        {
             return List[Position].Index;
+        }
+    }
     const FSweepRange After = FindSweepRange(List, Point.X, Point.X + Radius, true);
     for (uint64_t Position = After.First; Position < After.Last; ++Position)
+    {
         if (Fits(List[Position]))
+        {
             return List[Position].Index;
+        }
+    }
     return std::nullopt;
 }
 
@@ -303,16 +345,22 @@ void FRouteObstacleCache::Rebuild(std::span<const FObstacleBox> NewBoxes)
         FillSweepLists(Boxes, SweepLists);
         SortedCoordinates.resize(Boxes.size());
         for (uint64_t Index = 0; Index < Boxes.size(); ++Index)
+        {
             SortedCoordinates[Index] = CoordinatesOf(Boxes[Index]);
+        }
         return;
     }
     const uint64_t Moved = RecordMovedBoxes(Boxes, SortedCoordinates);
     if (Moved == 0)
+    {
         return;
+    }
     for (auto& List : SweepLists)
     {
         for (FSweepEntry& Entry : List)
+        {
             Entry.Coordinate = EntryCoordinate(SortedCoordinates[Entry.Index], &List == &SweepLists[1], Entry.IsEnd);
+        }
         ResortSweepList(List, Moved);
     }
 }

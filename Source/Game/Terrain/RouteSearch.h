@@ -4,8 +4,8 @@
 // tests the current segment of every candidate route and branches around the
 // box that blocks it.
 
-#include "Game/Terrain/TerrainSweepList.h"
 #include "Core/Vector2.h"
+#include "Game/Terrain/TerrainSweepList.h"
 
 #include <array>
 #include <cstdint>

@@ -36,7 +36,9 @@ std::optional<FVector2> EdgeContact(const FCircle& Previous, const FCircle& Curr
     if (bNear)
     {
         if (bVertical)
+        {
             return FVector2{A.X, IsBetween(CY, A.Y, B.Y) ? CY : NearerEnd(CY, A.Y, B.Y)};
+        }
         return FVector2{IsBetween(CX, A.X, B.X) ? CX : NearerEnd(CX, A.X, B.X), A.Y};
     }
     const float PX = Previous.X;
@@ -45,7 +47,9 @@ std::optional<FVector2> EdgeContact(const FCircle& Previous, const FCircle& Curr
     if (bVertical)
     {
         if (CX - CR <= A.X && A.X <= CX + CR && IsBetween(CY, A.Y, B.Y))
+        {
             return FVector2{A.X, CY};
+        }
         if ((PX + PR <= A.X && A.X <= CX - CR) || (CX + CR <= A.X && A.X <= PX - PR))
         {
             const float XT = CX - PX < 0.0f ? A.X + CR : A.X - CR;
@@ -54,7 +58,9 @@ std::optional<FVector2> EdgeContact(const FCircle& Previous, const FCircle& Curr
         return std::nullopt;
     }
     if (CY - CR <= A.Y && A.Y <= CY + CR && IsBetween(CX, A.X, B.X))
+    {
         return FVector2{CX, A.Y};
+    }
     if ((PY + PR <= A.Y && A.Y <= CY - CR) || (CY + CR <= A.Y && A.Y <= PY - PR))
     {
         const float YT = CY - PY < 0.0f ? A.Y + CR : A.Y - CR;
@@ -68,7 +74,9 @@ std::optional<FVector2> EdgeContact(const FCircle& Previous, const FCircle& Curr
 std::optional<FVector2> CircleContact(const FCircle& Previous, const FCircle& Current, const FTerrainShape& Shape)
 {
     if ((Shape.PointCount != 2 && Shape.PointCount != 4) || !(Current.Radius > 0.0f) || !(Previous.Radius > 0.0f))
+    {
         return std::nullopt;
+    }
     const uint64_t EdgeCount = Shape.PointCount == 2 ? 1 : 4;
     const FVector2 Centre{Current.X, Current.Y};
     std::optional<FVector2> Held;
@@ -77,7 +85,9 @@ std::optional<FVector2> CircleContact(const FCircle& Previous, const FCircle& Cu
         const auto Candidate =
             EdgeContact(Previous, Current, Shape.Points[I], Shape.Points[(I + 1) % Shape.PointCount]);
         if (Candidate && (!Held || !CurrentContactIsCloser(*Held, *Candidate, Centre)))
+        {
             Held = Candidate;
+        }
     }
     return Held;
 }

@@ -3,8 +3,8 @@
 // The level's terrain as axis-aligned shapes in the world plane, built once per
 // level, and the query that finds where a moving circle first meets them.
 
-#include "Game/Terrain/TerrainSweepList.h"
 #include "Core/Vector2.h"
+#include "Game/Terrain/TerrainSweepList.h"
 
 #include <array>
 #include <cstdint>

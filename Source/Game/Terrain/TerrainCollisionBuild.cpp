@@ -51,10 +51,14 @@ public:
     uint8_t Kind(int64_t Column, int64_t Row, int Layer) const
     {
         if (!Contains(Column, Row))
+        {
             return 0;
+        }
         const uint16_t Number = static_cast<uint16_t>(Level.Cells[CellIndex(Column, Row)].Layers[Layer]);
         if (Number == 0 || Number >= Level.ObjectKinds.size())
+        {
             return 0;
+        }
         return static_cast<uint8_t>(Level.ObjectKinds[Number]);
     }
 
@@ -80,7 +84,9 @@ void MarkCell(const FTerrainGrid& Grid, std::vector<int32_t>& Markers, int64_t C
               bool bSet)
 {
     if (!Grid.Contains(Column, Row))
+    {
         return;
+    }
     int32_t& Marker = Markers[Grid.CellIndex(Column, Row)];
     Marker = bSet ? (Marker | Value) : (Marker & ~Value);
 }
@@ -116,13 +122,17 @@ std::vector<int32_t> MarkCells(const FTerrainGrid& Grid, uint64_t Columns, uint6
     std::vector<int32_t> Markers(Columns * Rows, 0);
     static constexpr int LayerOrder[4] = {TerrainLayerGround, TerrainLayerWall, TerrainLayerRoof, TerrainLayerBridge};
     for (uint64_t C = 0; C < Columns; ++C)
+    {
         for (uint64_t R = 0; R < Rows; ++R)
+        {
             for (const int Layer : LayerOrder)
             {
                 const int64_t Column = static_cast<int64_t>(C);
                 const int64_t Row = static_cast<int64_t>(R);
                 MarkTile(Grid, Markers, Column, Row, Grid.Kind(Column, Row, Layer));
             }
+        }
+    }
     return Markers;
 }
 
@@ -155,18 +165,26 @@ struct FEdgeChoice
 std::optional<FEdgeChoice> ChooseObstacleEdge(const FTerrainGrid& Grid, int64_t C, int64_t R, float F, float G)
 {
     if (Grid.Wall(C, R - 1) == KindObstacle)
+    {
         return FEdgeChoice{TerrainMarkerUpperLeft, RisingSegment(F, G)};
+    }
     if (C >= 1 && Grid.Ground(C, R) == KindWater && Grid.Wall(C, R) == KindLeftWall)
     {
         const float X = (F + S) + S;
         return FEdgeChoice{TerrainMarkerUpperLeft, Segment({X, (G - S) - S}, {X, G})};
     }
     if (R >= 2 && Grid.Wall(C, R - 2) == KindObstacle)
+    {
         return FEdgeChoice{TerrainMarkerLowerLeft, FallingSegment(F, G)};
+    }
     if (C >= 1 && Grid.Wall(C - 1, R - 1) == KindObstacle)
+    {
         return FEdgeChoice{TerrainMarkerUpperRight, FallingSegment(F, G)};
+    }
     if (C >= 1 && R >= 2 && Grid.Wall(C - 1, R - 2) == KindObstacle)
+    {
         return FEdgeChoice{TerrainMarkerLowerRight, RisingSegment(F, G)};
+    }
     return std::nullopt;
 }
 
@@ -176,11 +194,17 @@ std::optional<FEdgeChoice> ChooseEdge(const FTerrainGrid& Grid, int32_t Marker, 
     const float G = (static_cast<float>(R) - static_cast<float>(C)) * S;
     const int32_t Half = Marker & 0xFF;
     if (Half == TerrainMarkerLowerRight || Half == TerrainMarkerUpperLeft)
+    {
         return FEdgeChoice{Half, RisingSegment(F, G)};
+    }
     if (Half == TerrainMarkerLowerLeft || Half == TerrainMarkerUpperRight)
+    {
         return FEdgeChoice{Half, FallingSegment(F, G)};
+    }
     if (Half == 0 && R >= 1)
+    {
         return ChooseObstacleEdge(Grid, C, R, F, G);
+    }
     return std::nullopt;
 }
 
@@ -189,10 +213,14 @@ uint8_t FarSideGround(const FTerrainGrid& Grid, int32_t Value, int64_t C, int64_
 {
     switch (Value)
     {
-    case TerrainMarkerLowerRight: return Grid.Ground(C - 1, R - 2);
-    case TerrainMarkerLowerLeft: return Grid.Ground(C, R - 2);
-    case TerrainMarkerUpperRight: return Grid.Ground(C - 1, R - 1);
-    default: return Grid.Ground(C, R - 1);
+    case TerrainMarkerLowerRight:
+        return Grid.Ground(C - 1, R - 2);
+    case TerrainMarkerLowerLeft:
+        return Grid.Ground(C, R - 2);
+    case TerrainMarkerUpperRight:
+        return Grid.Ground(C - 1, R - 1);
+    default:
+        return Grid.Ground(C, R - 1);
     }
 }
 
@@ -200,6 +228,7 @@ void CollectEdges(const FTerrainGrid& Grid, const std::vector<int32_t>& Markers,
 {
     State.EdgeAt.assign(State.Columns * State.Rows, -1);
     for (uint64_t Row = 0; Row < State.Rows; ++Row)
+    {
         for (uint64_t Column = 0; Column < State.Columns; ++Column)
         {
             const int64_t C = static_cast<int64_t>(Column);
@@ -207,7 +236,9 @@ void CollectEdges(const FTerrainGrid& Grid, const std::vector<int32_t>& Markers,
             const uint64_t Cell = Grid.CellIndex(C, R);
             auto Choice = ChooseEdge(Grid, Markers[Cell], C, R);
             if (!Choice)
+            {
                 continue;
+            }
             FTerrainEdge Edge;
             Edge.Shape = Choice->Shape;
             Edge.Shape.Water = FarSideGround(Grid, Choice->Value, C, R) == KindWater ? 1 : 0;
@@ -217,19 +248,26 @@ void CollectEdges(const FTerrainGrid& Grid, const std::vector<int32_t>& Markers,
             State.EdgeAt[Cell] = static_cast<int64_t>(State.Edges.size());
             State.Edges.push_back(Edge);
         }
+    }
 }
 
 int64_t FindCellShape(const FTerrainBuildState& State, int64_t Column, int64_t Row, int32_t Value)
 {
     if (Column < 0 || Row < 0 || static_cast<uint64_t>(Column) >= State.Columns ||
         static_cast<uint64_t>(Row) >= State.Rows)
+    {
         return -1;
+    }
     const int64_t Found = State.EdgeAt[static_cast<uint64_t>(Column) * State.Rows + static_cast<uint64_t>(Row)];
     if (Found < 0)
+    {
         return -1;
+    }
     const FTerrainEdge& Edge = State.Edges[static_cast<uint64_t>(Found)];
     if (Edge.Merged != 0 || Edge.Shape.Water != 0 || Edge.Marker != Value)
+    {
         return -1;
+    }
     return Found;
 }
 
@@ -239,9 +277,12 @@ int64_t FindPartner(const FTerrainBuildState& State, const FTerrainEdge& Edge)
     const int64_t R = static_cast<int64_t>(Edge.Row);
     switch (Edge.Marker)
     {
-    case TerrainMarkerLowerRight: return FindCellShape(State, C, R - 1, TerrainMarkerUpperRight);
-    case TerrainMarkerLowerLeft: return FindCellShape(State, C + 1, R, TerrainMarkerLowerRight);
-    case TerrainMarkerUpperRight: return FindCellShape(State, C, R + 1, TerrainMarkerLowerRight);
+    case TerrainMarkerLowerRight:
+        return FindCellShape(State, C, R - 1, TerrainMarkerUpperRight);
+    case TerrainMarkerLowerLeft:
+        return FindCellShape(State, C + 1, R, TerrainMarkerLowerRight);
+    case TerrainMarkerUpperRight:
+        return FindCellShape(State, C, R + 1, TerrainMarkerLowerRight);
     default:
     {
         const int64_t Below = FindCellShape(State, C, R + 1, TerrainMarkerLowerLeft);
@@ -260,10 +301,18 @@ void MakeSquare(FTerrainEdge& Edge)
     auto& P = Edge.Shape.Points;
     switch (Edge.Marker)
     {
-    case TerrainMarkerLowerRight: P = {{{X0 - S2, Y0}, {X1, Y0}, {X1, Y1}, {X0 - S2, Y1}}}; break;
-    case TerrainMarkerLowerLeft: P = {{{X0, Y0 - S2}, {X1, Y0 - S2}, {X1, Y1}, {X0, Y0}}}; break;
-    case TerrainMarkerUpperRight: P = {{{X0, Y0}, {X1, Y1}, {X1, Y1 + S2}, {X0, Y1 + S2}}}; break;
-    default: P = {{{X0, Y0}, {X1 + S2, Y0}, {X1 + S2, Y1}, {X1, Y1}}}; break;
+    case TerrainMarkerLowerRight:
+        P = {{{X0 - S2, Y0}, {X1, Y0}, {X1, Y1}, {X0 - S2, Y1}}};
+        break;
+    case TerrainMarkerLowerLeft:
+        P = {{{X0, Y0 - S2}, {X1, Y0 - S2}, {X1, Y1}, {X0, Y0}}};
+        break;
+    case TerrainMarkerUpperRight:
+        P = {{{X0, Y0}, {X1, Y1}, {X1, Y1 + S2}, {X0, Y1 + S2}}};
+        break;
+    default:
+        P = {{{X0, Y0}, {X1 + S2, Y0}, {X1 + S2, Y1}, {X1, Y1}}};
+        break;
     }
     Edge.Shape.PointCount = 4;
 }
@@ -274,10 +323,14 @@ void MergeEdges(FTerrainBuildState& State)
     {
         FTerrainEdge& Edge = State.Edges[I];
         if (Edge.Merged != 0 || Edge.Shape.Water != 0 || Edge.Shape.PointCount != 2)
+        {
             continue;
+        }
         const int64_t Partner = FindPartner(State, Edge);
         if (Partner < 0)
+        {
             continue;
+        }
         MakeSquare(Edge);
         State.Edges[static_cast<uint64_t>(Partner)].Merged = 1;
     }
@@ -289,7 +342,9 @@ void CollectShapes(const FTerrainBuildState& State, FTerrainCollision& Collision
     {
         const FTerrainEdge& Edge = State.Edges[I];
         if (Edge.Merged != 0)
+        {
             continue;
+        }
         const uint64_t Index = Collision.Shapes.size();
         Collision.Shapes.push_back(Edge.Shape);
         const FTerrainBounds Bounds = ShapeBounds(Edge.Shape);
@@ -310,7 +365,9 @@ std::expected<FTerrainCollision, std::string> BuildTerrainCollision(const FLevel
     const uint64_t Rows = Level.MapRows;
     if (Columns == 0 || Rows == 0 || Rows > std::numeric_limits<uint64_t>::max() / Columns ||
         Level.Cells.size() != Columns * Rows)
+    {
         return std::unexpected(std::string("Invalid terrain collision grid"));
+    }
 
     const FTerrainGrid Grid(Level, Columns, Rows);
     FTerrainCollision Collision;

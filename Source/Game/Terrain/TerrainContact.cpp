@@ -47,7 +47,9 @@ FAxisWalk MakeAxisWalk(const FCircle& Previous, const FCircle& Current, int Axis
     const float P = Along(Previous, Axis) - Previous.Radius;
     const float Q = Along(Current, Axis) - Current.Radius;
     if (P == Q || !(P < Q || Q < P))
+    {
         return Walk;
+    }
     Walk.bActive = true;
     Walk.bUp = Q > P;
     const float Rise = Along(Current, 1 - Axis) - Along(Previous, 1 - Axis);
@@ -91,8 +93,7 @@ bool MeetsSweptBox(const FTerrainBounds& B, const FTerrainBounds& Swept)
            B.MaxY >= Swept.MinY - 0.5f;
 }
 
-bool MeetsProbe(const FContactQuery& Query, const FAxisWalk& Walk, int Axis, float Coordinate,
-                const FTerrainBounds& B)
+bool MeetsProbe(const FContactQuery& Query, const FAxisWalk& Walk, int Axis, float Coordinate, const FTerrainBounds& B)
 {
     const float T = Coordinate + Walk.ProbeOffset;
     const float Other = Walk.Slope * T + Walk.Intercept;
@@ -109,36 +110,50 @@ bool EntryIsTaken(const FContactQuery& Query, int Axis, const FSweepEntry& Entry
     const FAxisWalk& Walk = Query.Walks[Axis];
     if (!Walk.Counts(Entry.Coordinate) || !MeetsSweptBox(B, Query.Swept) ||
         !MeetsProbe(Query, Walk, Axis, Entry.Coordinate, B))
+    {
         return false;
+    }
     return Query.SkipWater == 0 || Query.Collision.Shapes[Entry.Index].Water == 0;
 }
 
 void FoldContact(const FContactQuery& Query, uint64_t ShapeIndex, std::optional<FTerrainContact>& Held)
 {
     if (Held && Held->ShapeIndex == ShapeIndex)
+    {
         return;
+    }
     const FTerrainShape& Shape = Query.Collision.Shapes[ShapeIndex];
     const auto Point = CircleContact(Query.Previous, Query.Current, Shape);
     if (!Point)
+    {
         return;
+    }
     if (!Held || !CurrentContactIsCloser(Held->Point, *Point, {Query.Current.X, Query.Current.Y}))
+    {
         Held = FTerrainContact{ShapeIndex, *Point, Shape.Water};
+    }
 }
 
 void SweepAxis(const FContactQuery& Query, int Axis, std::optional<FTerrainContact>& Held)
 {
     const FAxisWalk& Walk = Query.Walks[Axis];
     if (!Walk.bActive)
+    {
         return;
+    }
     const auto& List = Query.Collision.SweepLists[Axis];
     const FSweepRange Range = FindSweepRange(List, Walk.Low, Walk.High, Walk.bHighIncluded);
     for (uint64_t Step = 0; Step < Range.Last - Range.First; ++Step)
     {
         const FSweepEntry& Entry = List[Walk.bUp ? Range.First + Step : Range.Last - 1 - Step];
         if (Entry.Index >= Query.Collision.Shapes.size())
+        {
             continue;
+        }
         if (EntryIsTaken(Query, Axis, Entry, ShapeBounds(Query.Collision.Shapes[Entry.Index])))
+        {
             FoldContact(Query, Entry.Index, Held);
+        }
     }
 }
 
@@ -151,7 +166,9 @@ public:
     bool Add(int Axis, bool bUp, uint32_t Position)
     {
         if (Count == Keys.size())
+        {
             return false;
+        }
         const uint32_t Step = bUp ? Position : ~Position;
         Keys[Count++] = (static_cast<uint64_t>(Axis) << 32) | Step;
         return true;
@@ -181,13 +198,17 @@ bool AddShapeEntries(const FContactQuery& Query, uint32_t ShapeIndex, const FTer
     for (int Axis = 0; Axis < 2; ++Axis)
     {
         if (!Query.Walks[Axis].bActive)
+        {
             continue;
+        }
         for (int End = 0; End < 2; ++End)
         {
             const uint32_t Position = Collision.Grid.EntryPositions[ShapeIndex][Axis * 2 + End];
             if (EntryIsTaken(Query, Axis, Collision.SweepLists[Axis][Position], B) &&
                 !Taken.Add(Axis, Query.Walks[Axis].bUp, Position))
+            {
                 return false;
+            }
         }
     }
     return true;
@@ -213,6 +234,7 @@ bool CollectFromBuckets(const FContactQuery& Query, const FBucketArea& Area, FTa
 {
     const FTerrainShapeGrid& Grid = Query.Collision.Grid;
     for (uint64_t Row = Area.Row0; Row <= Area.Row1; ++Row)
+    {
         for (uint64_t Column = Area.Column0; Column <= Area.Column1; ++Column)
         {
             const uint64_t Bucket = Row * Grid.Columns + Column;
@@ -224,9 +246,12 @@ bool CollectFromBuckets(const FContactQuery& Query, const FBucketArea& Area, FTa
                 const FTerrainBounds B = ShapeBounds(Query.Collision.Shapes[ShapeIndex]);
                 if (MeetsSweptBox(B, Query.Swept) && IsShapeHome(Grid, B, Area, Column, Row) &&
                     !AddShapeEntries(Query, ShapeIndex, B, Taken))
+                {
                     return false;
+                }
             }
         }
+    }
     return true;
 }
 
@@ -236,10 +261,16 @@ bool GridServes(const FTerrainCollision& Collision, const FCircle& Previous, con
 {
     const FTerrainShapeGrid& Grid = Collision.Grid;
     if (Grid.Columns == 0 || Grid.Rows == 0 || Grid.EntryPositions.size() != Collision.Shapes.size())
+    {
         return false;
+    }
     for (const float Value : {Previous.X, Previous.Y, Previous.Radius, Current.X, Current.Y, Current.Radius})
+    {
         if (!std::isfinite(Value))
+        {
             return false;
+        }
+    }
     return true;
 }
 
@@ -266,9 +297,13 @@ bool CurrentContactIsCloser(FVector2 Kept, FVector2 New, FVector2 Reference)
     const float NewX = std::fabs(New.X - Reference.X);
     const float NewY = std::fabs(New.Y - Reference.Y);
     if (KeptX >= NewX && KeptY >= NewY)
+    {
         return false;
+    }
     if (NewX > KeptX && NewY > KeptY)
+    {
         return true;
+    }
     return NewX * NewX + NewY * NewY > KeptX * KeptX + KeptY * KeptY;
 }
 
@@ -291,20 +326,28 @@ std::optional<FTerrainContact> FindTerrainContact(const FTerrainCollision& Colli
                                                   const FCircle& Current, uint8_t SkipWater)
 {
     if (!GridServes(Collision, Previous, Current))
+    {
         return FindTerrainContactBySweep(Collision, Previous, Current, SkipWater);
+    }
     const FContactQuery Query = MakeQuery(Collision, Previous, Current, SkipWater);
     if (!Query.Walks[0].bActive && !Query.Walks[1].bActive)
+    {
         return std::nullopt;
+    }
     // Every shape that passes the swept-box test overlaps this area.
     const FTerrainShapeGrid& Grid = Collision.Grid;
     const FBucketArea Area{TerrainBucketColumn(Grid, Query.Swept.MinX - 1.0f),
                            TerrainBucketColumn(Grid, Query.Swept.MaxX), TerrainBucketRow(Grid, Query.Swept.MinY - 1.0f),
                            TerrainBucketRow(Grid, Query.Swept.MaxY)};
     if ((Area.Column1 - Area.Column0 + 1) * (Area.Row1 - Area.Row0 + 1) > MaxBucketsPerQuery)
+    {
         return FindTerrainContactBySweep(Collision, Previous, Current, SkipWater);
+    }
     FTakenEntries Taken;
     if (!CollectFromBuckets(Query, Area, Taken))
+    {
         return FindTerrainContactBySweep(Collision, Previous, Current, SkipWater);
+    }
     std::optional<FTerrainContact> Held;
     Taken.Fold(Query, Held);
     return Held;

@@ -13,7 +13,9 @@ uint64_t BucketOf(double Origin, double InverseSize, uint64_t Count, float Value
 {
     const double Scaled = std::floor((static_cast<double>(Value) - Origin) * InverseSize);
     if (!(Scaled > 0.0))
+    {
         return 0;
+    }
     const double Last = static_cast<double>(Count - 1);
     return Scaled >= Last ? Count - 1 : static_cast<uint64_t>(Scaled);
 }
@@ -64,23 +66,32 @@ void ForEachBucket(const FTerrainShapeGrid& Grid, const FTerrainShape& Shape, TV
     const uint64_t Row0 = TerrainBucketRow(Grid, B.MinY);
     const uint64_t Row1 = TerrainBucketRow(Grid, B.MaxY);
     for (uint64_t Row = Row0; Row <= Row1; ++Row)
+    {
         for (uint64_t Column = Column0; Column <= Column1; ++Column)
+        {
             Visit(Row * Grid.Columns + Column);
+        }
+    }
 }
 
 void FillBuckets(FTerrainShapeGrid& Grid, std::span<const FTerrainShape> Shapes)
 {
     Grid.BucketStarts.assign(Grid.Columns * Grid.Rows + 1, 0);
     for (const FTerrainShape& Shape : Shapes)
+    {
         ForEachBucket(Grid, Shape, [&Grid](uint64_t Bucket) { ++Grid.BucketStarts[Bucket + 1]; });
+    }
     for (uint64_t Bucket = 0; Bucket + 1 < Grid.BucketStarts.size(); ++Bucket)
+    {
         Grid.BucketStarts[Bucket + 1] += Grid.BucketStarts[Bucket];
+    }
     Grid.BucketShapes.resize(Grid.BucketStarts.back());
     std::vector<uint32_t> Fill(Grid.BucketStarts.begin(), Grid.BucketStarts.end() - 1);
     for (uint64_t Index = 0; Index < Shapes.size(); ++Index)
-        ForEachBucket(Grid, Shapes[Index], [&](uint64_t Bucket) {
-            Grid.BucketShapes[Fill[Bucket]++] = static_cast<uint32_t>(Index);
-        });
+    {
+        ForEachBucket(Grid, Shapes[Index],
+                      [&](uint64_t Bucket) { Grid.BucketShapes[Fill[Bucket]++] = static_cast<uint32_t>(Index); });
+    }
 }
 
 void FillEntryPositions(FTerrainShapeGrid& Grid, uint64_t ShapeCount,
@@ -88,12 +99,16 @@ void FillEntryPositions(FTerrainShapeGrid& Grid, uint64_t ShapeCount,
 {
     Grid.EntryPositions.assign(ShapeCount, {0, 0, 0, 0});
     for (uint64_t Axis = 0; Axis < 2; ++Axis)
+    {
         for (uint64_t Position = 0; Position < SweepLists[Axis].size(); ++Position)
         {
             const FSweepEntry& Entry = SweepLists[Axis][Position];
             if (Entry.Index < ShapeCount)
+            {
                 Grid.EntryPositions[Entry.Index][Axis * 2 + (Entry.IsEnd ? 1 : 0)] = static_cast<uint32_t>(Position);
+            }
         }
+    }
 }
 
 } // namespace
@@ -113,7 +128,9 @@ FTerrainShapeGrid BuildTerrainShapeGrid(std::span<const FTerrainShape> Shapes,
 {
     FTerrainShapeGrid Grid;
     if (Shapes.empty())
+    {
         return Grid;
+    }
     ChooseBucketSize(Grid, OverallBounds(Shapes), Shapes.size());
     FillBuckets(Grid, Shapes);
     FillEntryPositions(Grid, Shapes.size(), SweepLists);

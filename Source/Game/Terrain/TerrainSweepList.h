@@ -23,11 +23,17 @@ inline bool SweepEntryBefore(const FSweepEntry& A, const FSweepEntry& B)
     const bool bANan = A.Coordinate != A.Coordinate;
     const bool bBNan = B.Coordinate != B.Coordinate;
     if (bANan != bBNan)
+    {
         return bBNan;
+    }
     if (!bANan && A.Coordinate != B.Coordinate)
+    {
         return A.Coordinate < B.Coordinate;
+    }
     if (A.Index != B.Index)
+    {
         return A.Index > B.Index;
+    }
     return A.IsEnd < B.IsEnd;
 }
 

@@ -16,8 +16,8 @@ constexpr size_t KeptFrames = 512;
 
 uint32_t FRenderRecorder::LiveTextureCount() const
 {
-    return static_cast<uint32_t>(std::count_if(Textures.begin(), Textures.end(),
-                                               [](const FRecordedTexture& Texture) { return Texture.bLive; }));
+    return static_cast<uint32_t>(
+        std::count_if(Textures.begin(), Textures.end(), [](const FRecordedTexture& Texture) { return Texture.bLive; }));
 }
 
 uint32_t FRenderRecorder::CreateTexture(uint32_t Width, uint32_t Height, std::span<const uint32_t> Pixels)
@@ -30,7 +30,9 @@ uint32_t FRenderRecorder::CreateTexture(uint32_t Width, uint32_t Height, std::sp
     }
     auto Free = std::find_if(Textures.begin(), Textures.end(), [](const auto& Texture) { return !Texture.bLive; });
     if (Free == Textures.end())
+    {
         Free = Textures.emplace(Textures.end());
+    }
     Free->bLive = true;
     Free->Width = std::max<uint32_t>(Width, 1);
     Free->Height = std::max<uint32_t>(Height, 1);
@@ -49,18 +51,26 @@ FSpriteSheet FRenderRecorder::SheetFromAtlas(FAtlas&& Atlas)
 void FRenderRecorder::UpdatePixels(uint32_t Texture, std::span<const uint32_t> Pixels)
 {
     if (Texture >= Textures.size() || !Textures[Texture].bLive)
+    {
         return;
+    }
     FRecordedTexture& Target = Textures[Texture];
     if (size_t(Target.Width) * Target.Height == Pixels.size())
+    {
         Target.Pixels.assign(Pixels.begin(), Pixels.end());
+    }
 }
 
 void FRenderRecorder::ReleaseTexture(uint32_t Texture)
 {
     if (Texture >= Textures.size() || !Textures[Texture].bLive)
+    {
         return;
+    }
     if (WhiteSheet && WhiteSheet->Texture == Texture)
+    {
         WhiteSheet.reset();
+    }
     Textures[Texture] = {};
 }
 
@@ -73,7 +83,9 @@ void FRenderRecorder::ReleaseTextures()
 const FRecordedTexture* FRenderRecorder::FindTexture(uint32_t Texture) const
 {
     if (Texture >= Textures.size() || !Textures[Texture].bLive)
+    {
         return nullptr;
+    }
     return &Textures[Texture];
 }
 
@@ -88,12 +100,16 @@ bool FRenderRecorder::BeginFrame(float LogicalWidth)
 bool FRenderRecorder::EndFrame()
 {
     if (!bFrameOpen)
+    {
         return false;
+    }
     bFrameOpen = false;
     Stencil = EStencilMode::Off;
     Current.ColorOffset = ColorOffset;
     if (EndedFrames.size() == KeptFrames)
+    {
         EndedFrames.erase(EndedFrames.begin(), EndedFrames.begin() + KeptFrames / 2);
+    }
     EndedFrames.push_back(std::move(Current));
     Current = {};
     if (bCaptureRequested)
@@ -107,7 +123,9 @@ bool FRenderRecorder::EndFrame()
 void FRenderRecorder::Record(const FRecordedDraw& Draw)
 {
     if (!bFrameOpen)
+    {
         return;
+    }
     FRecordedDraw& Kept = Current.Draws.emplace_back(Draw);
     Kept.OffsetX = OffsetX;
     Kept.OffsetY = OffsetY;

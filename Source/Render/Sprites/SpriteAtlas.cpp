@@ -55,7 +55,9 @@ void CopyBordered(FAtlas& Atlas, const FBitmap& Bitmap, FCell Cell)
 {
     const uint32_t W = Bitmap.Width, H = Bitmap.Height;
     if (W == 0 || H == 0 || Bitmap.Pixels.size() / W < H)
+    {
         return;
+    }
     for (uint32_t J = 0; J < H + 2; ++J)
     {
         const uint32_t SourceRow = std::clamp<int64_t>(int64_t(J) - 1, 0, H - 1);
@@ -72,7 +74,9 @@ void CopyBordered(FAtlas& Atlas, const FBitmap& Bitmap, FCell Cell)
 uint32_t ConvertRgb555(uint16_t Value, uint16_t KeyColour)
 {
     if (Value == KeyColour)
+    {
         return 0;
+    }
     return PackRgba(Widen5((Value >> 10) & 31), Widen5((Value >> 5) & 31), Widen5(Value & 31), 255);
 }
 
@@ -80,10 +84,14 @@ FAtlas PackSpriteAtlas(std::span<const FBitmap> Bitmaps)
 {
     FAtlas Atlas;
     if (Bitmaps.empty())
+    {
         return Atlas;
+    }
     uint32_t Widest = 0;
     for (const FBitmap& Bitmap : Bitmaps)
+    {
         Widest = std::max(Widest, Bitmap.Width);
+    }
     Atlas.Width = std::max<uint32_t>(512, Widest + 2);
     const std::vector<FCell> Cells = PlaceShelves(Bitmaps, Atlas.Width, Atlas.Height);
     Atlas.Pixels.assign(size_t(Atlas.Width) * Atlas.Height, 0);
@@ -123,9 +131,13 @@ FAtlas PackFrameAtlas(uint32_t FrameWidth, uint32_t FrameHeight, std::span<const
         const uint32_t CellX = (Index % Columns) * CellWidth, CellY = (Index / Columns) * CellHeight;
         const std::vector<uint32_t>& Source = Frames[Index];
         if (Source.size() >= size_t(FrameWidth) * FrameHeight)
+        {
             for (uint32_t Row = 0; Row < FrameHeight; ++Row)
+            {
                 std::copy_n(Source.begin() + size_t(Row) * FrameWidth, FrameWidth,
                             Atlas.Pixels.begin() + size_t(CellY + 1 + Row) * Atlas.Width + CellX + 1);
+            }
+        }
         FSpriteFrame Frame;
         Frame.U0 = float(CellX + 1) / A;
         Frame.V0 = float(CellY + 1) / B;
@@ -142,6 +154,7 @@ std::vector<uint32_t> MakeRadialPixels(const std::function<float(float)>& Value)
 {
     std::vector<uint32_t> Pixels(256 * 256);
     for (int Row = 0; Row < 256; ++Row)
+    {
         for (int Column = 0; Column < 256; ++Column)
         {
             const float Dx = (float(Column) + 0.5f - 128.0f) / 128.0f;
@@ -149,6 +162,7 @@ std::vector<uint32_t> MakeRadialPixels(const std::function<float(float)>& Value)
             const uint32_t Grey = RoundToByte(Value(std::hypot(Dx, Dy)));
             Pixels[size_t(Row) * 256 + Column] = PackRgba(Grey, Grey, Grey, 255);
         }
+    }
     return Pixels;
 }
 
@@ -162,6 +176,7 @@ std::vector<std::vector<uint32_t>> MakeRingFrames(float InnerRadius, float Outer
         std::vector<uint32_t>& Pixels = Frames[K];
         Pixels.resize(size_t(RingFrameWidth) * RingFrameHeight);
         for (uint32_t Cy = 0; Cy < RingFrameHeight; ++Cy)
+        {
             for (uint32_t Cx = 0; Cx < RingFrameWidth; ++Cx)
             {
                 // One unit is three pixels across and, since the ring is an
@@ -184,6 +199,7 @@ std::vector<std::vector<uint32_t>> MakeRingFrames(float InnerRadius, float Outer
                 const uint32_t GreyByte = RoundToByte(Grey);
                 Pixels[size_t(Cy) * RingFrameWidth + Cx] = PackRgba(GreyByte, GreyByte, GreyByte, RoundToByte(Alpha));
             }
+        }
     }
     return Frames;
 }

@@ -10,24 +10,28 @@ namespace
 bool IsOffScreen(const FSpriteQuad& Quad, bool bRotated, float LogicalWidth)
 {
     if (!bRotated)
+    {
         return Quad.Left >= LogicalWidth || Quad.Top >= LogicalHeight || Quad.Left + Quad.Width <= 0 ||
                Quad.Top + Quad.Height <= 0;
+    }
     // A turned quad stays within the circle around its centre that reaches
     // its farthest corner.
-    const float Radius = std::max(std::hypot(Quad.CentreX - Quad.Left, Quad.CentreY - Quad.Top),
-                                  std::hypot(Quad.CentreX - (Quad.Left + Quad.Width),
-                                             Quad.CentreY - (Quad.Top + Quad.Height)));
+    const float Radius =
+        std::max(std::hypot(Quad.CentreX - Quad.Left, Quad.CentreY - Quad.Top),
+                 std::hypot(Quad.CentreX - (Quad.Left + Quad.Width), Quad.CentreY - (Quad.Top + Quad.Height)));
     return Quad.CentreX - Radius >= LogicalWidth || Quad.CentreY - Radius >= LogicalHeight ||
            Quad.CentreX + Radius <= 0 || Quad.CentreY + Radius <= 0;
 }
 } // namespace
 
-std::optional<FSpriteQuad> PlaceSprite(const FSpriteFrame& Frame, const FSpritePlacement& Placement,
-                                       float OffsetX, float OffsetY, float LogicalWidth)
+std::optional<FSpriteQuad> PlaceSprite(const FSpriteFrame& Frame, const FSpritePlacement& Placement, float OffsetX,
+                                       float OffsetY, float LogicalWidth)
 {
     const uint32_t Shown = std::min(Placement.ShownWidth, Frame.Width);
     if (Shown == 0)
+    {
         return std::nullopt;
+    }
     FSpriteQuad Quad;
     Quad.Width = static_cast<float>(Shown) * Placement.ScaleX;
     Quad.Height = static_cast<float>(Frame.Height) * Placement.ScaleY;
@@ -38,7 +42,9 @@ std::optional<FSpriteQuad> PlaceSprite(const FSpriteFrame& Frame, const FSpriteP
     Quad.CentreX = OffsetX + Placement.CentreX;
     Quad.CentreY = OffsetY + Placement.CentreY;
     if (IsOffScreen(Quad, Placement.Rotation != 0, LogicalWidth))
+    {
         return std::nullopt;
+    }
 
     const float ShownU = Frame.U0 + (Frame.U1 - Frame.U0) * static_cast<float>(Shown) / static_cast<float>(Frame.Width);
     Quad.Uv[0] = Placement.bFlipX ? ShownU : Frame.U0;

@@ -35,5 +35,5 @@ struct FSpriteQuad
 
 // The quad of a frame drawn with the given placement and draw offset, or
 // none when nothing of it can reach the logical screen LogicalWidth x 480.
-std::optional<FSpriteQuad> PlaceSprite(const FSpriteFrame& Frame, const FSpritePlacement& Placement,
-                                       float OffsetX, float OffsetY, float LogicalWidth);
+std::optional<FSpriteQuad> PlaceSprite(const FSpriteFrame& Frame, const FSpritePlacement& Placement, float OffsetX,
+                                       float OffsetY, float LogicalWidth);

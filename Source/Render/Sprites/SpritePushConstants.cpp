@@ -43,7 +43,9 @@ FSpritePushConstants MakeSpritePushConstants(const FSpriteQuad& Quad, const FSpr
         Push.Rotation[3] = Quad.CentreY;
     }
     else
+    {
         Push.Rotation[0] = 1;
+    }
     Push.Soft[0] = Look.bSoft ? 1.0f : 0.0f;
     return Push;
 }

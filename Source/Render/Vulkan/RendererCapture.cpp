@@ -45,10 +45,14 @@ void FRendererImpl::DrawColorOffsetQuads()
 {
     const uint32_t Up = PackChannels(ColorOffset, Brightening);
     if (Up != 0)
+    {
         DrawFullScreenQuad(EDrawMode::Screen, Up);
+    }
     const uint32_t Down = PackChannels(ColorOffset, Darkening);
     if (Down != 0)
+    {
         DrawFullScreenQuad(EDrawMode::InverseSource, Down);
+    }
 }
 
 void FRendererImpl::RequestScreenCapture(uint32_t Width, uint32_t Height)
@@ -61,7 +65,9 @@ void FRendererImpl::RequestScreenCapture(uint32_t Width, uint32_t Height)
 void FRendererImpl::CopyCaptureRegion()
 {
     if (!bCaptureRequested || !bCopySourceSupported || CaptureBuffer)
+    {
         return;
+    }
     const VkCommandBuffer Commands = CurrentCommandBuffer();
     const VkImage Screen = BeginScreenCopy(VK_PIPELINE_STAGE_2_COPY_BIT);
     // The region never reaches past the window, even for a logical screen
@@ -109,7 +115,9 @@ void FRendererImpl::CopyCaptureRegion()
 std::optional<std::vector<uint16_t>> FRendererImpl::TakeScreenCapture()
 {
     if (!CaptureBuffer || !bCaptureRequested)
+    {
         return std::nullopt;
+    }
     CheckVulkan(vkQueueWaitIdle(Queue), "vkQueueWaitIdle");
     void* Mapped = nullptr;
     CheckVulkan(vkMapMemory(Device, CaptureMemory, 0, VK_WHOLE_SIZE, 0, &Mapped), "vkMapMemory");

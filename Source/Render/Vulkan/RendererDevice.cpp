@@ -15,7 +15,9 @@ VKAPI_ATTR VkBool32 VKAPI_CALL ReportValidation(VkDebugUtilsMessageSeverityFlagB
                                                 const VkDebugUtilsMessengerCallbackDataEXT* Data, void* User)
 {
     if (Severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT)
+    {
         (*static_cast<std::function<void(const char*)>*>(User))(Data->pMessage ? Data->pMessage : "");
+    }
     return VK_FALSE;
 }
 
@@ -30,7 +32,9 @@ std::optional<uint32_t> FindPresentQueueFamily(VkPhysicalDevice Candidate, VkSur
         VkBool32 bPresent = VK_FALSE;
         vkGetPhysicalDeviceSurfaceSupportKHR(Candidate, Index, Surface, &bPresent);
         if ((Families[Index].queueFlags & VK_QUEUE_GRAPHICS_BIT) && bPresent)
+        {
             return Index;
+        }
     }
     return std::nullopt;
 }
@@ -110,9 +114,13 @@ void FRendererImpl::SetFramebufferSizeSource(std::function<void(int&, int&)> Sou
 void FRendererImpl::ReadFramebufferSize(int& Width, int& Height) const
 {
     if (FramebufferSizeSource)
+    {
         FramebufferSizeSource(Width, Height);
+    }
     else
+    {
         glfwGetFramebufferSize(Window, &Width, &Height);
+    }
 }
 
 bool FRendererImpl::Init(GLFWwindow* InWindow)
@@ -134,7 +142,9 @@ void FRendererImpl::CreateInstance()
     const char** GlfwExtensions = glfwGetRequiredInstanceExtensions(&GlfwCount);
     std::vector<const char*> Extensions;
     if (GlfwExtensions)
+    {
         Extensions.assign(GlfwExtensions, GlfwExtensions + GlfwCount);
+    }
     const char* ValidationLayer = "VK_LAYER_KHRONOS_validation";
     VkInstanceCreateInfo Info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
     Info.pApplicationInfo = &App;
@@ -148,17 +158,23 @@ void FRendererImpl::CreateInstance()
     Info.ppEnabledExtensionNames = Extensions.data();
     CheckVulkan(vkCreateInstance(&Info, nullptr, &Instance), "vkCreateInstance");
     if (!ValidationReporter)
+    {
         return;
+    }
     VkDebugUtilsMessengerCreateInfoEXT Messenger{VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT};
-    Messenger.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT;
-    Messenger.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
+    Messenger.messageSeverity =
+        VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT;
+    Messenger.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT |
+                            VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
                             VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
     Messenger.pfnUserCallback = ReportValidation;
     Messenger.pUserData = &ValidationReporter;
     auto Create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
         vkGetInstanceProcAddr(Instance, "vkCreateDebugUtilsMessengerEXT"));
     if (!Create)
+    {
         FailVulkanCall("vkCreateDebugUtilsMessengerEXT", VK_ERROR_EXTENSION_NOT_PRESENT);
+    }
     CheckVulkan(Create(Instance, &Messenger, nullptr, &DebugMessenger), "vkCreateDebugUtilsMessengerEXT");
 }
 
@@ -177,11 +193,15 @@ void FRendererImpl::CreateDevice()
         Entry.ApiVersion = Properties.apiVersion;
         Entry.bDiscrete = Properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU;
         if (Entry.ApiVersion >= VK_API_VERSION_1_3)
+        {
             Entry.QueueFamily = FindPresentQueueFamily(Candidate, Surface);
+        }
     }
     const std::optional<size_t> Chosen = ChooseDevice(Candidates);
     if (!Chosen)
+    {
         FailRenderer("No Vulkan 1.3 device with graphics and present support\n");
+    }
     PhysicalDevice = Devices[*Chosen];
     QueueFamily = *Candidates[*Chosen].QueueFamily;
 
@@ -239,7 +259,8 @@ void FRendererImpl::CreateSpriteLayouts()
     SpriteSampler = CreateLinearSampler(Device);
     SpriteSetLayout = CreateTextureSetLayout(Device, &SpriteSampler);
     TexturePool = CreateTexturePool(Device, TextureLimit);
-    SpriteLayout = CreatePushLayout(Device, SpriteSetLayout, 112, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT);
+    SpriteLayout =
+        CreatePushLayout(Device, SpriteSetLayout, 112, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT);
 }
 
 void FRendererImpl::CreateEffectLayouts()
@@ -253,8 +274,8 @@ void FRendererImpl::CreateEffectLayouts()
 void FRendererImpl::ChooseStencilFormat()
 {
     StencilFormat = VK_FORMAT_UNDEFINED;
-    for (VkFormat Candidate : {VK_FORMAT_S8_UINT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D32_SFLOAT_S8_UINT,
-                               VK_FORMAT_D16_UNORM_S8_UINT})
+    for (VkFormat Candidate :
+         {VK_FORMAT_S8_UINT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D32_SFLOAT_S8_UINT, VK_FORMAT_D16_UNORM_S8_UINT})
     {
         VkFormatProperties Properties;
         vkGetPhysicalDeviceFormatProperties(PhysicalDevice, Candidate, &Properties);
@@ -271,8 +292,12 @@ uint32_t FRendererImpl::FindMemoryType(uint32_t TypeBits, uint32_t PropertyFlags
     VkPhysicalDeviceMemoryProperties Memory;
     vkGetPhysicalDeviceMemoryProperties(PhysicalDevice, &Memory);
     for (uint32_t Index = 0; Index < Memory.memoryTypeCount; ++Index)
+    {
         if ((TypeBits & (1u << Index)) && (Memory.memoryTypes[Index].propertyFlags & PropertyFlags) == PropertyFlags)
+        {
             return Index;
+        }
+    }
     FailRenderer("No suitable Vulkan memory type\n");
 }
 
@@ -287,7 +312,7 @@ VkDeviceMemory FRendererImpl::AllocateBound(VkMemoryRequirements Requirements, u
 }
 
 VkImage FRendererImpl::CreateDeviceImage(VkFormat Format, uint32_t Width, uint32_t Height, VkImageUsageFlags Usage,
-                                     VkDeviceMemory& Memory)
+                                         VkDeviceMemory& Memory)
 {
     VkImageCreateInfo Info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
     Info.imageType = VK_IMAGE_TYPE_2D;
@@ -312,7 +337,9 @@ VkImage FRendererImpl::CreateDeviceImage(VkFormat Format, uint32_t Width, uint32
 void FRendererImpl::Shutdown()
 {
     if (!Device)
+    {
         return;
+    }
     ReleaseTextures();
     DestroyEffectTargets();
     DestroySpritePipelines();
@@ -348,7 +375,9 @@ void FRendererImpl::Shutdown()
         auto Destroy = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(
             vkGetInstanceProcAddr(Instance, "vkDestroyDebugUtilsMessengerEXT"));
         if (Destroy)
+        {
             Destroy(Instance, DebugMessenger, nullptr);
+        }
     }
     vkDestroyInstance(Instance, nullptr);
     Instance = VK_NULL_HANDLE;

@@ -38,7 +38,9 @@ FRenderTarget FRendererImpl::CreateEffectTarget(uint32_t Width, uint32_t Height)
 void FRendererImpl::DestroyRenderTarget(FRenderTarget& Target)
 {
     if (!Target.Image)
+    {
         return;
+    }
     vkDestroyImageView(Device, Target.View, nullptr);
     vkDestroyImage(Device, Target.Image, nullptr);
     vkFreeMemory(Device, Target.Memory, nullptr);
@@ -49,7 +51,9 @@ void FRendererImpl::DestroyEffectTargets()
 {
     DestroyRenderTarget(FrameCopy);
     for (FRenderTarget& Level : BloomChain)
+    {
         DestroyRenderTarget(Level);
+    }
     BloomChain.clear();
     CheckVulkan(vkResetDescriptorPool(Device, EffectPool, 0), "vkResetDescriptorPool");
 }
@@ -57,15 +61,20 @@ void FRendererImpl::DestroyEffectTargets()
 void FRendererImpl::EnsureEffectTargets(uint32_t Width, uint32_t Height)
 {
     if (FrameCopy.Image && FrameCopy.Width == Width && FrameCopy.Height == Height)
+    {
         return;
+    }
     CheckVulkan(vkDeviceWaitIdle(Device), "vkDeviceWaitIdle");
     DestroyEffectTargets();
     for (uint32_t Level = 1; Level <= BloomLevels; ++Level)
+    {
         BloomChain.push_back(CreateEffectTarget(Width >> Level, Height >> Level));
+    }
     FrameCopy = CreateEffectTarget(Width, Height);
 }
 
-void FRendererImpl::DrawEffectPass(const FRenderTarget& Source, bool bUp, uint32_t Tint, VkPipeline Pipeline, bool bExtract)
+void FRendererImpl::DrawEffectPass(const FRenderTarget& Source, bool bUp, uint32_t Tint, VkPipeline Pipeline,
+                                   bool bExtract)
 {
     const VkCommandBuffer Commands = CurrentCommandBuffer();
     FEffectPush Push{};
@@ -145,16 +154,22 @@ void FRendererImpl::RunBloomChain(bool bExtract)
                        VK_ACCESS_2_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT);
     // The bright-pass applies only to the samples of the first level.
     for (uint32_t Level = 1; Level < BloomLevels; ++Level)
+    {
         RenderIntoTarget(BloomChain[Level], BloomChain[Level - 1], false, bExtract && Level == 1);
+    }
     for (uint32_t Level = BloomLevels - 1; Level >= 1; --Level)
+    {
         RenderIntoTarget(BloomChain[Level - 1], BloomChain[Level], true, false);
+    }
     BeginRendering(false);
 }
 
 void FRendererImpl::ApplyBloom()
 {
     if (!bFrameOpen || !bEffectsSupported)
+    {
         return;
+    }
     SetStencilMode(EStencilMode::Off);
     RunBloomChain(true);
     DrawEffectPass(BloomChain[0], true, 0x383838, BloomAddPipeline, false);
@@ -174,7 +189,9 @@ void FRendererImpl::DrawFullScreenQuad(EDrawMode Mode, uint32_t Diffuse)
 void FRendererImpl::DrawDimmedBackground()
 {
     if (!bFrameOpen)
+    {
         return;
+    }
     SetStencilMode(EStencilMode::Off);
     if (!bEffectsSupported)
     {
@@ -188,7 +205,9 @@ void FRendererImpl::DrawDimmedBackground()
 void FRendererImpl::ApplyChromaticAberration(float Strength)
 {
     if (!bFrameOpen || !bEffectsSupported || !(Strength > 0))
+    {
         return;
+    }
     SetStencilMode(EStencilMode::Off);
     const FPixelRect View = ComputeEffectViewport(SwapchainWidth, SwapchainHeight, LogicalWidth);
     EnsureEffectTargets(View.Width, View.Height);

@@ -64,19 +64,25 @@ void FRendererImpl::ForgetBoundState()
 bool FRendererImpl::BeginFrame(float InLogicalWidth)
 {
     if (!Device || bFrameOpen)
+    {
         return false;
+    }
     LogicalWidth = InLogicalWidth;
     DrawOffsetX = DrawOffsetY = 0;
     int Width = 0, Height = 0;
     ReadFramebufferSize(Width, Height);
     if (uint32_t(Width) != SwapchainWidth || uint32_t(Height) != SwapchainHeight)
+    {
         bSwapchainValid = false;
+    }
     if (!bSwapchainValid)
     {
         CheckVulkan(vkDeviceWaitIdle(Device), "vkDeviceWaitIdle");
         bSwapchainValid = CreateSwapchain();
         if (!bSwapchainValid)
+        {
             return false;
+        }
     }
 
     FFrameSlot& Slot = FrameSlots[FrameIndex];
@@ -89,7 +95,9 @@ bool FRendererImpl::BeginFrame(float InLogicalWidth)
         return false;
     }
     if (Acquired != VK_SUCCESS && Acquired != VK_SUBOPTIMAL_KHR)
+    {
         FailVulkanCall("vkAcquireNextImageKHR", Acquired);
+    }
 
     CheckVulkan(vkResetFences(Device, 1, &Slot.InFlight), "vkResetFences");
     CheckVulkan(vkResetCommandBuffer(Slot.CommandBuffer, 0), "vkResetCommandBuffer");
@@ -100,7 +108,9 @@ bool FRendererImpl::BeginFrame(float InLogicalWidth)
                        VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, 0,
                        VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT);
     if (StencilImage)
+    {
         RecordStencilBarrier(Slot.CommandBuffer, StencilImage, StencilFormat);
+    }
     StencilMode = EStencilMode::Off;
     ForgetBoundState();
     bFrameOpen = true;
@@ -131,7 +141,9 @@ void FRendererImpl::BeginRendering(bool bClear)
     Info.pStencilAttachment = StencilImage ? &Stencil : nullptr;
     vkCmdBeginRendering(Commands, &Info);
     if (HasStencil())
+    {
         ApplyStencilState();
+    }
 
     const FLetterbox Box = ComputeLetterbox(float(SwapchainWidth), float(SwapchainHeight), LogicalWidth);
     const VkViewport Viewport{Box.X, Box.Y, Box.Width, Box.Height, 0.0f, 1.0f};
@@ -162,13 +174,19 @@ void FRendererImpl::EndScreenCopy(VkPipelineStageFlags2 Stage)
 VkResult FRendererImpl::EndFrame()
 {
     if (!bFrameOpen)
+    {
         return VK_NOT_READY;
+    }
     if (!bCaptureAfterColorOffset)
+    {
         CopyCaptureRegion();
+    }
     SetStencilMode(EStencilMode::Off);
     DrawColorOffsetQuads();
     if (bCaptureAfterColorOffset)
+    {
         CopyCaptureRegion();
+    }
 
     FFrameSlot& Slot = FrameSlots[FrameIndex];
     vkCmdEndRendering(Slot.CommandBuffer);
@@ -209,6 +227,8 @@ VkResult FRendererImpl::EndFrame()
         return Presented;
     }
     if (Presented != VK_SUCCESS)
+    {
         FailVulkanCall("vkQueuePresentKHR", Presented);
+    }
     return Presented;
 }

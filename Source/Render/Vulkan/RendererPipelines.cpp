@@ -109,8 +109,8 @@ VkPipeline BuildPipeline(VkDevice Device, const FPipelineRecipe& Recipe, VkForma
     Blend.attachmentCount = 1;
     Blend.pAttachments = &Attachment;
 
-    const VkStencilOpState Face{VK_STENCIL_OP_KEEP, VK_STENCIL_OP_KEEP, VK_STENCIL_OP_KEEP, VK_COMPARE_OP_NEVER,
-                                0xFF, 0xFF, 0};
+    const VkStencilOpState Face{
+        VK_STENCIL_OP_KEEP, VK_STENCIL_OP_KEEP, VK_STENCIL_OP_KEEP, VK_COMPARE_OP_NEVER, 0xFF, 0xFF, 0};
     VkPipelineDepthStencilStateCreateInfo DepthStencil{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
     DepthStencil.front = Face;
     DepthStencil.back = Face;
@@ -156,7 +156,9 @@ void DestroyPipeline(VkDevice Device, VkPipeline& Pipeline)
 void FRendererImpl::DestroySpritePipelines()
 {
     for (VkPipeline& Pipeline : SpritePipelines)
+    {
         DestroyPipeline(Device, Pipeline);
+    }
 }
 
 void FRendererImpl::DestroyEffectPipelines()
@@ -174,8 +176,9 @@ void FRendererImpl::CreatePipelines()
     const VkShaderModule SpriteFragment = CreateShaderModule(Device, SpriteFragmentCode);
     for (uint32_t Mode = 0; Mode < DrawModeCount; ++Mode)
     {
-        const FPipelineRecipe Recipe{SpriteVertex, SpriteFragment, VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP,
-                                     &SpriteBlends[Mode], AllComponents, true, SpriteLayout};
+        const FPipelineRecipe Recipe{SpriteVertex,        SpriteFragment, VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP,
+                                     &SpriteBlends[Mode], AllComponents,  true,
+                                     SpriteLayout};
         SpritePipelines[Mode] = BuildPipeline(Device, Recipe, SwapchainFormat, StencilFormat);
     }
     vkDestroyShaderModule(Device, SpriteVertex, nullptr);
@@ -188,8 +191,9 @@ void FRendererImpl::CreatePipelines()
     const VkPrimitiveTopology List = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
     BloomReplacePipeline = BuildPipeline(Device, {FullScreen, Bloom, List, nullptr, AllComponents, true, EffectLayout},
                                          SwapchainFormat, StencilFormat);
-    BloomAddPipeline = BuildPipeline(Device, {FullScreen, Bloom, List, &AddColour, ColourComponents, true, EffectLayout},
-                                     SwapchainFormat, StencilFormat);
+    BloomAddPipeline =
+        BuildPipeline(Device, {FullScreen, Bloom, List, &AddColour, ColourComponents, true, EffectLayout},
+                      SwapchainFormat, StencilFormat);
     BloomToTargetPipeline = BuildPipeline(
         Device, {FullScreen, Bloom, List, nullptr, AllComponents, false, EffectLayout}, SwapchainFormat, StencilFormat);
     vkDestroyShaderModule(Device, Bloom, nullptr);
@@ -197,9 +201,9 @@ void FRendererImpl::CreatePipelines()
 
     const VkShaderModule FullScreenCopy = CreateShaderModule(Device, FullScreenVertexCode);
     const VkShaderModule Aberration = CreateShaderModule(Device, AberrationFragmentCode);
-    AberrationPipeline = BuildPipeline(
-        Device, {FullScreenCopy, Aberration, List, nullptr, AllComponents, true, EffectLayout}, SwapchainFormat,
-        StencilFormat);
+    AberrationPipeline =
+        BuildPipeline(Device, {FullScreenCopy, Aberration, List, nullptr, AllComponents, true, EffectLayout},
+                      SwapchainFormat, StencilFormat);
     vkDestroyShaderModule(Device, Aberration, nullptr);
     vkDestroyShaderModule(Device, FullScreenCopy, nullptr);
     PipelineFormat = SwapchainFormat;

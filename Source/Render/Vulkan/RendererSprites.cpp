@@ -9,19 +9,25 @@ void FRendererImpl::SetDrawOffset(float X, float Y)
 }
 
 void FRendererImpl::DrawSprite(const FSpriteSheet& Sheet, uint64_t Frame, float X, float Y, bool bFlipX, bool bFlipY,
-                           EDrawMode Mode, float ScaleX, float ScaleY, uint32_t ShownWidth, uint32_t Diffuse,
-                           uint32_t Specular, float Alpha, float Rotation, float CentreX, float CentreY)
+                               EDrawMode Mode, float ScaleX, float ScaleY, uint32_t ShownWidth, uint32_t Diffuse,
+                               uint32_t Specular, float Alpha, float Rotation, float CentreX, float CentreY)
 {
     if (!bFrameOpen || Sheet.Texture >= Textures.size() || Frame >= Sheet.Frames.size())
+    {
         return;
+    }
     const FTexture& Texture = Textures[Sheet.Texture];
     if (!Texture.Image)
+    {
         return;
+    }
     const FSpritePlacement Placement{X, Y, bFlipX, bFlipY, ScaleX, ScaleY, ShownWidth, Rotation, CentreX, CentreY};
     const std::optional<FSpriteQuad> Quad =
         PlaceSprite(Sheet.Frames[Frame], Placement, DrawOffsetX, DrawOffsetY, LogicalWidth);
     if (!Quad)
+    {
         return;
+    }
     const bool bSilhouette = StencilMode == EStencilMode::Silhouette;
     FSpriteLook Look;
     Look.Diffuse = Diffuse;
@@ -37,8 +43,9 @@ void FRendererImpl::DrawSprite(const FSpriteSheet& Sheet, uint64_t Frame, float 
     const FSpritePushConstants Push = MakeSpritePushConstants(*Quad, Look, LogicalWidth);
 
     const VkCommandBuffer Commands = CurrentCommandBuffer();
-    const uint8_t PipelineIndex = bSilhouette ? uint8_t(EDrawMode::AlphaBlend)
-                                               : uint8_t(Mode) < DrawModeCount ? uint8_t(Mode) : uint8_t(0);
+    const uint8_t PipelineIndex = bSilhouette                     ? uint8_t(EDrawMode::AlphaBlend)
+                                  : uint8_t(Mode) < DrawModeCount ? uint8_t(Mode)
+                                                                  : uint8_t(0);
     const VkPipeline Pipeline = SpritePipelines[PipelineIndex];
     // Consecutive sprites of one mode and one sheet skip the binds: the
     // picture is the same and a real GPU pays for each bind.
@@ -61,10 +68,14 @@ void FRendererImpl::DrawSprite(const FSpriteSheet& Sheet, uint64_t Frame, float 
 void FRendererImpl::SetStencilMode(EStencilMode Mode)
 {
     if (!HasStencil() || Mode == StencilMode)
+    {
         return;
+    }
     StencilMode = Mode;
     if (bFrameOpen)
+    {
         ApplyStencilState();
+    }
 }
 
 void FRendererImpl::ApplyStencilState()
@@ -75,5 +86,6 @@ void FRendererImpl::ApplyStencilState()
     vkCmdSetStencilTestEnable(Commands, StencilMode != EStencilMode::Off);
     vkCmdSetStencilOp(Commands, Faces, VK_STENCIL_OP_KEEP, bTest ? VK_STENCIL_OP_KEEP : VK_STENCIL_OP_REPLACE,
                       VK_STENCIL_OP_KEEP, bTest ? VK_COMPARE_OP_EQUAL : VK_COMPARE_OP_ALWAYS);
-    vkCmdSetStencilReference(Commands, Faces, StencilMode == EStencilMode::Mark || StencilMode == EStencilMode::Silhouette ? 1 : 0);
+    vkCmdSetStencilReference(Commands, Faces,
+                             StencilMode == EStencilMode::Mark || StencilMode == EStencilMode::Silhouette ? 1 : 0);
 }

@@ -13,15 +13,21 @@ namespace
 VkSurfaceFormatKHR ChooseSurfaceFormat(const std::vector<VkSurfaceFormatKHR>& Formats)
 {
     for (const VkSurfaceFormatKHR& Format : Formats)
+    {
         if (Format.format == VK_FORMAT_B8G8R8A8_UNORM && Format.colorSpace == VK_COLOR_SPACE_SRGB_NONLINEAR_KHR)
+        {
             return Format;
+        }
+    }
     return Formats.front();
 }
 
 VkExtent2D ChooseExtent(const VkSurfaceCapabilitiesKHR& Capabilities, int Width, int Height)
 {
     if (Capabilities.currentExtent.width != 0xFFFFFFFF)
+    {
         return Capabilities.currentExtent;
+    }
     return {std::clamp<uint32_t>(Width, Capabilities.minImageExtent.width, Capabilities.maxImageExtent.width),
             std::clamp<uint32_t>(Height, Capabilities.minImageExtent.height, Capabilities.maxImageExtent.height)};
 }
@@ -42,7 +48,9 @@ bool FRendererImpl::CreateSwapchain()
     int Width = 0, Height = 0;
     ReadFramebufferSize(Width, Height);
     if (Width <= 0 || Height <= 0)
+    {
         return false;
+    }
 
     VkSurfaceCapabilitiesKHR Capabilities;
     CheckVulkan(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(PhysicalDevice, Surface, &Capabilities),
@@ -54,13 +62,17 @@ bool FRendererImpl::CreateSwapchain()
     CheckVulkan(vkGetPhysicalDeviceSurfaceFormatsKHR(PhysicalDevice, Surface, &FormatCount, Formats.data()),
                 "vkGetPhysicalDeviceSurfaceFormatsKHR");
     if (Formats.empty())
+    {
         FailVulkanCall("vkGetPhysicalDeviceSurfaceFormatsKHR", VK_ERROR_FORMAT_NOT_SUPPORTED);
+    }
     const VkSurfaceFormatKHR Format = ChooseSurfaceFormat(Formats);
     bCopySourceSupported = (Capabilities.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) != 0;
     const VkExtent2D Extent = ChooseExtent(Capabilities, Width, Height);
     uint32_t ImageCount = Capabilities.minImageCount + 1;
     if (Capabilities.maxImageCount != 0)
+    {
         ImageCount = std::min(ImageCount, Capabilities.maxImageCount);
+    }
 
     VkSwapchainCreateInfoKHR Info{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
     Info.surface = Surface;
@@ -69,7 +81,8 @@ bool FRendererImpl::CreateSwapchain()
     Info.imageColorSpace = Format.colorSpace;
     Info.imageExtent = Extent;
     Info.imageArrayLayers = 1;
-    Info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | (bCopySourceSupported ? VK_IMAGE_USAGE_TRANSFER_SRC_BIT : 0);
+    Info.imageUsage =
+        VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | (bCopySourceSupported ? VK_IMAGE_USAGE_TRANSFER_SRC_BIT : 0);
     Info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
     Info.preTransform = Capabilities.currentTransform;
     Info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
@@ -101,16 +114,22 @@ bool FRendererImpl::CreateSwapchain()
     }
     CreateStencilImage();
     if (SwapchainFormat != PipelineFormat)
+    {
         CreatePipelines();
+    }
     return true;
 }
 
 void FRendererImpl::DestroySwapchainViews()
 {
     for (VkImageView View : SwapchainViews)
+    {
         vkDestroyImageView(Device, View, nullptr);
+    }
     for (VkSemaphore Semaphore : RenderDoneSemaphores)
+    {
         vkDestroySemaphore(Device, Semaphore, nullptr);
+    }
     SwapchainViews.clear();
     RenderDoneSemaphores.clear();
     SwapchainImages.clear();
@@ -128,7 +147,9 @@ void FRendererImpl::DestroySwapchainViews()
 void FRendererImpl::CreateStencilImage()
 {
     if (StencilFormat == VK_FORMAT_UNDEFINED)
+    {
         return;
+    }
     StencilImage = CreateDeviceImage(StencilFormat, SwapchainWidth, SwapchainHeight,
                                      VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, StencilMemory);
     const VkImageAspectFlags Aspect = StencilFormat == VK_FORMAT_S8_UINT

@@ -31,8 +31,12 @@ uint32_t FRendererImpl::AcquireTextureSlot()
         std::exit(1);
     }
     for (uint32_t Index = 0; Index < Textures.size(); ++Index)
+    {
         if (!Textures[Index].Image)
+        {
             return Index;
+        }
+    }
     Textures.emplace_back().DescriptorSet = AllocateDescriptorSet(Device, TexturePool, SpriteSetLayout);
     return static_cast<uint32_t>(Textures.size() - 1);
 }
@@ -80,7 +84,7 @@ void FRendererImpl::SubmitOneTimeCommands(VkCommandBuffer Commands)
 }
 
 void FRendererImpl::UploadPixels(VkImage Image, uint32_t Width, uint32_t Height, std::span<const uint32_t> Pixels,
-                             VkImageLayout CurrentLayout)
+                                 VkImageLayout CurrentLayout)
 {
     // A short pixel list leaves the rest of the picture transparent.
     std::vector<uint32_t> Padded;
@@ -140,7 +144,9 @@ FSpriteSheet FRendererImpl::SheetFromAtlas(FAtlas&& Atlas)
 FSpriteSheet FRendererImpl::CreateSpriteSheet(std::span<const FBitmap> Bitmaps)
 {
     if (Bitmaps.empty())
+    {
         return {};
+    }
     return SheetFromAtlas(PackSpriteAtlas(Bitmaps));
 }
 
@@ -155,10 +161,14 @@ FSpriteSheet FRendererImpl::CreateBlankSheet(uint32_t Width, uint32_t Height)
 void FRendererImpl::UpdateSheetPixels(const FSpriteSheet& Sheet, std::span<const uint32_t> Pixels)
 {
     if (Sheet.Texture >= Textures.size() || !Textures[Sheet.Texture].Image)
+    {
         return;
+    }
     const FTexture& Texture = Textures[Sheet.Texture];
     if (size_t(Texture.Width) * Texture.Height != Pixels.size())
+    {
         return;
+    }
     CheckVulkan(vkDeviceWaitIdle(Device), "vkDeviceWaitIdle");
     UploadPixels(Texture.Image, Texture.Width, Texture.Height, Pixels, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
 }
@@ -172,7 +182,7 @@ FSpriteSheet FRendererImpl::CreateRadialSheet(const std::function<float(float)>&
 }
 
 FSpriteSheet FRendererImpl::CreateFrameSheet(uint32_t FrameWidth, uint32_t FrameHeight,
-                                         std::span<const std::vector<uint32_t>> Frames)
+                                             std::span<const std::vector<uint32_t>> Frames)
 {
     return SheetFromAtlas(PackFrameAtlas(FrameWidth, FrameHeight, Frames));
 }
@@ -206,7 +216,9 @@ void FRendererImpl::ReleaseTextures()
 {
     CheckVulkan(vkDeviceWaitIdle(Device), "vkDeviceWaitIdle");
     for (FTexture& Texture : Textures)
+    {
         DestroyTexture(Texture);
+    }
     Textures.clear();
     WhiteSheet.reset();
     CheckVulkan(vkResetDescriptorPool(Device, TexturePool, 0), "vkResetDescriptorPool");
@@ -216,9 +228,13 @@ void FRendererImpl::ReleaseTextures()
 void FRendererImpl::ReleaseTexture(uint32_t Texture)
 {
     if (Texture >= Textures.size() || !Textures[Texture].Image)
+    {
         return;
+    }
     if (WhiteSheet && WhiteSheet->Texture == Texture)
+    {
         WhiteSheet.reset();
+    }
     CheckVulkan(vkDeviceWaitIdle(Device), "vkDeviceWaitIdle");
     DestroyTexture(Textures[Texture]);
 }

@@ -12,5 +12,7 @@
 inline void CheckVulkan(VkResult Result, const char* Call)
 {
     if (Result != VK_SUCCESS)
+    {
         FailVulkanCall(Call, static_cast<int>(Result));
+    }
 }

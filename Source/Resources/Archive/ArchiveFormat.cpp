@@ -42,7 +42,9 @@ void AppendArchiveHeader(std::vector<uint8_t>& Out, const FArchiveHeader& Header
     Out.push_back(Header.Scramble);
     for (const uint32_t Word : {Header.DirectoryOffset, Header.DirectorySize, Header.NamesOffset, Header.NamesSize,
                                 Header.DataBase, Header.DataSize, Header.Magic})
+    {
         AppendU32(Out, Word);
+    }
 }
 
 FArchiveRecord DecodeArchiveRecord(std::span<const uint8_t> Bytes, size_t Offset)
@@ -68,11 +70,15 @@ void AppendArchiveRecord(std::vector<uint8_t>& Out, const FArchiveRecord& Record
 void RestoreScrambledBlock(std::span<uint8_t> Block)
 {
     for (size_t Position = 0; Position < Block.size(); ++Position)
+    {
         Block[Position] = static_cast<uint8_t>(~std::rotr(Block[Position], static_cast<int>(Position % 8)));
+    }
 }
 
 void ComplementBytes(std::span<uint8_t> Bytes)
 {
     for (uint8_t& Byte : Bytes)
+    {
         Byte = static_cast<uint8_t>(~Byte);
+    }
 }

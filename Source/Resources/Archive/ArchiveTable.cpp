@@ -20,9 +20,13 @@ void NormaliseArchiveNameInPlace(std::string& Name)
     for (char& Byte : Name)
     {
         if (Byte == '/')
+        {
             Byte = '\\';
+        }
         else if (Byte >= 'A' && Byte <= 'Z')
+        {
             Byte = static_cast<char>(Byte - 'A' + 'a');
+        }
     }
 }
 
@@ -59,14 +63,20 @@ const FArchiveEntry* FArchiveTable::FindHashed(std::string_view NormalisedName, 
 {
     const FBucket& Bucket = Buckets[Hash & (Buckets.size() - 1)];
     if (Bucket.First == None)
+    {
         return nullptr;
+    }
     for (uint32_t Index = Bucket.First;; Index = Nodes[Index].Next)
     {
         const FNode& Node = Nodes[Index];
         if (Node.Hash == Hash && NameOf(Node) == NormalisedName)
+        {
             return &Node.Entry;
+        }
         if (Index == Bucket.Last)
+        {
             return nullptr;
+        }
     }
 }
 
@@ -78,7 +88,9 @@ bool FArchiveTable::Add(uint32_t NameOffset, uint32_t NameLength, const FArchive
     Node.Entry = Entry;
     Node.Hash = HashName(NameOf(Node));
     if (FindHashed(NameOf(Node), Node.Hash))
+    {
         return false;
+    }
     GrowFor(Nodes.size() + 1);
     Nodes.push_back(Node);
 
@@ -100,7 +112,9 @@ bool FArchiveTable::Add(uint32_t NameOffset, uint32_t NameLength, const FArchive
 void FArchiveTable::VisitNames(const std::function<void(std::string_view, const FArchiveEntry&)>& Visit) const
 {
     for (uint32_t Index = Head; Index != None; Index = Nodes[Index].Next)
+    {
         Visit(NameOf(Nodes[Index]), Nodes[Index].Entry);
+    }
 }
 
 std::vector<std::string> FArchiveTable::Names() const
@@ -117,7 +131,9 @@ void FArchiveTable::GrowFor(size_t EntryCount)
 {
     const size_t OldCount = Buckets.size();
     if (EntryCount <= OldCount)
+    {
         return;
+    }
     const size_t Required = std::max<size_t>(InitialBucketCount, EntryCount);
     const size_t NewCount = OldCount < 512 && 8 * OldCount >= Required ? 8 * OldCount : Required;
     Rebucket(std::bit_ceil(NewCount));

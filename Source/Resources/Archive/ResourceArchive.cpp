@@ -15,9 +15,13 @@ bool SeekAndRead(std::istream& Stream, uint64_t Offset, uint8_t* Buffer, uint64_
     Stream.clear();
     if (Offset > static_cast<uint64_t>(std::numeric_limits<std::streamoff>::max()) ||
         Count > static_cast<uint64_t>(std::numeric_limits<std::streamsize>::max()))
+    {
         return false;
+    }
     if (!Stream.seekg(static_cast<std::streamoff>(Offset)))
+    {
         return false;
+    }
     Stream.read(reinterpret_cast<char*>(Buffer), static_cast<std::streamsize>(Count));
     return static_cast<uint64_t>(Stream.gcount()) == Count;
 }
@@ -36,7 +40,9 @@ bool FResourceArchive::Open(const std::filesystem::path& Path)
     std::error_code Error;
     const uintmax_t FileSize = std::filesystem::file_size(Path, Error);
     if (Error || !bOpened)
+    {
         return false;
+    }
     return ReadDirectoryAndNames(FileSize);
 }
 
@@ -44,22 +50,32 @@ bool FResourceArchive::ReadDirectoryAndNames(uint64_t FileSize)
 {
     std::vector<uint8_t> HeaderBytes(ArchiveHeaderSize);
     if (!SeekAndRead(Stream, 0, HeaderBytes.data(), HeaderBytes.size()))
+    {
         return false;
+    }
     const FArchiveHeader Header = DecodeArchiveHeader(HeaderBytes);
     if (Header.MagicPresent != 0 && Header.Magic != ArchiveMagic)
+    {
         return false;
+    }
     if (Header.DirectorySize < uint64_t{ArchiveRecordSize} * Header.Count)
+    {
         return false;
+    }
     // Both blocks lie inside the file, so neither allocation below can exceed it.
     if (uint64_t{Header.DirectoryOffset} + Header.DirectorySize > FileSize ||
         uint64_t{Header.NamesOffset} + Header.NamesSize > FileSize)
+    {
         return false;
+    }
 
     std::vector<uint8_t> Directory(Header.DirectorySize);
     std::string Names(Header.NamesSize, '\0');
     if (!SeekAndRead(Stream, Header.DirectoryOffset, Directory.data(), Directory.size()) ||
         !SeekAndRead(Stream, Header.NamesOffset, reinterpret_cast<uint8_t*>(Names.data()), Names.size()))
+    {
         return false;
+    }
     if (Header.Scramble != 0)
     {
         RestoreScrambledBlock(Directory);
@@ -103,13 +119,19 @@ std::optional<std::vector<uint8_t>> FResourceArchive::Read(std::string_view Name
 {
     const FArchiveEntry* Entry = Entries.Find(NormaliseArchiveName(Name));
     if (!Entry)
+    {
         return std::nullopt;
+    }
     // Opening checked that the entry lies inside the file.
     std::vector<uint8_t> Bytes(Entry->Size);
     if (!SeekAndRead(Stream, Entry->Offset, Bytes.data(), Bytes.size()))
+    {
         return std::nullopt;
+    }
     if (bScrambled && (Entry->Flags & 1) != 0)
+    {
         ComplementBytes(Bytes);
+    }
     return Bytes;
 }
 

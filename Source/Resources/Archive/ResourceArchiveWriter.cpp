@@ -26,7 +26,9 @@ std::optional<FArchiveBlocks> BuildBlocks(const std::vector<FArchiveFile>& Files
     for (const FArchiveFile& File : Files)
     {
         if (Blocks.Names.size() > MaxNameStart)
+        {
             return std::nullopt;
+        }
         FArchiveRecord Record;
         Record.NameOffset = static_cast<int16_t>(Blocks.Names.size());
         Record.DataOffset = static_cast<uint32_t>(Blocks.DataSize);
@@ -48,13 +50,19 @@ void WriteBytes(std::ofstream& Out, std::span<const uint8_t> Bytes)
 bool WriteResourceArchive(const std::filesystem::path& Path, const std::vector<FArchiveFile>& Files)
 {
     if (Files.size() > MaxEntries)
+    {
         return false;
+    }
     const std::optional<FArchiveBlocks> Blocks = BuildBlocks(Files);
     if (!Blocks)
+    {
         return false;
+    }
     const uint64_t DataBase = ArchiveHeaderSize + Blocks->Directory.size() + Blocks->Names.size();
     if (DataBase + Blocks->DataSize > std::numeric_limits<uint32_t>::max())
+    {
         return false;
+    }
 
     std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
     std::vector<uint8_t> Header;
@@ -66,7 +74,9 @@ bool WriteResourceArchive(const std::filesystem::path& Path, const std::vector<F
     WriteBytes(Out, Blocks->Directory);
     WriteBytes(Out, Blocks->Names);
     for (const FArchiveFile& File : Files)
+    {
         WriteBytes(Out, File.Data);
+    }
     Out.flush();
     return Out.good();
 }

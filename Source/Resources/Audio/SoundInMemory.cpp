@@ -25,7 +25,9 @@ struct FDecoder
     ~FDecoder()
     {
         if (bOpen)
+        {
             ma_decoder_uninit(&Decoder);
+        }
     }
     FDecoder(const FDecoder&) = delete;
     FDecoder& operator=(const FDecoder&) = delete;
@@ -39,7 +41,9 @@ ma_uint64 ReadStep(ma_decoder& Decoder, std::vector<float>& Samples, uint32_t Ch
     Samples.resize(Before + Channels * FramesPerRead);
     ma_uint64 FramesRead = 0;
     if (ma_decoder_read_pcm_frames(&Decoder, Samples.data() + Before, FramesPerRead, &FramesRead) != MA_SUCCESS)
+    {
         FramesRead = 0;
+    }
     Samples.resize(Before + static_cast<size_t>(FramesRead) * Channels);
     return FramesRead;
 }
@@ -49,7 +53,9 @@ std::optional<Sound::FSample> DecodeSoundInMemory(std::span<const uint8_t> Encod
 {
     FDecoder Decoder(Encoded);
     if (!Decoder.bOpen)
+    {
         return std::nullopt;
+    }
     Sound::FSample Sample;
     Sample.SampleRate = Decoder.Decoder.outputSampleRate;
     Sample.Channels = Decoder.Decoder.outputChannels;
@@ -57,6 +63,8 @@ std::optional<Sound::FSample> DecodeSoundInMemory(std::span<const uint8_t> Encod
     {
     }
     if (Sample.Samples.empty())
+    {
         return std::nullopt;
+    }
     return Sample;
 }

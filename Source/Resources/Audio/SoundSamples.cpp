@@ -1,6 +1,5 @@
 #include "Resources/Audio/SoundSamples.h"
 
-
 #include "Core/LittleEndian.h"
 
 #include <algorithm>
@@ -24,12 +23,16 @@ std::vector<float> ConvertPcm(std::span<const uint8_t> Pcm, uint32_t Bits, size_
     if (Bits == 8)
     {
         for (size_t Index = 0; Index < Count; ++Index)
+        {
             Values[Index] = (static_cast<int>(Pcm[Index]) - 128) / 128.0f;
+        }
     }
     else
     {
         for (size_t Index = 0; Index < Count; ++Index)
+        {
             Values[Index] = static_cast<int16_t>(ReadU16(Pcm, 2 * Index)) / 32768.0f;
+        }
     }
     return Values;
 }
@@ -55,10 +58,14 @@ FWavFormat ReadWavFormat(std::span<const uint8_t> Body)
 std::optional<Sound::FSample> DecodeWavData(std::span<const uint8_t> Body, const std::optional<FWavFormat>& Format)
 {
     if (!Format || Format->Tag != WavFormatPcm || Format->Bits == 0)
+    {
         return std::nullopt;
+    }
     const uint32_t FrameBytes = (Format->Bits / 8u) * Format->Channels;
     if (FrameBytes == 0)
+    {
         return std::nullopt;
+    }
     return PcmToSample(Body, Format->SampleRate, Format->Bits, Format->Channels, Body.size() / FrameBytes);
 }
 
@@ -68,11 +75,15 @@ std::optional<Sound::FSample> PcmToSample(std::span<const uint8_t> Pcm, uint32_t
                                           uint32_t Channels, uint64_t Frames)
 {
     if (!IsPcmLayout(SampleRate, Bits, Channels))
+    {
         return std::nullopt;
+    }
     const uint64_t WholeSamples = Pcm.size() / (Bits / 8);
     // Frames is checked before it is multiplied, so a huge count cannot wrap.
     if (Frames > WholeSamples / Channels)
+    {
         return std::nullopt;
+    }
     const size_t Count = static_cast<size_t>(Frames * Channels);
     return Sound::FSample{SampleRate, Channels, ConvertPcm(Pcm, Bits, Count)};
 }
@@ -80,19 +91,27 @@ std::optional<Sound::FSample> PcmToSample(std::span<const uint8_t> Pcm, uint32_t
 std::optional<Sound::FSample> ReadWav(std::span<const uint8_t> File)
 {
     if (File.size() < 12 || !HasWavTag(File, 0, "RIFF") || !HasWavTag(File, 8, "WAVE"))
+    {
         return std::nullopt;
+    }
     std::optional<FWavFormat> Format;
     size_t Offset = 12;
     while (Offset <= File.size() && File.size() - Offset >= WavChunkHeadSize)
     {
         const uint32_t Size = ReadU32(File, Offset + 4);
         if (Size > File.size() - Offset - WavChunkHeadSize)
+        {
             return std::nullopt;
+        }
         const auto Body = File.subspan(Offset + WavChunkHeadSize, Size);
         if (HasWavTag(File, Offset, "data"))
+        {
             return DecodeWavData(Body, Format);
+        }
         if (HasWavTag(File, Offset, "fmt "))
+        {
             Format = Size >= WavFormatSize ? std::optional(ReadWavFormat(Body)) : std::nullopt;
+        }
         Offset += WavChunkHeadSize + Size + (Size & 1);
     }
     return std::nullopt;

@@ -50,6 +50,6 @@ FBlock* FBlock::FindType(std::string_view TypeName)
 
 bool FBlock::IsAttribute() const
 {
-    return EqualsIgnoreCaseAscii(Keyword, "type") || EqualsIgnoreCaseAscii(Keyword, "add")
-        || EqualsIgnoreCaseAscii(Keyword, "create");
+    return EqualsIgnoreCaseAscii(Keyword, "type") || EqualsIgnoreCaseAscii(Keyword, "add") ||
+           EqualsIgnoreCaseAscii(Keyword, "create");
 }

@@ -23,8 +23,7 @@ bool IsHaveOrRandomLine(const FBlockProperty& Property)
 class FSourceKeys
 {
 public:
-    explicit FSourceKeys(const FBlock& InSource)
-        : Source(InSource)
+    explicit FSourceKeys(const FBlock& InSource) : Source(InSource)
     {
         if (Source.Properties.size() > LinearKeySearchLimit)
         {
@@ -64,7 +63,8 @@ void ApplyOverrideKeys(FBlock& Destination, const FBlock& Source)
     }
     if (SourceHasKey(Source, "override-objects"))
     {
-        std::erase_if(Destination.Properties, [](const FBlockProperty& Property) { return HasFirstWord("have", Property); });
+        std::erase_if(Destination.Properties,
+                      [](const FBlockProperty& Property) { return HasFirstWord("have", Property); });
     }
     if (SourceHasKey(Source, "override-random-objects"))
     {
@@ -76,9 +76,8 @@ void ApplyOverrideKeys(FBlock& Destination, const FBlock& Source)
 void RemoveRedefinedProperties(FBlock& Destination, const FBlock& Source)
 {
     const FSourceKeys Keys(Source);
-    std::erase_if(Destination.Properties, [&Keys](const FBlockProperty& Property) {
-        return !IsHaveOrRandomLine(Property) && Keys.Contains(Property.Key);
-    });
+    std::erase_if(Destination.Properties, [&Keys](const FBlockProperty& Property)
+                  { return !IsHaveOrRandomLine(Property) && Keys.Contains(Property.Key); });
 }
 
 // The key that must match too when an object record's child merges into a
@@ -98,7 +97,8 @@ std::optional<std::string_view> ExtraMatchKey(const FBlock& Child)
 
 bool ChildrenMatch(const FBlock& Existing, const FBlock& Incoming, std::optional<std::string_view> ExtraKey)
 {
-    if (!EqualsIgnoreCaseAscii(Existing.Keyword, Incoming.Keyword) || !EqualsIgnoreCaseAscii(Existing.Name, Incoming.Name))
+    if (!EqualsIgnoreCaseAscii(Existing.Keyword, Incoming.Keyword) ||
+        !EqualsIgnoreCaseAscii(Existing.Name, Incoming.Name))
     {
         return false;
     }

@@ -35,9 +35,7 @@ enum class ELineKind : uint8_t
 struct FLineNote
 {
     FLineNote(ELineKind InKind, std::string_view InFirst, std::string_view InSecond)
-        : Kind(InKind)
-        , First(InFirst)
-        , Second(InSecond)
+        : Kind(InKind), First(InFirst), Second(InSecond)
     {
     }
 
@@ -122,10 +120,12 @@ size_t FindBlankOrTab(std::string_view Text)
         Target.assign(Piece);
         return;
     }
-    Target.resize_and_overwrite(Piece.size(), [Piece](char* Buffer, size_t) {
-        CopyShort(Buffer, Piece.data(), Piece.size());
-        return Piece.size();
-    });
+    Target.resize_and_overwrite(Piece.size(),
+                                [Piece](char* Buffer, size_t)
+                                {
+                                    CopyShort(Buffer, Piece.data(), Piece.size());
+                                    return Piece.size();
+                                });
 }
 
 // Pieces that emplace_back turns into a property or a block in place,
@@ -297,7 +297,8 @@ std::expected<void, std::string> FBlockParser::ReadBracketLine(std::string_view 
             break;
         case ELineKind::Open:
         {
-            FBlock& Child = Open[Innermost]->Children.emplace_back(FBlockPieces{Note.First, Note.Second, Counts[NextBlock++]});
+            FBlock& Child =
+                Open[Innermost]->Children.emplace_back(FBlockPieces{Note.First, Note.Second, Counts[NextBlock++]});
             Open[++Innermost] = &Child;
             break;
         }
@@ -316,19 +317,21 @@ std::expected<FBlock, std::string> ParseBlockFile(std::string_view Text)
     FBlockParser Parser;
     bool bFirstLine = true;
     std::string Error;
-    ScanLines(Text, [&](const FScannedLine& Scanned) {
-        if (bFirstLine && Scanned.Line != "1.3")
-        {
-            return false;
-        }
-        bFirstLine = false;
-        if (auto Result = Parser.ReadLine(Scanned); !Result)
-        {
-            Error = std::move(Result.error());
-            return false;
-        }
-        return true;
-    });
+    ScanLines(Text,
+              [&](const FScannedLine& Scanned)
+              {
+                  if (bFirstLine && Scanned.Line != "1.3")
+                  {
+                      return false;
+                  }
+                  bFirstLine = false;
+                  if (auto Result = Parser.ReadLine(Scanned); !Result)
+                  {
+                      Error = std::move(Result.error());
+                      return false;
+                  }
+                  return true;
+              });
     if (bFirstLine)
     {
         return std::unexpected(std::string("unknown block file format"));

@@ -75,7 +75,8 @@ std::vector<FBlockProperty>::iterator FindHaveLine(std::vector<FBlockProperty>::
                                                    std::vector<FBlockProperty>::iterator Last,
                                                    std::vector<std::string>& Items)
 {
-    return std::find_if(First, Last, [&Items](const FBlockProperty& Property) { return ExtractHaveItem(Items, Property); });
+    return std::find_if(First, Last,
+                        [&Items](const FBlockProperty& Property) { return ExtractHaveItem(Items, Property); });
 }
 
 void RemoveHaveLines(std::vector<FBlockProperty>& Properties, std::vector<std::string>& Items)

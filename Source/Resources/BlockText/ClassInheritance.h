@@ -4,8 +4,8 @@
 // parent's (or, without a parent, its library's defaults) with its own block
 // merged on top; a placed object's record merges onto its class the same way.
 
-#include "Resources/BlockText/BlockText.h"
 #include "Core/Fnv1aHash.h"
+#include "Resources/BlockText/BlockText.h"
 
 #include <cstdint>
 #include <expected>

@@ -37,10 +37,11 @@ FClassEntry MakeClass(FBlock Defaults, FBlock Declared)
 FClassMap MakeParentAndChild()
 {
     FClassMap Classes;
-    Classes.emplace("parent", MakeClass(FBlock{}, MakeBlock({{"Altitude", "8"}},
-                                                            {MakeChild("Energy", "", {{"Initial", "10"}, {"Max", "20"}}),
-                                                             MakeChild("TYPE", "Explosion", {{"Name", "First"}}),
-                                                             MakeChild("TYPE", "Explosion", {{"Name", "Second"}})})));
+    Classes.emplace(
+        "parent",
+        MakeClass(FBlock{}, MakeBlock({{"Altitude", "8"}}, {MakeChild("Energy", "", {{"Initial", "10"}, {"Max", "20"}}),
+                                                            MakeChild("TYPE", "Explosion", {{"Name", "First"}}),
+                                                            MakeChild("TYPE", "Explosion", {{"Name", "Second"}})})));
     Classes.emplace("child", MakeClass(MakeBlock({{"Altitude", "4"}, {"Library-only", "1"}}),
                                        MakeBlock({{"Derived-From", "parent"}, {"Altitude", "12"}},
                                                  {MakeChild("Energy", "", {{"Initial", "15"}}),
@@ -56,14 +57,16 @@ size_t CountKey(const FBlock& Block, std::string_view Key)
 
 bool CheckResolvedChild(const FBlock& Resolved)
 {
-    return Resolved.Get("Altitude") == "12" && Resolved.Get("Library-only").empty() && Resolved.Children.size() == 4
-        && Resolved.Children.front().Get("Initial") == "15" && Resolved.Children.front().Get("Max") == "20";
+    return Resolved.Get("Altitude") == "12" && Resolved.Get("Library-only").empty() && Resolved.Children.size() == 4 &&
+           Resolved.Children.front().Get("Initial") == "15" && Resolved.Children.front().Get("Max") == "20";
 }
 
 bool CheckMerges(FBlock Resolved)
 {
-    MergeBlock(Resolved, MakeBlock({{"Altitude", "16"}}, {MakeChild("TYPE", "Explosion", {{"Name", "Instance"}})}), true);
-    if (Resolved.Get("Altitude") != "16" || Resolved.Children.size() != 4 || Resolved.Children.back().Get("Name") != "Instance")
+    MergeBlock(Resolved, MakeBlock({{"Altitude", "16"}}, {MakeChild("TYPE", "Explosion", {{"Name", "Instance"}})}),
+               true);
+    if (Resolved.Get("Altitude") != "16" || Resolved.Children.size() != 4 ||
+        Resolved.Children.back().Get("Name") != "Instance")
     {
         return false;
     }
@@ -91,9 +94,9 @@ bool CheckBrokenChains(FClassMap& Classes)
 
 bool CheckValueReaders()
 {
-    return ParsePoint("2147483520, -2147483648").has_value() && !ParsePoint("2147483648, 0")
-        && !ParsePoint("0, -2147483904") && !ParsePoint("nan, 0") && ParseDirection("SE_2") == 8
-        && !ParseDirection("SE_3") && ParseIndex("1") == 1 && !ParseIndex("-1") && !ParseIndex("2147483647");
+    return ParsePoint("2147483520, -2147483648").has_value() && !ParsePoint("2147483648, 0") &&
+           !ParsePoint("0, -2147483904") && !ParsePoint("nan, 0") && ParseDirection("SE_2") == 8 &&
+           !ParseDirection("SE_3") && ParseIndex("1") == 1 && !ParseIndex("-1") && !ParseIndex("2147483647");
 }
 } // namespace
 

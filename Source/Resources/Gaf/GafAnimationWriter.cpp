@@ -21,14 +21,17 @@ std::vector<FGafItem>::iterator FindItem(std::vector<FGafItem>& Items, uint32_t 
     return std::find_if(Items.begin(), Items.end(), [Tag](const FGafItem& Item) { return Item.Tag == Tag; });
 }
 
-std::vector<uint8_t> EncodeAnimationHeaders(std::span<const uint8_t> OldHeaders, std::span<const FGafAnimation> Animations)
+std::vector<uint8_t> EncodeAnimationHeaders(std::span<const uint8_t> OldHeaders,
+                                            std::span<const FGafAnimation> Animations)
 {
     std::vector<uint8_t> Out(Animations.size() * AnimationHeaderSize, 0);
     for (size_t Index = 0; Index < Animations.size(); ++Index)
     {
         const auto Header = std::span(Out).subspan(Index * AnimationHeaderSize, AnimationHeaderSize);
         if (OldHeaders.size() / AnimationHeaderSize > Index)
+        {
             std::copy_n(OldHeaders.begin() + Index * AnimationHeaderSize, AnimationHeaderSize, Header.begin());
+        }
         WriteU32At(Header, 0, static_cast<uint32_t>(Animations[Index].Frames.size()));
         WriteU32At(Header, 4, Animations[Index].Flags);
         WriteU32At(Header, 8, Animations[Index].LoopStart);
@@ -48,6 +51,7 @@ std::vector<uint8_t> EncodeFrames(std::span<const FGafAnimation> Animations)
 {
     std::vector<uint8_t> Out;
     for (const FGafAnimation& Animation : Animations)
+    {
         for (const FGafFrame& Frame : Animation.Frames)
         {
             const uint32_t Flags = (Frame.bMirrorY ? MirrorYFlag : 0) | (Frame.bMirrorX ? MirrorXFlag : 0) |
@@ -60,6 +64,7 @@ std::vector<uint8_t> EncodeFrames(std::span<const FGafAnimation> Animations)
             AppendU32(Out, Frame.EventValue);
             AppendU32(Out, Frame.Duration);
         }
+    }
     return Out;
 }
 
@@ -67,8 +72,12 @@ FNamePairs WantedNames(std::span<const FGafAnimation> Animations)
 {
     FNamePairs Names;
     for (size_t Index = 0; Index < Animations.size(); ++Index)
+    {
         if (!Animations[Index].Name.empty())
+        {
             Names.emplace_back(static_cast<uint32_t>(Index + 1), Animations[Index].Name);
+        }
+    }
     return Names;
 }
 
@@ -86,15 +95,23 @@ std::optional<FNameGroup> NextGroup(const FGafItem& Nam, size_t& GroupAt, size_t
 {
     const std::span<const uint8_t> Groups = Nam.Streams[0], Records = Nam.Streams[2], Bytes = Nam.Streams[3];
     if (Groups.size() - GroupAt < NameGroupSize)
+    {
         return std::nullopt;
+    }
     const uint32_t Count = ReadU32(Groups, GroupAt);
     if ((Records.size() - RecordAt) / NameRecordSize < Count)
+    {
         return std::nullopt;
+    }
     uint64_t NameBytes = 0;
     for (uint32_t Record = 0; Record < Count; ++Record)
+    {
         NameBytes += ReadU32(Records, RecordAt + Record * NameRecordSize);
+    }
     if (NameBytes > Bytes.size() - ByteAt)
+    {
         return std::nullopt;
+    }
 
     FNameGroup Group{Groups.subspan(GroupAt, NameGroupSize), Records.subspan(RecordAt, Count * NameRecordSize),
                      Bytes.subspan(ByteAt, NameBytes)};
@@ -144,17 +161,27 @@ std::optional<FGafNameStreams> RebuildNames(const FGafItem& Nam, std::span<const
     {
         const auto Group = NextGroup(Nam, GroupAt, RecordAt, ByteAt);
         if (!Group)
+        {
             return std::nullopt;
+        }
         if (ReadU32(Group->Head, 4) != GafTagAnm)
+        {
             CopyGroup(*Group, Out);
+        }
         else if (GroupNames(*Group) == Wanted)
+        {
             CopyGroup(*Group, Out);
+        }
         else
+        {
             WriteGafNames(Animations, Out);
+        }
         bHadAnimationGroup = bHadAnimationGroup || ReadU32(Group->Head, 4) == GafTagAnm;
     }
     if (!bHadAnimationGroup)
+    {
         WriteGafNames(Animations, Out);
+    }
     return Out;
 }
 } // namespace
@@ -166,7 +193,9 @@ void WriteGafNames(std::span<const FGafAnimation> Animations, FGafNameStreams& O
     {
         const std::string& Name = Animations[Index].Name;
         if (Name.empty())
+        {
             continue;
+        }
         const size_t Length = (Name.size() + 4) & ~size_t{3};
         AppendU32(Out.Records, static_cast<uint32_t>(Length));
         AppendU32(Out.Records, static_cast<uint32_t>(Index + 1));
@@ -176,7 +205,9 @@ void WriteGafNames(std::span<const FGafAnimation> Animations, FGafNameStreams& O
         ++Written;
     }
     if (Written == 0)
+    {
         return;
+    }
     AppendU32(Out.Groups, Written);
     AppendU32(Out.Groups, GafTagAnm);
 }
@@ -188,18 +219,26 @@ bool WriteGafAnimations(std::vector<FGafItem>& Items, std::span<const FGafAnimat
     const bool bAnyName = std::any_of(Animations.begin(), Animations.end(),
                                       [](const FGafAnimation& Animation) { return !Animation.Name.empty(); });
     if (Anm == Items.end())
+    {
         return Animations.empty();
+    }
     if (Nam == Items.end() && bAnyName)
+    {
         return false;
+    }
 
     Anm->Streams[0] = EncodeAnimationHeaders(Anm->Streams[0], Animations);
     Anm->Streams[2] = EncodeFrames(Animations);
     if (Nam == Items.end())
+    {
         return true;
+    }
 
     auto Names = RebuildNames(*Nam, Animations);
     if (!Names)
+    {
         return false;
+    }
     Nam->Streams[0] = std::move(Names->Groups);
     Nam->Streams[2] = std::move(Names->Records);
     Nam->Streams[3] = std::move(Names->Bytes);

@@ -1,8 +1,8 @@
-#include "Resources/Gaf/GafContainer.h"
-#include "Resources/Gaf/GafSprites.h"
 #include "Core/LittleEndian.h"
 #include "Resources/Audio/SoundSamples.h"
+#include "Resources/Gaf/GafContainer.h"
 #include "Resources/Gaf/GafSounds.h"
+#include "Resources/Gaf/GafSprites.h"
 
 #include <limits>
 
@@ -17,17 +17,22 @@ constexpr uint32_t MirrorYBit = 1u << 9;
 
 bool HasRecordLayout(const FGafEntry& Animations, const FGafEntry& Names)
 {
-    return Animations.Streams[0].size() % AnimationHeadSize == 0 && Animations.Streams[2].size() % FrameRecordSize == 0 &&
-           Names.Streams[0].size() % NameGroupSize == 0 && Names.Streams[2].size() % NameRecordSize == 0;
+    return Animations.Streams[0].size() % AnimationHeadSize == 0 &&
+           Animations.Streams[2].size() % FrameRecordSize == 0 && Names.Streams[0].size() % NameGroupSize == 0 &&
+           Names.Streams[2].size() % NameRecordSize == 0;
 }
 
 // An offset mirrored on its axis is negated; -2^31 has no negation.
 std::optional<int32_t> MirroredOffset(int32_t Stored, bool bMirror)
 {
     if (!bMirror)
+    {
         return Stored;
+    }
     if (Stored == std::numeric_limits<int32_t>::min())
+    {
         return std::nullopt;
+    }
     return -Stored;
 }
 
@@ -36,14 +41,18 @@ std::optional<FGafFrame> DecodeFrame(std::span<const uint8_t> Record, uint64_t B
     FGafFrame Frame;
     Frame.Bitmap = ReadU32(Record, 0);
     if (Frame.Bitmap > BitmapCount)
+    {
         return std::nullopt;
+    }
     Frame.DrawFlags = ReadU32(Record, 12);
     Frame.bMirrorX = (Frame.DrawFlags & MirrorXBit) != 0;
     Frame.bMirrorY = (Frame.DrawFlags & MirrorYBit) != 0;
     const auto OffsetX = MirroredOffset(ReadI32(Record, 4), Frame.bMirrorX);
     const auto OffsetY = MirroredOffset(ReadI32(Record, 8), Frame.bMirrorY);
     if (!OffsetX || !OffsetY)
+    {
         return std::nullopt;
+    }
     Frame.OffsetX = *OffsetX;
     Frame.OffsetY = *OffsetY;
     Frame.EventFlags = ReadU32(Record, 16);
@@ -63,7 +72,9 @@ std::optional<std::vector<FGafAnimation>> DecodeAnimationRecords(const FGafEntry
         const size_t Head = Index * AnimationHeadSize;
         const uint32_t FrameCount = ReadU32(Heads, Head);
         if (FrameCount > (Frames.size() - Cursor) / FrameRecordSize)
+        {
             return std::nullopt;
+        }
         FGafAnimation& Animation = Animations[Index];
         Animation.Flags = ReadU32(Heads, Head + 4);
         Animation.LoopStart = ReadU32(Heads, Head + 8);
@@ -72,12 +83,16 @@ std::optional<std::vector<FGafAnimation>> DecodeAnimationRecords(const FGafEntry
         {
             auto Decoded = DecodeFrame(Frames.subspan(Cursor, FrameRecordSize), BitmapCount);
             if (!Decoded)
+            {
                 return std::nullopt;
+            }
             Animation.Frames.push_back(*Decoded);
         }
     }
     if (Cursor != Frames.size())
+    {
         return std::nullopt;
+    }
     return Animations;
 }
 
@@ -88,7 +103,9 @@ std::optional<std::string> ReadName(std::span<const uint8_t> Bytes)
     for (size_t Index = 0; Index < Bytes.size(); ++Index)
     {
         if (Bytes[Index] == 0)
+        {
             return std::string(Bytes.begin(), Bytes.begin() + static_cast<ptrdiff_t>(Index));
+        }
     }
     return std::nullopt;
 }
@@ -109,14 +126,20 @@ bool ApplyNameRecord(const FGafEntry& Names, FNameCursor& Cursor, bool bNamesAni
     const uint32_t Length = ReadU32(Records, Cursor.Record);
     const uint32_t Number = ReadU32(Records, Cursor.Record + 4);
     if (Length == 0 || Length > Bytes.size() - Cursor.Byte)
+    {
         return false;
+    }
     auto Name = ReadName(Bytes.subspan(Cursor.Byte, Length));
     if (!Name)
+    {
         return false;
+    }
     if (bNamesAnimations)
     {
         if (Number == 0 || Number > Animations.size())
+        {
             return false;
+        }
         Animations[Number - 1].Name = std::move(*Name);
     }
     Cursor.Record += NameRecordSize;
@@ -134,11 +157,15 @@ bool ApplyNames(const FGafEntry& Names, std::vector<FGafAnimation>& Animations)
         const uint32_t Count = ReadU32(Groups, Group);
         const bool bNamesAnimations = ReadU32(Groups, Group + 4) == GafTagAnm;
         if (Count > (RecordBytes - Cursor.Record) / NameRecordSize)
+        {
             return false;
+        }
         for (uint32_t Record = 0; Record < Count; ++Record)
         {
             if (!ApplyNameRecord(Names, Cursor, bNamesAnimations, Animations))
+            {
                 return false;
+            }
         }
     }
     return Cursor.Record == RecordBytes && Cursor.Byte == Names.Streams[3].size();
@@ -148,12 +175,18 @@ bool AttachSounds(std::span<const uint8_t> File, std::vector<FGafAnimation>& Ani
 {
     auto Sounds = DecodeGafSounds(File);
     if (!Sounds)
+    {
         return false;
+    }
     if (Sounds->empty())
+    {
         return true;
+    }
     const auto Shared = std::make_shared<std::vector<Sound::FSample>>(std::move(*Sounds));
     for (FGafAnimation& Animation : Animations)
+    {
         Animation.Sounds = Shared;
+    }
     return true;
 }
 } // namespace
@@ -163,9 +196,13 @@ std::optional<std::vector<FGafAnimation>> DecodeGafAnimations(std::span<const ui
     const auto AnimationEntry = FindGafEntry(File, GafTagAnm);
     const auto NameEntry = FindGafEntry(File, GafTagNam);
     if (!AnimationEntry || !NameEntry || !HasRecordLayout(*AnimationEntry, *NameEntry))
+    {
         return std::nullopt;
+    }
     auto Animations = DecodeAnimationRecords(*AnimationEntry, BitmapCount);
     if (!Animations || !ApplyNames(*NameEntry, *Animations) || !AttachSounds(File, *Animations))
+    {
         return std::nullopt;
+    }
     return Animations;
 }

@@ -1,7 +1,7 @@
 #include "Resources/Gaf/GafWriters.h"
 
-#include "Resources/Gaf/GafSprites.h"
 #include "Core/LittleEndian.h"
+#include "Resources/Gaf/GafSprites.h"
 
 #include <algorithm>
 
@@ -34,15 +34,21 @@ std::optional<std::vector<FOldBitmapRecord>> SplitBitmapRecords(std::span<const 
     {
         const size_t Left = Stream.size() - Pos;
         if (Left < BmpHeadSize || ReadU32(Stream, Pos) != GafTagBmp)
+        {
             return std::nullopt;
+        }
         const uint32_t DataSize = ReadU32(Stream, Pos + BmpDataSizeAt);
         if (DataSize > Left - BmpHeadSize)
+        {
             return std::nullopt;
+        }
         Records.push_back({Stream.subspan(Pos, BmpHeadSize), Stream.subspan(Pos + BmpHeadSize, DataSize)});
         Pos += BmpHeadSize + DataSize;
     }
     if (Records.empty())
+    {
         return std::nullopt;
+    }
     return Records;
 }
 
@@ -71,23 +77,33 @@ bool AppendBitmapRecord(std::vector<uint8_t>& Out, const FOldBitmapRecord* Old, 
 {
     std::array<uint8_t, BmpHeadSize> Head{};
     std::copy(Template.Head.begin(), Template.Head.end(), Head.begin());
-    const bool bRebuilt = Old == nullptr || ReadU32(Head, BmpWidthAt) != Bitmap.Width ||
-                          ReadU32(Head, BmpHeightAt) != Bitmap.Height;
+    const bool bRebuilt =
+        Old == nullptr || ReadU32(Head, BmpWidthAt) != Bitmap.Width || ReadU32(Head, BmpHeightAt) != Bitmap.Height;
     const size_t PixelBytes = size_t{2} * Bitmap.Pixels.size();
     if (bRebuilt)
+    {
         RebuildHead(Head, Bitmap);
+    }
     else if (Old->Data.size() < PixelBytes)
+    {
         return false;
+    }
     Head[BmpKeyColourAt] = static_cast<uint8_t>(Bitmap.KeyColour);
     Head[BmpKeyColourAt + 1] = static_cast<uint8_t>(Bitmap.KeyColour >> 8);
 
     Out.insert(Out.end(), Head.begin(), Head.end());
     for (uint16_t Pixel : Bitmap.Pixels)
+    {
         AppendU16(Out, Pixel);
+    }
     if (bRebuilt)
+    {
         Out.insert(Out.end(), ReadU32(Head, BmpDataSizeAt) - PixelBytes, 0);
+    }
     else
+    {
         Out.insert(Out.end(), Old->Data.begin() + PixelBytes, Old->Data.end());
+    }
     return true;
 }
 
@@ -102,7 +118,9 @@ void WriteSpriteRecord(FGafItem& Gob, size_t RecordSize, size_t Index, const FBi
     const auto Record = std::span(Gob.Streams[0]).subspan(RecordSize * Index, RecordSize);
     if (Bitmap.Width == Old.Width && Bitmap.Height == Old.Height && ReadI32(Record, 16) == Bitmap.X &&
         ReadI32(Record, 20) == Bitmap.Y)
+    {
         return;
+    }
     // The stored right and bottom edges wrap like the 32-bit sums they are.
     const auto Negated = [](int64_t Value) { return static_cast<uint32_t>(-Value); };
     WriteU32At(Record, 4, Bitmap.Width);
@@ -114,7 +132,9 @@ void WriteSpriteRecord(FGafItem& Gob, size_t RecordSize, size_t Index, const FBi
 
     auto& Frames = Gob.Streams[2];
     if (Gob.Descriptor[4] != SpriteFrameRecordSize || Frames.size() / SpriteFrameRecordSize <= Index)
+    {
         return;
+    }
     const auto Frame = std::span(Frames).subspan(SpriteFrameRecordSize * Index, SpriteFrameRecordSize);
     std::fill(Frame.begin(), Frame.end(), 0);
     WriteU32At(Frame, 8, Bitmap.Width);
@@ -127,7 +147,9 @@ std::optional<std::vector<uint8_t>> EncodeGafBitmaps(std::span<const uint8_t> Ol
 {
     const auto OldRecords = SplitBitmapRecords(OldStream);
     if (!OldRecords)
+    {
         return std::nullopt;
+    }
     std::vector<uint8_t> Out;
     Out.reserve(OldStream.size());
     for (size_t Index = 0; Index < Bitmaps.size(); ++Index)
@@ -135,29 +157,44 @@ std::optional<std::vector<uint8_t>> EncodeGafBitmaps(std::span<const uint8_t> Ol
         const FOldBitmapRecord* Old = Index < OldRecords->size() ? &(*OldRecords)[Index] : nullptr;
         const FOldBitmapRecord& Template = Old != nullptr ? *Old : OldRecords->front();
         if (!IsValidBitmap(Bitmaps[Index]) || !AppendBitmapRecord(Out, Old, Template, Bitmaps[Index]))
+        {
             return std::nullopt;
+        }
     }
     return Out;
 }
 
 bool ReplaceGafSpriteBitmaps(std::vector<FGafItem>& Items, std::span<const FBitmap> Bitmaps)
 {
-    const auto Gob = std::find_if(Items.begin(), Items.end(), [](const FGafItem& Item) { return Item.Tag == GafTagGob; });
+    const auto Gob =
+        std::find_if(Items.begin(), Items.end(), [](const FGafItem& Item) { return Item.Tag == GafTagGob; });
     if (Gob == Items.end())
+    {
         return false;
+    }
     const size_t RecordSize = Gob->Descriptor[1];
     const size_t SpriteBytes = Gob->Streams[0].size();
-    if (RecordSize < SpriteMinimumRecordSize || SpriteBytes % RecordSize != 0 || SpriteBytes / RecordSize != Bitmaps.size())
+    if (RecordSize < SpriteMinimumRecordSize || SpriteBytes % RecordSize != 0 ||
+        SpriteBytes / RecordSize != Bitmaps.size())
+    {
         return false;
+    }
     const auto OldBitmaps = DecodeGafBitmaps(Gob->Streams[1]);
     if (!OldBitmaps || OldBitmaps->size() != Bitmaps.size())
+    {
         return false;
+    }
     auto NewStream = EncodeGafBitmaps(Gob->Streams[1], Bitmaps);
     if (!NewStream)
+    {
         return false;
+    }
 
     Gob->Streams[1] = std::move(*NewStream);
     for (size_t Index = 0; Index < Bitmaps.size(); ++Index)
-        WriteSpriteRecord(*Gob, RecordSize, Index, Bitmaps[Index], {(*OldBitmaps)[Index].Width, (*OldBitmaps)[Index].Height});
+    {
+        WriteSpriteRecord(*Gob, RecordSize, Index, Bitmaps[Index],
+                          {(*OldBitmaps)[Index].Width, (*OldBitmaps)[Index].Height});
+    }
     return true;
 }

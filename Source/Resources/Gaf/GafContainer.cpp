@@ -21,7 +21,8 @@ struct FChunkHead
 // The head at Offset; the caller has checked that 16 bytes are there.
 FChunkHead ReadChunkHead(std::span<const uint8_t> Bytes, size_t Offset)
 {
-    return {ReadU32(Bytes, Offset), ReadU32(Bytes, Offset + 4), ReadU32(Bytes, Offset + 8), ReadU32(Bytes, Offset + 12)};
+    return {ReadU32(Bytes, Offset), ReadU32(Bytes, Offset + 4), ReadU32(Bytes, Offset + 8),
+            ReadU32(Bytes, Offset + 12)};
 }
 
 void AppendChunkHead(std::vector<uint8_t>& Out, uint32_t Tag, uint32_t Size, uint32_t Word)
@@ -41,10 +42,14 @@ uint64_t RoundUpTo4(uint64_t Size)
 std::optional<FChunkHead> ReadFittingChunk(std::span<const uint8_t> Bytes, uint64_t Offset)
 {
     if (Offset > Bytes.size() || Bytes.size() - Offset < ChunkHeadSize)
+    {
         return std::nullopt;
+    }
     const FChunkHead Head = ReadChunkHead(Bytes, static_cast<size_t>(Offset));
     if (Head.Magic != GafChunkMagic || Head.Size > Bytes.size() - Offset - ChunkHeadSize)
+    {
         return std::nullopt;
+    }
     return Head;
 }
 
@@ -52,7 +57,9 @@ std::optional<FChunkHead> ReadFileHead(std::span<const uint8_t> File)
 {
     const auto Head = ReadFittingChunk(File, 0);
     if (!Head || Head->Tag != GafTagFile)
+    {
         return std::nullopt;
+    }
     return Head;
 }
 
@@ -60,10 +67,14 @@ std::optional<FChunkHead> ReadFileHead(std::span<const uint8_t> File)
 std::optional<FChunkHead> ReadHeadChunk(std::span<const uint8_t> File)
 {
     if (!ReadFileHead(File))
+    {
         return std::nullopt;
+    }
     const auto Head = ReadFittingChunk(File, ChunkHeadSize);
     if (!Head || Head->Tag != GafTagHead)
+    {
         return std::nullopt;
+    }
     return Head;
 }
 
@@ -72,7 +83,9 @@ std::optional<FChunkHead> ReadDataChunk(std::span<const uint8_t> File, uint32_t 
     const uint64_t Offset = uint64_t{2} * ChunkHeadSize + HeadSize;
     const auto Data = ReadFittingChunk(File, Offset);
     if (!Data || Data->Tag != GafTagData)
+    {
         return std::nullopt;
+    }
     return Data;
 }
 
@@ -80,9 +93,13 @@ std::optional<std::vector<uint8_t>> DecodeStream(std::span<const uint8_t> Bytes,
                                                  uint32_t UnpackedSize)
 {
     if (Method == GafMethodStored)
+    {
         return std::vector<uint8_t>(Bytes.begin(), Bytes.begin() + UnpackedSize);
+    }
     if (Method == GafMethodLzss)
+    {
         return LzssDecode(Bytes.first(PackedSize), UnpackedSize);
+    }
     return std::nullopt;
 }
 
@@ -90,7 +107,9 @@ uint64_t UnpackedSizeOf(const std::array<std::vector<uint8_t>, 4>& Streams)
 {
     uint64_t Total = 0;
     for (const auto& Stream : Streams)
+    {
         Total += Stream.size();
+    }
     return Total;
 }
 
@@ -106,14 +125,20 @@ std::optional<FGafItem> ParseHeadRecord(std::span<const uint8_t> File, std::span
     FGafItem Item;
     Item.Tag = Tag;
     for (size_t Word = 0; Word < Item.Descriptor.size(); ++Word)
+    {
         Item.Descriptor[Word] = ReadU32(Record, ChunkHeadSize + 4 * Word);
+    }
     const uint64_t EntryOffset = Item.Descriptor[6];
     const auto Entry = ReadFittingChunk(File, EntryOffset);
     if (!Entry || Entry->Tag != Tag)
+    {
         return std::nullopt;
+    }
     auto Decoded = DecodeGafEntry(File.subspan(static_cast<size_t>(EntryOffset) + ChunkHeadSize, Entry->Size));
     if (!Decoded)
+    {
         return std::nullopt;
+    }
     Item.Streams = std::move(Decoded->Streams);
     return Item;
 }
@@ -139,14 +164,20 @@ void AppendHeadRecord(std::vector<uint8_t>& Out, const FGafItem& Item, uint32_t 
 {
     auto Descriptor = Item.Descriptor;
     if (Descriptor[1] != 0)
+    {
         Descriptor[0] = static_cast<uint32_t>(Item.Streams[0].size() / Descriptor[1]);
+    }
     if (Descriptor[4] != 0)
+    {
         Descriptor[3] = static_cast<uint32_t>(Item.Streams[2].size() / Descriptor[4]);
+    }
     Descriptor[6] = EntryOffset;
     Descriptor[8] = static_cast<uint32_t>(Item.Streams[3].size());
     AppendChunkHead(Out, Item.Tag, DescriptorPayloadSize, 0);
     for (const uint32_t Word : Descriptor)
+    {
         AppendU32(Out, Word);
+    }
 }
 
 void AppendEntry(std::vector<uint8_t>& Out, const FGafItem& Item, const FPackedItem& Packed)
@@ -172,7 +203,9 @@ void AppendEntry(std::vector<uint8_t>& Out, const FGafItem& Item, const FPackedI
 std::optional<FGafEntry> DecodeGafEntry(std::span<const uint8_t> Payload)
 {
     if (Payload.size() < StreamTableSize)
+    {
         return std::nullopt;
+    }
     FGafEntry Entry;
     uint64_t Position = StreamTableSize;
     for (size_t Stream = 0; Stream < 4; ++Stream)
@@ -182,13 +215,19 @@ std::optional<FGafEntry> DecodeGafEntry(std::span<const uint8_t> Payload)
         const uint32_t PackedSize = ReadU32(Payload, Descriptor + 12);
         const uint32_t UnpackedSize = ReadU32(Payload, Descriptor + 16);
         if (UnpackedSize == 0)
+        {
             continue;
+        }
         const uint64_t Take = Method == GafMethodStored ? UnpackedSize : RoundUpTo4(PackedSize);
         if (Take > Payload.size() || Position > Payload.size() - Take)
+        {
             return std::nullopt;
+        }
         auto Bytes = DecodeStream(Payload.subspan(static_cast<size_t>(Position)), Method, PackedSize, UnpackedSize);
         if (!Bytes)
+        {
             return std::nullopt;
+        }
         Entry.Streams[Stream] = std::move(*Bytes);
         Position += Take;
     }
@@ -199,21 +238,29 @@ std::optional<FGafEntry> FindGafEntry(std::span<const uint8_t> File, uint32_t Ta
 {
     const auto Head = ReadHeadChunk(File);
     if (!Head)
+    {
         return std::nullopt;
+    }
     const auto Data = ReadDataChunk(File, Head->Size);
     if (!Data)
+    {
         return std::nullopt;
+    }
     const auto Entries = File.subspan(3 * ChunkHeadSize + Head->Size, Data->Size);
     uint64_t Offset = 0;
     for (uint32_t Index = 0; Index < Data->Word; ++Index)
     {
         const auto Entry = ReadFittingChunk(Entries, Offset);
         if (!Entry)
+        {
             return std::nullopt;
+        }
         if (Entry->Tag == Tag)
         {
             if (Tag == 0)
+            {
                 return FGafEntry{};
+            }
             return DecodeGafEntry(Entries.subspan(static_cast<size_t>(Offset) + ChunkHeadSize, Entry->Size));
         }
         Offset += ChunkHeadSize + Entry->Size;
@@ -225,7 +272,9 @@ std::optional<std::vector<FGafItem>> ParseGaf(std::span<const uint8_t> File)
 {
     const auto Head = ReadHeadChunk(File);
     if (!Head)
+    {
         return std::nullopt;
+    }
     const auto Records = File.subspan(2 * ChunkHeadSize, Head->Size);
     const uint64_t UnpackedLimit = MostUnpackedFrom(File.size());
     uint64_t Unpacked = 0;
@@ -235,13 +284,19 @@ std::optional<std::vector<FGafItem>> ParseGaf(std::span<const uint8_t> File)
     {
         const auto Record = ReadFittingChunk(Records, Offset);
         if (!Record || Record->Size < DescriptorPayloadSize)
+        {
             return std::nullopt;
+        }
         auto Item = ParseHeadRecord(File, Records.subspan(static_cast<size_t>(Offset), HeadRecordSize), Record->Tag);
         if (!Item)
+        {
             return std::nullopt;
+        }
         Unpacked += UnpackedSizeOf(Item->Streams);
         if (Unpacked > UnpackedLimit)
+        {
             return std::nullopt;
+        }
         Items.push_back(std::move(*Item));
         Offset += ChunkHeadSize + Record->Size;
     }
@@ -273,6 +328,8 @@ std::vector<uint8_t> WriteGaf(std::span<const FGafItem> Items)
     }
     AppendChunkHead(Out, GafTagData, static_cast<uint32_t>(EntriesSize), Count);
     for (size_t Index = 0; Index < Items.size(); ++Index)
+    {
         AppendEntry(Out, Items[Index], Packed[Index]);
+    }
     return Out;
 }

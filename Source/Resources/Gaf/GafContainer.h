@@ -17,7 +17,9 @@ constexpr uint32_t MakeGafTag(std::string_view Name)
 {
     uint32_t Tag = 0;
     for (size_t Index = 0; Index < 4 && Index < Name.size(); ++Index)
+    {
         Tag |= static_cast<uint32_t>(static_cast<uint8_t>(Name[Index])) << (8 * Index);
+    }
     return Tag;
 }
 

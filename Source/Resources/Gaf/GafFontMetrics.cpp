@@ -1,7 +1,7 @@
 #include "Resources/Gaf/GafFonts.h"
 
-#include "Resources/Gaf/GafFontLayout.h"
 #include "Core/LittleEndian.h"
+#include "Resources/Gaf/GafFontLayout.h"
 
 #include <algorithm>
 
@@ -36,7 +36,9 @@ void WriteMetrics(FFontRecord& Record, const FGafFont& Font)
 bool FitsInRecord(const FFontRecord& Record, size_t RecordSize)
 {
     if (RecordSize >= Record.size())
+    {
         return true;
+    }
     return std::all_of(Record.begin() + RecordSize, Record.end(), [](uint8_t Byte) { return Byte == 0; });
 }
 
@@ -53,14 +55,19 @@ void WriteGlyph(std::span<uint8_t> Out, const FGafGlyph& Glyph)
 
 bool WriteGafFontMetrics(std::vector<FGafItem>& Items, std::span<const FGafFont> Fonts)
 {
-    const auto Item = std::find_if(Items.begin(), Items.end(), [](const FGafItem& Each) { return Each.Tag == GafTagFnt; });
+    const auto Item =
+        std::find_if(Items.begin(), Items.end(), [](const FGafItem& Each) { return Each.Tag == GafTagFnt; });
     if (Item == Items.end())
+    {
         return false;
+    }
     const size_t RecordSize = Item->Descriptor[1];
     auto& Records = Item->Streams[0];
     const std::span<uint8_t> Glyphs = Item->Streams[2];
     if (RecordSize == 0 || Records.size() / RecordSize != Fonts.size() || Records.size() % RecordSize != 0)
+    {
         return false;
+    }
 
     size_t GlyphCursor = 0;
     for (size_t Index = 0; Index < Fonts.size(); ++Index)
@@ -69,11 +76,16 @@ bool WriteGafFontMetrics(std::vector<FGafItem>& Items, std::span<const FGafFont>
         const auto Stored = std::span(Records).subspan(Index * RecordSize, RecordSize);
         FFontRecord Record = CopyRecord(Stored);
         const size_t GlyphCount = Font.Glyphs.size();
-        if (GlyphCount != Word(Record, EFontWord::GlyphCount) || (Glyphs.size() - GlyphCursor) / GlyphRecordSize < GlyphCount)
+        if (GlyphCount != Word(Record, EFontWord::GlyphCount) ||
+            (Glyphs.size() - GlyphCursor) / GlyphRecordSize < GlyphCount)
+        {
             return false;
+        }
         WriteMetrics(Record, Font);
         if (!FitsInRecord(Record, RecordSize))
+        {
             return false;
+        }
         std::copy_n(Record.begin(), std::min(RecordSize, Record.size()), Stored.begin());
         for (const FGafGlyph& Glyph : Font.Glyphs)
         {

@@ -1,7 +1,7 @@
 #include "Resources/Gaf/GafFonts.h"
 
-#include "Resources/Gaf/GafFontLayout.h"
 #include "Core/LittleEndian.h"
+#include "Resources/Gaf/GafFontLayout.h"
 
 #include <algorithm>
 
@@ -24,19 +24,27 @@ bool IsChunkHead(std::span<const uint8_t> Bytes, size_t At, uint32_t Tag)
 uint32_t FindFontRecordSize(std::span<const uint8_t> File)
 {
     if (File.size() < HeadChunkAt + ChunkHeadSize || !IsChunkHead(File, HeadChunkAt, GafTagHead))
+    {
         return DefaultRecordSize;
+    }
     const uint64_t HeadSize = ReadU32(File, HeadChunkAt + 4);
     if (HeadSize == 0 || HeadSize > File.size() - 32)
+    {
         return DefaultRecordSize;
+    }
     const auto Head = File.subspan(32, HeadSize);
     size_t Pos = 0;
     while (Head.size() - Pos >= ChunkHeadSize && ReadU32(Head, Pos + 8) == GafChunkMagic)
     {
         const uint64_t RecordSize = ReadU32(Head, Pos + 4);
         if (RecordSize > Head.size() - Pos - ChunkHeadSize)
+        {
             break;
+        }
         if (ReadU32(Head, Pos) == GafTagFnt)
+        {
             return RecordSize >= DescriptorSize ? ReadU32(Head, Pos + DescriptorWordsAt + 4) : DefaultRecordSize;
+        }
         Pos += ChunkHeadSize + RecordSize;
     }
     return DefaultRecordSize;
@@ -63,7 +71,7 @@ FGafFont FontFromRecord(const FFontRecord& Record)
 
 FGafGlyph ReadGlyph(std::span<const uint8_t> Bytes)
 {
-    return FGafGlyph{ReadU32(Bytes, 0), ReadI32(Bytes, 4),  ReadI32(Bytes, 8),
+    return FGafGlyph{ReadU32(Bytes, 0),  ReadI32(Bytes, 4),  ReadI32(Bytes, 8),
                      ReadU32(Bytes, 12), ReadI32(Bytes, 16), ReadI32(Bytes, 20)};
 }
 } // namespace
@@ -73,11 +81,15 @@ std::optional<std::vector<FGafFont>> DecodeGafFonts(std::span<const uint8_t> Fil
     const auto Entry = FindGafEntry(File, GafTagFnt);
     const uint32_t RecordSize = FindFontRecordSize(File);
     if (!Entry || RecordSize < MinimumRecordSize)
+    {
         return std::nullopt;
+    }
     const auto& Records = Entry->Streams[0];
     const std::span<const uint8_t> Glyphs = Entry->Streams[2];
     if (Records.size() % RecordSize != 0)
+    {
         return std::nullopt;
+    }
 
     std::vector<FGafFont> Fonts;
     size_t GlyphCursor = 0;
@@ -86,10 +98,14 @@ std::optional<std::vector<FGafFont>> DecodeGafFonts(std::span<const uint8_t> Fil
         const FFontRecord Record = CopyRecord(std::span(Records).subspan(RecordAt, RecordSize));
         const uint32_t GlyphCount = Word(Record, EFontWord::GlyphCount);
         if (GlyphCount > MaxGlyphs || Glyphs.size() - GlyphCursor < size_t{GlyphCount} * GlyphRecordSize)
+        {
             return std::nullopt;
+        }
         FGafFont Font = FontFromRecord(Record);
         for (uint32_t Glyph = 0; Glyph < GlyphCount; ++Glyph, GlyphCursor += GlyphRecordSize)
+        {
             Font.Glyphs.push_back(ReadGlyph(Glyphs.subspan(GlyphCursor, GlyphRecordSize)));
+        }
         Fonts.push_back(std::move(Font));
     }
     return Fonts;

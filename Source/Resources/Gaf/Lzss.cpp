@@ -38,7 +38,9 @@ size_t CopyReference(uint8_t* Out, size_t OutPos, size_t OutEnd, uint32_t RingPo
     const size_t Distance = ((WritePosition - RingPosition - 1) & RingMask) + 1;
     const size_t End = std::min(OutEnd, OutPos + Length);
     for (; OutPos < End; ++OutPos, ++RingPosition)
+    {
         Out[OutPos] = OutPos >= Distance ? Out[OutPos - Distance] : InitialRingByte(RingPosition & RingMask);
+    }
     return OutPos;
 }
 
@@ -59,7 +61,9 @@ struct FMatchFinder
     void Insert(size_t Position)
     {
         if (In.size() - Position < MinMatch)
+        {
             return;
+        }
         const uint32_t Hash = HashAt(In, Position);
         Chain[Position] = Head[Hash];
         Head[Hash] = static_cast<int32_t>(Position);
@@ -69,7 +73,9 @@ struct FMatchFinder
     {
         uint32_t Length = 0;
         while (Length < Limit && In[Candidate + Length] == In[Current + Length])
+        {
             ++Length;
+        }
         return Length;
     }
 
@@ -79,7 +85,8 @@ struct FMatchFinder
         uint32_t BestLength = 0;
         size_t BestCandidate = 0;
         int32_t Candidate = Head[HashAt(In, Current)];
-        for (int32_t Budget = SearchBudget; Candidate >= 0 && Current - Candidate <= MaxDistance && Budget > 0; --Budget)
+        for (int32_t Budget = SearchBudget; Candidate >= 0 && Current - Candidate <= MaxDistance && Budget > 0;
+             --Budget)
         {
             const uint32_t Length = MatchLength(static_cast<size_t>(Candidate), Current, Limit);
             if (Length > BestLength)
@@ -87,7 +94,9 @@ struct FMatchFinder
                 BestLength = Length;
                 BestCandidate = static_cast<size_t>(Candidate);
                 if (Length == Limit)
+                {
                     break;
+                }
             }
             Candidate = Chain[static_cast<size_t>(Candidate)];
         }
@@ -99,9 +108,13 @@ struct FMatchFinder
 std::optional<std::vector<uint8_t>> LzssDecode(std::span<const uint8_t> Packed, uint64_t UnpackedSize)
 {
     if (UnpackedSize == 0)
+    {
         return std::vector<uint8_t>{};
+    }
     if (UnpackedSize > MostOutputFrom(Packed.size()))
+    {
         return std::nullopt;
+    }
 
     std::vector<uint8_t> Output(static_cast<size_t>(UnpackedSize));
     uint8_t* Out = Output.data();
@@ -115,7 +128,9 @@ std::optional<std::vector<uint8_t>> LzssDecode(std::span<const uint8_t> Packed, 
         if (BitsLeft == 0)
         {
             if (InPos >= Packed.size())
+            {
                 break;
+            }
             Flags = Packed[InPos++];
             BitsLeft = 8;
         }
@@ -125,19 +140,25 @@ std::optional<std::vector<uint8_t>> LzssDecode(std::span<const uint8_t> Packed, 
         if (bLiteral)
         {
             if (InPos >= Packed.size())
+            {
                 break;
+            }
             Out[OutPos++] = Packed[InPos++];
             continue;
         }
         if (Packed.size() - InPos < 2)
+        {
             break;
+        }
         const uint32_t Low = Packed[InPos];
         const uint32_t High = Packed[InPos + 1];
         InPos += 2;
         OutPos = CopyReference(Out, OutPos, OutEnd, Low | ((High & 0xF0) << 4), (High & 0x0F) + MinMatch);
     }
     if (OutPos != OutEnd)
+    {
         return std::nullopt;
+    }
     return Output;
 }
 
@@ -145,7 +166,9 @@ std::vector<uint8_t> LzssEncode(std::span<const uint8_t> In)
 {
     std::vector<uint8_t> Out;
     if (In.empty())
+    {
         return Out;
+    }
     Out.reserve(In.size() / 2 + 8);
     FMatchFinder Finder(In);
 
@@ -161,14 +184,17 @@ std::vector<uint8_t> LzssEncode(std::span<const uint8_t> In)
             ItemInGroup = 0;
         }
         const uint32_t Limit = static_cast<uint32_t>(std::min<size_t>(MaxMatch, In.size() - Current));
-        const auto [Length, Candidate] = Limit >= MinMatch ? Finder.FindLongest(Current, Limit) : std::pair<uint32_t, size_t>{0, 0};
+        const auto [Length, Candidate] =
+            Limit >= MinMatch ? Finder.FindLongest(Current, Limit) : std::pair<uint32_t, size_t>{0, 0};
         if (Length >= MinMatch)
         {
             const uint32_t RingPosition = static_cast<uint32_t>((Candidate + FirstWritePosition) & RingMask);
             Out.push_back(static_cast<uint8_t>(RingPosition & 0xFF));
             Out.push_back(static_cast<uint8_t>(((RingPosition >> 4) & 0xF0) | (Length - MinMatch)));
             for (size_t Position = Current; Position < Current + Length; ++Position)
+            {
                 Finder.Insert(Position);
+            }
             Current += Length;
         }
         else

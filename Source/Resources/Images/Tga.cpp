@@ -22,7 +22,9 @@ struct FTgaHeader
 std::optional<FTgaHeader> ReadHeader(std::span<const uint8_t> File)
 {
     if (File.size() < HeaderSize)
+    {
         return std::nullopt;
+    }
     FTgaHeader Header;
     Header.Type = File[ImageTypeAt];
     Header.Width = ReadU16(File, WidthAt);
@@ -35,7 +37,9 @@ std::optional<FTgaHeader> ReadHeader(std::span<const uint8_t> File)
     const bool bKnownDepth = Depth == 16 || Depth == 24 || Depth == 32;
     if (File[ColourMapTypeAt] != 0 || !bKnownType || !bKnownDepth || !IsValidSide(Header.Width) ||
         !IsValidSide(Header.Height) || File.size() < Header.DataStart)
+    {
         return std::nullopt;
+    }
     return Header;
 }
 
@@ -45,7 +49,9 @@ uint64_t MinimumDataSize(const FTgaHeader& Header)
 {
     const uint64_t PixelCount = uint64_t{Header.Width} * Header.Height;
     if (Header.Type == TypeTrueColour)
+    {
         return PixelCount * Header.BytesPerPixel;
+    }
     const uint64_t Packets = (PixelCount + MaxPacketCount - 1) / MaxPacketCount;
     return Packets * (1 + Header.BytesPerPixel);
 }
@@ -76,8 +82,10 @@ void DecodeRaw(std::span<const uint8_t> Data, const FTgaHeader& Header, std::vec
 {
     const size_t PixelCount = Out.size() / 4;
     for (size_t Pixel = 0; Pixel < PixelCount; ++Pixel)
+    {
         StoreRgba(Data.subspan(Pixel * Header.BytesPerPixel, Header.BytesPerPixel), Header.BytesPerPixel,
                   &Out[Pixel * 4]);
+    }
 }
 
 bool DecodeRunLength(std::span<const uint8_t> Data, const FTgaHeader& Header, std::vector<uint8_t>& Out)
@@ -89,13 +97,17 @@ bool DecodeRunLength(std::span<const uint8_t> Data, const FTgaHeader& Header, st
     while (Pixel < PixelCount)
     {
         if (Pos >= Data.size())
+        {
             return false;
+        }
         const uint8_t PacketHeader = Data[Pos++];
         const size_t Count = std::min<size_t>((PacketHeader & 0x7F) + 1u, PixelCount - Pixel);
         const bool bRun = (PacketHeader & RunPacketBit) != 0;
         const size_t PacketBytes = bRun ? ValueSize : Count * ValueSize;
         if (Data.size() - Pos < PacketBytes)
+        {
             return false;
+        }
         for (size_t Index = 0; Index < Count; ++Index)
         {
             const size_t ValueAt = Pos + (bRun ? 0 : Index * ValueSize);
@@ -111,8 +123,10 @@ void FlipRows(FImageRgba& Image)
 {
     const size_t RowBytes = size_t{Image.Width} * 4;
     for (size_t Top = 0, Bottom = Image.Height - 1; Top < Bottom; ++Top, --Bottom)
+    {
         std::swap_ranges(Image.Pixels.begin() + Top * RowBytes, Image.Pixels.begin() + (Top + 1) * RowBytes,
                          Image.Pixels.begin() + Bottom * RowBytes);
+    }
 }
 } // namespace
 
@@ -120,21 +134,31 @@ std::optional<FImageRgba> ReadTga(std::span<const uint8_t> File)
 {
     const auto Header = ReadHeader(File);
     if (!Header)
+    {
         return std::nullopt;
+    }
     const auto Data = File.subspan(Header->DataStart);
     if (Data.size() < MinimumDataSize(*Header))
+    {
         return std::nullopt;
+    }
 
     FImageRgba Image;
     Image.Width = Header->Width;
     Image.Height = Header->Height;
     Image.Pixels.resize(size_t{Image.Width} * Image.Height * 4);
     if (Header->Type == TypeTrueColour)
+    {
         DecodeRaw(Data, *Header, Image.Pixels);
+    }
     else if (!DecodeRunLength(Data, *Header, Image.Pixels))
+    {
         return std::nullopt;
+    }
     if (!Header->bTopDown)
+    {
         FlipRows(Image);
+    }
     return Image;
 }
 
@@ -142,7 +166,9 @@ std::optional<FBitmap> LoadTgaBitmap(std::span<const uint8_t> File)
 {
     const auto Image = ReadTga(File);
     if (!Image)
+    {
         return std::nullopt;
+    }
     FBitmap Bitmap;
     Bitmap.Width = Image->Width;
     Bitmap.Height = Image->Height;

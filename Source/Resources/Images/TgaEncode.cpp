@@ -20,10 +20,7 @@ struct FTgaValue
     std::array<uint8_t, 3> Bytes{};
     uint32_t Size = 0;
 
-    bool operator==(const FTgaValue& Other) const
-    {
-        return std::memcmp(Bytes.data(), Other.Bytes.data(), Size) == 0;
-    }
+    bool operator==(const FTgaValue& Other) const { return std::memcmp(Bytes.data(), Other.Bytes.data(), Size) == 0; }
 };
 
 struct FTgaLayout
@@ -43,7 +40,9 @@ FTgaLayout LayoutOf(std::span<const uint8_t> Existing)
     Layout.bTopDown = (Existing[DescriptorAt] & DescriptorTopDown) != 0;
     // The attribute bit of the first stored value is kept for every pixel.
     if (Existing.size() >= HeaderSize + IdLength + 2 && (Existing[HeaderSize + IdLength + 1] & 0x80) != 0)
+    {
         Layout.Attribute = 0x8000;
+    }
     return Layout;
 }
 
@@ -73,7 +72,9 @@ size_t CountRun(std::span<const FTgaValue> Row, size_t From)
 {
     size_t Count = 1;
     while (Count < MaxPacketCount && From + Count < Row.size() && Row[From + Count] == Row[From])
+    {
         ++Count;
+    }
     return Count;
 }
 
@@ -85,7 +86,9 @@ size_t CountRaw(std::span<const FTgaValue> Row, size_t From)
     {
         const size_t Next = From + Count;
         if (Next + 1 < Row.size() && Row[Next] == Row[Next + 1])
+        {
             break;
+        }
         ++Count;
     }
     return Count;
@@ -107,7 +110,9 @@ void PackRow(std::span<const FTgaValue> Row, std::vector<uint8_t>& Out)
         const size_t Raw = CountRaw(Row, Pos);
         Out.push_back(static_cast<uint8_t>(Raw - 1));
         for (size_t Index = 0; Index < Raw; ++Index)
+        {
             AppendValue(Out, Row[Pos + Index]);
+        }
         Pos += Raw;
     }
 }
@@ -136,12 +141,20 @@ void AppendPixels(std::vector<uint8_t>& Out, const FImageRgba& Image, const FTga
         const uint32_t ImageRow = Layout.bTopDown ? FileRow : Image.Height - 1 - FileRow;
         const uint8_t* Source = &Image.Pixels[size_t{ImageRow} * Image.Width * 4];
         for (uint32_t Column = 0; Column < Image.Width; ++Column)
+        {
             Row[Column] = EncodeValue(Source + size_t{Column} * 4, Layout);
+        }
         if (Layout.Type == TypeRunLength)
+        {
             PackRow(Row, Out);
+        }
         else
+        {
             for (const FTgaValue& Value : Row)
+            {
                 AppendValue(Out, Value);
+            }
+        }
     }
 }
 
@@ -151,22 +164,30 @@ void AppendFooter(std::vector<uint8_t>& Out, std::span<const uint8_t> Existing)
 {
     const size_t IdLength = Existing[IdLengthAt];
     if (Existing.size() < 44 + IdLength)
+    {
         return;
+    }
     const auto Footer = Existing.last(FooterSize);
     const bool bNoAreas = std::all_of(Footer.begin(), Footer.begin() + 8, [](uint8_t Byte) { return Byte == 0; });
     const bool bSigned = std::equal(FooterSignature.begin(), FooterSignature.end(), Footer.begin() + 8);
     if (bNoAreas && bSigned)
+    {
         Out.insert(Out.end(), Footer.begin(), Footer.end());
+    }
 }
 } // namespace
 
 std::optional<std::vector<uint8_t>> EncodeTgaLikeSource(const FImageRgba& Image, std::span<const uint8_t> Existing)
 {
     if (Existing.size() < HeaderSize || Existing.size() < HeaderSize + Existing[IdLengthAt])
+    {
         return std::nullopt;
+    }
     if (!IsValidSide(Image.Width) || !IsValidSide(Image.Height) ||
         Image.Pixels.size() != uint64_t{Image.Width} * Image.Height * 4)
+    {
         return std::nullopt;
+    }
 
     const FTgaLayout Layout = LayoutOf(Existing);
     std::vector<uint8_t> Out;

@@ -47,9 +47,8 @@ inline FChunkMarks FindMarks(const char* Chunk)
 {
 #if defined(__SSE2__)
     const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Chunk));
-    const auto Mask = [Bytes](char Mark) {
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8(Mark))));
-    };
+    const auto Mask = [Bytes](char Mark)
+    { return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8(Mark)))); };
     return {Mask('\n'), Mask('#'), Mask('['), Mask('=')};
 #else
     FChunkMarks Marks;

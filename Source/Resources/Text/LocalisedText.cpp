@@ -1,7 +1,7 @@
 #include "Resources/Text/LocalisedText.h"
 
-#include "Flow/Services/FlowGlobals.h"
 #include "Core/Fnv1aHash.h"
+#include "Flow/Services/FlowGlobals.h"
 #include "Resources/Text/LocalisedTextTables.h"
 
 #include <unordered_map>

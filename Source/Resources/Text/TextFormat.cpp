@@ -38,8 +38,7 @@ class FFormatter
 {
 public:
     FFormatter(std::string_view InFormat, std::span<const FFormatArg> InArguments)
-        : Format(InFormat)
-        , Arguments(InArguments)
+        : Format(InFormat), Arguments(InArguments)
     {
     }
 
@@ -135,7 +134,8 @@ std::string FFormatter::ConvertArgument(const FDirective& Directive, const FForm
     if (Directive.Conversion == 'f')
     {
         const double Value = Argument.Kind == EFormatArgKind::Floating ? Argument.Floating : 0.0;
-        const int Precision = Directive.Precision < 0 ? DefaultPrecision : std::min(Directive.Precision, MaxFormatField);
+        const int Precision =
+            Directive.Precision < 0 ? DefaultPrecision : std::min(Directive.Precision, MaxFormatField);
         return FormatFixed(Value, Precision);
     }
     // Every other letter prints the integer in decimal, %x and %u included.

@@ -21,35 +21,18 @@ enum class EFormatArgKind : uint8_t
 
 struct FFormatArg
 {
-    FFormatArg()
-        : Kind(EFormatArgKind::Text)
-    {
-    }
+    FFormatArg() : Kind(EFormatArgKind::Text) {}
     template <std::integral T>
-    FFormatArg(T Value)
-        : Kind(EFormatArgKind::Integer)
-        , Integer(static_cast<int64_t>(Value))
+    FFormatArg(T Value) : Kind(EFormatArgKind::Integer), Integer(static_cast<int64_t>(Value))
     {
     }
     template <std::floating_point T>
-    FFormatArg(T Value)
-        : Kind(EFormatArgKind::Floating)
-        , Floating(static_cast<double>(Value))
+    FFormatArg(T Value) : Kind(EFormatArgKind::Floating), Floating(static_cast<double>(Value))
     {
     }
-    FFormatArg(std::string_view Value)
-        : Kind(EFormatArgKind::Text)
-        , Text(Value)
-    {
-    }
-    FFormatArg(const char* Value)
-        : FFormatArg(std::string_view(Value))
-    {
-    }
-    FFormatArg(const std::string& Value)
-        : FFormatArg(std::string_view(Value))
-    {
-    }
+    FFormatArg(std::string_view Value) : Kind(EFormatArgKind::Text), Text(Value) {}
+    FFormatArg(const char* Value) : FFormatArg(std::string_view(Value)) {}
+    FFormatArg(const std::string& Value) : FFormatArg(std::string_view(Value)) {}
 
     EFormatArgKind Kind;
     int64_t Integer = 0;

@@ -36,10 +36,12 @@ bool EqualsIgnoreCaseAscii(std::string_view A, std::string_view B)
 std::vector<std::string_view> SplitLines(std::string_view Text)
 {
     std::vector<std::string_view> Lines;
-    ScanLines(Text, [&Lines](const FScannedLine& Scanned) {
-        Lines.push_back(Scanned.Line);
-        return true;
-    });
+    ScanLines(Text,
+              [&Lines](const FScannedLine& Scanned)
+              {
+                  Lines.push_back(Scanned.Line);
+                  return true;
+              });
     return Lines;
 }
 

@@ -40,10 +40,7 @@ bool IsDigit(char C)
 class FDecimalScanner
 {
 public:
-    explicit FDecimalScanner(std::string_view InText)
-        : Text(InText)
-    {
-    }
+    explicit FDecimalScanner(std::string_view InText) : Text(InText) {}
 
     std::optional<FDecimal> Scan()
     {

@@ -1,7 +1,7 @@
 #include "Resources/Values/ValueParsers.h"
 
-#include "Resources/Values/DecimalToFloat.h"
 #include "Resources/Text/TextHelpers.h"
+#include "Resources/Values/DecimalToFloat.h"
 
 #include <array>
 #include <cstdint>

@@ -7,8 +7,8 @@
 // front end writes the pause flag, the ambience, the reverb mask and channel
 // fields directly while holding it.
 
-#include "Sound/Mixer/MixerTypes.h"
 #include "Sound/Dsp/Reverb.h"
+#include "Sound/Mixer/MixerTypes.h"
 #include "Sound/Positional/SoundHandle.h"
 
 #include <array>
@@ -127,8 +127,8 @@ struct FMixer
 
     // Adds one voice to the pass. False when it has ended: a one-shot sample
     // ran out, or a fading voice became inaudible.
-    static bool MixVoice(const FSample& Sample, double& Position, bool bLoop, const FVoiceMix& Mix,
-                         FVoiceState& Voice, const FMixPass& Pass);
+    static bool MixVoice(const FSample& Sample, double& Position, bool bLoop, const FVoiceMix& Mix, FVoiceState& Voice,
+                         const FMixPass& Pass);
 
 private:
     void CloseDevice();

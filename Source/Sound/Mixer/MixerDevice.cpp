@@ -10,13 +10,10 @@ namespace
 {
 void ReportNoDevice(const char* Step, ma_result Result)
 {
-    fmt::print(stderr, "Sound: {} failed ({}); the game goes on without sound\n", Step,
-               ma_result_description(Result));
+    fmt::print(stderr, "Sound: {} failed ({}); the game goes on without sound\n", Step, ma_result_description(Result));
 }
 
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...)
-{
-}
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // ALSA prints a page of configuration errors on a machine without a sound
 // card; the one line of ReportNoDevice says all the player needs. The library
@@ -24,7 +21,8 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...)
 void QuietAlsaErrors()
 {
     using FErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-    static const bool bDone = [] {
+    static const bool bDone = []
+    {
         void* Library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
         if (!Library)
         {

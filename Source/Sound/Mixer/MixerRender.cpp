@@ -1,6 +1,6 @@
-#include "Sound/Mixer/Mixer.h"
 #include "Sound/Dsp/MixerLaws.h"
 #include "Sound/Dsp/MixerVoiceBlock.h"
+#include "Sound/Mixer/Mixer.h"
 
 #include <algorithm>
 #include <array>
@@ -32,8 +32,8 @@ void FMixer::Render(float* Output, uint32_t FrameCount)
     {
         return;
     }
-    const FMixPass Pass{Output, FrameCount, DeviceRate, Settings.bMono, SmoothingPerFrame(DeviceRate),
-                        FadePerFrame(DeviceRate)};
+    const FMixPass Pass{
+        Output, FrameCount, DeviceRate, Settings.bMono, SmoothingPerFrame(DeviceRate), FadePerFrame(DeviceRate)};
     float* Send = nullptr;
     if (Reverb)
     {
@@ -62,7 +62,8 @@ void FMixer::MixVoices(const FMixPass& Pass, float* Send)
     // Fading voices that go on are compacted to the front as their groups
     // finish, so the survivors keep their order, oldest first.
     size_t Kept = 0;
-    const auto Flush = [&] {
+    const auto Flush = [&]
+    {
         MixVoiceGroup(Jobs.data(), Count, Pass, Send);
         for (uint32_t v = 0; v < Count; ++v)
         {
@@ -157,8 +158,8 @@ void FMixer::MixReverb(const FMixPass& Pass)
     }
 }
 
-bool FMixer::MixVoice(const FSample& Sample, double& Position, bool bLoop, const FVoiceMix& Mix,
-                      FVoiceState& Voice, const FMixPass& Pass)
+bool FMixer::MixVoice(const FSample& Sample, double& Position, bool bLoop, const FVoiceMix& Mix, FVoiceState& Voice,
+                      const FMixPass& Pass)
 {
     FVoiceJob Job = MakeVoiceJob(Sample, Position, bLoop, Mix.TargetLeft, Mix.TargetRight, Mix.LowPass, Mix.bFading,
                                  Mix.Send != nullptr, Voice, Pass.DeviceRate);

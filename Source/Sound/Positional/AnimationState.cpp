@@ -76,8 +76,7 @@ void FAnimationState::PlayFrameSound(const FGafAnimation& Animation, const std::
     }
     if (!Source || Source->ChannelMask == 0)
     {
-        Mixer->Play(std::move(Sample), false, PlainSoundPriority, Sound::AllChannels, std::nullopt, std::nullopt,
-                    0.0f);
+        Mixer->Play(std::move(Sample), false, PlainSoundPriority, Sound::AllChannels, std::nullopt, std::nullopt, 0.0f);
         return;
     }
     const int32_t Volume = Source->VolumeAt(Sound::GetEffectsVolume());
@@ -85,8 +84,8 @@ void FAnimationState::PlayFrameSound(const FGafAnimation& Animation, const std::
     {
         return;
     }
-    Sound = Mixer->PlayTracked(std::move(Sample), false, Source->Priority, Source->ChannelMask, Volume,
-                               Source->PanAt(), Source->LowPassAt());
+    Sound = Mixer->PlayTracked(std::move(Sample), false, Source->Priority, Source->ChannelMask, Volume, Source->PanAt(),
+                               Source->LowPassAt());
 }
 
 void FAnimationState::Advance(const FGafAnimation& Animation, int32_t ElapsedMs,

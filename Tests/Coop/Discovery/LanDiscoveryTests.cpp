@@ -18,7 +18,9 @@ void PollBoth(FLanDiscovery& Searcher, std::vector<FLanDiscovery*> Responders, i
         Searcher.Poll(Now);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         for (FLanDiscovery* Responder : Responders)
+        {
             Responder->Poll(Now);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         Searcher.Poll(Now);
         Now += LanQuestionIntervalMs;
@@ -129,17 +131,23 @@ TEST(LanDiscovery, ResponderSurvivesRandomDatagrams)
     {
         std::vector<uint8_t> Bytes(1 + Random() % 600);
         for (uint8_t& Byte : Bytes)
+        {
             Byte = static_cast<uint8_t>(Random());
+        }
         ENetBuffer Buffer{Bytes.data(), Bytes.size()};
         enet_socket_send(Noise, &Target, &Buffer, 1);
         if (Round % 20 == 0)
+        {
             Responder.Poll(0);
+        }
     }
     enet_socket_destroy(Noise);
     // A datagram too long for the buffer ends a poll, so draining the noise
     // takes a poll per long datagram.
     for (int Round = 0; Round < 400; ++Round)
+    {
         Responder.Poll(0);
+    }
     EXPECT_EQ(AsText(Exchange(Port, "TALOX?", Responder)), "TALOX!Jack");
 }
 

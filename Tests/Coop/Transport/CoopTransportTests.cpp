@@ -28,10 +28,16 @@ bool PumpUntil(std::vector<FEndpoint*> Endpoints, const std::function<bool()>& b
     while (FClock::now() < Deadline)
     {
         for (FEndpoint* Endpoint : Endpoints)
+        {
             for (FNetEvent& Event : Endpoint->Transport.Service())
+            {
                 Endpoint->Events.push_back(std::move(Event));
+            }
+        }
         if (bDone())
+        {
             return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return bDone();
@@ -82,19 +88,28 @@ TEST_F(CoopTransportTest, ThreeClientsConnectAndExchangeMessagesAFourthIsRefused
 {
     std::vector<std::unique_ptr<FEndpoint>> Clients;
     for (int Index = 0; Index < 3; ++Index)
+    {
         Clients.push_back(Join());
+    }
     std::vector<FEndpoint*> All{&Host};
     for (auto& Client : Clients)
+    {
         All.push_back(Client.get());
+    }
 
-    ASSERT_TRUE(PumpUntil(All, [&] {
-        return CountEvents(Host, ENetEventKind::Connected) == 3 &&
-               std::all_of(Clients.begin(), Clients.end(),
-                           [](auto& Client) { return CountEvents(*Client, ENetEventKind::Connected) == 1; });
-    }));
+    ASSERT_TRUE(PumpUntil(All,
+                          [&]
+                          {
+                              return CountEvents(Host, ENetEventKind::Connected) == 3 &&
+                                     std::all_of(Clients.begin(), Clients.end(),
+                                                 [](auto& Client)
+                                                 { return CountEvents(*Client, ENetEventKind::Connected) == 1; });
+                          }));
     std::vector<int32_t> Ids;
     for (const FNetEvent& Event : Host.Events)
+    {
         Ids.push_back(Event.PeerId);
+    }
     EXPECT_EQ(Ids, (std::vector<int32_t>{1, 2, 3}));
 
     // The host reaches one client reliably and all of them on both channels.
@@ -102,25 +117,35 @@ TEST_F(CoopTransportTest, ThreeClientsConnectAndExchangeMessagesAFourthIsRefused
     Host.Transport.Broadcast(Message("reliable"), 0);
     Host.Transport.Broadcast(Message("unreliable"), 1);
     for (auto& Client : Clients)
+    {
         Client->Transport.Broadcast(Message("from client"), 0);
-    ASSERT_TRUE(PumpUntil(All, [&] {
-        return CountEvents(Host, ENetEventKind::Received) == 3 &&
-               std::all_of(Clients.begin(), Clients.end(),
-                           [](auto& Client) { return CountEvents(*Client, ENetEventKind::Received) >= 2; });
-    }));
+    }
+    ASSERT_TRUE(PumpUntil(All,
+                          [&]
+                          {
+                              return CountEvents(Host, ENetEventKind::Received) == 3 &&
+                                     std::all_of(Clients.begin(), Clients.end(),
+                                                 [](auto& Client)
+                                                 { return CountEvents(*Client, ENetEventKind::Received) >= 2; });
+                          }));
     for (size_t Index = 0; Index < Clients.size(); ++Index)
     {
         std::vector<std::string> Texts;
         for (const FNetEvent& Event : Clients[Index]->Events)
+        {
             if (Event.Kind == ENetEventKind::Received)
+            {
                 Texts.push_back(TextOf(Event));
+            }
+        }
         EXPECT_EQ(std::count(Texts.begin(), Texts.end(), "only you"), Index == 1 ? 1 : 0);
         EXPECT_EQ(std::count(Texts.begin(), Texts.end(), "reliable"), 1);
     }
 
     auto Fourth = Join();
     All.push_back(Fourth.get());
-    PumpUntil(All, [] { return false; }, 700);
+    PumpUntil(
+        All, [] { return false; }, 700);
     EXPECT_EQ(CountEvents(*Fourth, ENetEventKind::Connected), 0u);
     EXPECT_EQ(CountEvents(Host, ENetEventKind::Connected), 3u);
     EXPECT_EQ(Host.Transport.PeerCount(), 3u);
@@ -202,19 +227,27 @@ TEST_F(CoopTransportTest, HostKeepsServingItsPeersUnderRandomPackets)
     {
         std::vector<uint8_t> Bytes(Random() % 300);
         for (uint8_t& Byte : Bytes)
+        {
             Byte = static_cast<uint8_t>(Random());
+        }
         ENetBuffer Buffer{Bytes.data(), Bytes.size()};
         enet_socket_send(Noise, &Target, &Buffer, 1);
         if (Round % 50 == 0)
+        {
             Host.Transport.Service();
+        }
     }
     enet_socket_destroy(Noise);
 
     Client->Transport.Broadcast(Message("still here"), 0);
-    ASSERT_TRUE(PumpUntil({&Host, Client.get()}, [&] {
-        return std::any_of(Host.Events.begin(), Host.Events.end(), [](const FNetEvent& Event) {
-            return Event.Kind == ENetEventKind::Received && TextOf(Event) == "still here";
-        });
-    }));
+    ASSERT_TRUE(PumpUntil({&Host, Client.get()},
+                          [&]
+                          {
+                              return std::any_of(Host.Events.begin(), Host.Events.end(),
+                                                 [](const FNetEvent& Event) {
+                                                     return Event.Kind == ENetEventKind::Received &&
+                                                            TextOf(Event) == "still here";
+                                                 });
+                          }));
     EXPECT_EQ(Host.Transport.PeerCount(), 1u);
 }

@@ -110,7 +110,9 @@ TEST(MessageList, LifeIsSpentOnlyWithoutADrawFunction)
     }
     EXPECT_EQ(List.Slots[0].Message.LifeMs, 4u);
     for (int Pass = 0; Pass < 10; ++Pass)
+    {
         DrawPass(List, 3);
+    }
     EXPECT_EQ(List.Slots[0].Message.LifeMs, 4u);
     List.Update(16, 0, 0);
     EXPECT_EQ(List.Count(), 0u);
@@ -137,9 +139,15 @@ TEST(MessageList, TypewriterRevealsOneCharacterPerTimerRun)
     EXPECT_TRUE(DrawPass(List, 16).empty());
     std::vector<std::string> Seen;
     for (int Pass = 0; Pass < 40; ++Pass)
+    {
         for (const FDrawn& Drawn : DrawPass(List, 16))
+        {
             if (Seen.empty() || Seen.back() != Drawn.Text)
+            {
                 Seen.push_back(Drawn.Text);
+            }
+        }
+    }
     EXPECT_EQ(Seen, (std::vector<std::string>{"H", "HE", "HEL", "HELL", "HELLO"}));
 
     // However long a frame is, one character at most.
@@ -195,7 +203,9 @@ TEST(MessageList, BlinkingHidesAndFreezesTheMessage)
     EXPECT_EQ(DrawPass(List, 14).size(), 0u);
     // The period runs out: visible again and drifting.
     for (int Pass = 0; Pass < 6; ++Pass)
+    {
         DrawPass(List, 14);
+    }
     EXPECT_EQ(DrawPass(List, 14).size(), 1u);
     EXPECT_GT(List.Slots[0].Message.X, 0.0f);
 }

@@ -1,10 +1,10 @@
+#include "Core/Directions.h"
 #include "Game/Ai/EnemyAi.h"
 #include "Game/Ai/EnemyRoutes.h"
 #include "Game/Ai/EnemySteering.h"
 #include "Game/Terrain/TerrainCollision.h"
-#include "Core/Directions.h"
-#include "Support/World/EnemyFixtures.h"
 #include "Support/TerrainGridBuilder.h"
+#include "Support/World/EnemyFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,8 @@ TEST(EnemyRoutes, DirectionOfScreenVectorGoesThroughTheGroundPlane)
     for (const FVector2 Screen : {FVector2{64, 32}, FVector2{0, 32}, FVector2{-64, 32}, FVector2{-10, -70},
                                   FVector2{100, -3}, FVector2{0.5f, 0.25f}})
     {
-        EXPECT_EQ(DirectionOfScreenVector(Screen), FindDirection(ScreenToWorld(Screen))) << Screen.X << ", " << Screen.Y;
+        EXPECT_EQ(DirectionOfScreenVector(Screen), FindDirection(ScreenToWorld(Screen)))
+            << Screen.X << ", " << Screen.Y;
     }
     // Screen right-down along a tile edge is the ground plane's +x.
     EXPECT_EQ(DirectionOfScreenVector({64, 32}), 6);
@@ -178,12 +179,8 @@ TEST(EnemyTurning, AnIdleSeekerCatchesUpOnlyUntilItFacesItsHeading)
     };
     // Time-out 10 ms per heading step.
     const FCase Cases[] = {
-        {0, 30, 1, 2, 2, -20},
-        {0, 30, 1, 4, 4, 0},
-        {0, 30, 1, 6, 4, 0},
-        {5, 14, 3, 1, 2, 1},
-        {-5, 14, 1, 3, 3, -9},
-        {0, 30, 5, 5, 5, -20},
+        {0, 30, 1, 2, 2, -20}, {0, 30, 1, 4, 4, 0},   {0, 30, 1, 6, 4, 0},
+        {5, 14, 3, 1, 2, 1},   {-5, 14, 1, 3, 3, -9}, {0, 30, 5, 5, 5, -20},
     };
     for (const FCase& Case : Cases)
     {
@@ -314,12 +311,16 @@ struct FBlockScene : FEnemyScene
     {
         FTerrainGridBuilder Grid(14, 20);
         for (uint32_t Column = 0; Column < 14; ++Column)
+        {
             for (uint32_t Row = 0; Row < 20; ++Row)
             {
                 Grid.Place(Column, Row, TerrainLayerGround, ETerrainKind::Ground);
                 if (Column >= 6 && Column <= 7 && Row >= 8 && Row <= 9)
+                {
                     Grid.Place(Column, Row, TerrainLayerWall, ETerrainKind::Obstacle);
+                }
             }
+        }
         const FLevel Built = Grid.Build();
         Collision = BuildCollision(Built);
         Level.Width = Built.Width;
@@ -553,8 +554,12 @@ struct FWandererScene : FEnemyScene
         if (bFloor)
         {
             for (uint32_t Column = 0; Column < 12; ++Column)
+            {
                 for (uint32_t Row = 0; Row < 16; ++Row)
+                {
                     Grid.Place(Column, Row, TerrainLayerGround, ETerrainKind::Ground);
+                }
+            }
         }
         FLevel Built = Grid.Build();
         Collision = BuildCollision(Built);
@@ -608,8 +613,12 @@ TEST(RandomMover, PicksTheCentreOfAnOpenCellInItsWindow)
     EXPECT_LE(std::abs(Column - 5), 3);
     EXPECT_LE(std::abs(Row - 8), 6);
     for (int C = std::max(0, Column - 2); C <= std::min(11, Column + 2); ++C)
+    {
         for (int R = std::max(0, Row - 2); R <= std::min(15, Row + 2); ++R)
+        {
             EXPECT_EQ(Scene.Collision.Markers[C * Scene.Collision.Rows + R], 255);
+        }
+    }
 }
 
 TEST(RandomMover, WandersAndRestsWithoutAWorld)

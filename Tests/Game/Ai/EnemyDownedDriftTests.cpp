@@ -1,5 +1,5 @@
-#include "Game/Ai/EnemyDownedDrift.h"
 #include "Core/Directions.h"
+#include "Game/Ai/EnemyDownedDrift.h"
 #include "Support/World/MotionFixtures.h"
 
 #include <gtest/gtest.h>

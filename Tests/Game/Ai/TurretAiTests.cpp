@@ -1,6 +1,6 @@
+#include "Core/Directions.h"
 #include "Game/Ai/TurretAi.h"
 #include "Game/Terrain/TerrainCollision.h"
-#include "Core/Directions.h"
 #include "Support/World/EnemyFixtures.h"
 
 #include <gtest/gtest.h>

@@ -64,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FReadCase{"MalformedValueSkipped", "player-nrj-max=lots", 1, 10000.0f, 1},
                     FReadCase{"NoEqualsSkipped", "player-nrj-max 5000", 1, 10000.0f, 1},
                     FReadCase{"UnknownKeyIgnored", "player-nrj-maximum=5000", 1, 10000.0f, 1},
-                    FReadCase{"LastLevelWins", "difficulty-level=3\ndifficulty-level=0\nplayer-nrj-max=7", 0, 7.0f,
-                              0}),
+                    FReadCase{"LastLevelWins", "difficulty-level=3\ndifficulty-level=0\nplayer-nrj-max=7", 0, 7.0f, 0}),
     [](const testing::TestParamInfo<FReadCase>& Info) { return Info.param.Name; });
 
 TEST(ReadDifficulty, FillsTheFourRowsInTurn)

@@ -1,6 +1,7 @@
 #include "Game/Build/Generator.h"
 #include "Game/Mechanisms/SavingPlot.h"
 
+#include "Core/Directions.h"
 #include "Flow/Services/FlowGlobals.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
@@ -8,7 +9,6 @@
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
-#include "Core/Directions.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/World/WorldBuildFixtures.h"
 #include "Support/World/WorldFixtures.h"
@@ -37,18 +37,18 @@ struct FNestLevel
 
     explicit FNestLevel(std::string Product = "crate", std::string MaxBirths = "2", std::string Stressable = "0")
     {
-        Builder.AddClass(Fixture::FClassSpec{
-            "nest",
-            "",
-            {{"Sub-type", "staticgen"}, {"GAF-name", "nest.gaf"}, {"Bounding-box-size", "20"}},
-            {Fixture::MakeBlock("Energy", "", {{"Initial", "50"}, {"Max", "100"}}),
-             Fixture::MakeBlock("TYPE", "Generator",
-                                {{"Product", Product},
-                                 {"Max-births", MaxBirths},
-                                 {"Birth-delay", "100"},
-                                 {"Birth-duration", "50"},
-                                 {"Stressable", Stressable}})},
-            ""});
+        Builder.AddClass(
+            Fixture::FClassSpec{"nest",
+                                "",
+                                {{"Sub-type", "staticgen"}, {"GAF-name", "nest.gaf"}, {"Bounding-box-size", "20"}},
+                                {Fixture::MakeBlock("Energy", "", {{"Initial", "50"}, {"Max", "100"}}),
+                                 Fixture::MakeBlock("TYPE", "Generator",
+                                                    {{"Product", Product},
+                                                     {"Max-births", MaxBirths},
+                                                     {"Birth-delay", "100"},
+                                                     {"Birth-duration", "50"},
+                                                     {"Stressable", Stressable}})},
+                                ""});
         Builder.AddClass(Fixture::FClassSpec{"ghost", "", {{"Sub-type", "door"}, {"GAF-name", "ghost.gaf"}}, {}, ""});
         Builder.Place("nest", 320, 96);
         Archive = Builder.Open();
@@ -197,8 +197,8 @@ struct FSavingLevel
     explicit FSavingLevel(std::string Reward = "-1000")
     {
         Builder.AddClass(Fixture::FClassSpec{"pad", "", {{"Sub-type", "thing"}, {"Saving-zone", "1"}}, {}, ""});
-        Builder.AddClass(Fixture::FClassSpec{
-            "plot", "", {{"Sub-type", "thing"}, {"Saving-plot", "1"}, {"Reward", Reward}}, {}, ""});
+        Builder.AddClass(
+            Fixture::FClassSpec{"plot", "", {{"Sub-type", "thing"}, {"Saving-plot", "1"}, {"Reward", Reward}}, {}, ""});
         Builder.Place("plot", 320, 96);
         Builder.Place("pad", 320, 96);
         Archive = Builder.Open();
@@ -261,8 +261,8 @@ TEST(UpdateSavingPlots, CountdownThenSaveForTheFee)
             break;
         }
         const int32_t Seconds = (6000 - Stayed) / 1000;
-        const std::string Expected = Seconds > 1 ? fmt::format("Saving in {} seconds", Seconds)
-                                                 : fmt::format("Saving in {} second", Seconds);
+        const std::string Expected =
+            Seconds > 1 ? fmt::format("Saving in {} seconds", Seconds) : fmt::format("Saving in {} second", Seconds);
         ASSERT_EQ(Scene.Note(), Expected) << Stayed;
         if (Stayed <= 1000)
         {
@@ -321,7 +321,8 @@ TEST(UpdateSavingPlots, ReachOfAZoneWithoutABox)
     FSavingLevel Scene;
     const FVector2 Zone = ScreenToWorld(FVector2{320.0f, 96.0f});
     Scene.Player.Radius = 5.0f;
-    const auto OnZoneAt = [&Scene, Zone](float OffsetX) {
+    const auto OnZoneAt = [&Scene, Zone](float OffsetX)
+    {
         Scene.Player.Motion.WorldPosition = FVector2{Zone.X + OffsetX, Zone.Y};
         Scene.State = FSavingState{};
         Scene.Step();

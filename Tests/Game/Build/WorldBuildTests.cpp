@@ -1,10 +1,10 @@
 #include "Game/Build/WorldBuild.h"
 
+#include "Core/Random.h"
 #include "Game/Level/Level.h"
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/World.h"
-#include "Core/Random.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/GafBuilder.h"
@@ -24,8 +24,10 @@ using Fixture::MakeBlock;
 std::vector<FBlock> HunterChildren(std::string Weapon)
 {
     return {MakeBlock("Thrust", "", {{"Initial", "1"}, {"Min", "-2"}, {"Max", "6"}}),
-            MakeBlock("Weight", "", {{"Initial", "8"}}), MakeBlock("Energy", "", {{"Initial", "40"}}),
-            MakeBlock("TYPE", "Seeker", {{"Sensor-Range", "200"}}), MakeBlock("ADD", "Weapon", {{"Name", Weapon}}),
+            MakeBlock("Weight", "", {{"Initial", "8"}}),
+            MakeBlock("Energy", "", {{"Initial", "40"}}),
+            MakeBlock("TYPE", "Seeker", {{"Sensor-Range", "200"}}),
+            MakeBlock("ADD", "Weapon", {{"Name", Weapon}}),
             MakeBlock("ADD", "Ammo", {{"Name", "Bullet"}, {"Count", "12"}, {"Max", "oops"}}),
             MakeBlock("TYPE", "Explosion", {{"Boom-fx", "Hunter-Boom"}, {"Damage", "5"}})};
 }
@@ -46,10 +48,12 @@ struct FWorldLevel
     {
         Fixture::AddStandardFxClasses(Builder);
         Fixture::AddFxClasses(Builder, {"smoke", "spark", "big-boom", "hunter-boom", "nest-boom", "glow"});
-        Builder.AddClass(FClassSpec{"gun", "", {},
-                                    {MakeBlock("TYPE", "Weapon",
-                                               {{"Ammo", "Bullet"}, {"Smoke-fx", "Smoke"}, {"Initial-slope", "90"}})},
-                                    ""});
+        Builder.AddClass(FClassSpec{
+            "gun",
+            "",
+            {},
+            {MakeBlock("TYPE", "Weapon", {{"Ammo", "Bullet"}, {"Smoke-fx", "Smoke"}, {"Initial-slope", "90"}})},
+            ""});
         Builder.AddClass(FClassSpec{"bullet", "", {}, {MakeBlock("TYPE", "Ammo", {{"Hit-fx", "Spark"}})}, ""});
         Fixture::FClassSpec* Player = Builder.FindClass("talox");
         Player->Children.push_back(MakeBlock("ADD", "Weapon", {{"Name", "Gun"}}));
@@ -160,12 +164,28 @@ TEST(BuildWorld, BuildsALevelWithEveryKindOfObject)
     {
         Loaded.push_back(Class.Name);
     }
-    const std::vector<std::string> Expected = {
-        "bullet-ground-impact", "water-splash", "flipper-bong-up-left", "flipper-bong-up-right",
-        "flipper-bong-down-left", "flipper-bong-down-right", "spark", "hunter-boom", "nest-boom", "smoke",
-        "big-boom", "no-inertia-control-fx-1", "touch-and-destroy-fx-1", "touch-and-destroy-fx-2",
-        "touch-and-destroy-fx-3", "invulnerability-fx-1", "invulnerability-fx-2", "invulnerability-fx-3",
-        "invulnerability-fx-4", "invulnerability-fx-5", "glow", "explosion"};
+    const std::vector<std::string> Expected = {"bullet-ground-impact",
+                                               "water-splash",
+                                               "flipper-bong-up-left",
+                                               "flipper-bong-up-right",
+                                               "flipper-bong-down-left",
+                                               "flipper-bong-down-right",
+                                               "spark",
+                                               "hunter-boom",
+                                               "nest-boom",
+                                               "smoke",
+                                               "big-boom",
+                                               "no-inertia-control-fx-1",
+                                               "touch-and-destroy-fx-1",
+                                               "touch-and-destroy-fx-2",
+                                               "touch-and-destroy-fx-3",
+                                               "invulnerability-fx-1",
+                                               "invulnerability-fx-2",
+                                               "invulnerability-fx-3",
+                                               "invulnerability-fx-4",
+                                               "invulnerability-fx-5",
+                                               "glow",
+                                               "explosion"};
     EXPECT_EQ(Loaded, Expected);
 
     ASSERT_EQ(World->AttachedFx.size(), 1u);
@@ -226,11 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BuildWorldFailures,
     testing::Values(FFailureCase{"PlayerWeapon", "gun", "gun", "hunter", "Laser", "unknown weapon class 'Laser'"},
                     FFailureCase{"SeekerWeapon", "Laser", "gun", "crate", "", "hunter: unknown weapon class 'Laser'"},
-                    FFailureCase{"ProductWeapon", "Laser", "gun", "hunter", "",
-                                 "hunter: unknown weapon class 'Laser'"},
+                    FFailureCase{"ProductWeapon", "Laser", "gun", "hunter", "", "hunter: unknown weapon class 'Laser'"},
                     FFailureCase{"UnknownProduct", "gun", "gun", "nothing", "", "unknown generator product 'nothing'"},
-                    FFailureCase{"TurretWeapon", "gun", "Laser", "hunter", "",
-                                 "turret: unknown weapon class 'Laser'"}),
+                    FFailureCase{"TurretWeapon", "gun", "Laser", "hunter", "", "turret: unknown weapon class 'Laser'"}),
     [](const testing::TestParamInfo<FFailureCase>& Info) { return Info.param.Name; });
 
 TEST(FindAddWeapon, ExactKeywordAndName)
@@ -255,7 +273,7 @@ struct FSceneryLevel
         Level.GafPaths = {"zone\\data\\anim\\roof\\torch.gaf", "zone\\anim\\torch.gaf", "anim\\torch\\torch.gaf",
                           "zone\\data\\ANIM\\ground\\broken.gaf"};
         Level.Objects = {{1, "close"}, {2, "open"}, {3, "open"}, {1, "open"}, {4, "open"}, {1, "missing"}};
-        Level.ObjectKinds = {ETerrainKind::None, ETerrainKind::Roof, ETerrainKind::Ground, ETerrainKind::Ground,
+        Level.ObjectKinds = {ETerrainKind::None,     ETerrainKind::Roof,   ETerrainKind::Ground, ETerrainKind::Ground,
                              ETerrainKind::Obstacle, ETerrainKind::Ground, ETerrainKind::Ground};
         Level.MapRows = 2;
         Level.Cells.resize(4);

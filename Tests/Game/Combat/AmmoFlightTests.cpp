@@ -1,13 +1,13 @@
 #include "Game/Combat/AmmoFlight.h"
 
+#include "Core/Directions.h"
 #include "Flow/Services/FlowGlobals.h"
 #include "Game/Fx/Fx.h"
 #include "Game/Level/Level.h"
 #include "Game/Level/LevelLoader.h"
 #include "Game/State/ObjectTypes.h"
-#include "Game/Terrain/TerrainCollision.h"
 #include "Game/State/World.h"
-#include "Core/Directions.h"
+#include "Game/Terrain/TerrainCollision.h"
 #include "Sound/System/SoundSystemGlobals.h"
 #include "Support/LevelBuilder.h"
 #include "Support/World/WorldFixtures.h"
@@ -57,10 +57,7 @@ struct FAmmoWorld
         }
     }
 
-    FAmmoPassContext Context()
-    {
-        return FAmmoPassContext{14, World, Level, Players, Objects, Terrain, 1.0f};
-    }
+    FAmmoPassContext Context() { return FAmmoPassContext{14, World, Level, Players, Objects, Terrain, 1.0f}; }
 
     FAmmo& Launch(FVector2 From, int32_t Direction, uint64_t Owner)
     {
@@ -107,8 +104,8 @@ TEST(AmmoFlight, HeavyBlastsShakeAndFlash)
         int32_t Base;
         int32_t Count;
         int32_t Tint;
-    } Cases[] = {{150.0f, 0, 0, 0}, {250.0f, -10, 21, 0}, {300.0f, -11, 23, 30}, {1000.0f, -18, 37, 60},
-                 {2400.0f, -32, 65, 60}, {9000.0f, -32, 65, 60}};
+    } Cases[] = {{150.0f, 0, 0, 0},      {250.0f, -10, 21, 0},   {300.0f, -11, 23, 30},
+                 {1000.0f, -18, 37, 60}, {2400.0f, -32, 65, 60}, {9000.0f, -32, 65, 60}};
     for (const auto& Case : Cases)
     {
         FWorld World;

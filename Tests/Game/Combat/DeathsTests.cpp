@@ -1,10 +1,10 @@
 #include "Game/Combat/Deaths.h"
 
+#include "Core/Random.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/World.h"
-#include "Core/Random.h"
 #include "Support/World/WorldFixtures.h"
 
 #include <gtest/gtest.h>
@@ -56,8 +56,8 @@ struct FDeathWorld
 
 TEST(Deaths, DropOffsetsWidenAndCycleRows)
 {
-    const std::pair<int32_t, int32_t> Expected[] = {{0, 0},    {-32, 0},   {32, 0},  {0, -10}, {-42, -10}, {42, -10},
-                                                    {0, 10},   {-52, 10},  {52, 10}, {-62, 0}, {62, 0},    {0, -10},
+    const std::pair<int32_t, int32_t> Expected[] = {{0, 0},     {-32, 0},  {32, 0},  {0, -10}, {-42, -10}, {42, -10},
+                                                    {0, 10},    {-52, 10}, {52, 10}, {-62, 0}, {62, 0},    {0, -10},
                                                     {-72, -10}, {72, -10}, {0, 10},  {-82, 10}};
     for (uint32_t Index = 0; Index < std::size(Expected); ++Index)
     {

@@ -1,10 +1,10 @@
 #include "Game/Combat/Weapons.h"
 
+#include "Core/Directions.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
-#include "Core/Directions.h"
 #include "Support/World/WorldFixtures.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +66,8 @@ TEST(Weapons, DelayCountsFromTheLastShot)
         int32_t Time;
         EFireResult Result;
         int32_t LastShot;
-    } Steps[] = {{1000, FireFired, 1000}, {1200, FireDelayRunning, 1000}, {1300, FireFired, 1300},
-                 {1300, FireFired, 1300}};
+    } Steps[] = {
+        {1000, FireFired, 1000}, {1200, FireDelayRunning, 1000}, {1300, FireFired, 1300}, {1300, FireFired, 1300}};
     for (const auto& Step : Steps)
     {
         Firing.World.Time = Step.Time;

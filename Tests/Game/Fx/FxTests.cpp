@@ -56,7 +56,8 @@ TEST(Fx, SpawnStartsTheFirstFrame)
 
 TEST(Fx, OneUpdateStepsAtMostOnePassOverTheFrames)
 {
-    const FFxClass Looping = [] {
+    const FFxClass Looping = []
+    {
         FFxClass Class = Fixture::SyntheticFxClass("loop", 3, 0);
         Class.bLoop = true;
         Class.LoopStart = 2;

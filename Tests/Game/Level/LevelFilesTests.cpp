@@ -1,6 +1,6 @@
+#include "Core/LittleEndian.h"
 #include "Game/Level/LevelFiles.h"
 #include "Resources/Gaf/GafContainer.h"
-#include "Core/LittleEndian.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/GafBuilder.h"
 #include "Support/LevelBuilder.h"
@@ -31,7 +31,9 @@ std::expected<FLevel, std::string> ReadObjectList(std::string_view Text, std::st
     const FResourceArchive Archive = ArchiveWith("forest\\f.3dx", AsBytes(Text));
     FLevel Level;
     if (auto Read = ReadLevelObjectList(Archive, "forest\\f.3dx", Zone, Level); !Read)
+    {
         return std::unexpected(Read.error());
+    }
     return Level;
 }
 
@@ -42,7 +44,9 @@ FLevel LevelWithAllKinds(size_t Count = 0)
     FLevel Level;
     Level.ObjectKinds.push_back(ETerrainKind::None);
     for (int Kind = 1; Kind <= 15; ++Kind)
+    {
         Level.ObjectKinds.push_back(static_cast<ETerrainKind>(Kind));
+    }
     Level.ObjectKinds.resize(Level.ObjectKinds.size() + Count, ETerrainKind::None);
     return Level;
 }
@@ -51,7 +55,9 @@ std::expected<FLevel, std::string> ReadPlacement(const FBytes& Bytes, FLevel Lev
 {
     const FResourceArchive Archive = ArchiveWith("cave\\l.3di", Bytes);
     if (auto Read = ReadTerrainPlacement(Archive, "cave\\l.3di", Level); !Read)
+    {
         return std::unexpected(Read.error());
+    }
     return Level;
 }
 
@@ -60,7 +66,9 @@ std::expected<FLevel, std::string> ReadGraphics(const FBytes& Bytes)
     const FResourceArchive Archive = ArchiveWith("cave\\l.3dg", Bytes);
     FLevel Level;
     if (auto Read = ReadTerrainGraphics(Archive, "cave\\l.3dg", Level); !Read)
+    {
         return std::unexpected(Read.error());
+    }
     return Level;
 }
 
@@ -94,9 +102,9 @@ TEST(ReadLevelObjectList, RewritesGafPathsIntoTheZoneAndKindsFromTheirFolders)
                                       "0 own\\roof\\name\n"
                                       "9 ignored line after the objects\n");
     ASSERT_TRUE(Level.has_value()) << Level.error();
-    EXPECT_EQ(Level->GafPaths, (std::vector<std::string>{"forest\\data\\trees\\palm\\p1.gaf",
-                                                          "forest\\data\\Terrain\\WATER\\w.gaf",
-                                                          "forest\\data\\terrain\\ground+leftwall\\g.gaf"}));
+    EXPECT_EQ(Level->GafPaths,
+              (std::vector<std::string>{"forest\\data\\trees\\palm\\p1.gaf", "forest\\data\\Terrain\\WATER\\w.gaf",
+                                        "forest\\data\\terrain\\ground+leftwall\\g.gaf"}));
     EXPECT_EQ(Level->GafPathsAsWritten[0], "X:\\art\\trees\\palm\\p1.gaf");
     EXPECT_EQ(Level->GafPathsAsWritten[2], "D:\\art\\terrain\\ground+leftwall\\g.gaf");
     ASSERT_EQ(Level->Objects.size(), 6u);
@@ -142,21 +150,21 @@ TEST_P(ObjectListErrors, GivesItsText)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ObjectListErrors,
-    testing::Values(FTextCase{"Empty", "", "forest\\f.3dx: unknown .3dx file format"},
-                    FTextCase{"OtherVersion", "1.00\n0\n1\n0 a\n", "forest\\f.3dx: unknown .3dx file format"},
-                    FTextCase{"OnlyVersion", "1.0\n", "forest\\f.3dx: bad GAF list"},
-                    FTextCase{"NegativeGafCount", "1.0\n-1\n1\n0 a\n", "forest\\f.3dx: bad GAF list"},
-                    FTextCase{"GafCountNotANumber", "1.0\ntwo\n", "forest\\f.3dx: bad GAF list"},
-                    FTextCase{"TooFewGafLines", "1.0\n3\na\\b\\c\\d\nb\\c\\d\\e\n", "forest\\f.3dx: bad GAF list"},
-                    FTextCase{"ShortGafPath", "1.0\n1\na\\b\\c.gaf\n1\n1 a\n",
-                              "forest\\f.3dx: GAF path 'a\\b\\c.gaf' too short"},
-                    FTextCase{"NoObjectCount", "1.0\n0\n", "forest\\f.3dx: no object in .3dx file"},
-                    FTextCase{"ZeroObjects", "1.0\n0\n0\n", "forest\\f.3dx: no object in .3dx file"},
-                    FTextCase{"TooFewObjects", "1.0\n0\n2\n0 a\n", "forest\\f.3dx: no object in .3dx file"},
-                    FTextCase{"HugeObjectCount", "1.0\n0\n2147483647\n0 a\n", "forest\\f.3dx: no object in .3dx file"},
-                    FTextCase{"NumberOnly", "1.0\n0\n1\n3\n", "forest\\f.3dx: malformed object name '3'"},
-                    FTextCase{"NumberNotWhole", "1.0\n0\n1\n3a palm\n", "forest\\f.3dx: malformed object name '3a palm'"},
-                    FTextCase{"PlusSign", "1.0\n0\n1\n+3 palm\n", "forest\\f.3dx: malformed object name '+3 palm'"}),
+    testing::Values(
+        FTextCase{"Empty", "", "forest\\f.3dx: unknown .3dx file format"},
+        FTextCase{"OtherVersion", "1.00\n0\n1\n0 a\n", "forest\\f.3dx: unknown .3dx file format"},
+        FTextCase{"OnlyVersion", "1.0\n", "forest\\f.3dx: bad GAF list"},
+        FTextCase{"NegativeGafCount", "1.0\n-1\n1\n0 a\n", "forest\\f.3dx: bad GAF list"},
+        FTextCase{"GafCountNotANumber", "1.0\ntwo\n", "forest\\f.3dx: bad GAF list"},
+        FTextCase{"TooFewGafLines", "1.0\n3\na\\b\\c\\d\nb\\c\\d\\e\n", "forest\\f.3dx: bad GAF list"},
+        FTextCase{"ShortGafPath", "1.0\n1\na\\b\\c.gaf\n1\n1 a\n", "forest\\f.3dx: GAF path 'a\\b\\c.gaf' too short"},
+        FTextCase{"NoObjectCount", "1.0\n0\n", "forest\\f.3dx: no object in .3dx file"},
+        FTextCase{"ZeroObjects", "1.0\n0\n0\n", "forest\\f.3dx: no object in .3dx file"},
+        FTextCase{"TooFewObjects", "1.0\n0\n2\n0 a\n", "forest\\f.3dx: no object in .3dx file"},
+        FTextCase{"HugeObjectCount", "1.0\n0\n2147483647\n0 a\n", "forest\\f.3dx: no object in .3dx file"},
+        FTextCase{"NumberOnly", "1.0\n0\n1\n3\n", "forest\\f.3dx: malformed object name '3'"},
+        FTextCase{"NumberNotWhole", "1.0\n0\n1\n3a palm\n", "forest\\f.3dx: malformed object name '3a palm'"},
+        FTextCase{"PlusSign", "1.0\n0\n1\n+3 palm\n", "forest\\f.3dx: malformed object name '+3 palm'"}),
     [](const testing::TestParamInfo<FTextCase>& Info) { return std::string(Info.param.Name); });
 
 TEST(ReadLevelObjectList, MissingFile)
@@ -178,7 +186,9 @@ TEST(ReadTerrainPlacement, HeaderAloneGivesAnEmptyGrid)
     EXPECT_EQ(Level->CellRows(), 16u);
     ASSERT_EQ(Level->Cells.size(), 11u * 16u);
     for (const FTerrainCell& Cell : Level->Cells)
+    {
         EXPECT_EQ(Cell.Layers[0] | Cell.Layers[1] | Cell.Layers[2] | Cell.Layers[3], 0);
+    }
 }
 
 TEST(ReadTerrainPlacement, FileSizeErrors)
@@ -201,10 +211,18 @@ TEST(ReadTerrainPlacement, RecordsGoIntoTheLayerOfTheirKind)
 {
     using ETk = ETerrainKind;
     const std::vector<Fixture::FTerrainRecord> Records{
-        {10, 15, static_cast<int16_t>(ETk::Ground)}, {10, 15, static_cast<int16_t>(ETk::Roof)},
-        {10, 15, static_cast<int16_t>(ETk::RoofPlus)}, {10, 15, static_cast<int16_t>(ETk::LeftWall)},
-        {0, 0, static_cast<int16_t>(ETk::Water)}, {0, 0, static_cast<int16_t>(ETk::Corner)},
-        {1, 0, 0}, {1, 0, 16}, {1, 0, -1}, {1, 0, 17}, {1, 0, 20}, {2, 0, static_cast<int16_t>(ETk::HalfRoof)},
+        {10, 15, static_cast<int16_t>(ETk::Ground)},
+        {10, 15, static_cast<int16_t>(ETk::Roof)},
+        {10, 15, static_cast<int16_t>(ETk::RoofPlus)},
+        {10, 15, static_cast<int16_t>(ETk::LeftWall)},
+        {0, 0, static_cast<int16_t>(ETk::Water)},
+        {0, 0, static_cast<int16_t>(ETk::Corner)},
+        {1, 0, 0},
+        {1, 0, 16},
+        {1, 0, -1},
+        {1, 0, 17},
+        {1, 0, 20},
+        {2, 0, static_cast<int16_t>(ETk::HalfRoof)},
     };
     // Objects 16 to 20 exist but have no terrain kind.
     const auto Level = ReadPlacement(Fixture::WriteTerrainPlacement(640, 480, Records), LevelWithAllKinds(4));
@@ -274,10 +292,11 @@ TEST(ReadTerrainGraphics, BlocksOfEveryBitmapStreamAreAppendedInOrder)
     Second.insert(Second.end(), Third.begin(), Third.end());
     FBytes Header;
     for (const uint32_t Word : {1u, 0u, 0u, 1u, 1u, 0u})
+    {
         AppendU32(Header, Word);
-    const std::vector<FGafItem> Items{
-        Fixture::MakeGafItem(GafTagBlk, Metadata, 16, First, {}, 0, Second),
-        Fixture::MakeGafItem(GafTagMap, Header, 24, {}, {}, 0, FBytes{3, 0, 0, 0})};
+    }
+    const std::vector<FGafItem> Items{Fixture::MakeGafItem(GafTagBlk, Metadata, 16, First, {}, 0, Second),
+                                      Fixture::MakeGafItem(GafTagMap, Header, 24, {}, {}, 0, FBytes{3, 0, 0, 0})};
     const auto Level = ReadGraphics(WriteGaf(Items));
     ASSERT_TRUE(Level.has_value()) << Level.error();
     ASSERT_EQ(Level->Blocks.size(), 3u);
@@ -311,7 +330,9 @@ FBytes WithStream(uint32_t Tag, size_t Stream, const std::function<void(FBytes&)
     for (FGafItem& Item : *Items)
     {
         if (Item.Tag == Tag)
+        {
             Change(Item.Streams[Stream]);
+        }
     }
     return WriteGaf(*Items);
 }
@@ -319,7 +340,11 @@ FBytes WithStream(uint32_t Tag, size_t Stream, const std::function<void(FBytes&)
 const std::vector<FGraphicsCase>& GraphicsCases()
 {
     static const std::vector<FGraphicsCase> Cases{
-        {"NotAGaf", [] { return FBytes{1, 2, 3}; }, "cave\\l.3dg: bad GAF structure"},
+        {"NotAGaf",
+         [] {
+             return FBytes{1, 2, 3};
+         },
+         "cave\\l.3dg: bad GAF structure"},
         {"NoEntries", [] { return WriteGaf({}); }, "cave\\l.3dg: BLK_ blocks are not all 64x32"},
         {"BadBitmapStream", [] { return WithStream(GafTagBlk, 1, [](FBytes& S) { S.resize(40); }); },
          "cave\\l.3dg: bad BLK_ bitmaps"},
@@ -331,28 +356,85 @@ const std::vector<FGraphicsCase>& GraphicsCases()
          "cave\\l.3dg: BLK_ metadata count mismatch"},
         {"MetadataLong", [] { return WithStream(GafTagBlk, 0, [](FBytes& S) { S.resize(48); }); },
          "cave\\l.3dg: BLK_ metadata count mismatch"},
-        {"DepthFive", [] { return WithSpec([](auto& S) { S.Depths = {0, 5}; }); }, "cave\\l.3dg: invalid BLK_ depth at 1"},
-        {"DepthMinusTwo", [] { return WithSpec([](auto& S) { S.Depths = {-2, 0}; }); },
+        {"DepthFive", [] { return WithSpec(
+                               [](auto& S) {
+                                   S.Depths = {0, 5};
+                               }); },
+         "cave\\l.3dg: invalid BLK_ depth at 1"},
+        {"DepthMinusTwo", [] { return WithSpec(
+                                   [](auto& S) {
+                                       S.Depths = {-2, 0};
+                                   }); },
          "cave\\l.3dg: invalid BLK_ depth at 0"},
         {"HeaderShort", [] { return WithStream(GafTagMap, 0, [](FBytes& S) { S.resize(20); }); },
          "cave\\l.3dg: MAP_ header is 20 bytes"},
         {"NoMap",
-         [] {
+         []
+         {
              auto Items = *ParseGaf(Fixture::WriteTerrainGraphics(SmallGraphics()));
              Items.pop_back();
              return WriteGaf(Items);
          },
          "cave\\l.3dg: MAP_ header is 0 bytes"},
-        {"ZeroLayers", [] { return WithSpec([](auto& S) { S.Layers = 0; S.Cells.clear(); }); },
+        {"ZeroLayers",
+         []
+         {
+             return WithSpec(
+                 [](auto& S)
+                 {
+                     S.Layers = 0;
+                     S.Cells.clear();
+                 });
+         },
          "cave\\l.3dg: MAP_ size mismatch"},
         {"SeventeenLayers",
-         [] { return WithSpec([](auto& S) { S.Layers = 17; S.Cells.assign(17 * 6, 0); }); }, "cave\\l.3dg: MAP_ size mismatch"},
-        {"WideGrid", [] { return WithSpec([](auto& S) { S.Layers = 1; S.Columns = 4097; S.Rows = 1; S.Cells.assign(4097, 0); }); },
+         []
+         {
+             return WithSpec(
+                 [](auto& S)
+                 {
+                     S.Layers = 17;
+                     S.Cells.assign(17 * 6, 0);
+                 });
+         },
          "cave\\l.3dg: MAP_ size mismatch"},
-        {"ZeroRows", [] { return WithSpec([](auto& S) { S.Rows = 0; S.Cells.clear(); }); }, "cave\\l.3dg: MAP_ size mismatch"},
+        {"WideGrid",
+         []
+         {
+             return WithSpec(
+                 [](auto& S)
+                 {
+                     S.Layers = 1;
+                     S.Columns = 4097;
+                     S.Rows = 1;
+                     S.Cells.assign(4097, 0);
+                 });
+         },
+         "cave\\l.3dg: MAP_ size mismatch"},
+        {"ZeroRows",
+         []
+         {
+             return WithSpec(
+                 [](auto& S)
+                 {
+                     S.Rows = 0;
+                     S.Cells.clear();
+                 });
+         },
+         "cave\\l.3dg: MAP_ size mismatch"},
         {"CellsShort", [] { return WithSpec([](auto& S) { S.Cells.pop_back(); }); }, "cave\\l.3dg: MAP_ size mismatch"},
         {"HugeGridClaimed",
-         [] { return WithSpec([](auto& S) { S.Layers = 16; S.Columns = 4096; S.Rows = 4096; }); }, "cave\\l.3dg: MAP_ size mismatch"},
+         []
+         {
+             return WithSpec(
+                 [](auto& S)
+                 {
+                     S.Layers = 16;
+                     S.Columns = 4096;
+                     S.Rows = 4096;
+                 });
+         },
+         "cave\\l.3dg: MAP_ size mismatch"},
         {"MissingBlock", [] { return WithSpec([](auto& S) { S.Cells[5] = 3; }); },
          "cave\\l.3dg: MAP_ references a missing block"},
     };
@@ -369,7 +451,8 @@ TEST_P(TerrainGraphicsErrors, GivesItsText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TerrainGraphicsErrors, testing::ValuesIn(GraphicsCases()),
-                         [](const testing::TestParamInfo<FGraphicsCase>& Info) { return std::string(Info.param.Name); });
+                         [](const testing::TestParamInfo<FGraphicsCase>& Info)
+                         { return std::string(Info.param.Name); });
 
 TEST(ReadTerrainGraphics, LastBlockIsReferable)
 {

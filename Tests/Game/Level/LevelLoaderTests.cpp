@@ -40,7 +40,9 @@ std::string LoadError(const FLevelBuilder& Builder, std::optional<std::string_vi
 {
     const auto Level = Load(Builder, Saved);
     if (Level)
+    {
         return "(loaded)";
+    }
     return Level.error();
 }
 
@@ -48,7 +50,9 @@ std::vector<std::string> ClassNames(const FLevel& Level)
 {
     std::vector<std::string> Names;
     for (const FPlacedObject& Object : Level.PlacedObjects)
+    {
         Names.push_back(Object.ClassName);
+    }
     return Names;
 }
 
@@ -140,7 +144,9 @@ TEST(LoadLevel, TerrainObjectsAndPathsFollowTheDescription)
     EXPECT_EQ(Cash.SubType, "item");
     EXPECT_FALSE(Cash.bActor);
     for (const FBlockProperty& Property : Cash.Class.Properties)
+    {
         EXPECT_NE(Property.Key.rfind("HAVE", 0), 0u) << "bare HAVE lines leave the record: " << Property.Key;
+    }
 
     ASSERT_EQ(Level.PatrolPaths.size(), 2u);
     EXPECT_EQ(Level.PatrolPaths[0].Id, 7);
@@ -235,7 +241,8 @@ TEST(LoadLevel, ClassLibrariesComeFromCommonAndTheZoneOnly)
 TEST(LoadLevel, DefaultsReachOnlyLaterClassesOfTheirLibrary)
 {
     FLevelBuilder Builder;
-    const auto Library = [](std::vector<FBlock> Children) {
+    const auto Library = [](std::vector<FBlock> Children)
+    {
         FBlock Root = Fixture::MakeRootBlock();
         Root.Children = std::move(Children);
         return Fixture::WriteBlockText(Root);
@@ -356,7 +363,10 @@ const std::vector<FErrorCase>& ErrorCases()
 {
     static const std::vector<FErrorCase> Cases{
         {"ObjectListMissing", [](FLevelBuilder& B) { B.RemoveFile(B.FilePath(".3dx")); }, "cave\\1.1.3dx missing"},
-        {"PlacementTruncated", [](FLevelBuilder& B) { B.SetFile(B.FilePath(".3di"), std::vector<uint8_t>{1, 2, 3}); },
+        {"PlacementTruncated",
+         [](FLevelBuilder& B) {
+             B.SetFile(B.FilePath(".3di"), std::vector<uint8_t>{1, 2, 3});
+         },
          "cave\\1.1.3di missing or truncated"},
         {"ObjectFileMissing", [](FLevelBuilder& B) { B.RemoveFile(B.FilePath(".3do")); }, "cave\\1.1.3do missing"},
         {"ObjectFileUnparsable", [](FLevelBuilder& B) { B.SetFile(B.FilePath(".3do"), "1.3\n]\n"); },
@@ -364,33 +374,60 @@ const std::vector<FErrorCase>& ErrorCases()
         {"LibraryUnparsable", [](FLevelBuilder& B) { B.SetFile("common\\broken.3dc", "1.2\n"); },
          "common\\broken.3dc: unknown block file format"},
         {"UnnamedClass",
-         [](FLevelBuilder& B) { B.SetFile("common\\unnamed.3dc", LibraryText({MakeBlock("Object-Class", "", {{"Sub-type", "x"}})})); },
+         [](FLevelBuilder& B) {
+             B.SetFile("common\\unnamed.3dc", LibraryText({MakeBlock("Object-Class", "", {{"Sub-type", "x"}})}));
+         },
          "common\\unnamed.3dc: unnamed class"},
         {"DuplicateClassInOneLibrary",
-         [](FLevelBuilder& B) {
-             B.SetFile("common\\twice.3dc", LibraryText({Fixture::MakeObjectClass("Tree", ""), Fixture::MakeObjectClass("TREE", "")}));
+         [](FLevelBuilder& B)
+         {
+             B.SetFile("common\\twice.3dc",
+                       LibraryText({Fixture::MakeObjectClass("Tree", ""), Fixture::MakeObjectClass("TREE", "")}));
          },
          "common\\twice.3dc: duplicate class 'tree'"},
         {"DuplicateClassAcrossLibraries",
          [](FLevelBuilder& B) { B.SetFile("cave\\more.3dc", LibraryText({Fixture::MakeObjectClass("Talox", "")})); },
          "(either library)"},
-        {"MissingParent", [](FLevelBuilder& B) { B.AddClass({"orphan", "Nobody", {}, {}, {}}); },
+        {"MissingParent",
+         [](FLevelBuilder& B) {
+             B.AddClass({"orphan", "Nobody", {}, {}, {}});
+         },
          "class 'orphan': missing class 'nobody'"},
-        {"InheritanceCycle", [](FLevelBuilder& B) { B.AddClass({"loop", "LOOP", {}, {}, {}}); },
+        {"InheritanceCycle",
+         [](FLevelBuilder& B) {
+             B.AddClass({"loop", "LOOP", {}, {}, {}});
+         },
          "class 'loop': class inheritance cycle at 'loop'"},
         {"UnknownClass", [](FLevelBuilder& B) { B.Place("Dragon", 1, 1); }, "cave\\1.1.3do: unknown class 'Dragon'"},
-        {"InvalidPosition", [](FLevelBuilder& B) { B.Place(Fixture::FObjectSpec{"Key", "", {}, {}, {}}); },
+        {"InvalidPosition",
+         [](FLevelBuilder& B) {
+             B.Place(Fixture::FObjectSpec{"Key", "", {}, {}, {}});
+         },
          "cave\\1.1.3do: invalid position for 'Key'"},
-        {"PositionOutOfRange", [](FLevelBuilder& B) { B.Place(Fixture::FObjectSpec{"key", "2147483648, 0", {}, {}, {}}); },
+        {"PositionOutOfRange",
+         [](FLevelBuilder& B) {
+             B.Place(Fixture::FObjectSpec{"key", "2147483648, 0", {}, {}, {}});
+         },
          "cave\\1.1.3do: invalid position for 'key'"},
-        {"InvalidRenderingProperties", [](FLevelBuilder& B) { B.Place("cash", 1, 1, {{"GAF-index", "2147483624"}}); },
+        {"InvalidRenderingProperties",
+         [](FLevelBuilder& B) {
+             B.Place("cash", 1, 1, {{"GAF-index", "2147483624"}});
+         },
          "cave\\1.1.3do: invalid rendering properties for 'cash'"},
         {"BuildErrorBeatsPosition",
-         [](FLevelBuilder& B) { B.Place(Fixture::FObjectSpec{"cash", "", {{"Dir", "north"}}, {}, {}}); },
+         [](FLevelBuilder& B) {
+             B.Place(Fixture::FObjectSpec{"cash", "", {{"Dir", "north"}}, {}, {}});
+         },
          "cave\\1.1.3do: invalid rendering properties for 'cash'"},
-        {"MissingObjectGaf", [](FLevelBuilder& B) { B.Place("cash", 1, 1, {{"GAF-name", "gold.gaf"}}); },
+        {"MissingObjectGaf",
+         [](FLevelBuilder& B) {
+             B.Place("cash", 1, 1, {{"GAF-name", "gold.gaf"}});
+         },
          "cave\\1.1.3do: class 'cash': missing object GAF 'gold.gaf' in cave or common"},
-        {"MissingShadowGaf", [](FLevelBuilder& B) { B.Place("cash", 1, 1, {{"Shadow-GAF", "Shade.gaf"}}); },
+        {"MissingShadowGaf",
+         [](FLevelBuilder& B) {
+             B.Place("cash", 1, 1, {{"Shadow-GAF", "Shade.gaf"}});
+         },
          "cave\\1.1.3do: class 'cash': missing object GAF 'Shade.gaf' in cave or common"},
         {"ObjectCountMissing", [](FLevelBuilder& B) { B.LevelProperty("OBJECT-COUNT", ""); },
          "cave\\1.1.3do: OBJECT-COUNT does not match 1 objects"},
@@ -403,22 +440,34 @@ const std::vector<FErrorCase>& ErrorCases()
         {"PatrolFileUnparsable", [](FLevelBuilder& B) { B.SetFile(B.FilePath(".3dp"), "1.3\nP [ x\n"); },
          "cave\\1.1.3dp: unsupported line 'P [ x'"},
         {"PointWithThreeValues",
-         [](FLevelBuilder& B) { B.SetFile(B.FilePath(".3dp"), PathText({{"Id", "4"}, {"Count", "1"}, {"Point", "10,20,30"}})); },
+         [](FLevelBuilder& B) {
+             B.SetFile(B.FilePath(".3dp"), PathText({{"Id", "4"}, {"Count", "1"}, {"Point", "10,20,30"}}));
+         },
          "cave\\1.1.3dp: invalid point '10,20,30' in path 4"},
         {"PointWithOneValue",
-         [](FLevelBuilder& B) { B.SetFile(B.FilePath(".3dp"), PathText({{"Count", "1"}, {"Point", "10"}})); },
+         [](FLevelBuilder& B) {
+             B.SetFile(B.FilePath(".3dp"), PathText({{"Count", "1"}, {"Point", "10"}}));
+         },
          "cave\\1.1.3dp: invalid point '10' in path 0"},
         {"PointNotAnInt",
-         [](FLevelBuilder& B) { B.SetFile(B.FilePath(".3dp"), PathText({{"Id", "x"}, {"Count", "1"}, {"Point", "1.5, 2"}})); },
+         [](FLevelBuilder& B) {
+             B.SetFile(B.FilePath(".3dp"), PathText({{"Id", "x"}, {"Count", "1"}, {"Point", "1.5, 2"}}));
+         },
          "cave\\1.1.3dp: invalid point '1.5, 2' in path 0"},
         {"CountDifferent",
-         [](FLevelBuilder& B) { B.SetFile(B.FilePath(".3dp"), PathText({{"Id", "3"}, {"Count", "2"}, {"Point", "10, 20"}})); },
+         [](FLevelBuilder& B) {
+             B.SetFile(B.FilePath(".3dp"), PathText({{"Id", "3"}, {"Count", "2"}, {"Point", "10, 20"}}));
+         },
          "cave\\1.1.3dp: path 3 Count does not match its points"},
-        {"CountMissing", [](FLevelBuilder& B) { B.SetFile(B.FilePath(".3dp"), PathText({{"Id", "5"}})); },
+        {"CountMissing",
+         [](FLevelBuilder& B) {
+             B.SetFile(B.FilePath(".3dp"), PathText({{"Id", "5"}}));
+         },
          "cave\\1.1.3dp: path 5 Count does not match its points"},
         {"GraphicsMissing", [](FLevelBuilder& B) { B.RemoveFile(B.FilePath(".3dg")); }, "cave\\1.1.3dg missing"},
         {"GraphicsGridDiffers",
-         [](FLevelBuilder& B) {
+         [](FLevelBuilder& B)
+         {
              Fixture::FTerrainGraphicsSpec Spec = B.GraphicsSpec();
              Spec.Columns += 1;
              Spec.Cells.assign(static_cast<size_t>(Spec.Columns) * Spec.Rows, 1);
@@ -426,7 +475,8 @@ const std::vector<FErrorCase>& ErrorCases()
          },
          "cave\\1.1.3dg: MAP_ grid 9x6 does not match .3DI extents"},
         {"GraphicsRowsDiffer",
-         [](FLevelBuilder& B) {
+         [](FLevelBuilder& B)
+         {
              Fixture::FTerrainGraphicsSpec Spec = B.GraphicsSpec();
              B.Extent(B.Width(), static_cast<uint16_t>(B.Height() + 32));
              B.SetFile(B.FilePath(".3dg"), Fixture::WriteTerrainGraphics(Spec));
@@ -486,7 +536,8 @@ TEST(LoadLevel, DuplicateErrorNamesTheLibraryVisitedSecond)
     const FResourceArchive Archive = Builder.Open();
     const auto Names = Archive.ListNames();
     const auto PositionOf = [&](std::string_view Name) { return std::ranges::find(Names, Name) - Names.begin(); };
-    const std::string Second = PositionOf("common\\a.3dc") < PositionOf("common\\b.3dc") ? "common\\b.3dc" : "common\\a.3dc";
+    const std::string Second =
+        PositionOf("common\\a.3dc") < PositionOf("common\\b.3dc") ? "common\\b.3dc" : "common\\a.3dc";
     const auto Level = LoadLevel(Archive, Builder.LevelPath());
     ASSERT_FALSE(Level.has_value());
     EXPECT_EQ(Level.error(), Second + ": duplicate class 'tree'");
@@ -497,8 +548,8 @@ TEST(LoadLevel, PatrolPathEdges)
     FLevelBuilder Builder;
     FBlock Root = Fixture::MakeRootBlock();
     Root.Children.push_back(MakeBlock("create-path", "", {{"Id", "1"}, {"Count", "1"}, {"Point", "1, 2"}}));
-    Root.Children.push_back(MakeBlock("CREATE-PATH", "", {{"Id", "2"}, {"Count", "2"}, {"Point", " 10 , 20 "},
-                                                          {"point", "bad"}, {"Point", "-5,6"}}));
+    Root.Children.push_back(MakeBlock(
+        "CREATE-PATH", "", {{"Id", "2"}, {"Count", "2"}, {"Point", " 10 , 20 "}, {"point", "bad"}, {"Point", "-5,6"}}));
     Builder.SetFile(Builder.FilePath(".3dp"), Fixture::WriteBlockText(Root));
     const FLevel Level = LoadOrFail(Builder);
     ASSERT_EQ(Level.PatrolPaths.size(), 1u) << "the keyword is matched in its letter case";

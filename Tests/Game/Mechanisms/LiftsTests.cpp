@@ -1,12 +1,12 @@
-#include "Game/Mechanisms/Bounce.h"
+#include "Core/Random.h"
+#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
+#include "Game/Mechanisms/Bounce.h"
 #include "Game/Mechanisms/LiftGate.h"
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
-#include "FrontEnd/Messages/Messages.h"
-#include "Core/Random.h"
 #include "Support/MessageFixtures.h"
 #include "Support/World/WorldBuildFixtures.h"
 #include "Support/World/WorldFixtures.h"
@@ -130,8 +130,13 @@ TEST(LiftGateSetAnimation, ContinuesFromFrameThreeOrFinishes)
 
 TEST(ParseLiftsAndGates, ReadsFlagsAndRestsOnTheLastFrame)
 {
-    FDoorLevel Scene(false, {{"Active", "1"}, {"Opened", "1"}, {"Delay", "250.9"}, {"Id", "4"}, {"Sensor", "0.5"},
-                             {"Stay-opened", "1e30"}, {"Destroy-key", "1"}});
+    FDoorLevel Scene(false, {{"Active", "1"},
+                             {"Opened", "1"},
+                             {"Delay", "250.9"},
+                             {"Id", "4"},
+                             {"Sensor", "0.5"},
+                             {"Stay-opened", "1e30"},
+                             {"Destroy-key", "1"}});
     ASSERT_EQ(Scene.Doors.size(), 1u);
     const FLiftGate& Gate = Scene.Door();
     EXPECT_FALSE(Gate.bLift);
@@ -357,18 +362,16 @@ TEST_P(TouchLiftGateNotes, ShowTheRightNote)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TouchLiftGateNotes,
-    testing::Values(FTouchCase{"InvisibleLift", true, 0, 0, false, true, "Cannot take lift while invisible !", 150.0f},
-                    FTouchCase{"InvisibleGate", false, 0, 0, false, true, "Cannot open gates while invisible !",
-                               150.0f},
-                    FTouchCase{"LiftWillCome", true, 0, 0, false, false, "Wait, lift will come.", 250.0f},
-                    FTouchCase{"LiftHeldKey", true, 0, 2, true, false, "Wait, lift will come.", 250.0f},
-                    FTouchCase{"LiftNeedsCode", true, FLiftGate::NeedsCode, 2, false, false, "Lift needs full code !",
-                               200.0f},
-                    FTouchCase{"LiftNeedsKey", true, 0, 2, false, false, "Lift needs key #2 !", 200.0f},
-                    FTouchCase{"GateNeedsCode", false, FLiftGate::NeedsCode, 9, false, false, "Gate needs full code #9 !",
-                               200.0f},
-                    FTouchCase{"GateNeedsKey", false, 0, 9, false, false, "Gate needs key #9 !", 200.0f},
-                    FTouchCase{"GateNeedsNothing", false, 0, 0, false, false, "", 0.0f}),
+    testing::Values(
+        FTouchCase{"InvisibleLift", true, 0, 0, false, true, "Cannot take lift while invisible !", 150.0f},
+        FTouchCase{"InvisibleGate", false, 0, 0, false, true, "Cannot open gates while invisible !", 150.0f},
+        FTouchCase{"LiftWillCome", true, 0, 0, false, false, "Wait, lift will come.", 250.0f},
+        FTouchCase{"LiftHeldKey", true, 0, 2, true, false, "Wait, lift will come.", 250.0f},
+        FTouchCase{"LiftNeedsCode", true, FLiftGate::NeedsCode, 2, false, false, "Lift needs full code !", 200.0f},
+        FTouchCase{"LiftNeedsKey", true, 0, 2, false, false, "Lift needs key #2 !", 200.0f},
+        FTouchCase{"GateNeedsCode", false, FLiftGate::NeedsCode, 9, false, false, "Gate needs full code #9 !", 200.0f},
+        FTouchCase{"GateNeedsKey", false, 0, 9, false, false, "Gate needs key #9 !", 200.0f},
+        FTouchCase{"GateNeedsNothing", false, 0, 0, false, false, "", 0.0f}),
     [](const testing::TestParamInfo<FTouchCase>& Info) { return Info.param.Name; });
 
 TEST(TouchLiftGate, OpenGateShowsNothing)

@@ -1,11 +1,11 @@
+#include "Core/Directions.h"
 #include "Flow/Services/FlowGlobals.h"
-#include "Game/Physics/Motion.h"
 #include "Game/Motion/MotionCommands.h"
 #include "Game/Motion/ObjectMotion.h"
+#include "Game/Physics/Motion.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/Terrain/TerrainCollision.h"
-#include "Core/Directions.h"
 #include "Support/World/MotionFixtures.h"
 
 #include <gtest/gtest.h>
@@ -785,9 +785,8 @@ TEST(MotionCommands, DemoFlagsBecomeCommands)
         float Strafe;
     };
     const FCase Cases[] = {
-        {0x04, 1, 0, 0.0f},  {0x08, 2, 0, 0.0f},  {0x0C, 1, 0, 0.0f},  {0x10, 0, 1, 0.0f},
-        {0x20, 0, 2, 0.0f},  {0x30, 0, 1, 0.0f},  {0x50, 0, 0, -2.0f}, {0xC0, 0, 0, 2.0f},
-        {0x00, 0, 0, 0.0f},  {0x03, 0, 0, 0.0f},
+        {0x04, 1, 0, 0.0f}, {0x08, 2, 0, 0.0f},  {0x0C, 1, 0, 0.0f}, {0x10, 0, 1, 0.0f}, {0x20, 0, 2, 0.0f},
+        {0x30, 0, 1, 0.0f}, {0x50, 0, 0, -2.0f}, {0xC0, 0, 0, 2.0f}, {0x00, 0, 0, 0.0f}, {0x03, 0, 0, 0.0f},
     };
     for (const FCase& Case : Cases)
     {

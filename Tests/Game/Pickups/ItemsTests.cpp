@@ -3,8 +3,8 @@
 #include "Flow/Services/FlowGlobals.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
-#include "Game/State/PlayerState.h"
 #include "Game/Pickups/Surprise.h"
+#include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Sound/System/SoundSystemGlobals.h"
 #include "Support/World/WorldBuildFixtures.h"
@@ -25,7 +25,10 @@ using Fixture::FindMessage;
 
 std::vector<FBlockProperty> CodePart(int Part)
 {
-    return {{"Id", "7"}, {"Is-code", "1"}, {"Code-part-id", std::to_string(Part)}, {"Code-part-count", "3"},
+    return {{"Id", "7"},
+            {"Is-code", "1"},
+            {"Code-part-id", std::to_string(Part)},
+            {"Code-part-count", "3"},
             {"Code-String", "AB"}};
 }
 

@@ -1,5 +1,6 @@
 #include "Game/Pickups/Surprise.h"
 
+#include "Core/Directions.h"
 #include "Flow/Services/FlowGlobals.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
@@ -7,7 +8,6 @@
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
-#include "Core/Directions.h"
 #include "Sound/System/SoundSystemGlobals.h"
 
 #include "Support/MessageFixtures.h"
@@ -246,7 +246,7 @@ TEST(ApplySurpriseEffect, FlagsOnAndOff)
     struct FFlagCase
     {
         uint32_t Type;
-        uint8_t FSurpriseState::* Flag;
+        uint8_t FSurpriseState::*Flag;
     };
     for (const FFlagCase& Case : {FFlagCase{SurpriseReverseCommands, &FSurpriseState::bReversedCommands},
                                   FFlagCase{SurpriseBlockedMotor, &FSurpriseState::bBlockedMotor},
@@ -322,7 +322,8 @@ TEST(ApplySurpriseEffect, DestroyAroundHitsDestructiblesWithinSixTiles)
 {
     FSurpriseScene Scene;
     Scene.Level.PlacedObjects.resize(5);
-    const auto Place = [&Scene](uint64_t Index, float X, float Y) {
+    const auto Place = [&Scene](uint64_t Index, float X, float Y)
+    {
         FObject Object;
         Object.PlacedIndex = Index;
         Object.Energy = 10.0f;

@@ -11,8 +11,12 @@ TEST(FxRecords, CheckEventWords)
         std::string_view Word;
         uint8_t Event;
     };
-    const FCase Cases[] = {{"bonus-invulnerability", 1}, {"Bonus-Touch-And-Destroy", 2}, {"MALUS-BANANA", 3},
-                           {"do-fx", 4},                 {"do-fx ", 0},                 {"", 0},
+    const FCase Cases[] = {{"bonus-invulnerability", 1},
+                           {"Bonus-Touch-And-Destroy", 2},
+                           {"MALUS-BANANA", 3},
+                           {"do-fx", 4},
+                           {"do-fx ", 0},
+                           {"", 0},
                            {"bonus", 0}};
     for (const FCase& Case : Cases)
     {

@@ -1,6 +1,6 @@
 #include "Flow/Services/PlayerView.h"
-#include "Game/State/ObjectBuild.h"
 #include "Game/Motion/ObjectMotion.h"
+#include "Game/State/ObjectBuild.h"
 #include "Game/State/PlayerState.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/World/MotionFixtures.h"
@@ -24,9 +24,15 @@ std::vector<FBlock> MotionChildren()
 
 std::vector<FBlockProperty> MotionKeys()
 {
-    return {{"Friction-factor", "0.9, 0.9"}, {"Friction-threshold", "0.01, 0.01"}, {"Acceleration-step", "0.5"},
-            {"Decceleration-step", "0.25"},  {"Speed-max", "30"},               {"Elasticity", "0.8"},
-            {"Grip", "0.95"},                {"Turn-timeout", "40"},            {"Use-inertia", "1"},
+    return {{"Friction-factor", "0.9, 0.9"},
+            {"Friction-threshold", "0.01, 0.01"},
+            {"Acceleration-step", "0.5"},
+            {"Decceleration-step", "0.25"},
+            {"Speed-max", "30"},
+            {"Elasticity", "0.8"},
+            {"Grip", "0.95"},
+            {"Turn-timeout", "40"},
+            {"Use-inertia", "1"},
             {"Bounding-box-size", "18"}};
 }
 
@@ -119,9 +125,9 @@ TEST(BuildObject, BoxOrEnergyDecidesForThings)
                      .Object);
     EXPECT_TRUE(BuildOne(StaticClass("box", "thing", {{"Bounding-box-size", "10"}})).Object);
     EXPECT_TRUE(BuildOne(StaticClass("box", "thing", {}, {MakeBlock("Energy", "", {{"Initial", "50"}})})).Object);
-    EXPECT_FALSE(BuildOne(StaticClass("box", "thing", {{"Indestructible", "1"}},
-                                      {MakeBlock("Energy", "", {{"Initial", "50"}})}))
-                     .Object);
+    EXPECT_FALSE(
+        BuildOne(StaticClass("box", "thing", {{"Indestructible", "1"}}, {MakeBlock("Energy", "", {{"Initial", "50"}})}))
+            .Object);
 }
 
 TEST(BuildObject, KindsOutsideBothListsAndPlayerItemsStayScenery)
@@ -150,9 +156,16 @@ TEST(BuildObject, StaticRecordFromTheClass)
 {
     const auto Built = BuildOne(StaticClass(
         "crate2", "thing",
-        {{"Bounding-box-size", "16"}, {"Reward", "25"}, {"Elasticity", "0.5"}, {"Friction-factor", "0.9,0.8"},
-         {"Friction-threshold", "oops"}, {"Invisible", "1"}, {"Shield-up-step", "0.5"}, {"Energy", "7"},
-         {"Inertia", "1.5, -2"}, {"Inter-frame", "5, 0"}},
+        {{"Bounding-box-size", "16"},
+         {"Reward", "25"},
+         {"Elasticity", "0.5"},
+         {"Friction-factor", "0.9,0.8"},
+         {"Friction-threshold", "oops"},
+         {"Invisible", "1"},
+         {"Shield-up-step", "0.5"},
+         {"Energy", "7"},
+         {"Inertia", "1.5, -2"},
+         {"Inter-frame", "5, 0"}},
         {MakeBlock("Energy", "", {{"Initial", "30"}}), MakeBlock("Shield", "", {{"Initial", "4"}, {"Max", "9"}}),
          MakeBlock("weight", "", {{"Initial", "6"}}),
          MakeBlock("TYPE", "Absorption", {{"Class-name", "Laser"}, {"Coeff", "0.25"}}),
@@ -234,7 +247,10 @@ TEST(BuildObject, MobilePartsFromTheTypeBlocks)
 {
     const auto Built = BuildOne(MobileClass(
         "cop1", "cop", "random seeker guardian",
-        {{"Can-turn-on-place", "1"}, {"Two-pieces", "1"}, {"Turret-turn-timeout", "70"}, {"Banking-level", "3"},
+        {{"Can-turn-on-place", "1"},
+         {"Two-pieces", "1"},
+         {"Turret-turn-timeout", "70"},
+         {"Banking-level", "3"},
          {"Over-water", "1"}},
         {MakeBlock("TYPE", "Random", {{"Range", "200"}, {"Delay", "900"}}),
          MakeBlock("TYPE", "Seeker",
@@ -279,8 +295,9 @@ TEST(BuildObject, PatrolPathsAreFoundByTheirLastId)
     Builder.PatrolPath(3, {{100, 96}});
     Builder.PatrolPath(7, {{64, 64}, {128, 64}});
     const auto Built = BuildPlaced(
-        Builder, MobileClass("walker1", "walker", "patrol",
-                             {}, {MakeBlock("TYPE", "Patrol", {{"Path-ID", "7"}, {"Reverse", "1"}, {"Scan-delay", "80"}})}));
+        Builder,
+        MobileClass("walker1", "walker", "patrol", {},
+                    {MakeBlock("TYPE", "Patrol", {{"Path-ID", "7"}, {"Reverse", "1"}, {"Scan-delay", "80"}})}));
     ASSERT_TRUE(Built.Object);
     const FPatrolState& Patrol = *Built.Object->Mobile->Patrol;
     EXPECT_EQ(Patrol.PathIndex, 2u);
@@ -314,12 +331,13 @@ TEST(BuildObject, ThingsWithPatrolOrRandomMovementAreMobile)
 
 TEST(BuildObject, MinePartPrefersTheClassTimeout)
 {
-    const auto Built = BuildOne(StaticClass(
-        "mine1", "ammo", {{"Bounding-box-size", "8"}, {"On-timeout", "500"}, {"Keep-bb-when-invisible", "1"}},
-        {MakeBlock("TYPE", "Ammo", {{"Damage-after", "1200"}}),
-         MakeBlock("Random-on-timeout", "", {{"Initial", "900"}, {"Min", "100"}, {"Max", "700"}}),
-         MakeBlock("Random-off-timeout", "", {{"Initial", "300"}, {"Min", "10"}, {"Max", "20"}})}),
-        {{"Dir", "e"}});
+    const auto Built =
+        BuildOne(StaticClass("mine1", "ammo",
+                             {{"Bounding-box-size", "8"}, {"On-timeout", "500"}, {"Keep-bb-when-invisible", "1"}},
+                             {MakeBlock("TYPE", "Ammo", {{"Damage-after", "1200"}}),
+                              MakeBlock("Random-on-timeout", "", {{"Initial", "900"}, {"Min", "100"}, {"Max", "700"}}),
+                              MakeBlock("Random-off-timeout", "", {{"Initial", "300"}, {"Min", "10"}, {"Max", "20"}})}),
+                 {{"Dir", "e"}});
     ASSERT_TRUE(Built.Object);
     ASSERT_TRUE(Built.Object->Mine);
     const FMinePart& Mine = *Built.Object->Mine;
@@ -337,10 +355,14 @@ TEST(BuildObject, MinePartPrefersTheClassTimeout)
 
 TEST(BuildObject, GeneratorPartOnAnyKind)
 {
-    const auto Built = BuildOne(StaticClass(
-        "nest", "staticgen", {{"Bounding-box-size", "30"}},
-        {MakeBlock("TYPE", "Generator", {{"Product", "Tank"}, {"Max-births", "4"}, {"Birth-delay", "3000.9"},
-                                         {"Birth-duration", "500"}, {"Active", "1"}, {"Stable-population", "1"}})}));
+    const auto Built = BuildOne(StaticClass("nest", "staticgen", {{"Bounding-box-size", "30"}},
+                                            {MakeBlock("TYPE", "Generator",
+                                                       {{"Product", "Tank"},
+                                                        {"Max-births", "4"},
+                                                        {"Birth-delay", "3000.9"},
+                                                        {"Birth-duration", "500"},
+                                                        {"Active", "1"},
+                                                        {"Stable-population", "1"}})}));
     ASSERT_TRUE(Built.Object);
     ASSERT_TRUE(Built.Object->Generator);
     const FGeneratorPart& Generator = *Built.Object->Generator;

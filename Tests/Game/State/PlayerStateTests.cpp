@@ -33,14 +33,14 @@ TEST(PlayerState, DefaultsOfANewCraft)
 
 TEST(PlayerState, BuiltFromTheClass)
 {
-    const FPlayerState State = BuildPlayerState(PlayerWith(
-        {{"Shield-up-step", "0.3"}, {"Shield", "12"}},
-        {MakeBlock("energy", "", {{"Initial", "90"}, {"Max", "120"}}),
-         MakeBlock("Shield", "", {{"Initial", "20"}, {"Max", "50"}, {"Min", "-5"}}),
-         MakeBlock("Weight", "", {{"Initial", "14"}}),
-         MakeBlock("TYPE", "Absorption", {{"Class-name", "ROCKET"}, {"Coeff", "0.5"}}),
-         MakeBlock("ADD", "Ammo", {{"Name", "Laser-Bolt"}, {"Count", "30"}, {"Max", "99"}}),
-         MakeBlock("ADD", "ammo", {{"Name", "ignored"}}), MakeBlock("ADD", "Ammo", {{"Name", "Mine"}})}));
+    const FPlayerState State = BuildPlayerState(
+        PlayerWith({{"Shield-up-step", "0.3"}, {"Shield", "12"}},
+                   {MakeBlock("energy", "", {{"Initial", "90"}, {"Max", "120"}}),
+                    MakeBlock("Shield", "", {{"Initial", "20"}, {"Max", "50"}, {"Min", "-5"}}),
+                    MakeBlock("Weight", "", {{"Initial", "14"}}),
+                    MakeBlock("TYPE", "Absorption", {{"Class-name", "ROCKET"}, {"Coeff", "0.5"}}),
+                    MakeBlock("ADD", "Ammo", {{"Name", "Laser-Bolt"}, {"Count", "30"}, {"Max", "99"}}),
+                    MakeBlock("ADD", "ammo", {{"Name", "ignored"}}), MakeBlock("ADD", "Ammo", {{"Name", "Mine"}})}));
     EXPECT_EQ(State.Energy, 90.0f);
     EXPECT_EQ(State.EnergyMax, 120.0f);
     // The plain "Shield" key of a saved level replaces the child's Initial.
@@ -87,15 +87,15 @@ FLevel LevelWithPlayers(std::vector<std::tuple<float, float, std::string, bool>>
 TEST(FindPlayerStart, TopRowThenLeftColumnThenIndex)
 {
     // Tiles (3, 5) and (7, 4): the row wins over the column.
-    EXPECT_EQ(FindPlayerStart(LevelWithPlayers({{3 * 64 + 10, 5 * 32 + 5, "Player", false},
-                                                {7 * 64 + 10, 4 * 32 + 5, "Player", false}})),
+    EXPECT_EQ(FindPlayerStart(LevelWithPlayers(
+                  {{3 * 64 + 10, 5 * 32 + 5, "Player", false}, {7 * 64 + 10, 4 * 32 + 5, "Player", false}})),
               1u);
-    EXPECT_EQ(FindPlayerStart(LevelWithPlayers({{7 * 64, 4 * 32, "Player", false},
-                                                {3 * 64 + 63.9f, 4 * 32 + 31.9f, "Player", false}})),
+    EXPECT_EQ(FindPlayerStart(LevelWithPlayers(
+                  {{7 * 64, 4 * 32, "Player", false}, {3 * 64 + 63.9f, 4 * 32 + 31.9f, "Player", false}})),
               1u);
     EXPECT_EQ(FindPlayerStart(LevelWithPlayers({{70, 40, "Player", false}, {100, 50, "Player", false}})), 0u);
-    EXPECT_EQ(FindPlayerStart(LevelWithPlayers({{10, 10, "Player", true}, {500, 500, "Player", false},
-                                                {20, 20, "player", false}})),
+    EXPECT_EQ(FindPlayerStart(
+                  LevelWithPlayers({{10, 10, "Player", true}, {500, 500, "Player", false}, {20, 20, "player", false}})),
               1u);
     EXPECT_FALSE(FindPlayerStart(LevelWithPlayers({{10, 10, "player", false}})));
     EXPECT_FALSE(FindPlayerStart(FLevel{}));

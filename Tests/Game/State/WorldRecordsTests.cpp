@@ -10,9 +10,14 @@ using Fixture::MakeBlock;
 
 TEST(ParseCreateSpec, ReadsEveryKey)
 {
-    const FCreateSpec Spec = ParseCreateSpec(MakeBlock(
-        "CREATE", "", {{"Name", "Smoke-Puff"}, {"Offset", "3.5, -8"}, {"Delay", "250.9"}, {"Repeat-timeout", "-40.5"},
-                       {"Random-dir", "1"}, {"Set-speed", "0.5"}, {"Speed", "2.25"}}));
+    const FCreateSpec Spec = ParseCreateSpec(MakeBlock("CREATE", "",
+                                                       {{"Name", "Smoke-Puff"},
+                                                        {"Offset", "3.5, -8"},
+                                                        {"Delay", "250.9"},
+                                                        {"Repeat-timeout", "-40.5"},
+                                                        {"Random-dir", "1"},
+                                                        {"Set-speed", "0.5"},
+                                                        {"Speed", "2.25"}}));
     EXPECT_EQ(Spec.Name, "smoke-puff");
     EXPECT_EQ(Spec.OffsetX, 3.5f);
     EXPECT_EQ(Spec.OffsetY, -8.0f);
@@ -69,10 +74,12 @@ TEST(ParseImpactFx, SparksOnlyWhenAskedFor)
         ParseImpactFx(MakeBlock("Object-class", "", {{"Spark-on-hit-point", "1"}, {"Bounce-fx", "Spark"}}));
     EXPECT_EQ(All, (FImpactFxNames{"spark", "spark", "spark", "spark"}));
 
-    const FImpactFxNames Mixed = ParseImpactFx(MakeBlock(
-        "Object-class", "",
-        {{"Spark-on-hit-point", "2"}, {"Bounce-fx", "Spark"}, {"Bounce-fx-up-right", "Flash-UR"},
-         {"Bounce-fx-down-left", ""}, {"Bounce-fx-down-right", "Flash-DR"}}));
+    const FImpactFxNames Mixed = ParseImpactFx(MakeBlock("Object-class", "",
+                                                         {{"Spark-on-hit-point", "2"},
+                                                          {"Bounce-fx", "Spark"},
+                                                          {"Bounce-fx-up-right", "Flash-UR"},
+                                                          {"Bounce-fx-down-left", ""},
+                                                          {"Bounce-fx-down-right", "Flash-DR"}}));
     EXPECT_EQ(Mixed, (FImpactFxNames{"spark", "flash-ur", "spark", "flash-dr"}));
 }
 

@@ -15,10 +15,14 @@ using Fixture::WeaponClassBlock;
 FLevel GunLevel()
 {
     FLevel Level = Fixture::WorldLevel();
-    AddLevelClass(Level, "gun", WeaponClassBlock({{"Ammo", "Bullet"}, {"Delay", "300"}, {"Initial-slope", "90"},
-                                                  {"Slope-step", "-30"}, {"Weapons-gap", "12"}},
-                                                 {{"Name", "Big Gun"}, {"Sample-channel-range", "3, 5"},
-                                                  {"Sample-channel-priority", "40"}}));
+    AddLevelClass(
+        Level, "gun",
+        WeaponClassBlock({{"Ammo", "Bullet"},
+                          {"Delay", "300"},
+                          {"Initial-slope", "90"},
+                          {"Slope-step", "-30"},
+                          {"Weapons-gap", "12"}},
+                         {{"Name", "Big Gun"}, {"Sample-channel-range", "3, 5"}, {"Sample-channel-priority", "40"}}));
     AddLevelClass(Level, "bullet", AmmoClassBlock({{"Damage", "10"}, {"Damage-zone", "20"}}));
     return Level;
 }
@@ -95,13 +99,16 @@ TEST(WorldState, LoadFailuresNameWhatIsMissing)
 TEST(WorldState, ReadsAmmunitionKeys)
 {
     FLevel Level = Fixture::WorldLevel();
-    AddLevelClass(Level, "a", AmmoClassBlock({{"On-object-hit", "1"}}, {{"Launched", "1"}, {"Bounding-box-size", "7.9"}}));
-    AddLevelClass(Level, "b", AmmoClassBlock({{"On-hit", "0"}, {"On-object-hit", "1"}, {"Damage", "50"}},
-                                             {{"Launched", "1"}, {"Use-inertia", "1"}},
-                                             {MakeBlock("TYPE", "Explosion", {{"Damage", "20"}, {"Damage-zone", "80"}})}));
-    AddLevelClass(Level, "c", AmmoClassBlock({{"Damage", "50"}, {"Damage-zone", "30"}}, {},
-                                             {MakeBlock("TYPE", "Explosion", {{"Damage", "90"}, {"Damage-zone", "80"}}),
-                                              MakeBlock("CREATE", "", {{"Name", "Smoke"}})}));
+    AddLevelClass(Level, "a",
+                  AmmoClassBlock({{"On-object-hit", "1"}}, {{"Launched", "1"}, {"Bounding-box-size", "7.9"}}));
+    AddLevelClass(Level, "b",
+                  AmmoClassBlock({{"On-hit", "0"}, {"On-object-hit", "1"}, {"Damage", "50"}},
+                                 {{"Launched", "1"}, {"Use-inertia", "1"}},
+                                 {MakeBlock("TYPE", "Explosion", {{"Damage", "20"}, {"Damage-zone", "80"}})}));
+    AddLevelClass(Level, "c",
+                  AmmoClassBlock({{"Damage", "50"}, {"Damage-zone", "30"}}, {},
+                                 {MakeBlock("TYPE", "Explosion", {{"Damage", "90"}, {"Damage-zone", "80"}}),
+                                  MakeBlock("CREATE", "", {{"Name", "Smoke"}})}));
     FWorld World;
     for (const char* Name : {"a", "b", "c"})
     {

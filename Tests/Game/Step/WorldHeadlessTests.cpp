@@ -1,14 +1,14 @@
+#include "Core/Directions.h"
 #include "Flow/Services/PlayerView.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Ai/EnemyRoutes.h"
-#include "Game/State/Item.h"
+#include "Game/Build/WorldBuild.h"
 #include "Game/Mechanisms/LiftGate.h"
 #include "Game/Physics/Motion.h"
+#include "Game/State/Item.h"
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/PlayerState.h"
 #include "Game/Terrain/TerrainCollision.h"
-#include "Game/Build/WorldBuild.h"
-#include "Core/Directions.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/LevelBuilder.h"
 #include "Support/World/MotionFixtures.h"
@@ -31,11 +31,20 @@ constexpr int32_t ScriptMs = 60000;
 
 std::vector<FBlockProperty> VehicleKeys(std::string Kind, std::string Behaviour)
 {
-    return {{"Sub-type", std::move(Kind)},     {"GAF-name", "tank.gaf"},        {"Behaviour", std::move(Behaviour)},
-            {"Acceleration-step", "1"},        {"Decceleration-step", "0.5"},   {"Speed-max", "40"},
-            {"Elasticity", "0.5"},             {"Grip", "1"},                   {"Turn-timeout", "20"},
-            {"Use-inertia", "1"},              {"Friction-factor", "0.9, 0.9"}, {"Friction-threshold", "0.01, 0.01"},
-            {"Can-turn-on-place", "1"},        {"Bounding-box-size", "16"}};
+    return {{"Sub-type", std::move(Kind)},
+            {"GAF-name", "tank.gaf"},
+            {"Behaviour", std::move(Behaviour)},
+            {"Acceleration-step", "1"},
+            {"Decceleration-step", "0.5"},
+            {"Speed-max", "40"},
+            {"Elasticity", "0.5"},
+            {"Grip", "1"},
+            {"Turn-timeout", "20"},
+            {"Use-inertia", "1"},
+            {"Friction-factor", "0.9, 0.9"},
+            {"Friction-threshold", "0.01, 0.01"},
+            {"Can-turn-on-place", "1"},
+            {"Bounding-box-size", "16"}};
 }
 
 std::vector<FBlock> VehicleChildren(float Thrust, std::vector<FBlock> More)
@@ -54,8 +63,9 @@ std::vector<FBlock> VehicleChildren(float Thrust, std::vector<FBlock> More)
 
 FBlock SeekerBlock(const char* Type, const char* Range)
 {
-    return MakeBlock("TYPE", Type,
-                   {{"Vision-Angle", "360"}, {"Sensor-Range", Range}, {"Scan-Delay", "300"}, {"Min-distance", "150"}});
+    return MakeBlock(
+        "TYPE", Type,
+        {{"Vision-Angle", "360"}, {"Sensor-Range", Range}, {"Scan-Delay", "300"}, {"Min-distance", "150"}});
 }
 
 std::vector<FBlock> Armed(std::vector<FBlock> Children)
@@ -79,50 +89,75 @@ FLevelBuilder BuildBusyLevel()
     FLevelBuilder Builder;
     Builder.Grid(26, 44).PlayerStart(160, 96);
     for (uint32_t Column = 11; Column <= 12; ++Column)
+    {
         for (uint32_t Row = 14; Row <= 16; ++Row)
+        {
             Builder.Terrain(Column, Row, ETerrainKind::Obstacle);
+        }
+    }
     AddStandardFxClasses(Builder);
 
     FClassSpec* Player = Builder.FindClass("talox");
     for (FBlockProperty& Key : VehicleKeys("talox", "Player"))
     {
         if (Key.Key != "Sub-type" && Key.Key != "Behaviour" && Key.Key != "Bounding-box-size")
+        {
             Player->Properties.push_back(Key);
+        }
     }
     Player->Children = VehicleChildren(30, {});
 
-    Builder.AddClass(FClassSpec{"gun", "", {}, {MakeBlock("TYPE", "Weapon", {{"Ammo", "shell"}, {"Delay", "250"},
-                                                                             {"Fire-Range", "450"},
-                                                                             {"Start-distance", "300"}, {"Fire-altitude", "10"}})},
-                                ""});
-    Builder.AddClass(FClassSpec{"shell",
+    Builder.AddClass(FClassSpec{"gun",
                                 "",
-                                {{"Bounding-box-size", "4"}, {"Acceleration-step", "5"}, {"Decceleration-step", "0"}, {"Speed-max", "600"},
-                                 {"Elasticity", "0"}, {"Grip", "1"}, {"Turn-timeout", "0"}, {"Use-inertia", "0"},
-                                 {"Friction-factor", "1, 1"}, {"Friction-threshold", "0, 0"}},
-                                {MakeBlock("TYPE", "Ammo", {{"Damage", "2"}, {"Damage-zone", "60"}, {"Damage-after", "3000"}}),
-                                 MakeBlock("Thrust", "", {{"Initial", "60"}, {"Min", "0"}, {"Max", "60"}}),
-                                 MakeBlock("Weight", "", {{"Initial", "1"}})},
+                                {},
+                                {MakeBlock("TYPE", "Weapon",
+                                           {{"Ammo", "shell"},
+                                            {"Delay", "250"},
+                                            {"Fire-Range", "450"},
+                                            {"Start-distance", "300"},
+                                            {"Fire-altitude", "10"}})},
                                 ""});
+    Builder.AddClass(
+        FClassSpec{"shell",
+                   "",
+                   {{"Bounding-box-size", "4"},
+                    {"Acceleration-step", "5"},
+                    {"Decceleration-step", "0"},
+                    {"Speed-max", "600"},
+                    {"Elasticity", "0"},
+                    {"Grip", "1"},
+                    {"Turn-timeout", "0"},
+                    {"Use-inertia", "0"},
+                    {"Friction-factor", "1, 1"},
+                    {"Friction-threshold", "0, 0"}},
+                   {MakeBlock("TYPE", "Ammo", {{"Damage", "2"}, {"Damage-zone", "60"}, {"Damage-after", "3000"}}),
+                    MakeBlock("Thrust", "", {{"Initial", "60"}, {"Min", "0"}, {"Max", "60"}}),
+                    MakeBlock("Weight", "", {{"Initial", "1"}})},
+                   ""});
 
     AddEnemy(Builder, "cop-seeker", "cop", "fixed seeker", Armed({SeekerBlock("Seeker", "600")}));
     AddEnemy(Builder, "jeep-tracker", "jeep", "fixed tracker", Armed({SeekerBlock("Tracker", "700")}));
     AddEnemy(Builder, "tank-guard", "tank", "fixed seeker guardian",
-             Armed({SeekerBlock("Seeker", "500"), MakeBlock("TYPE", "Guardian", {{"Location", "900, 900"},
-                                                                               {"Range", "400"}})}));
+             Armed({SeekerBlock("Seeker", "500"),
+                    MakeBlock("TYPE", "Guardian", {{"Location", "900, 900"}, {"Range", "400"}})}));
     AddEnemy(Builder, "walker-patrol", "walker", "patrol",
              {MakeBlock("TYPE", "Patrol", {{"Path-ID", "1"}, {"Scan-delay", "200"}})});
     AddEnemy(Builder, "roller-random", "roller", "random",
              {MakeBlock("TYPE", "Random", {{"Range", "300"}, {"Delay", "400"}})});
     AddEnemy(Builder, "spider-seeker", "spider", "fixed seeker", Armed({SeekerBlock("Seeker", "500")}));
-    Builder.AddClass(FClassSpec{"gun-turret",
-                                "",
-                                {{"Sub-type", "turret"}, {"GAF-name", "turret.gaf"}, {"Bounding-box-size", "16"},
-                                 {"Turret-turn-timeout", "60"}},
-                                Armed({MakeBlock("Energy", "", {{"Initial", "40"}, {"Max", "40"}}),
-                                       MakeBlock("TYPE", "Seeker", {{"Vision-Angle", "360"}, {"Sensor-Range", "800"},
-                                                                  {"Scan-Delay", "200"}, {"Min-distance", "600"}})}),
-                                ""});
+    Builder.AddClass(FClassSpec{
+        "gun-turret",
+        "",
+        {{"Sub-type", "turret"},
+         {"GAF-name", "turret.gaf"},
+         {"Bounding-box-size", "16"},
+         {"Turret-turn-timeout", "60"}},
+        Armed(
+            {MakeBlock("Energy", "", {{"Initial", "40"}, {"Max", "40"}}),
+             MakeBlock(
+                 "TYPE", "Seeker",
+                 {{"Vision-Angle", "360"}, {"Sensor-Range", "800"}, {"Scan-Delay", "200"}, {"Min-distance", "600"}})}),
+        ""});
     AddItemClass(Builder, "cash-pile", {{"Add-Money", "100"}});
     AddDoorClass(Builder, "gate", false, {{"Active", "1"}, {"Delay", "300"}});
     AddDoorClass(Builder, "lift", true, {{"Active", "1"}, {"Present", "1"}, {"Delay", "0"}, {"Usage-count", "1"}});
@@ -144,8 +179,8 @@ FLevelBuilder BuildBusyLevel()
 
 // The player's way: along the top, down past the turret, over the cash and
 // on to the lift, where it waits.
-const std::vector<FVector2> PlayerRoute = {{160, 96}, {300, 96}, {300, 300}, {160, 300}, {160, 600},
-                                           {640, 700}, {640, 1000}};
+const std::vector<FVector2> PlayerRoute = {{160, 96},  {300, 96},  {300, 300}, {160, 300},
+                                           {160, 600}, {640, 700}, {640, 1000}};
 
 // Moves the craft 2.5 pixels per sub-step along the route.
 void FollowScript(FMotionState& Motion, size_t& Waypoint)
@@ -200,9 +235,9 @@ std::string Bits(float Value)
 std::string DigestOf(const FWorld& World, const std::vector<FObject>& Objects, const FMotionState& Motion,
                      const FPlayerState& Player)
 {
-    std::string Text = fmt::format("t{} r{:x},{:x} s{:x},{:x} a{} fx{} ", World.Time, World.Random.State,
-                                   World.Random.Counter, World.ShakeRandom.State, World.ShakeRandom.Counter,
-                                   World.Ammo.size(), World.Fx.size());
+    std::string Text =
+        fmt::format("t{} r{:x},{:x} s{:x},{:x} a{} fx{} ", World.Time, World.Random.State, World.Random.Counter,
+                    World.ShakeRandom.State, World.ShakeRandom.Counter, World.Ammo.size(), World.Fx.size());
     for (const FObject& Object : Objects)
     {
         Text += fmt::format("{}:{}{}{}{}|", Object.PlacedIndex, Bits(Object.Motion.WorldPosition.X),
@@ -244,8 +279,8 @@ FRunResult RunScenario()
     Player.Weapons = World->PlayerWeapons;
     FMotionState Motion = MakeMotionState(Level.PlacedObjects[*PlayerIndex], *PlayerProps);
     FMessageList Messages;
-    FWorldStepper Stepper{Level,  Collision, *World, Objects, *Lifts, Items, Motion, *PlayerProps, Player,
-                          *PlayerIndex, Messages};
+    FWorldStepper Stepper{Level,  Collision,    *World, Objects,      *Lifts,  Items,
+                          Motion, *PlayerProps, Player, *PlayerIndex, Messages};
 
     std::vector<FVector2> Starts;
     for (const FObject& Object : Objects)

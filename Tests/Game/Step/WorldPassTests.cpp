@@ -1,15 +1,15 @@
 #include "Game/Step/WorldPass.h"
 
+#include "Core/Directions.h"
 #include "Flow/Services/FlowGlobals.h"
 #include "FrontEnd/Messages/Messages.h"
+#include "Game/Combat/Weapons.h"
+#include "Game/Fx/Fx.h"
 #include "Game/Level/Level.h"
 #include "Game/Level/LevelLoader.h"
-#include "Game/Fx/Fx.h"
 #include "Game/State/ObjectBuild.h"
-#include "Game/Terrain/TerrainCollision.h"
-#include "Game/Combat/Weapons.h"
 #include "Game/State/World.h"
-#include "Core/Directions.h"
+#include "Game/Terrain/TerrainCollision.h"
 #include "Support/LevelBuilder.h"
 #include "Support/World/WorldFixtures.h"
 
@@ -340,17 +340,24 @@ Fixture::FLevelBuilder BattleBuilder()
         Builder.Place(Index % 2 == 0 ? "turret" : "tank", 200.0f + 150.0f * Index, 250.0f + 60.0f * (Index % 3));
     }
     using Fixture::MakeBlock;
-    Builder.AddClass({"blaster", "", {}, {MakeBlock("TYPE", "Weapon", {{"Ammo", "Plasma"}, {"Delay", "40"},
-                                                                        {"Weapons-gap", "10"}, {"Left-side", "1"},
-                                                                        {"Right-side", "1"}, {"Smoke-fx", "boom"}})}});
-    Builder.AddClass({"plasma",
+    Builder.AddClass({"blaster",
                       "",
-                      {{"Bounding-box-size", "4"}, {"Speed-max", "1000"}},
-                      {MakeBlock("Thrust", "", {{"Initial", "80"}, {"Max", "80"}}),
-                       MakeBlock("Weight", "", {{"Initial", "1"}}),
-                       MakeBlock("TYPE", "Ammo", {{"Damage", "12"}, {"Damage-zone", "48"}, {"Hit-fx", "boom"}}),
-                       MakeBlock("TYPE", "Explosion", {{"Boom-fx", "boom"}, {"Damage", "30"}, {"Damage-zone", "80"}}),
-                       MakeBlock("CREATE", "", {{"Name", "spark"}, {"Repeat-timeout", "28"}})}});
+                      {},
+                      {MakeBlock("TYPE", "Weapon",
+                                 {{"Ammo", "Plasma"},
+                                  {"Delay", "40"},
+                                  {"Weapons-gap", "10"},
+                                  {"Left-side", "1"},
+                                  {"Right-side", "1"},
+                                  {"Smoke-fx", "boom"}})}});
+    Builder.AddClass(
+        {"plasma",
+         "",
+         {{"Bounding-box-size", "4"}, {"Speed-max", "1000"}},
+         {MakeBlock("Thrust", "", {{"Initial", "80"}, {"Max", "80"}}), MakeBlock("Weight", "", {{"Initial", "1"}}),
+          MakeBlock("TYPE", "Ammo", {{"Damage", "12"}, {"Damage-zone", "48"}, {"Hit-fx", "boom"}}),
+          MakeBlock("TYPE", "Explosion", {{"Boom-fx", "boom"}, {"Damage", "30"}, {"Damage-zone", "80"}}),
+          MakeBlock("CREATE", "", {{"Name", "spark"}, {"Repeat-timeout", "28"}})}});
     Builder.AddClass({"boom", "", {{"GAF-name", "boom.gaf"}, {"GAF-index", "1"}}, {MakeBlock("TYPE", "FX", {})}});
     Builder.AddClass({"spark", "", {{"Life-Time", "100"}}, {}});
     return Builder;
@@ -394,8 +401,9 @@ uint64_t RunBattle()
         }
         for (size_t Index = 0; Step % 10 == 0 && Index < Objects.size(); ++Index)
         {
-            const FFireOrigin Origin{Objects[Index].Motion.Position, {}, static_cast<int32_t>((Step + Index) % 24), 10,
-                                     40.0f, Objects[Index].PlacedIndex, 0};
+            const FFireOrigin Origin{
+                Objects[Index].Motion.Position, {}, static_cast<int32_t>((Step + Index) % 24), 10, 40.0f,
+                Objects[Index].PlacedIndex,     0};
             if (Index < EnemyGuns.size())
             {
                 FireWeapon(World, EnemyGuns[Index], Origin, &EnemyAmmo);

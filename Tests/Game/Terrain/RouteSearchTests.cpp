@@ -33,11 +33,12 @@ void ExpectPoints(const std::vector<FVector2>& Actual, const std::vector<FVector
 }
 
 // The obstacle-hit query exactly as the game defines it, walking a whole list.
-std::optional<FObstacleHit> HitOnAxisByFullWalk(const FObstacleIndex& Index, FVector2 S, FVector2 E, float R,
-                                                int Axis)
+std::optional<FObstacleHit> HitOnAxisByFullWalk(const FObstacleIndex& Index, FVector2 S, FVector2 E, float R, int Axis)
 {
     if (S.X == E.X && S.Y == E.Y)
+    {
         return std::nullopt;
+    }
     auto At = [](FVector2 P, int A) { return A == 0 ? P.X : P.Y; };
     const int U = At(S, Axis) == At(E, Axis) ? 1 - Axis : Axis;
     const int V = 1 - U;
@@ -50,7 +51,9 @@ std::optional<FObstacleHit> HitOnAxisByFullWalk(const FObstacleIndex& Index, FVe
         const bool bCounts = bUp ? (At(S, U) <= C && C <= At(E, U) + R) : (At(E, U) - R <= C && C < At(S, U));
         const FObstacleBox& B = Index.Boxes[Entry.Index];
         if (!bCounts || B.Disabled || B.Actor || (B.Water && Index.WaterPassable))
+        {
             continue;
+        }
         float PV = At(E, V);
         if (At(S, V) != At(E, V))
         {
@@ -59,10 +62,12 @@ std::optional<FObstacleHit> HitOnAxisByFullWalk(const FObstacleIndex& Index, FVe
             PV = static_cast<float>(double(K) * C + B0);
         }
         const FVector2 P = U == 0 ? FVector2{C, PV} : FVector2{PV, C};
-        const bool bInSegment = std::min(S.X, E.X) <= P.X && P.X <= std::max(S.X, E.X) &&
-                                std::min(S.Y, E.Y) <= P.Y && P.Y <= std::max(S.Y, E.Y);
+        const bool bInSegment = std::min(S.X, E.X) <= P.X && P.X <= std::max(S.X, E.X) && std::min(S.Y, E.Y) <= P.Y &&
+                                P.Y <= std::max(S.Y, E.Y);
         if (bInSegment && B.Overlaps(P, P))
+        {
             return FObstacleHit{Entry.Index, P};
+        }
     }
     return std::nullopt;
 }
@@ -93,11 +98,10 @@ TEST(RouteSmallTests, ValidateObstaclesNeedsFiniteOrderedBoxesAndRadius)
         bool bValid;
     };
     const FCase Cases[] = {
-        {Box(0, 0, 10, 10), 2.0f, true},       {Box(5, 5, 5, 5), 0.0f, true},
-        {Box(0, 0, 10, 10), -1.0f, false},     {Box(0, 0, 10, 10), NaN, false},
-        {Box(0, 0, 10, 10), Inf, false},       {Box(10, 0, 0, 10), 2.0f, false},
-        {Box(0, 10, 10, 0), 2.0f, false},      {Box(NaN, 0, 10, 10), 2.0f, false},
-        {Box(0, 0, Inf, 10), 2.0f, false},     {Box(0, -Inf, 10, 10), 2.0f, false},
+        {Box(0, 0, 10, 10), 2.0f, true},     {Box(5, 5, 5, 5), 0.0f, true},      {Box(0, 0, 10, 10), -1.0f, false},
+        {Box(0, 0, 10, 10), NaN, false},     {Box(0, 0, 10, 10), Inf, false},    {Box(10, 0, 0, 10), 2.0f, false},
+        {Box(0, 10, 10, 0), 2.0f, false},    {Box(NaN, 0, 10, 10), 2.0f, false}, {Box(0, 0, Inf, 10), 2.0f, false},
+        {Box(0, -Inf, 10, 10), 2.0f, false},
     };
     for (const FCase& Case : Cases)
     {
@@ -119,10 +123,13 @@ TEST(RouteSmallTests, ClassifyPointAndCorners)
         FVector2 Point;
         uint32_t Sides;
     };
-    const FCase Cases[] = {{{0, 0}, 16 | 2},       {{50, 0}, 0},        {{65, 15}, 32 | 8},
-                           {{35, -30}, 16 | 4 | 1}, {{100, 50}, 32 | 8 | 2 | 1}, {{40, 10}, 0}};
+    const FCase Cases[] = {
+        {{0, 0}, 16 | 2}, {{50, 0}, 0}, {{65, 15}, 32 | 8}, {{35, -30}, 16 | 4 | 1}, {{100, 50}, 32 | 8 | 2 | 1},
+        {{40, 10}, 0}};
     for (const FCase& Case : Cases)
+    {
         EXPECT_EQ(ClassifyPoint(Case.Point, B, Lo, Hi), Case.Sides) << Case.Point.X << "," << Case.Point.Y;
+    }
 
     EXPECT_EQ(CornersFromSides(32 | 8), 8u);
     EXPECT_EQ(CornersFromSides(32 | 4), 2u);
@@ -166,10 +173,15 @@ TEST(RouteObstacleIndex, IdenticalBoxesAreMetInWalkingOrder)
         FVector2 To;
         std::optional<uint64_t> Hit;
     };
-    const FCase Cases[] = {{{0, 0}, {100, 0}, 1},   {{100, 0}, {0, 0}, 0},   {{40, 0}, {100, 0}, 1},
-                           {{0, 0}, {30, 0}, std::nullopt}, {{0, 0}, {0, 0}, std::nullopt}};
+    const FCase Cases[] = {{{0, 0}, {100, 0}, 1},
+                           {{100, 0}, {0, 0}, 0},
+                           {{40, 0}, {100, 0}, 1},
+                           {{0, 0}, {30, 0}, std::nullopt},
+                           {{0, 0}, {0, 0}, std::nullopt}};
     for (const FCase& Case : Cases)
+    {
         EXPECT_EQ(Index.FindFirstHit(Case.From, Case.To, 2.0f), Case.Hit) << Case.From.X << " to " << Case.To.X;
+    }
 }
 
 TEST(RouteObstacleIndex, BoxesThatTakeNoPartAreNotHit)
@@ -183,8 +195,8 @@ TEST(RouteObstacleIndex, BoxesThatTakeNoPartAreNotHit)
         uint8_t WaterPassable;
         bool bHit;
     };
-    const FCase Cases[] = {{0, 0, 0, 1, true}, {1, 0, 0, 0, false}, {0, 0, 1, 0, false},
-                           {0, 1, 0, 1, false}, {0, 1, 0, 0, true}};
+    const FCase Cases[] = {
+        {0, 0, 0, 1, true}, {1, 0, 0, 0, false}, {0, 0, 1, 0, false}, {0, 1, 0, 1, false}, {0, 1, 0, 0, true}};
     for (const FCase& Case : Cases)
     {
         Boxes[0].Disabled = Case.Disabled;
@@ -294,8 +306,8 @@ TEST_F(RouteAroundOneBox, BadInputEmptiesTheSearch)
         float Radius;
         float MaxDistance;
     };
-    const FCase Cases[] = {{Broken, 2.0f, 0.0f}, {Boxes, -1.0f, 0.0f}, {Boxes, NaN, 0.0f}, {Boxes, 2.0f, Inf},
-                           {Boxes, 2.0f, NaN}};
+    const FCase Cases[] = {
+        {Broken, 2.0f, 0.0f}, {Boxes, -1.0f, 0.0f}, {Boxes, NaN, 0.0f}, {Boxes, 2.0f, Inf}, {Boxes, 2.0f, NaN}};
     for (const FCase& Case : Cases)
     {
         ASSERT_TRUE(Search.Begin({0, 0}, {100, 0}));
@@ -337,13 +349,17 @@ TEST(RouteSearchPasses, FindsAWayThroughAWallWithAGap)
     ASSERT_TRUE(Search.Begin({0, 0}, {250, 0}));
     int32_t Status = RouteSearchRunning;
     for (int Pass = 0; Pass < 50 && Status < 0; ++Pass)
+    {
         Status = Search.FindRoute(Boxes, 4.0f, 0.0f, 0);
+    }
     ASSERT_EQ(Status, RouteSearchFound);
     const auto Best = Search.PickBestRoute(Boxes, 4.0f);
     ASSERT_TRUE(Best.has_value());
     const FObstacleIndex Index(Boxes, 0);
     for (uint64_t I = 0; I + 1 < Best->Points.size(); ++I)
+    {
         EXPECT_FALSE(Index.FindFirstHit(Best->Points[I], Best->Points[I + 1], 4.0f).has_value()) << I;
+    }
     EXPECT_EQ(Best->Points.front().X, 0.0f);
     EXPECT_EQ(Best->Points.back().X, 250.0f);
 }
@@ -382,9 +398,13 @@ TEST(RouteObstacleCacheEquivalence, WindowedHitsMatchTheFullListWalk)
             FVector2 S{Position(Random), Position(Random)};
             FVector2 E{Position(Random), Position(Random)};
             if (Query % 5 == 0)
+            {
                 E.Y = S.Y;
+            }
             if (Query % 7 == 0)
+            {
                 E.X = S.X;
+            }
             const float R = static_cast<float>(Query % 9);
             for (int Axis = 0; Axis < 2; ++Axis)
             {
@@ -404,10 +424,16 @@ TEST(RouteObstacleCacheEquivalence, WindowedHitsMatchTheFullListWalk)
 bool SameRoutes(const std::vector<FRoute>& A, const std::vector<FRoute>& B)
 {
     if (A.size() != B.size())
+    {
         return false;
+    }
     for (uint64_t I = 0; I < A.size(); ++I)
+    {
         if (A[I].SegmentIndex != B[I].SegmentIndex || A[I].Points != B[I].Points)
+        {
             return false;
+        }
+    }
     return true;
 }
 
@@ -437,12 +463,20 @@ TEST(RouteObstacleCacheEquivalence, CachedIndexGivesTheSameSearchesAsRebuildingE
                 // The boxes change between steps now and then: one moves, all
                 // move, one is added; the cache follows.
                 if (Pass == 3)
+                {
                     Boxes[Searcher % Boxes.size()].MinX -= 30.0f;
+                }
                 if (Pass == 5)
+                {
                     for (FObstacleBox& Moved : Boxes)
+                    {
                         Moved.MaxY += 3.0f;
+                    }
+                }
                 if (Pass == 7)
+                {
                     Boxes.push_back(Box(Start.X + 20.0f, Start.Y - 5.0f, Start.X + 40.0f, Start.Y + 5.0f));
+                }
                 Cache.Rebuild(Boxes);
                 const int32_t Expected = Literal.FindRoute(Boxes, Radius, MaxDistance, WaterPassable);
                 const int32_t Actual = Cached.FindRouteCached(Cache, Radius, MaxDistance, WaterPassable);
@@ -458,7 +492,9 @@ TEST(RouteObstacleCacheEquivalence, CachedIndexGivesTheSameSearchesAsRebuildingE
                     ++Found;
                 }
                 if (Expected >= 0)
+                {
                     break;
+                }
             }
         }
     }
@@ -489,7 +525,9 @@ TEST(RouteSearchRobustness, SearchesEndOnRandomScenes)
         int32_t Status = RouteSearchRunning;
         int Pass = 0;
         for (; Pass < 10000 && Status < 0; ++Pass)
+        {
             Status = Search.FindRoute(Boxes, 3.0f, 0.0f, 0);
+        }
         EXPECT_GE(Status, 0) << Scene;
         // Every corner is used at most once: four per box, plus start and goal.
         EXPECT_LE(Search.Visited.size(), 4 * Boxes.size() + 2);

@@ -123,7 +123,9 @@ TEST(TerrainCollisionBuild, SweepListsHoldBothEndsOfEveryShapeInOrder)
         const auto& List = Collision.SweepLists[Axis];
         ASSERT_EQ(List.size(), 2 * Collision.Shapes.size());
         for (uint64_t I = 1; I < List.size(); ++I)
+        {
             EXPECT_FALSE(SweepEntryBefore(List[I], List[I - 1])) << I;
+        }
         for (const FSweepEntry& Entry : List)
         {
             const FTerrainBounds B = ShapeBounds(Collision.Shapes[Entry.Index]);
@@ -196,7 +198,9 @@ TEST(TerrainCollisionBuild, ObjectNumbersOutsideTheKindListReadAsNothing)
     const FTerrainCollision Collision = BuildOrFail(Level);
     EXPECT_TRUE(Collision.Shapes.empty());
     for (const int32_t Marker : Collision.Markers)
+    {
         EXPECT_EQ(Marker, 0);
+    }
 }
 
 TEST(TerrainCollisionBuild, LoadedLevelGivesTheSameShapesAsItsGrid)
@@ -256,7 +260,9 @@ TEST(TerrainCollisionWater, EdgeAlongWaterIsFlaggedAndSkippable)
     ASSERT_EQ(Collision.Shapes.size(), 4u);
     ASSERT_EQ(Collision.Shapes[3].Water, 1);
     for (uint64_t I = 0; I < 3; ++I)
+    {
         EXPECT_EQ(Collision.Shapes[I].Water, 0);
+    }
 
     const float X = Collision.Shapes[3].Points[0].X;
     const FCircle Prev{X - 10.0f, S, 5.0f};
@@ -364,8 +370,7 @@ TEST(TerrainContact, BuiltTileIsMetFromEitherSide)
     const float X = Collision.Shapes[3].Points[0].X;
     for (const float Side : {-1.0f, 1.0f})
     {
-        const auto Contact =
-            FindTerrainContact(Collision, {X + Side * 4.75f, S, 5.0f}, {X + Side * 3.75f, S, 5.0f}, 0);
+        const auto Contact = FindTerrainContact(Collision, {X + Side * 4.75f, S, 5.0f}, {X + Side * 3.75f, S, 5.0f}, 0);
         ASSERT_TRUE(Contact.has_value());
         EXPECT_EQ(Contact->ShapeIndex, 3u);
         ExpectPoint(Contact->Point, X, S);
@@ -383,8 +388,8 @@ TEST(TerrainContact, BodyThatDoesNotMoveMeetsNothing)
 
 TEST(TerrainContact, ContactNearestToTheCurrentCentreWins)
 {
-    const FTerrainCollision Collision = CollisionFromShapes(
-        {Segment({100.0f, 0.0f}, {100.0f, 100.0f}), Segment({106.0f, 0.0f}, {106.0f, 100.0f})});
+    const FTerrainCollision Collision =
+        CollisionFromShapes({Segment({100.0f, 0.0f}, {100.0f, 100.0f}), Segment({106.0f, 0.0f}, {106.0f, 100.0f})});
     struct FCase
     {
         float From;
@@ -411,11 +416,8 @@ TEST(TerrainContactCloser, ComparesAxisByAxisBeforeDistance)
         bool bCurrentCloser;
     };
     const FCase Cases[] = {
-        {{1.0f, 1.0f}, {2.0f, 2.0f}, true},
-        {{2.0f, 0.0f}, {0.0f, 1.5f}, false},
-        {{3.0f, 4.0f}, {3.0f, 4.0f}, false},
-        {{0.0f, 1.0f}, {3.0f, 0.0f}, true},
-        {{-1.0f, -1.0f}, {0.5f, 0.5f}, false},
+        {{1.0f, 1.0f}, {2.0f, 2.0f}, true}, {{2.0f, 0.0f}, {0.0f, 1.5f}, false},   {{3.0f, 4.0f}, {3.0f, 4.0f}, false},
+        {{0.0f, 1.0f}, {3.0f, 0.0f}, true}, {{-1.0f, -1.0f}, {0.5f, 0.5f}, false},
     };
     for (const FCase& Case : Cases)
     {
@@ -456,16 +458,23 @@ FLevel RandomTerrain(std::mt19937& Random, uint32_t Columns, uint32_t Rows)
     std::uniform_int_distribution<int> Kind(0, 15);
     std::uniform_int_distribution<int> Percent(0, 99);
     for (uint32_t C = 0; C < Columns; ++C)
+    {
         for (uint32_t R = 0; R < Rows; ++R)
         {
             if (Percent(Random) < 60)
-                Grid.Place(C, R, TerrainLayerGround,
-                           Percent(Random) < 15 ? ETerrainKind::Water : ETerrainKind::Ground);
+            {
+                Grid.Place(C, R, TerrainLayerGround, Percent(Random) < 15 ? ETerrainKind::Water : ETerrainKind::Ground);
+            }
             if (Percent(Random) < 25)
+            {
                 Grid.Place(C, R, TerrainLayerWall, static_cast<ETerrainKind>(Kind(Random)));
+            }
             if (Percent(Random) < 10)
+            {
                 Grid.Place(C, R, TerrainLayerRoof, static_cast<ETerrainKind>(Kind(Random)));
+            }
         }
+    }
     return Grid.Build();
 }
 
@@ -473,12 +482,18 @@ float RandomSpecial(std::mt19937& Random, float Usual)
 {
     switch (std::uniform_int_distribution<int>(0, 60)(Random))
     {
-    case 0: return NaN;
-    case 1: return Inf;
-    case 2: return -Inf;
-    case 3: return 0.0f;
-    case 4: return 1e30f;
-    default: return Usual;
+    case 0:
+        return NaN;
+    case 1:
+        return Inf;
+    case 2:
+        return -Inf;
+    case 3:
+        return 0.0f;
+    case 4:
+        return 1e30f;
+    default:
+        return Usual;
     }
 }
 
@@ -505,7 +520,9 @@ TEST(TerrainContactEquivalence, BucketedAndWindowedQueriesAgreeWithTheFullWalk)
             FCircle Cur{Prev.X + (Shape == 1 ? 0.0f : Step(Random)), Prev.Y + (Shape == 2 ? 0.0f : Step(Random)),
                         Query % 7 == 0 ? Prev.Radius : Radius(Random)};
             if (Shape == 3)
+            {
                 Cur.X = std::round(Cur.X / S) * S;
+            }
             Cur.X = RandomSpecial(Random, Cur.X);
             Cur.Radius = RandomSpecial(Random, Cur.Radius);
             Prev.Y = RandomSpecial(Random, Prev.Y);

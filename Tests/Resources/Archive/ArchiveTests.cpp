@@ -19,7 +19,9 @@ namespace
 std::vector<uint8_t> Complemented(std::vector<uint8_t> Data)
 {
     for (uint8_t& Byte : Data)
+    {
         Byte = static_cast<uint8_t>(~Byte);
+    }
     return Data;
 }
 
@@ -41,15 +43,15 @@ TEST(ArchiveWriter, WritesTheExactLayoutOfOneEntry)
 {
     FTempFolder Folder;
     const auto Path = FArchiveBuilder().Add("A/b", "xy").Write(Folder);
-    const std::vector<uint8_t> Expected = {
-        1,  0,  1, 0,                   // count, magic present, scramble
-        32, 0,  0, 0,  12, 0, 0, 0,     // directory offset and size
-        44, 0,  0, 0,  4,  0, 0, 0,     // names offset and size
-        48, 0,  0, 0,  2,  0, 0, 0,     // data base and size
-        '_', 'K', 'X', '_',             // magic
-        0,  0,  0, 0,  0,  0, 0, 0, 2, 0, 0, 0, // record: name 0, flags 0, data 0, size 2
-        'A', '/', 'b', 0,               // names, as given
-        'x', 'y'};
+    const std::vector<uint8_t> Expected = {1,   0,   1,   0,                // count, magic present, scramble
+                                           32,  0,   0,   0,   12, 0, 0, 0, // directory offset and size
+                                           44,  0,   0,   0,   4,  0, 0, 0, // names offset and size
+                                           48,  0,   0,   0,   2,  0, 0, 0, // data base and size
+                                           '_', 'K', 'X', '_',              // magic
+                                           0,   0,   0,   0,   0,  0, 0, 0,
+                                           2,   0,   0,   0, // record: name 0, flags 0, data 0, size 2
+                                           'A', '/', 'b', 0, // names, as given
+                                           'x', 'y'};
     EXPECT_EQ(Fixture::ReadWholeFile(Path), Expected);
 }
 
@@ -57,8 +59,8 @@ TEST(ArchiveWriter, AnArchiveWithoutEntriesIsTheHeaderAlone)
 {
     FTempFolder Folder;
     const auto Path = FArchiveBuilder().Write(Folder);
-    const std::vector<uint8_t> Expected = {0,  0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 0, 32,  0,   0,   0,
-                                           0,  0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, '_', 'K', 'X', '_'};
+    const std::vector<uint8_t> Expected = {0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 0, 32,  0,   0,   0,
+                                           0, 0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, '_', 'K', 'X', '_'};
     EXPECT_EQ(Fixture::ReadWholeFile(Path), Expected);
 
     FResourceArchive Archive;
@@ -192,8 +194,7 @@ TEST(ArchiveReader, RestoresScrambledBlocksAndComplementedEntriesOfScrambleOne)
 
     FResourceArchive Archive = Fixture::OpenArchive(Builder.WriteLayout(Folder, {.Scramble = 1}));
     EXPECT_TRUE(Archive.IsScrambled());
-    EXPECT_THAT(Archive.ListNames(),
-                testing::UnorderedElementsAre("plain\\entry.txt", "hidden\\entry.bin", "last"));
+    EXPECT_THAT(Archive.ListNames(), testing::UnorderedElementsAre("plain\\entry.txt", "hidden\\entry.bin", "last"));
     EXPECT_EQ(Archive.Read("plain/entry.txt"), Bytes("plain text"));
     EXPECT_EQ(Archive.Read("hidden/entry.bin"), Secret);
     EXPECT_EQ(Archive.Read("last"), Bytes("end"));
@@ -244,11 +245,13 @@ TEST(ArchiveReader, RefusesNameOffsetsOutsideTheNamesBlock)
     {
         SCOPED_TRACE(Offset);
         std::vector<uint8_t> Archive = Good;
-        Fixture::PatchRecord(Archive, 1, [&](FArchiveRecord& Record) { Record.NameOffset = static_cast<int16_t>(Offset); });
+        Fixture::PatchRecord(Archive, 1,
+                             [&](FArchiveRecord& Record) { Record.NameOffset = static_cast<int16_t>(Offset); });
         EXPECT_FALSE(Opens(Folder, Archive));
     }
     std::vector<uint8_t> LastByte = Good;
-    Fixture::PatchRecord(LastByte, 1, [&](FArchiveRecord& Record) { Record.NameOffset = static_cast<int16_t>(NamesSize - 1); });
+    Fixture::PatchRecord(LastByte, 1,
+                         [&](FArchiveRecord& Record) { Record.NameOffset = static_cast<int16_t>(NamesSize - 1); });
     EXPECT_TRUE(Opens(Folder, LastByte));
 }
 
@@ -342,8 +345,8 @@ TEST(ArchiveReader, ReadsAgainAfterAShortRead)
 // "cave\1.1.3dx" share a bucket of 64, so the later-walked one moves first.
 TEST(ArchiveTable, ListsNamesInTheChainOrderOfItsBuckets)
 {
-    const std::vector<std::string> Names = {"common\\units.3dc", "cave\\1.1.3dx",  "cave\\1.1.3di",
-                                            "cave\\1.1.3do",     "cave\\1.1.3dp",  "cave\\1.1.3dg",
+    const std::vector<std::string> Names = {"common\\units.3dc", "cave\\1.1.3dx", "cave\\1.1.3di",
+                                            "cave\\1.1.3do",     "cave\\1.1.3dp", "cave\\1.1.3dg",
                                             "sound\\boom.wav",   "gaf\\tank.gaf", "qzconf.txt"};
     FTempFolder Folder;
     FArchiveBuilder EightNames;
@@ -351,15 +354,16 @@ TEST(ArchiveTable, ListsNamesInTheChainOrderOfItsBuckets)
     for (size_t Index = 0; Index < Names.size(); ++Index)
     {
         if (Index < 8)
+        {
             EightNames.Add(Names[Index], "x");
+        }
         NineNames.Add(Names[Index], "x");
     }
 
     FResourceArchive Eight = EightNames.Open();
     EXPECT_EQ(Eight.Table().BucketCount(), 8u);
-    EXPECT_THAT(Eight.ListNames(),
-                ElementsAre("cave\\1.1.3dp", "cave\\1.1.3dx", "common\\units.3dc", "cave\\1.1.3di", "cave\\1.1.3dg",
-                            "cave\\1.1.3do", "gaf\\tank.gaf", "sound\\boom.wav"));
+    EXPECT_THAT(Eight.ListNames(), ElementsAre("cave\\1.1.3dp", "cave\\1.1.3dx", "common\\units.3dc", "cave\\1.1.3di",
+                                               "cave\\1.1.3dg", "cave\\1.1.3do", "gaf\\tank.gaf", "sound\\boom.wav"));
 
     FResourceArchive Nine = NineNames.Open(Folder);
     EXPECT_EQ(Nine.Table().BucketCount(), 64u);
@@ -378,19 +382,23 @@ TEST(ArchiveTable, ListsNamesInTheChainOrderOfItsBuckets)
 
 TEST(ArchiveTable, GrowsEightfoldUpTo512ThenToThePowerOfTwoThatHoldsTheEntries)
 {
-    const std::pair<int, size_t> Cases[] = {{8, 8},      {9, 64},      {64, 64},     {65, 512},
-                                            {512, 512},  {513, 1024},  {1025, 2048}, {2049, 4096}};
+    const std::pair<int, size_t> Cases[] = {{8, 8},     {9, 64},     {64, 64},     {65, 512},
+                                            {512, 512}, {513, 1024}, {1025, 2048}, {2049, 4096}};
     for (const auto& [Count, Buckets] : Cases)
     {
         SCOPED_TRACE(Count);
         FArchiveBuilder Builder;
         for (int Index = 0; Index < Count; ++Index)
+        {
             Builder.Add("Entry/" + std::to_string(Index), std::to_string(Index));
+        }
         FResourceArchive Archive = Builder.Open();
         EXPECT_EQ(Archive.Table().BucketCount(), Buckets);
         ASSERT_EQ(Archive.EntryCount(), static_cast<size_t>(Count));
         for (int Index = 0; Index < Count; ++Index)
+        {
             ASSERT_EQ(Archive.Read("entry\\" + std::to_string(Index)), Bytes(std::to_string(Index))) << Index;
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 #include "Resources/Audio/SoundSamples.h"
 #include "Resources/Gaf/GafSounds.h"
 
-#include "Resources/Gaf/GafContainer.h"
 #include "Core/LittleEndian.h"
+#include "Resources/Gaf/GafContainer.h"
 #include "Support/GafBuilder.h"
 #include "Support/TempFolder.h"
 #include "Support/WavBuilder.h"
@@ -114,17 +114,20 @@ TEST(ReadWav, ChunkLayouts)
         size_t Frames; // 0 = the file fails
     };
     const std::vector<FCase> Cases = {
-        {"odd LIST chunk and its pad byte", Fixture::FWavBuilder().Format(1, 1, 8000, 16).Chunk("LIST", OddList).Data(Pcm).Build(), 4},
+        {"odd LIST chunk and its pad byte",
+         Fixture::FWavBuilder().Format(1, 1, 8000, 16).Chunk("LIST", OddList).Data(Pcm).Build(), 4},
         {"data before fmt", Fixture::FWavBuilder().Data(Pcm).Format(1, 1, 8000, 16).Build(), 0},
         {"float format tag 3", Fixture::FWavBuilder().Format(3, 1, 8000, 16).Data(Pcm).Build(), 0},
         {"24 bits", Fixture::FWavBuilder().Format(1, 1, 8000, 24).Data(Pcm).Build(), 0},
         {"4 bits", Fixture::FWavBuilder().Format(1, 1, 8000, 4).Data(Pcm).Build(), 0},
         {"no channels", Fixture::FWavBuilder().Format(1, 0, 8000, 16).Data(Pcm).Build(), 0},
         {"rate 0", Fixture::FWavBuilder().Format(1, 1, 0, 16).Data(Pcm).Build(), 0},
-        {"short fmt forgets the format", Fixture::FWavBuilder().Format(1, 1, 8000, 16).Chunk("fmt ", ShortFormat).Data(Pcm).Build(), 0},
+        {"short fmt forgets the format",
+         Fixture::FWavBuilder().Format(1, 1, 8000, 16).Chunk("fmt ", ShortFormat).Data(Pcm).Build(), 0},
         {"a later fmt wins", Fixture::FWavBuilder().Format(1, 2, 8000, 16).Format(1, 1, 8000, 16).Data(Pcm).Build(), 4},
         {"no data chunk", Fixture::FWavBuilder().Format(1, 1, 8000, 16).Build(), 0},
-        {"first data chunk ends the walk", Fixture::FWavBuilder().Format(1, 1, 8000, 16).Data(Pcm).Data(FBytes(2, 0)).Build(), 4},
+        {"first data chunk ends the walk",
+         Fixture::FWavBuilder().Format(1, 1, 8000, 16).Data(Pcm).Data(FBytes(2, 0)).Build(), 4},
         {"7-byte 16-bit mono data", Fixture::FWavBuilder().Format(1, 1, 8000, 16).Data(FBytes(7, 0)).Build(), 3},
         {"stereo with half a last frame", Fixture::FWavBuilder().Format(1, 2, 8000, 16).Data(FBytes(10, 0)).Build(), 2},
     };
@@ -154,7 +157,9 @@ TEST(ReadWav, BrokenFiles)
     WriteU32At(FormatTooBig, 16, 0xFFFFFFF0);
     for (const FBytes& File : {NotRiff, NotWave, DataTooBig, FormatTooBig, FBytes(Good.begin(), Good.begin() + 11),
                                FBytes(Good.begin(), Good.begin() + 12), FBytes(Good.begin(), Good.end() - 1)})
+    {
         EXPECT_FALSE(ReadWav(File));
+    }
     // The RIFF size is not looked at.
     FBytes WrongRiffSize = Good;
     WriteU32At(WrongRiffSize, 4, 3);
@@ -187,7 +192,8 @@ TEST(DecodeGafSounds, FilesWithoutSoundsAndBrokenRecords)
     EXPECT_FALSE(DecodeGafSounds(FBytes(40, 0)));
 
     const FBytes TenStereoFrames(40, 0);
-    auto Record = [&](uint32_t Bits, uint32_t Channels, uint32_t Rate, uint32_t DataSize) {
+    auto Record = [&](uint32_t Bits, uint32_t Channels, uint32_t Rate, uint32_t DataSize)
+    {
         FBytes Stream = Fixture::EncodeSoundRecord(Rate, Bits, Channels, 10, TenStereoFrames);
         WriteU32At(Stream, 4, DataSize);
         Stream.resize(36 + std::min<size_t>(DataSize, 40));
@@ -211,7 +217,14 @@ TEST(DecodeGafSounds, FilesWithoutSoundsAndBrokenRecords)
         {"three channels", Record(16, 3, 8000, 40), false},
         {"rate 0", Record(16, 2, 0, 40), false},
         {"wrong tag", WrongTag, false},
-        {"data size past the stream", [&] { FBytes S = Record(16, 2, 8000, 40); WriteU32At(S, 4, 41); return S; }(), false},
+        {"data size past the stream",
+         [&]
+         {
+             FBytes S = Record(16, 2, 8000, 40);
+             WriteU32At(S, 4, 41);
+             return S;
+         }(),
+         false},
         {"stray byte after the last record", Trailing, false},
     };
     for (const FCase& Case : Cases)
@@ -230,21 +243,27 @@ TEST(EncodeGafSound, WritesRoundedSixteenBitPcm)
 {
     FBytes Stream = Fixture::EncodeSoundRecord(8000, 8, 1, 4, FBytes{1, 2, 3, 4});
     for (size_t Offset = 8; Offset < 20; ++Offset)
+    {
         Stream[Offset] = static_cast<uint8_t>(Offset);
+    }
     const std::vector<float> Values{1.0f, -1.0f, 0.5f, 1.0f / 65536, -1.0f / 65536, 2.0f, -3.0f, NAN};
     ASSERT_TRUE(EncodeGafSound(Stream, 0, MakeSample(16000, 2, Values)));
     ASSERT_EQ(Stream.size(), 36u + 16);
     EXPECT_EQ(ReadU32(Stream, 0), GafTagSnd);
     EXPECT_EQ(ReadU32(Stream, 4), 16u);
     for (size_t Offset = 8; Offset < 20; ++Offset)
+    {
         EXPECT_EQ(Stream[Offset], Offset);
+    }
     EXPECT_EQ(ReadU32(Stream, 20), 16000u);
     EXPECT_EQ(ReadU32(Stream, 24), 16u);
     EXPECT_EQ(ReadU32(Stream, 28), 2u);
     EXPECT_EQ(ReadU32(Stream, 32), 4u);
     const std::vector<int16_t> Expected{32767, -32768, 16384, 1, -1, 32767, -32768, 0};
     for (size_t Index = 0; Index < Expected.size(); ++Index)
+    {
         EXPECT_EQ(static_cast<int16_t>(ReadU16(Stream, 36 + 2 * Index)), Expected[Index]) << Index;
+    }
 }
 
 TEST(EncodeGafSound, PadsAndMovesTheRecordsAfter)
@@ -303,13 +322,17 @@ TEST(EncodeGafSound, RefusesMissingRecordsAndChangesNothing)
 TEST(DecodeSoundInMemory, DecodesAnMp3MadeByLame)
 {
     if (std::system("command -v lame >/dev/null 2>&1") != 0)
+    {
         GTEST_SKIP() << "lame is not installed";
+    }
     Fixture::FTempFolder Folder;
     constexpr int Rate = 22050;
     constexpr int Frames = Rate / 2;
     std::vector<int16_t> Tone(Frames);
     for (int Index = 0; Index < Frames; ++Index)
+    {
         Tone[Index] = static_cast<int16_t>(16000 * std::sin(2 * std::numbers::pi * 440 * Index / Rate));
+    }
     const auto Raw = Folder.WriteFile("tone.raw", Fixture::Pcm16(Tone));
     const auto Mp3 = Folder / "tone.mp3";
     const std::string Command = "lame --quiet -r -s 22.05 --bitwidth 16 --signed --little-endian -m m -b 64 '" +
@@ -325,7 +348,9 @@ TEST(DecodeSoundInMemory, DecodesAnMp3MadeByLame)
     EXPECT_LE(Sample->Samples.size(), size_t{Frames} + 4 * 1152);
     float Peak = 0;
     for (const float Value : Sample->Samples)
+    {
         Peak = std::max(Peak, std::abs(Value));
+    }
     EXPECT_NEAR(Peak, 16000 / 32768.0f, 0.1f);
 }
 

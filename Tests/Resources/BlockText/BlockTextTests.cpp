@@ -59,19 +59,18 @@ TEST_P(BlockTextErrors, GivesTheExactText)
     EXPECT_EQ(ParseError(GetParam().Text), GetParam().Error);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, BlockTextErrors,
-    testing::Values(FParseErrorCase{"", "unknown block file format"},
-                    FParseErrorCase{"# only a comment\n\n   \t\n", "unknown block file format"},
-                    FParseErrorCase{"1.30\n", "unknown block file format"},
-                    FParseErrorCase{"1.3.0\n", "unknown block file format"},
-                    FParseErrorCase{"A = 1\n1.3\n", "unknown block file format"},
-                    FParseErrorCase{"1.3\n]\n", "unbalanced ']'"},
-                    FParseErrorCase{"1.3\nA [\n]\n]\n", "unbalanced ']'"},
-                    FParseErrorCase{"1.3\nA [\n", "unterminated block"},
-                    FParseErrorCase{"1.3\nKEY [ a#b ]\n", "unsupported line 'KEY [ a'"},
-                    FParseErrorCase{"1.3\nKEY [ a ] b\n", "unsupported line 'KEY [ a ] b'"},
-                    FParseErrorCase{"1.3\n\t  X [y\r\n", "unsupported line 'X [y'"}));
+INSTANTIATE_TEST_SUITE_P(Texts, BlockTextErrors,
+                         testing::Values(FParseErrorCase{"", "unknown block file format"},
+                                         FParseErrorCase{"# only a comment\n\n   \t\n", "unknown block file format"},
+                                         FParseErrorCase{"1.30\n", "unknown block file format"},
+                                         FParseErrorCase{"1.3.0\n", "unknown block file format"},
+                                         FParseErrorCase{"A = 1\n1.3\n", "unknown block file format"},
+                                         FParseErrorCase{"1.3\n]\n", "unbalanced ']'"},
+                                         FParseErrorCase{"1.3\nA [\n]\n]\n", "unbalanced ']'"},
+                                         FParseErrorCase{"1.3\nA [\n", "unterminated block"},
+                                         FParseErrorCase{"1.3\nKEY [ a#b ]\n", "unsupported line 'KEY [ a'"},
+                                         FParseErrorCase{"1.3\nKEY [ a ] b\n", "unsupported line 'KEY [ a ] b'"},
+                                         FParseErrorCase{"1.3\n\t  X [y\r\n", "unsupported line 'X [y'"}));
 
 TEST(BlockText, FormatLineAloneIsTheRootsOnlyProperty)
 {

@@ -73,7 +73,8 @@ TEST(ResolveClass, WithoutParentMergesItsOwnBlockOnItsDefaults)
     FClassMap Classes;
     Classes.emplace("tank", MakeClass(MakeBlock("OBJECT-CLASS", "", {{"Name", "Tank"}, {"Energy", "5"}}),
                                       MakeBlock("", "", {{"Energy", "1"}, {"Shield", "2"}})));
-    Classes.emplace("empty", MakeClass(MakeBlock("OBJECT-CLASS", "", {{"Derived-From", ""}}), MakeBlock("", "", {{"A", "1"}})));
+    Classes.emplace("empty",
+                    MakeClass(MakeBlock("OBJECT-CLASS", "", {{"Derived-From", ""}}), MakeBlock("", "", {{"A", "1"}})));
     ASSERT_TRUE(ResolveClass(Classes, "tank"));
     ASSERT_TRUE(ResolveClass(Classes, "empty"));
     const FClassEntry& Tank = Classes.at("tank");
@@ -97,21 +98,27 @@ TEST(ResolveClass, ChildValuesReplaceTheParentsInAnyCase)
 TEST(ResolveClass, HaveAndRandomLinesAccumulateUnlessOverridden)
 {
     FClassMap Classes;
-    Classes.emplace("parent", MakeClass(MakeBlock("", "", {{"HAVE\tGun", ""}, {"RANDOM a 1", ""}, {"RANDOM b 2", ""}})));
+    Classes.emplace("parent",
+                    MakeClass(MakeBlock("", "", {{"HAVE\tGun", ""}, {"RANDOM a 1", ""}, {"RANDOM b 2", ""}})));
     Classes.emplace("keeps", MakeClass(MakeBlock("", "", {{"Derived-From", "parent"}, {"HAVE Shield", ""}})));
-    Classes.emplace("drops", MakeClass(MakeBlock("", "", {{"Derived-From", "parent"}, {"OVERRIDE-objects", ""}, {"HAVE Shield", ""}})));
-    Classes.emplace("rerolls", MakeClass(MakeBlock(
-                                   "", "", {{"Derived-From", "parent"}, {"Override-Random-Objects", ""}, {"RANDOM c 3", ""}})));
+    Classes.emplace("drops", MakeClass(MakeBlock(
+                                 "", "", {{"Derived-From", "parent"}, {"OVERRIDE-objects", ""}, {"HAVE Shield", ""}})));
+    Classes.emplace("rerolls",
+                    MakeClass(MakeBlock(
+                        "", "", {{"Derived-From", "parent"}, {"Override-Random-Objects", ""}, {"RANDOM c 3", ""}})));
     for (const char* Name : {"keeps", "drops", "rerolls"})
     {
         ASSERT_TRUE(ResolveClass(Classes, Name)) << Name;
     }
-    EXPECT_EQ(Keys(Classes.at("keeps").Resolved), (std::vector<std::string>{"HAVE\tGun=", "RANDOM a 1=", "RANDOM b 2=",
-                                                                             "Derived-From=parent", "HAVE Shield="}));
-    EXPECT_EQ(Keys(Classes.at("drops").Resolved), (std::vector<std::string>{"RANDOM a 1=", "RANDOM b 2=", "Derived-From=parent",
-                                                                             "OVERRIDE-objects=", "HAVE Shield="}));
-    EXPECT_EQ(Keys(Classes.at("rerolls").Resolved),
-              (std::vector<std::string>{"HAVE\tGun=", "Derived-From=parent", "Override-Random-Objects=", "RANDOM c 3="}));
+    EXPECT_EQ(
+        Keys(Classes.at("keeps").Resolved),
+        (std::vector<std::string>{"HAVE\tGun=", "RANDOM a 1=", "RANDOM b 2=", "Derived-From=parent", "HAVE Shield="}));
+    EXPECT_EQ(Keys(Classes.at("drops").Resolved),
+              (std::vector<std::string>{"RANDOM a 1=", "RANDOM b 2=", "Derived-From=parent",
+                                        "OVERRIDE-objects=", "HAVE Shield="}));
+    EXPECT_EQ(
+        Keys(Classes.at("rerolls").Resolved),
+        (std::vector<std::string>{"HAVE\tGun=", "Derived-From=parent", "Override-Random-Objects=", "RANDOM c 3="}));
 }
 
 TEST(ResolveClass, ErrorsNestAlongTheChain)
@@ -160,7 +167,8 @@ TEST(ResolveClass, DoesNotRevisitResolvedAncestors)
 
 TEST(MergeBlock, AttributeBlocksAppendOnInheritanceAndMergeOnCreation)
 {
-    const FBlock Class = MakeBlock("", "", {}, {MakeBlock("TYPE", "Gun", {{"Power", "1"}}), MakeBlock("TYPE", "Gun", {{"Power", "2"}})});
+    const FBlock Class =
+        MakeBlock("", "", {}, {MakeBlock("TYPE", "Gun", {{"Power", "1"}}), MakeBlock("TYPE", "Gun", {{"Power", "2"}})});
     const FBlock Record = MakeBlock("", "", {}, {MakeBlock("type", "GUN", {{"Power", "9"}})});
 
     FBlock Inherited = Class;
@@ -172,15 +180,20 @@ TEST(MergeBlock, AttributeBlocksAppendOnInheritanceAndMergeOnCreation)
     EXPECT_EQ(ChildValues(Created, "Power"), (std::vector<std::string>{"1", "9"}));
 
     FBlock Overridden = Class;
-    MergeBlock(Overridden, MakeBlock("", "", {{"override-ATTRIBUTES", ""}}, {MakeBlock("TYPE", "Gun", {{"Power", "7"}}), MakeBlock("Energy", "", {{"Max", "1"}})}), false);
+    MergeBlock(Overridden,
+               MakeBlock("", "", {{"override-ATTRIBUTES", ""}},
+                         {MakeBlock("TYPE", "Gun", {{"Power", "7"}}), MakeBlock("Energy", "", {{"Max", "1"}})}),
+               false);
     EXPECT_EQ(ChildValues(Overridden, "Power"), (std::vector<std::string>{"7", ""}));
 }
 
 TEST(MergeBlock, SameNamedSourceChildrenMergeIntoDifferentDestinations)
 {
-    FBlock Destination = MakeBlock("", "", {}, {MakeBlock("Energy", "", {{"Id", "first"}}), MakeBlock("Energy", "", {{"Id", "second"}})});
-    const FBlock Source = MakeBlock("", "", {}, {MakeBlock("ENERGY", "", {{"Got", "a"}}), MakeBlock("energy", "", {{"Got", "b"}}),
-                                                 MakeBlock("Energy", "", {{"Got", "c"}})});
+    FBlock Destination = MakeBlock(
+        "", "", {}, {MakeBlock("Energy", "", {{"Id", "first"}}), MakeBlock("Energy", "", {{"Id", "second"}})});
+    const FBlock Source = MakeBlock("", "", {},
+                                    {MakeBlock("ENERGY", "", {{"Got", "a"}}), MakeBlock("energy", "", {{"Got", "b"}}),
+                                     MakeBlock("Energy", "", {{"Got", "c"}})});
     MergeBlock(Destination, Source, false);
     EXPECT_EQ(ChildValues(Destination, "Got"), (std::vector<std::string>{"b", "a", "c"}));
     EXPECT_EQ(ChildValues(Destination, "Id"), (std::vector<std::string>{"first", "second", ""}));
@@ -189,12 +202,14 @@ TEST(MergeBlock, SameNamedSourceChildrenMergeIntoDifferentDestinations)
 
 TEST(MergeBlock, AmmoAndGeneratorBlocksAlsoMatchByTheirKey)
 {
-    const FBlock Class = MakeBlock("", "", {}, {MakeBlock("ADD", "ammo", {{"Name", "Shell"}, {"Count", "1"}}),
-                                                MakeBlock("ADD", "ammo", {{"Name", "Rocket"}, {"Count", "2"}}),
-                                                MakeBlock("TYPE", "Generator", {{"Product", "tank"}, {"Rate", "1"}})});
-    const FBlock Record = MakeBlock("", "", {}, {MakeBlock("add", "AMMO", {{"Name", "SHELL"}, {"Count", "5"}}),
-                                                 MakeBlock("ADD", "ammo", {{"Name", "mine"}, {"Count", "6"}}),
-                                                 MakeBlock("TYPE", "generator", {{"Product", "jeep"}, {"Rate", "7"}})});
+    const FBlock Class = MakeBlock("", "", {},
+                                   {MakeBlock("ADD", "ammo", {{"Name", "Shell"}, {"Count", "1"}}),
+                                    MakeBlock("ADD", "ammo", {{"Name", "Rocket"}, {"Count", "2"}}),
+                                    MakeBlock("TYPE", "Generator", {{"Product", "tank"}, {"Rate", "1"}})});
+    const FBlock Record = MakeBlock("", "", {},
+                                    {MakeBlock("add", "AMMO", {{"Name", "SHELL"}, {"Count", "5"}}),
+                                     MakeBlock("ADD", "ammo", {{"Name", "mine"}, {"Count", "6"}}),
+                                     MakeBlock("TYPE", "generator", {{"Product", "jeep"}, {"Rate", "7"}})});
     FBlock Created = Class;
     MergeBlock(Created, Record, true);
     EXPECT_EQ(ChildValues(Created, "Count"), (std::vector<std::string>{"5", "2", "", "6", ""}));
@@ -239,7 +254,9 @@ TEST(HaveLines, OnlyBareHaveLinesGiveItems)
 
 TEST(HaveLines, RemovingThemKeepsTheOtherPropertiesInOrder)
 {
-    FBlock Record = MakeBlock("", "", {{"Energy", "1"}, {"HAVE\tGun", ""}, {"HAVE", "x"}, {"Name", "n"}, {"HAVE Key 1", ""}, {"Shield", "2"}});
+    FBlock Record = MakeBlock(
+        "", "",
+        {{"Energy", "1"}, {"HAVE\tGun", ""}, {"HAVE", "x"}, {"Name", "n"}, {"HAVE Key 1", ""}, {"Shield", "2"}});
     std::vector<std::string> Items;
     RemoveHaveLines(Record.Properties, Items);
     EXPECT_EQ(Items, (std::vector<std::string>{"Gun", "Key 1"}));

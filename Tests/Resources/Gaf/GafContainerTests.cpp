@@ -20,7 +20,9 @@ FBytes BytesOf(std::string_view Text)
 void AppendHead(FBytes& Out, uint32_t Tag, uint32_t Size, uint32_t Word, uint32_t Magic = GafChunkMagic)
 {
     for (const uint32_t Value : {Tag, Size, Magic, Word})
+    {
         AppendU32(Out, Value);
+    }
 }
 
 // A stream descriptor as a writer other than WriteGaf may leave it.
@@ -37,7 +39,9 @@ FBytes StreamTable(std::initializer_list<FRawStream> Streams)
     for (const FRawStream& Stream : Streams)
     {
         for (const uint32_t Word : {Stream.Method, 0u, 0u, Stream.PackedSize, Stream.UnpackedSize, 0u})
+        {
             AppendU32(Table, Word);
+        }
     }
     Table.resize(96, 0);
     return Table;
@@ -58,7 +62,9 @@ FBytes RawGaf(const std::vector<FRawEntry>& Entries)
     const uint32_t Count = static_cast<uint32_t>(Entries.size());
     uint32_t DataSize = 0;
     for (const FRawEntry& Entry : Entries)
+    {
         DataSize += 16 + static_cast<uint32_t>(Entry.Payload.size());
+    }
     FBytes File;
     AppendHead(File, GafTagFile, 52 * Count + 32 + DataSize, 2);
     AppendHead(File, GafTagHead, 52 * Count, Count);
@@ -67,13 +73,16 @@ FBytes RawGaf(const std::vector<FRawEntry>& Entries)
     {
         AppendHead(File, Entry.Tag, 36, 0);
         for (int Word = 0; Word < 9; ++Word)
+        {
             AppendU32(File, Word == 6 ? Offset : 0);
+        }
         Offset += 16 + static_cast<uint32_t>(Entry.Payload.size());
     }
     AppendHead(File, GafTagData, DataSize, Count);
     for (const FRawEntry& Entry : Entries)
     {
-        const uint32_t Size = Entry.ClaimedSize == 0xFFFFFFFF ? static_cast<uint32_t>(Entry.Payload.size()) : Entry.ClaimedSize;
+        const uint32_t Size =
+            Entry.ClaimedSize == 0xFFFFFFFF ? static_cast<uint32_t>(Entry.Payload.size()) : Entry.ClaimedSize;
         AppendHead(File, Entry.Tag, Size, 0, Entry.Magic);
         File.insert(File.end(), Entry.Payload.begin(), Entry.Payload.end());
     }
@@ -90,8 +99,8 @@ FBytes StoredPayload(std::string_view Stream0)
 std::vector<FGafItem> SampleItems()
 {
     std::vector<FGafItem> Items;
-    Items.push_back(Fixture::MakeGafItem(MakeGafTag("AAA_"), FBytes(24, 7), 8, BytesOf("stream one"), FBytes(60, 0x55), 12,
-                                         BytesOf("three")));
+    Items.push_back(Fixture::MakeGafItem(MakeGafTag("AAA_"), FBytes(24, 7), 8, BytesOf("stream one"), FBytes(60, 0x55),
+                                         12, BytesOf("three")));
     Items.push_back(Fixture::MakeGafItem(MakeGafTag("BBB_"), BytesOf("odd"), 0));
     Items.push_back(Fixture::MakeGafItem(MakeGafTag("CCC_"), {}, 0, {}, {}, 0, FBytes(5000, 0x20)));
     Items[0].Descriptor[2] = 0xDEAD;
@@ -134,10 +143,10 @@ TEST(WriteGaf, LaysOutOneItem)
     EXPECT_EQ(WordAt(File, 32), MakeGafTag("TEST"));
     EXPECT_EQ(WordAt(File, 36), 36u);
     EXPECT_EQ(WordAt(File, 40), GafChunkMagic);
-    EXPECT_EQ(WordAt(File, 48 + 0), 3u);   // 3 bytes / record size 1
-    EXPECT_EQ(WordAt(File, 48 + 12), 0u);  // record size 0 keeps word 3
+    EXPECT_EQ(WordAt(File, 48 + 0), 3u);    // 3 bytes / record size 1
+    EXPECT_EQ(WordAt(File, 48 + 12), 0u);   // record size 0 keeps word 3
     EXPECT_EQ(WordAt(File, 48 + 24), 100u); // entry at 52 + 48
-    EXPECT_EQ(WordAt(File, 48 + 32), 0u);  // stream 3 is empty
+    EXPECT_EQ(WordAt(File, 48 + 32), 0u);   // stream 3 is empty
     // DATA head and the entry.
     EXPECT_EQ(WordAt(File, 84), GafTagData);
     EXPECT_EQ(WordAt(File, 88), 16 + Payload);
@@ -145,7 +154,8 @@ TEST(WriteGaf, LaysOutOneItem)
     EXPECT_EQ(WordAt(File, 100), MakeGafTag("TEST"));
     EXPECT_EQ(WordAt(File, 104), Payload);
     EXPECT_EQ(WordAt(File, 112), 0u);
-    const FBytes Table = StreamTable({{GafMethodLzss, 4, 3}, {GafMethodLzss, 0, 0}, {GafMethodLzss, 5, 20}, {GafMethodLzss, 0, 0}});
+    const FBytes Table =
+        StreamTable({{GafMethodLzss, 4, 3}, {GafMethodLzss, 0, 0}, {GafMethodLzss, 5, 20}, {GafMethodLzss, 0, 0}});
     EXPECT_EQ(FBytes(File.begin() + 116, File.begin() + 212), Table);
     const FBytes Streams{0x07, 'A', 'B', 'C', 0x05, 'A', 0xEE, 0xFF, 'A', 0, 0, 0};
     EXPECT_EQ(FBytes(File.begin() + 212, File.end()), Streams);
@@ -166,10 +176,10 @@ TEST(ParseGaf, ReadsBackWhatWriteGafWrote)
         EXPECT_EQ(WordAt(File, 32 + 52 * Index + 16 + 24), (*Parsed)[Index].Descriptor[6]);
     }
     const auto& First = (*Parsed)[0].Descriptor;
-    EXPECT_EQ(First[0], 3u);  // 24 bytes of 8-byte records
+    EXPECT_EQ(First[0], 3u); // 24 bytes of 8-byte records
     EXPECT_EQ(First[1], 8u);
     EXPECT_EQ(First[2], 0xDEADu);
-    EXPECT_EQ(First[3], 5u);  // 60 bytes of 12-byte records
+    EXPECT_EQ(First[3], 5u); // 60 bytes of 12-byte records
     EXPECT_EQ(First[5], 0xBEEFu);
     EXPECT_EQ(First[6], 52u * 3 + 48);
     EXPECT_EQ(First[7], 0xF00Du);
@@ -193,7 +203,9 @@ TEST(FindGafEntry, FindsEachEntryAndNothingElse)
     const auto Absent = FindGafEntry(File, MakeGafTag("ZZZ_"));
     ASSERT_TRUE(Absent);
     for (const auto& Stream : Absent->Streams)
+    {
         EXPECT_TRUE(Stream.empty());
+    }
 }
 
 TEST(FindGafEntry, FirstEntryWithTheTagWins)
@@ -229,9 +241,13 @@ TEST(FindGafEntry, FaultsBeforeTheWantedEntryFailAndAfterItGoUnnoticed)
         SCOPED_TRACE(bWrongMagic ? "wrong magic" : "oversized payload");
         FRawEntry Broken{MakeGafTag("BAD_"), StoredPayload("x")};
         if (bWrongMagic)
+        {
             Broken.Magic = 0x12345678;
+        }
         else
+        {
             Broken.ClaimedSize = 0x10000;
+        }
         const FBytes File = RawGaf({{GafTagGob, StoredPayload("gob")}, Broken, {GafTagAnm, StoredPayload("anm")}});
         EXPECT_TRUE(FindGafEntry(File, GafTagGob));
         EXPECT_FALSE(FindGafEntry(File, GafTagAnm));
@@ -286,7 +302,8 @@ TEST(DecodeGafEntry, StreamPlacement)
     // Stream 0 claims packed bytes but unpacks to nothing, so stream 1's
     // stored bytes begin right after the table; an odd stored stream is not
     // padded, and an LZSS stream of 5 packed bytes takes 8.
-    FBytes Payload = StreamTable({{GafMethodLzss, 40, 0}, {GafMethodStored, 99, 3}, {GafMethodLzss, 5, 20}, {GafMethodStored, 0, 2}});
+    FBytes Payload = StreamTable(
+        {{GafMethodLzss, 40, 0}, {GafMethodStored, 99, 3}, {GafMethodLzss, 5, 20}, {GafMethodStored, 0, 2}});
     Payload.insert(Payload.end(), {'o', 'd', 'd'});
     Payload.insert(Payload.end(), {0x05, 'A', 0xEE, 0xFF, 'A', 0xAA, 0xAA, 0xAA});
     Payload.insert(Payload.end(), {'z', 'z', 'j', 'u', 'n', 'k'});
@@ -305,7 +322,8 @@ TEST(DecodeGafEntry, Faults)
         const char* Name;
         FBytes Payload;
     };
-    auto With = [](std::initializer_list<FRawStream> Streams, FBytes Data) {
+    auto With = [](std::initializer_list<FRawStream> Streams, FBytes Data)
+    {
         FBytes Payload = StreamTable(Streams);
         Payload.insert(Payload.end(), Data.begin(), Data.end());
         return Payload;
@@ -380,7 +398,8 @@ TEST(ParseGaf, RefusesRecordsThatUnpackOneEntryOverAndOver)
     const FBytes Single = WriteGaf(std::span(&Dense, 1));
     ASSERT_TRUE(ParseGaf(Single));
 
-    auto Repeated = [&Single](uint32_t Copies) {
+    auto Repeated = [&Single](uint32_t Copies)
+    {
         const size_t EntryStart = 48 + 52;
         FBytes File;
         AppendHead(File, GafTagFile, 0, 2);

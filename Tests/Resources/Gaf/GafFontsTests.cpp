@@ -1,5 +1,5 @@
-#include "Resources/Gaf/GafFonts.h"
 #include "Core/LittleEndian.h"
+#include "Resources/Gaf/GafFonts.h"
 #include "Support/FontBuilder.h"
 #include "Support/GafBuilder.h"
 
@@ -37,7 +37,9 @@ void ExpectSameFont(const FGafFont& Actual, const FGafFont& Expected)
     EXPECT_EQ(Actual.Specular, Expected.Specular);
     ASSERT_EQ(Actual.Glyphs.size(), Expected.Glyphs.size());
     for (size_t Index = 0; Index < Actual.Glyphs.size(); ++Index)
+    {
         EXPECT_TRUE(Fields(Actual.Glyphs[Index]) == Fields(Expected.Glyphs[Index])) << "glyph " << Index;
+    }
 }
 
 // The file offset of the HEAD record with the tag.
@@ -45,16 +47,24 @@ size_t HeadRecordOf(const FBytes& File, uint32_t Tag)
 {
     const uint32_t Count = ReadU32(File, 28);
     for (size_t Record = 0; Record < Count; ++Record)
+    {
         if (ReadU32(File, 32 + 52 * Record) == Tag)
+        {
             return 32 + 52 * Record;
+        }
+    }
     throw std::runtime_error("no such HEAD record");
 }
 
 FGafItem& FontItemOf(std::vector<FGafItem>& Items)
 {
     for (FGafItem& Item : Items)
+    {
         if (Item.Tag == GafTagFnt)
+        {
             return Item;
+        }
+    }
     throw std::runtime_error("no FNT_ item");
 }
 
@@ -148,7 +158,9 @@ TEST(GafFonts, RefusesBadRecordSizesAndGlyphCounts)
         {"glyph table too short", WriteGaf(GlyphsCut)},
     };
     for (const auto& [Name, File] : Cases)
+    {
         EXPECT_FALSE(DecodeGafFonts(File).has_value()) << Name;
+    }
 
     const auto Largest = DecodeGafFonts(BuildFontFile(std::vector{MakeTestFont(256)}));
     ASSERT_TRUE(Largest.has_value());
@@ -177,7 +189,9 @@ TEST(GafFonts, DrawSettingsOnlyWithFlagBitOne)
     auto Items = BuildFontItems(std::vector{MakeTestFont(1, 1)}, {}, 72);
     auto& Record = FontItemOf(Items).Streams[0];
     for (size_t Word = 8; Word < 12; ++Word)
+    {
         WriteU32At(Record, Word * 4, 0xAA000000u + static_cast<uint32_t>(Word));
+    }
     const FBytes Before = Record;
 
     FGafFont Edited = MakeTestFont(1, 1);

@@ -1,8 +1,8 @@
 #include "Resources/Gaf/GafSprites.h"
 
-#include "Resources/Gaf/GafContainer.h"
 #include "Core/LittleEndian.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Resources/Gaf/GafContainer.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/GafBuilder.h"
 
@@ -10,8 +10,8 @@
 
 #include <limits>
 #include <stdexcept>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -23,7 +23,9 @@ FBytes Join(std::initializer_list<FBytes> Parts)
 {
     FBytes All;
     for (const FBytes& Part : Parts)
+    {
         All.insert(All.end(), Part.begin(), Part.end());
+    }
     return All;
 }
 
@@ -101,7 +103,9 @@ FGafItem& ItemWithTag(std::vector<FGafItem>& Items, uint32_t Tag)
     for (FGafItem& Item : Items)
     {
         if (Item.Tag == Tag)
+        {
             return Item;
+        }
     }
     throw std::runtime_error("no such item");
 }
@@ -125,7 +129,9 @@ FBytes Words(std::initializer_list<uint32_t> Values)
 {
     FBytes Bytes;
     for (const uint32_t Value : Values)
+    {
         AppendU32(Bytes, Value);
+    }
     return Bytes;
 }
 
@@ -144,7 +150,9 @@ TEST(GafSprites, DecodesWhatTheBuilderWrote)
     ASSERT_TRUE(Bitmaps);
     ASSERT_EQ(Bitmaps->size(), Builder.Bitmaps().size());
     for (size_t Index = 0; Index < Bitmaps->size(); ++Index)
+    {
         ExpectSameBitmap((*Bitmaps)[Index], Builder.Bitmaps()[Index]);
+    }
 
     const auto Animations = DecodeGafAnimations(File, Bitmaps->size());
     ASSERT_TRUE(Animations);
@@ -159,7 +167,9 @@ TEST(GafSprites, DecodesWhatTheBuilderWrote)
         EXPECT_EQ(Actual.Flags, Expected.Flags);
         ASSERT_EQ(Actual.Frames.size(), Expected.Frames.size());
         for (size_t Frame = 0; Frame < Actual.Frames.size(); ++Frame)
+        {
             ExpectSameFrame(Actual.Frames[Frame], Expected.Frames[Frame]);
+        }
         ASSERT_TRUE(Actual.Sounds);
         EXPECT_EQ(Actual.Sounds, (*Animations)[0].Sounds);
     }
@@ -193,14 +203,16 @@ TEST(GafSprites, FilesWithoutEntriesAreNotFaulty)
 
 TEST(DecodeGafBitmaps, RecordChecks)
 {
-    auto Record = [](uint32_t Width, uint32_t Height) {
+    auto Record = [](uint32_t Width, uint32_t Height)
+    {
         FBitmap Bitmap = Fixture::SolidBitmap(1, 1, 0x1234);
         Bitmap.Width = Width;
         Bitmap.Height = Height;
         Bitmap.Pixels.assign(size_t{Width} * Height, 0x1234);
         return Fixture::EncodeBitmapRecord(Bitmap);
     };
-    auto WithDataSize = [](FBytes Stream, uint32_t Size) {
+    auto WithDataSize = [](FBytes Stream, uint32_t Size)
+    {
         WriteU32At(Stream, 4, Size);
         return Stream;
     };
@@ -228,7 +240,14 @@ TEST(DecodeGafBitmaps, RecordChecks)
         {"width 4097", TooWide, Fails},
         {"width 0", ZeroWidth, Fails},
         {"height 0", ZeroHeight, Fails},
-        {"height 4097", [&] { FBytes S = Record(1, 4096); WriteU32At(S, 36, 4097); return S; }(), Fails},
+        {"height 4097",
+         [&]
+         {
+             FBytes S = Record(1, 4096);
+             WriteU32At(S, 36, 4097);
+             return S;
+         }(),
+         Fails},
         {"wrong tag", WrongTag, Fails},
         {"extra data is skipped", Join({Fixture::EncodeBitmapRecord(Fixture::SolidBitmap(3, 1, 5), 10), Small}), 2},
         {"data size below the pixels", WithDataSize(Small, 5), Fails},
@@ -265,7 +284,9 @@ TEST(DecodeGafSprites, BitmapsBeyondTheSpriteRecordsKeepZeroOffsets)
 {
     Fixture::FGafBuilder Builder;
     for (int Index = 0; Index < 3; ++Index)
+    {
         Builder.AddBitmap(Fixture::SolidBitmap(2, 2, 1, 10 + Index, 20 + Index));
+    }
     auto Items = ItemsOf(Builder);
     FGafItem& Sprites = ItemWithTag(Items, GafTagGob);
     Sprites.Streams[0].resize(2 * 44 + 43);
@@ -394,7 +415,11 @@ TEST(DecodeGafAnimations, NameRecords)
         {"number above the animations", Words({1, Anm}), Words({4, 3, 0}), Text("abc\0"sv), {}},
         {"number 0 in another group", Words({1, Other}), Words({4, 0, 0}), Text("abc\0"sv), {"", ""}},
         {"later name replaces", Words({2, Anm}), Words({4, 1, 0, 4, 1, 0}), Text("one\0two\0"sv), {"two", ""}},
-        {"groups share the cursors", Words({1, Other, 1, Anm}), Words({4, 9, 0, 4, 2, 0}), Text("xyz\0abc\0"sv), {"", "abc"}},
+        {"groups share the cursors",
+         Words({1, Other, 1, Anm}),
+         Words({4, 9, 0, 4, 2, 0}),
+         Text("xyz\0abc\0"sv),
+         {"", "abc"}},
         {"group count past the records", Words({2, Anm}), Words({4, 1, 0}), Text("abc\0"sv), {}},
         {"name bytes past the stream", Words({1, Anm}), Words({8, 1, 0}), Text("abc\0"sv), {}},
         {"records left over", Words({1, Anm}), Words({4, 1, 0, 4, 2, 0}), Text("abc\0def\0"sv), {}},
@@ -406,7 +431,9 @@ TEST(DecodeGafAnimations, NameRecords)
         const auto Animations = DecodeGafAnimations(NamesGaf(2, Case.Groups, Case.Records, Case.Bytes), 0);
         ASSERT_EQ(Animations.has_value(), !Case.Names.empty());
         if (!Animations)
+        {
             continue;
+        }
         ASSERT_EQ(Animations->size(), 2u);
         EXPECT_EQ((*Animations)[0].Name, Case.Names[0]);
         EXPECT_EQ((*Animations)[1].Name, Case.Names[1]);

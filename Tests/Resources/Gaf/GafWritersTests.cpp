@@ -1,6 +1,6 @@
+#include "Core/LittleEndian.h"
 #include "Resources/Gaf/GafSprites.h"
 #include "Resources/Gaf/GafWriters.h"
-#include "Core/LittleEndian.h"
 #include "Support/ByteConcat.h"
 #include "Support/FontBuilder.h"
 #include "Support/GafBuilder.h"
@@ -31,7 +31,9 @@ FBytes UnusualRecord(const FBitmap& Bitmap, uint32_t ExtraBytes)
 {
     FBytes Record = EncodeBitmapRecord(Bitmap, ExtraBytes);
     for (size_t At : {8, 9, 20, 31, 40, 44, 50, 62, 67})
+    {
         Record[At] = static_cast<uint8_t>(0xA0 + At);
+    }
     return Record;
 }
 
@@ -44,15 +46,18 @@ FBytes Words(std::initializer_list<uint32_t> Values)
 {
     FBytes Out;
     for (uint32_t Value : Values)
+    {
         AppendU32(Out, Value);
+    }
     return Out;
 }
 } // namespace
 
 TEST(GafBitmapWriter, UnchangedBitmapsReproduceTheStream)
 {
-    const FBytes Stream = Concat(Concat(UnusualRecord(CountingBitmap(3, 2), 6), EncodeBitmapRecord(SolidBitmap(4, 4, 9))),
-                                 UnusualRecord(CountingBitmap(1, 5, 300), 0));
+    const FBytes Stream =
+        Concat(Concat(UnusualRecord(CountingBitmap(3, 2), 6), EncodeBitmapRecord(SolidBitmap(4, 4, 9))),
+               UnusualRecord(CountingBitmap(1, 5, 300), 0));
     const auto Bitmaps = DecodeGafBitmaps(Stream);
     ASSERT_TRUE(Bitmaps.has_value());
 
@@ -148,7 +153,9 @@ TEST(GafBitmapWriter, RefusesBadStreamsAndBitmaps)
         {"pixel count", {Old, Mismatched}},
     };
     for (const auto& [Name, Case] : Cases)
+    {
         EXPECT_FALSE(EncodeGafBitmaps(Case.first, std::vector{Case.second}).has_value()) << Name;
+    }
     EXPECT_TRUE(EncodeGafBitmaps(Old, std::vector{SolidBitmap(4096, 1, 1)}).has_value());
 }
 
@@ -172,11 +179,15 @@ TEST(GafSpriteWriter, RecordsChangeOnlyForMovedOrResizedSprites)
 {
     Fixture::FGafBuilder Gaf;
     for (int Index = 0; Index < 3; ++Index)
+    {
         Gaf.AddBitmap(SolidBitmap(4, 4, 1, Index, -Index));
+    }
     auto Items = Gaf.Items();
     FGafItem& Gob = ItemOf(Items, GafTagGob);
     for (size_t At : {0, 12, 24, 36, 40, 44, 88})
+    {
         Gob.Streams[0][At] = 0x77; // bytes of the records that nobody reads
+    }
     const FGafItem Before = Gob;
 
     std::vector<FBitmap> Bitmaps = *DecodeGafSprites(WriteGaf(Items));
@@ -223,8 +234,10 @@ TEST(GafSpriteWriter, RefusesWithoutChangingAnything)
     ItemOf(BadBitmaps, GafTagGob).Streams[1].push_back(0);
     std::vector<FGafItem> NoSprites;
 
-    const std::vector<std::pair<std::string, std::vector<FGafItem>>> Cases = {
-        {"record size 40", SmallRecords}, {"records cut", RecordsCut}, {"bad bitmap stream", BadBitmaps}, {"no GOB_", NoSprites}};
+    const std::vector<std::pair<std::string, std::vector<FGafItem>>> Cases = {{"record size 40", SmallRecords},
+                                                                              {"records cut", RecordsCut},
+                                                                              {"bad bitmap stream", BadBitmaps},
+                                                                              {"no GOB_", NoSprites}};
     for (const auto& [Name, Items] : Cases)
     {
         auto Changed = Items;
@@ -291,8 +304,10 @@ TEST(GafAnimationWriter, RenamingReplacesTheAnimationGroupInPlace)
     ASSERT_TRUE(WriteGafAnimations(Items, Animations));
 
     const FGafItem& Nam = ItemOf(Items, GafTagNam);
-    EXPECT_EQ(Nam.Streams[0], Concat(Concat(NameGroup(1, GafTagGob), NameGroup(2, GafTagAnm)), NameGroup(1, MakeGafTag("XYZ_"))));
-    EXPECT_EQ(Nam.Streams[2], Concat(Concat(NameRecord(4, 7, 99), NameRecord(4, 1)), Concat(NameRecord(8, 2), NameRecord(3, 0))));
+    EXPECT_EQ(Nam.Streams[0],
+              Concat(Concat(NameGroup(1, GafTagGob), NameGroup(2, GafTagAnm)), NameGroup(1, MakeGafTag("XYZ_"))));
+    EXPECT_EQ(Nam.Streams[2],
+              Concat(Concat(NameRecord(4, 7, 99), NameRecord(4, 1)), Concat(NameRecord(8, 2), NameRecord(3, 0))));
     EXPECT_EQ(Nam.Streams[3], Concat(Concat(NameBytes({"gob\0", 4}), NameBytes({"run\0", 4})),
                                      Concat(NameBytes({"stroll\0\0", 8}), NameBytes({"ab\0", 3}))));
     EXPECT_EQ(Nam.Streams[1], OldNames.Streams[1]);
@@ -351,8 +366,15 @@ TEST(GafAnimationWriter, FramesAndHeadersAsStored)
     FGafAnimation First = SimpleAnimation("", {});
     First.Flags = 0x22;
     First.LoopStart = 2;
-    FGafFrame Mirrored{.Bitmap = 4, .OffsetX = -5, .OffsetY = INT32_MIN, .DrawFlags = 0x04, .bMirrorX = true,
-                       .bMirrorY = true, .EventFlags = 1, .EventValue = 2, .Duration = 3};
+    FGafFrame Mirrored{.Bitmap = 4,
+                       .OffsetX = -5,
+                       .OffsetY = INT32_MIN,
+                       .DrawFlags = 0x04,
+                       .bMirrorX = true,
+                       .bMirrorY = true,
+                       .EventFlags = 1,
+                       .EventValue = 2,
+                       .Duration = 3};
     FGafFrame Unmirrored{.Bitmap = 1, .OffsetX = 6, .OffsetY = -7, .DrawFlags = 0x300 | 0x80};
     First.Frames = {Mirrored, Unmirrored};
     FGafAnimation Second = SimpleAnimation("", {});
@@ -362,7 +384,8 @@ TEST(GafAnimationWriter, FramesAndHeadersAsStored)
 
     EXPECT_EQ(Slice(Anm.Streams[0], 0, 32), Concat(Words({2, 0x22, 2}), FBytes(20, 0x33)));
     EXPECT_EQ(Slice(Anm.Streams[0], 32, 32), Concat(Words({1, 2, 1}), FBytes(20, 0)));
-    EXPECT_EQ(Anm.Streams[2], Concat(Concat(Words({4, 5, 0x80000000u, 0x304, 1, 2, 3}), Words({1, 6, static_cast<uint32_t>(-7), 0x80, 0, 0, 0})),
+    EXPECT_EQ(Anm.Streams[2], Concat(Concat(Words({4, 5, 0x80000000u, 0x304, 1, 2, 3}),
+                                            Words({1, 6, static_cast<uint32_t>(-7), 0x80, 0, 0, 0})),
                                      Words({0, 0, 0, 0, 0, 0, 0})));
     EXPECT_EQ(Anm.Streams[1], (FBytes{1, 2, 3}));
 }

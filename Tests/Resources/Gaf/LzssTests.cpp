@@ -58,7 +58,8 @@ FBytes MixedBytes(size_t Size, uint32_t Seed)
 {
     FBytes Bytes;
     uint32_t State = Seed;
-    auto Next = [&State] {
+    auto Next = [&State]
+    {
         State = State * 1664525u + 1013904223u;
         return State >> 24;
     };
@@ -67,17 +68,23 @@ FBytes MixedBytes(size_t Size, uint32_t Seed)
         const uint32_t Kind = Next() % 3;
         const size_t Length = 1 + Next() % 40;
         if (Kind == 0)
+        {
             Bytes.insert(Bytes.end(), Length, static_cast<uint8_t>(Next()));
+        }
         else if (Kind == 1 && Bytes.size() > 64)
         {
             const size_t From = Bytes.size() - 1 - Next() % 64;
             for (size_t Index = 0; Index < Length; ++Index)
+            {
                 Bytes.push_back(Bytes[From + Index]);
+            }
         }
         else
         {
             for (size_t Index = 0; Index < Length; ++Index)
+            {
                 Bytes.push_back(static_cast<uint8_t>(Next()));
+            }
         }
     }
     Bytes.resize(Size);
@@ -99,15 +106,18 @@ TEST(LzssEncode, Goldens)
         // (0 - 18 mod 4096 = 0xFEE), then a literal: all in one group.
         {"twenty equal bytes", FBytes(20, 'A'), {0x05, 'A', 0xEE, 0xFF, 'A'}},
         {"three literals", BytesOf("ABC"), {0x07, 'A', 'B', 'C'}},
-        {"nine literals open a second group", BytesOf("ABCDEFGHI"),
+        {"nine literals open a second group",
+         BytesOf("ABCDEFGHI"),
          {0xFF, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 0x01, 'I'}},
         // "abc" at 4 refers to 0; at 8 the nearer "abc" at 4 matches all that
         // is left and ends the search.
-        {"a full match ends the search", BytesOf("abcXabcYabc"),
+        {"a full match ends the search",
+         BytesOf("abcXabcYabc"),
          {0x2F, 'a', 'b', 'c', 'X', 0xEE, 0xF0, 'Y', 0xF2, 0xF0}},
         // At 8 both 0 and 4 match three of four bytes: the nearer one, found
         // first, is kept.
-        {"ties keep the nearer match", BytesOf("abcXabcYabcZ"),
+        {"ties keep the nearer match",
+         BytesOf("abcXabcYabcZ"),
          {0xAF, 'a', 'b', 'c', 'X', 0xEE, 0xF0, 'Y', 0xF2, 0xF0, 'Z'}},
         // Two bytes left can never be a reference.
         {"short tail stays literal", BytesOf("abab"), {0x0F, 'a', 'b', 'a', 'b'}},
@@ -131,7 +141,9 @@ TEST(LzssEncode, SearchStopsAfter128ChainSteps)
         SCOPED_TRACE(Copies);
         std::string Text = "abcd";
         for (int Copy = 0; Copy < Copies; ++Copy)
+        {
             Text += "abcZ";
+        }
         Text += "#abcd";
         const FBytes Input = BytesOf(Text);
         const FBytes Packed = LzssEncode(Input);
@@ -177,7 +189,9 @@ TEST(LzssEncode, ReachesBackAtMost4078Bytes)
         else
         {
             for (size_t Index = Items.size() - 3; Index < Items.size(); ++Index)
+            {
                 EXPECT_TRUE(Items[Index].bLiteral);
+            }
         }
         EXPECT_EQ(LzssDecode(Packed, Input.size()), Input);
     }
@@ -206,10 +220,14 @@ TEST(LzssRoundTrip, RestoresEveryInput)
         {"pattern longer than the window", {}},
     };
     for (int Value = 0; Value < 256; ++Value)
+    {
         Cases[2].second.push_back(static_cast<uint8_t>(Value));
+    }
     const FBytes Block = MixedBytes(5000, 3);
     for (int Copy = 0; Copy < 4; ++Copy)
+    {
         Cases[6].second.insert(Cases[6].second.end(), Block.begin(), Block.end());
+    }
     for (const auto& [Name, Input] : Cases)
     {
         SCOPED_TRACE(Name);
@@ -273,7 +291,9 @@ TEST(LzssDecode, RefusesSizesTheInputCannotReach)
     // One flag byte and eight references of 18: 17 bytes give 144 at most.
     FBytes Densest{0x00};
     for (int Item = 0; Item < 8; ++Item)
+    {
         Densest.insert(Densest.end(), {0x00, 0x0F});
+    }
     ASSERT_EQ(Densest.size(), 17u);
     EXPECT_EQ(LzssDecode(Densest, 144), FBytes(144, 0x20));
     EXPECT_FALSE(LzssDecode(Densest, 145));

@@ -9,8 +9,8 @@
 #include <tuple>
 
 using Fixture::BuildTga;
-using Fixture::Concat;
 using Fixture::BuildTgaHeader;
+using Fixture::Concat;
 using Fixture::FTgaOptions;
 using Fixture::MakeTestImage;
 using Fixture::QuantiseForDepth;
@@ -23,8 +23,10 @@ FImageRgba SolidRow(std::initializer_list<uint32_t> Colours)
 {
     FImageRgba Image{static_cast<uint32_t>(Colours.size()), 1, {}};
     for (uint32_t Colour : Colours)
+    {
         Image.Pixels.insert(Image.Pixels.end(), {static_cast<uint8_t>(Colour >> 16), static_cast<uint8_t>(Colour >> 8),
                                                  static_cast<uint8_t>(Colour), 255});
+    }
     return Image;
 }
 
@@ -38,7 +40,8 @@ std::tuple<uint8_t, uint8_t, uint8_t, uint8_t> PixelAt(const FImageRgba& Image, 
 std::string LayoutName(const testing::TestParamInfo<std::tuple<uint8_t, uint8_t, bool, bool>>& Info)
 {
     const auto& [Type, Depth, bTopDown, bRuns] = Info.param;
-    return fmt::format("Type{}Depth{}{}{}", Type, Depth, bTopDown ? "TopDown" : "BottomUp", bRuns ? "Runs" : "Distinct");
+    return fmt::format("Type{}Depth{}{}{}", Type, Depth, bTopDown ? "TopDown" : "BottomUp",
+                       bRuns ? "Runs" : "Distinct");
 }
 
 // Every layout the game's files use, from a second writer.
@@ -121,7 +124,9 @@ TEST(TgaRead, RunPacketsRepeatAndStopAtTheImageEnd)
     const auto Four = ReadTga(Concat(BuildTgaHeader(4, 1, RunLength), {0x83, 7, 8, 9}));
     ASSERT_TRUE(Four.has_value());
     for (uint32_t X = 0; X < 4; ++X)
+    {
         EXPECT_EQ(PixelAt(*Four, X, 0), std::make_tuple(9, 8, 7, 255));
+    }
 
     // A run of five with three pixels missing fills them; the byte after it
     // is not read as another packet.
@@ -172,7 +177,9 @@ TEST(TgaRead, RefusesMalformedFiles)
         {"largest picture, few bytes", Concat(BuildTgaHeader(4096, 4096, {.Type = 10}), FBytes(4000, 0xFF))},
     };
     for (const auto& [Name, File] : Cases)
+    {
         EXPECT_FALSE(ReadTga(File).has_value()) << Name;
+    }
 }
 
 TEST(TgaRead, AcceptsTheLargestSide)

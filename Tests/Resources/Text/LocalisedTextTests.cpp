@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -39,7 +39,8 @@ std::vector<std::string> Directives(std::string_view Format)
             continue;
         }
         size_t End = Index + 1;
-        while (End < Format.size() && (Format[End] == '-' || Format[End] == '.' || (Format[End] >= '0' && Format[End] <= '9')))
+        while (End < Format.size() &&
+               (Format[End] == '-' || Format[End] == '.' || (Format[End] >= '0' && Format[End] <= '9')))
         {
             ++End;
         }
@@ -128,7 +129,8 @@ TEST(TextTables, GameTextsUseOnlyLettersWindows1251Holds)
     for (const FTextPair& Row : GameTextTable())
     {
         const std::string Converted = Utf8ToCp1251(Row.Russian);
-        EXPECT_EQ(std::count(Converted.begin(), Converted.end(), '?'), std::count(Row.Russian.begin(), Row.Russian.end(), '?'))
+        EXPECT_EQ(std::count(Converted.begin(), Converted.end(), '?'),
+                  std::count(Row.Russian.begin(), Row.Russian.end(), '?'))
             << Row.English;
     }
 }
@@ -167,19 +169,20 @@ TEST_P(FormatTextCases, FormatsAsThePrintfOfTheGame)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FormatTextCases,
-    testing::Values(FFormatCase{"%05d", {-42}, "-0042"}, FFormatCase{"%5s", {"ab"}, "   ab"}, FFormatCase{"%-5d", {7}, "7"},
-                    FFormatCase{"%.2f", {3.14159}, "3.14"}, FFormatCase{"%f", {2.5}, "2.500000"},
-                    FFormatCase{"%f", {3}, "0.000000"}, FFormatCase{"%s", {3}, ""}, FFormatCase{"%d", {"x"}, ""},
-                    FFormatCase{"%x", {255}, "255"}, FFormatCase{"%u", {-1}, "-1"}, FFormatCase{"100%%", {}, "100%"},
-                    FFormatCase{"50%", {}, "50%"}, FFormatCase{"total %5", {}, "total %5"},
-                    FFormatCase{"cut %5.", {}, "cut %5."}, FFormatCase{"cut %.3", {}, "cut %.3"},
-                    FFormatCase{"%d and %d", {1}, "1 and "}, FFormatCase{"%03s", {"7"}, "  7"},
-                    FFormatCase{"%03d", {"text"}, "000"}, FFormatCase{"%s", {}, ""}, FFormatCase{"%f", {}, "0.000000"},
+    testing::Values(FFormatCase{"%05d", {-42}, "-0042"}, FFormatCase{"%5s", {"ab"}, "   ab"},
+                    FFormatCase{"%-5d", {7}, "7"}, FFormatCase{"%.2f", {3.14159}, "3.14"},
+                    FFormatCase{"%f", {2.5}, "2.500000"}, FFormatCase{"%f", {3}, "0.000000"},
+                    FFormatCase{"%s", {3}, ""}, FFormatCase{"%d", {"x"}, ""}, FFormatCase{"%x", {255}, "255"},
+                    FFormatCase{"%u", {-1}, "-1"}, FFormatCase{"100%%", {}, "100%"}, FFormatCase{"50%", {}, "50%"},
+                    FFormatCase{"total %5", {}, "total %5"}, FFormatCase{"cut %5.", {}, "cut %5."},
+                    FFormatCase{"cut %.3", {}, "cut %.3"}, FFormatCase{"%d and %d", {1}, "1 and "},
+                    FFormatCase{"%03s", {"7"}, "  7"}, FFormatCase{"%03d", {"text"}, "000"}, FFormatCase{"%s", {}, ""},
+                    FFormatCase{"%f", {}, "0.000000"},
                     FFormatCase{"%d", {int64_t{-9223372036854775807 - 1}}, "-9223372036854775808"},
-                    FFormatCase{"%.0f", {2.5}, "2"}, FFormatCase{"%.1f", {0.25}, "0.2"}, FFormatCase{"%.-3f", {1.0}, "1.000000"},
-                    FFormatCase{"%5.1f|", {-1.25}, " -1.2|"}, FFormatCase{"%06.1f", {-1.25}, "-001.2"},
-                    FFormatCase{"%99999999999d", {5}, "5"}, FFormatCase{"%-d", {5}, "5d"},
-                    FFormatCase{"[%3d] [%-3d] [%03d]", {1, 2, 3}, "[  1] [2] [003]"},
+                    FFormatCase{"%.0f", {2.5}, "2"}, FFormatCase{"%.1f", {0.25}, "0.2"},
+                    FFormatCase{"%.-3f", {1.0}, "1.000000"}, FFormatCase{"%5.1f|", {-1.25}, " -1.2|"},
+                    FFormatCase{"%06.1f", {-1.25}, "-001.2"}, FFormatCase{"%99999999999d", {5}, "5"},
+                    FFormatCase{"%-d", {5}, "5d"}, FFormatCase{"[%3d] [%-3d] [%03d]", {1, 2, 3}, "[  1] [2] [003]"},
                     FFormatCase{"%s%s%s%s%s%s%s%s", {"a"}, "a"}, FFormatCase{"%c", {65}, "65"},
                     FFormatCase{"Code #%d : part %d !", {3, 2}, "Code #3 : part 2 !"}));
 
@@ -194,7 +197,8 @@ TEST(FormatText, HugeWidthsAndPrecisionsAreCapped)
 TEST(FormatText, TranslatesItsFormatFirst)
 {
     FLanguageScope Language(ELanguage::Russian);
-    EXPECT_EQ(FormatText("%d saved session%s available.", {3, ""}), "3 \xF1\xE5\xF1\xF1\xE8\xE9 \xE4\xEE\xF1\xF2\xF3\xEF\xED\xEE.");
+    EXPECT_EQ(FormatText("%d saved session%s available.", {3, ""}),
+              "3 \xF1\xE5\xF1\xF1\xE8\xE9 \xE4\xEE\xF1\xF2\xF3\xEF\xED\xEE.");
     EXPECT_EQ(FormatTextInt("Key #%d", 4), "\xCA\xEB\xFE\xF7 #4");
     EXPECT_EQ(FormatTextString("Name : %s", "Jack"), "\xC8\xEC\xFF : Jack");
 }

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -68,8 +68,8 @@ TEST(ParseInt, AcceptsOnlyWholeDecimalInts)
     EXPECT_EQ(ParseInt("-2147483648"), -2147483647 - 1);
     EXPECT_EQ(ParseInt("  42\t"), 42);
     EXPECT_EQ(ParseInt("007"), 7);
-    for (const char* Refused : {"2147483648", "-2147483649", "99999999999999999999", "+1", "1.0", "1 2", "-", "",
-                                " ", "0x10", "1e3", "--1"})
+    for (const char* Refused :
+         {"2147483648", "-2147483649", "99999999999999999999", "+1", "1.0", "1 2", "-", "", " ", "0x10", "1e3", "--1"})
     {
         EXPECT_FALSE(ParseInt(Refused)) << Refused;
     }
@@ -121,9 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FFloatCase{"1.000000059604644776257986737988403547205962240695953369140625", 0x3F800001},
                     // Subnormals are kept, down to the smallest.
                     FFloatCase{"1e-40", 0x000116C2}, FFloatCase{"1.401298464324817e-45", 0x00000001},
-                    FFloatCase{"7.0064923216240854e-46", 0x00000001},
-                    FFloatCase{"1.17549421e-38", 0x007FFFFF}, FFloatCase{"1.17549435e-38", 0x00800000},
-                    FFloatCase{"3.4028234663852886e38", 0x7F7FFFFF},
+                    FFloatCase{"7.0064923216240854e-46", 0x00000001}, FFloatCase{"1.17549421e-38", 0x007FFFFF},
+                    FFloatCase{"1.17549435e-38", 0x00800000}, FFloatCase{"3.4028234663852886e38", 0x7F7FFFFF},
                     FFloatCase{"340282356779733661637539395458142568447", 0x7F7FFFFF},
                     FFloatCase{"2147483520", 0x4EFFFFFF}, FFloatCase{"-2147483648", 0xCF000000},
                     // Far more digits than matter: the tail still decides the rounding.
@@ -135,10 +134,41 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParseFloat, RefusesWhatIsNotAFiniteDecimal)
 {
     for (const char* Refused :
-         {"", " ", ".", "-", "-.", "1e", "1e+", "1e-", "+1", "0x10", "1,5", "1.5.", "1..5", "e5", ".e5", "1 5", "1e5.5",
-          "1e39", "-1e39", "3.5e38", "340282356779733661637539395458142568448", "1e-50", "-1e-46",
-          "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625e-46",
-          "1e99999999999999999999", "inf", "INF", "-infinity", "Infinity", "nan", "NaN", "nan(1)", "1f", "1.0f"})
+         {"",
+          " ",
+          ".",
+          "-",
+          "-.",
+          "1e",
+          "1e+",
+          "1e-",
+          "+1",
+          "0x10",
+          "1,5",
+          "1.5.",
+          "1..5",
+          "e5",
+          ".e5",
+          "1 5",
+          "1e5.5",
+          "1e39",
+          "-1e39",
+          "3.5e38",
+          "340282356779733661637539395458142568448",
+          "1e-50",
+          "-1e-46",
+          "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625e-"
+          "46",
+          "1e99999999999999999999",
+          "inf",
+          "INF",
+          "-infinity",
+          "Infinity",
+          "nan",
+          "NaN",
+          "nan(1)",
+          "1f",
+          "1.0f"})
     {
         EXPECT_FALSE(ParseFloat(Refused)) << Refused;
     }
@@ -200,8 +230,8 @@ TEST(ParsePoint, KeepsBothCoordinatesInTheIntRange)
 
 TEST(ParseDirection, ReadsCompassWordsAndSteps)
 {
-    const std::pair<const char*, int> Accepted[] = {{"", 24},    {"SW", 0},    {"sw_2", 2},  {"s", 3},  {"n", 15},
-                                                    {"n_1", 16}, {"se_2", 8},  {"SE_2", 8},  {"w", 21}, {"w_ 1 ", 22},
+    const std::pair<const char*, int> Accepted[] = {{"", 24},     {"SW", 0},     {"sw_2", 2}, {"s", 3},  {"n", 15},
+                                                    {"n_1", 16},  {"se_2", 8},   {"SE_2", 8}, {"w", 21}, {"w_ 1 ", 22},
                                                     {"Nw_0", 18}, {"e_002", 11}, {"ne", 12}};
     for (const auto& [Text, Expected] : Accepted)
     {

@@ -26,11 +26,11 @@ TEST_P(VolumeLaw, GivesTheCurvesGain)
 
 INSTANTIATE_TEST_SUITE_P(Volumes, VolumeLaw,
                          testing::Values(FVolumeCase{0, 0.0f}, FVolumeCase{255, 0.0f},
-                                         FVolumeCase{256, 0.0076295689f},   // k = 1, m = -4235
-                                         FVolumeCase{511, 0.0076295689f},   // still k = 1
-                                         FVolumeCase{16384, 0.25234808f},   // k = 64, m = -1196
-                                         FVolumeCase{32767, 0.49831046f},   // k = 127, m = -605, about -6 dB
-                                         FVolumeCase{65279, 0.99655208f},   // k = 254, m = -3
+                                         FVolumeCase{256, 0.0076295689f}, // k = 1, m = -4235
+                                         FVolumeCase{511, 0.0076295689f}, // still k = 1
+                                         FVolumeCase{16384, 0.25234808f}, // k = 64, m = -1196
+                                         FVolumeCase{32767, 0.49831046f}, // k = 127, m = -605, about -6 dB
+                                         FVolumeCase{65279, 0.99655208f}, // k = 254, m = -3
                                          FVolumeCase{65280, 1.0f}, FVolumeCase{65535, 1.0f}));
 
 struct FPanCase
@@ -52,13 +52,12 @@ TEST_P(PanLaw, AttenuatesOnlyTheFarSide)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pans, PanLaw,
-                         testing::Values(FPanCase{0, 1.0f, 1.0f}, FPanCase{100, 1.0f, 1.0f},
-                                         FPanCase{-127, 1.0f, 1.0f},
+                         testing::Values(FPanCase{0, 1.0f, 1.0f}, FPanCase{100, 1.0f, 1.0f}, FPanCase{-127, 1.0f, 1.0f},
                                          FPanCase{128, 0.99655208f, 1.0f},    // d = 254
                                          FPanCase{16383, 0.50234259f, 1.0f},  // d = 128
                                          FPanCase{-16384, 1.0f, 0.49831046f}, // d = 127
                                          FPanCase{32639, 0.0076295689f, 1.0f},
-                                         FPanCase{32640, 0.0f, 1.0f},         // d = 0: silent
+                                         FPanCase{32640, 0.0f, 1.0f}, // d = 0: silent
                                          FPanCase{32767, 0.0f, 1.0f}, FPanCase{-32767, 1.0f, 0.0f}));
 
 TEST(MixerConstants, SmoothAndFadeWithTheirTimeConstants)
@@ -74,9 +73,9 @@ TEST(MixerConstants, SmoothAndFadeWithTheirTimeConstants)
 TEST(Reverb, SizesItsDelaysForTheDeviceRate)
 {
     const Sound::FReverb At22050(22050, 0.5f, 0.5f, 0.3f);
-    EXPECT_EQ(At22050.LeftCombs[0].Buffer.size(), 558u);    // 1116 / 2
-    EXPECT_EQ(At22050.RightCombs[0].Buffer.size(), 569u);   // 1139 / 2, truncated
-    EXPECT_EQ(At22050.LeftAllPasses[3].Buffer.size(), 112u); // 225 / 2
+    EXPECT_EQ(At22050.LeftCombs[0].Buffer.size(), 558u);      // 1116 / 2
+    EXPECT_EQ(At22050.RightCombs[0].Buffer.size(), 569u);     // 1139 / 2, truncated
+    EXPECT_EQ(At22050.LeftAllPasses[3].Buffer.size(), 112u);  // 225 / 2
     EXPECT_EQ(At22050.RightAllPasses[0].Buffer.size(), 289u); // 579 / 2
     const Sound::FReverb AtOneHertz(1, 0.5f, 0.5f, 0.3f);
     EXPECT_EQ(AtOneHertz.LeftCombs[7].Buffer.size(), 1u);

@@ -4,8 +4,8 @@
 // arithmetic, so every output value, position, gain, filter value and
 // reverb buffer must come out with the same bits.
 
-#include "Sound/Mixer/Mixer.h"
 #include "Sound/Dsp/MixerLaws.h"
+#include "Sound/Mixer/Mixer.h"
 #include "Support/SoundBuilder.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,8 @@ bool ReferenceVoice(const FSample& Sample, double& Position, bool bLoop, float T
     const uint64_t Frames = Sample.Samples.size() / Sample.Channels;
     const double Step = static_cast<double>(Sample.SampleRate) / Pass.Rate;
     const uint32_t Right = Sample.Channels >= 2 ? 1 : 0;
-    const auto Value = [&](uint64_t Frame, uint32_t Channel) { return Sample.Samples[Frame * Sample.Channels + Channel]; };
+    const auto Value = [&](uint64_t Frame, uint32_t Channel)
+    { return Sample.Samples[Frame * Sample.Channels + Channel]; };
     for (uint32_t j = 0; j < Pass.FrameCount; ++j)
     {
         if (Position >= static_cast<double>(Frames))
@@ -202,8 +203,8 @@ struct FReferenceMixer
         std::vector<FFadingVoice> Kept;
         for (FFadingVoice& Voice : FadeList)
         {
-            if (ReferenceVoice(*Voice.Sample, Voice.Position, Voice.bLoop, 0.0f, 0.0f, Voice.LowPass, true,
-                               Voice.Voice, Pass, Voice.bReverbSend ? SendTo : nullptr))
+            if (ReferenceVoice(*Voice.Sample, Voice.Position, Voice.bLoop, 0.0f, 0.0f, Voice.LowPass, true, Voice.Voice,
+                               Pass, Voice.bReverbSend ? SendTo : nullptr))
             {
                 Kept.push_back(Voice);
             }
@@ -242,9 +243,8 @@ void RenderBoth(Sound::FMixer& Mixer, uint32_t FrameCount, const std::string& Wh
     const std::vector<float> Expected = Reference.Render(FrameCount);
     std::vector<float> Mixed(Expected.size(), -7.0f);
     Mixer.Render(Mixed.data(), FrameCount);
-    const auto Mismatch = std::mismatch(Mixed.begin(), Mixed.end(), Expected.begin(), [](float A, float B) {
-        return std::memcmp(&A, &B, sizeof(float)) == 0;
-    });
+    const auto Mismatch = std::mismatch(Mixed.begin(), Mixed.end(), Expected.begin(),
+                                        [](float A, float B) { return std::memcmp(&A, &B, sizeof(float)) == 0; });
     ASSERT_TRUE(Mismatch.first == Mixed.end())
         << "value " << (Mismatch.first - Mixed.begin()) << ": " << *Mismatch.first << " against " << *Mismatch.second;
     for (uint32_t i = 0; i < Sound::ChannelCount; ++i)
@@ -289,7 +289,8 @@ public:
     float Uniform(float Low, float High) { return std::uniform_real_distribution<float>(Low, High)(Random); }
     bool Chance(double Probability) { return std::bernoulli_distribution(Probability)(Random); }
 
-    template <typename T> T OneOf(std::initializer_list<T> Choices)
+    template <typename T>
+    T OneOf(std::initializer_list<T> Choices)
     {
         return *(Choices.begin() + Pick(0, static_cast<uint32_t>(Choices.size()) - 1));
     }
@@ -303,7 +304,8 @@ public:
         {
             Value = Uniform(-1.0f, 1.0f);
         }
-        const uint32_t Rate = Chance(0.2) ? Pick(1, 200000) : OneOf<uint32_t>({8000, 11025, 22050, 44100, 48000, 96000});
+        const uint32_t Rate =
+            Chance(0.2) ? Pick(1, 200000) : OneOf<uint32_t>({8000, 11025, 22050, 44100, 48000, 96000});
         return Fixture::MakeSample(std::move(Values), Channels, Rate);
     }
 
@@ -312,10 +314,12 @@ public:
         for (uint32_t i = 0; i < Count; ++i)
         {
             const auto& Sample = Samples[Pick(0, static_cast<uint32_t>(Samples.size()) - 1)];
-            const int32_t Volume = OneOf<int32_t>({0, 255, 256, 32767, 65280, 65535, static_cast<int32_t>(Pick(0, 65535))});
+            const int32_t Volume =
+                OneOf<int32_t>({0, 255, 256, 32767, 65280, 65535, static_cast<int32_t>(Pick(0, 65535))});
             const int32_t Pan = OneOf<int32_t>({0, 100, -32767, 32767, static_cast<int32_t>(Pick(0, 65534)) - 32767});
             const float LowPass = Chance(0.5) ? 0.0f : Uniform(0.0f, 1.2f);
-            const uint32_t Channel = Mixer.Play(Sample, Chance(0.6), Pick(0, 255), Pick(1, 0xFFFF), Volume, Pan, LowPass);
+            const uint32_t Channel =
+                Mixer.Play(Sample, Chance(0.6), Pick(0, 255), Pick(1, 0xFFFF), Volume, Pan, LowPass);
             if (Channel != 0 && Chance(0.3))
             {
                 // Read positions far into long samples, near binade edges.
@@ -363,8 +367,9 @@ TEST(MixerReference, RandomScenesRenderBitForBit)
         Mixer.Settings.bEightBit = Scene.Chance(0.2);
         if (Scene.Chance(0.7))
         {
-            Mixer.SetAmbience(Sound::FAmbience{Scene.Uniform(0.0f, 1.0f), Scene.Uniform(0.0f, 1.0f), Scene.Uniform(0.0f, 1.0f)},
-                              Scene.Pick(0, 0xFFFF));
+            Mixer.SetAmbience(
+                Sound::FAmbience{Scene.Uniform(0.0f, 1.0f), Scene.Uniform(0.0f, 1.0f), Scene.Uniform(0.0f, 1.0f)},
+                Scene.Pick(0, 0xFFFF));
         }
         std::vector<std::shared_ptr<FSample>> Samples;
         for (int i = 0; i < 6; ++i)
@@ -427,13 +432,13 @@ TEST(MixerReference, MixVoiceMatchesTheReference)
         const size_t Values = static_cast<size_t>(Frames) * (bMono ? 1 : 2);
         std::vector<float> Output(Values, 0.0f), Send(2 * static_cast<size_t>(Frames), 0.0f);
         std::vector<float> Expected(Values, 0.0f), ExpectedSend(2 * static_cast<size_t>(Frames), 0.0f);
-        const Sound::FMixPass Pass{Output.data(), Frames, Rate, bMono, Sound::SmoothingPerFrame(Rate),
-                                   Sound::FadePerFrame(Rate)};
+        const Sound::FMixPass Pass{
+            Output.data(), Frames, Rate, bMono, Sound::SmoothingPerFrame(Rate), Sound::FadePerFrame(Rate)};
         const Sound::FVoiceMix Mix{TargetLeft, TargetRight, LowPass, Send.data(), bFading};
         const bool bGoesOn = Sound::FMixer::MixVoice(*Sample, Position, bLoop, Mix, Voice, Pass);
         const FReferencePass Reference{Expected.data(), ExpectedSend.data(), Frames, Rate, bMono};
-        EXPECT_EQ(bGoesOn, ReferenceVoice(*Sample, ReferencePosition, bLoop, TargetLeft, TargetRight, LowPass,
-                                          bFading, ReferenceState, Reference, ExpectedSend.data()));
+        EXPECT_EQ(bGoesOn, ReferenceVoice(*Sample, ReferencePosition, bLoop, TargetLeft, TargetRight, LowPass, bFading,
+                                          ReferenceState, Reference, ExpectedSend.data()));
         EXPECT_EQ(Output, Expected) << "round " << Round;
         EXPECT_EQ(Send, ExpectedSend) << "round " << Round;
         ExpectSameVoice(Voice, ReferenceState, Position, ReferencePosition);

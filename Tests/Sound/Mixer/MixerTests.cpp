@@ -1,6 +1,6 @@
+#include "Sound/Dsp/MixerLaws.h"
 #include "Sound/Mixer/CurrentMixer.h"
 #include "Sound/Mixer/Mixer.h"
-#include "Sound/Dsp/MixerLaws.h"
 #include "Support/SoundBuilder.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FGainCase{"Full", 65535, 0, 0.5f, 0.5f}, FGainCase{"UnitFrom65280", 65280, 0, 0.5f, 0.5f},
                     FGainCase{"Half", 32767, 0, 0.5f * 0.49831046f, 0.5f * 0.49831046f},
                     FGainCase{"BelowAudible", 255, 0, 0.0f, 0.0f}, FGainCase{"SlightPan", 65535, 100, 0.5f, 0.5f},
-                    FGainCase{"HardRight", 65535, 32767, 0.0f, 0.5f},
-                    FGainCase{"HardLeft", 65535, -32767, 0.5f, 0.0f},
+                    FGainCase{"HardRight", 65535, 32767, 0.0f, 0.5f}, FGainCase{"HardLeft", 65535, -32767, 0.5f, 0.0f},
                     FGainCase{"HalfRightAtHalfVolume", 32767, 16384, 0.5f * 0.49831046f * 0.49831046f,
                               0.5f * 0.49831046f}),
     [](const testing::TestParamInfo<FGainCase>& Info) { return Info.param.Name; });
@@ -178,8 +177,7 @@ TEST_F(MixerTest, PlayWithoutVolumeOrPanKeepsTheChannelsOwn)
 {
     Mixer.SetVolume(4, 1234);
     Mixer.SetPan(4, -500);
-    ASSERT_EQ(Mixer.Play(MakeConstantSample({1.0f}, 10, 48000), false, 0, 0x8, std::nullopt, std::nullopt, 0.0f),
-              4u);
+    ASSERT_EQ(Mixer.Play(MakeConstantSample({1.0f}, 10, 48000), false, 0, 0x8, std::nullopt, std::nullopt, 0.0f), 4u);
     EXPECT_EQ(Mixer.Channels[3].Volume, 1234);
     EXPECT_EQ(Mixer.Channels[3].Pan, -500);
 }
@@ -262,8 +260,8 @@ TEST_P(MixerStealTest, TakesTheWeakestChannelThatIsNotAbove)
                   i + 1);
     }
     const uint32_t Serial = Mixer.NextSerial;
-    EXPECT_EQ(Mixer.Play(MakeConstantSample({0.2f}, 10, 1000), false, Case.NewPriority, 0x7, std::nullopt,
-                         std::nullopt, 0.0f),
+    EXPECT_EQ(Mixer.Play(MakeConstantSample({0.2f}, 10, 1000), false, Case.NewPriority, 0x7, std::nullopt, std::nullopt,
+                         0.0f),
               Case.Expected);
     EXPECT_EQ(Mixer.NextSerial, Case.Expected ? Serial + 1 : Serial);
 }

@@ -1,6 +1,6 @@
-#include "Sound/Positional/AnimationState.h"
 #include "Sound/Mixer/CurrentMixer.h"
 #include "Sound/Mixer/Mixer.h"
+#include "Sound/Positional/AnimationState.h"
 #include "Support/SoundBuilder.h"
 
 #include <gtest/gtest.h>
@@ -217,9 +217,9 @@ TEST_F(AnimationStateTest, StaleHandleIsClearedWithoutStoppingTheNewSound)
     FAnimationState State(Animation, SourceAt(0.0f));
     ASSERT_EQ(State.Sound.Channel, 6u);
     MixOnce();
-    ASSERT_EQ(Mixer.Play(Fixture::MakeConstantSample({0.5f}, 100, 48000), false, 255, 0x20, std::nullopt,
-                         std::nullopt, 0.0f),
-              6u);
+    ASSERT_EQ(
+        Mixer.Play(Fixture::MakeConstantSample({0.5f}, 100, 48000), false, 255, 0x20, std::nullopt, std::nullopt, 0.0f),
+        6u);
     State.Advance(Animation, 1, SourceAt(0.0f));
     EXPECT_EQ(State.Sound.Channel, 0u);
     EXPECT_EQ(State.Sound.Serial, 0u);
@@ -232,8 +232,8 @@ TEST_F(AnimationStateTest, StaleHandleIsClearedWithoutStoppingTheNewSound)
 // match the idle channel and steer it.
 TEST_F(AnimationStateTest, AHandleOnASoundThatEndedAtOnceLeavesTheIdleChannelAlone)
 {
-    const FSoundHandle First = Mixer.PlayTracked(Fixture::MakeConstantSample({0.5f}, 1, 48000), false, 255, 0x20,
-                                                 20000, 0, 0.0f);
+    const FSoundHandle First =
+        Mixer.PlayTracked(Fixture::MakeConstantSample({0.5f}, 1, 48000), false, 255, 0x20, 20000, 0, 0.0f);
     ASSERT_EQ(First.Channel, 6u);
     EXPECT_EQ(First.Serial, Mixer.Channels[5].Serial);
     MixOnce();

@@ -30,8 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, MakeSoundSourceTest,
                          testing::Values(FRangeCase{"6,16", "127", 0xFFE0, 127}, FRangeCase{"16 , 6", "10", 0xFFE0, 10},
                                          FRangeCase{"  6  ,16", "", 0xFFE0, 0}, FRangeCase{"0,20", "300", 0xFFFF, 255},
                                          FRangeCase{"8,8", "-3", 0x80, 0}, FRangeCase{"-5,1", "+7", 0x1, 7},
-                                         FRangeCase{"20,30", "12abc", 0x8000, 12},
-                                         FRangeCase{"6", "abc", 0, 0}, FRangeCase{"", "  42", 0, 42},
+                                         FRangeCase{"20,30", "12abc", 0x8000, 12}, FRangeCase{"6", "abc", 0, 0},
+                                         FRangeCase{"", "  42", 0, 42},
                                          FRangeCase{"6;16", "99999999999999999999", 0, 255},
                                          FRangeCase{"6,", "1", 0, 1}, FRangeCase{"a,6", "1", 0, 1},
                                          FRangeCase{"7 ,9 trailing", "1", 0x1C0, 1}));
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Distances, SoundSourceDistanceTest,
                          testing::Values(FDistanceCase{0, 0, 0, 32767, 0.0f}, FDistanceCase{400, 0, 0, 32767, 0.0f},
                                          FDistanceCase{0, -400, 0, 32767, 0.0f},
                                          FDistanceCase{300, -300, 0, 32767, 0.0f},
-                                         FDistanceCase{-600, 0, 0, 16383, 0.5f},     // 200 x 32767 / 400
+                                         FDistanceCase{-600, 0, 0, 16383, 0.5f}, // 200 x 32767 / 400
                                          FDistanceCase{0, 0, 600, 16383, 0.5f},
                                          FDistanceCase{500, 700, 100, 8191, 0.75f}, // 100 x 32767 / 400
                                          FDistanceCase{800, 0, 0, 0, 1.0f}, FDistanceCase{0, 5000, 0, 0, 1.0f}));

@@ -4,12 +4,12 @@
 // built-in movement self-checks, an open level without terrain, and a level
 // loaded from the level builder.
 
+#include "Core/Directions.h"
 #include "Game/Level/Level.h"
 #include "Game/Level/LevelLoader.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/Terrain/TerrainCollision.h"
-#include "Core/Directions.h"
 #include "Support/LevelBuilder.h"
 
 #include <gtest/gtest.h>

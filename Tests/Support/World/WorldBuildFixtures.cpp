@@ -42,8 +42,8 @@ void AddDoorClass(FLevelBuilder& Builder, std::string Name, bool bLift, std::vec
                                               {"GAF-index", "1"},
                                               {"Bounding-box-size", "20"}};
     Properties.insert(Properties.end(), ClassKeys.begin(), ClassKeys.end());
-    Builder.AddClass(FClassSpec{Name, "", std::move(Properties),
-                                {BlockOf("TYPE", bLift ? "Lift" : "Gate", std::move(TypeKeys))}, ""});
+    Builder.AddClass(FClassSpec{
+        Name, "", std::move(Properties), {BlockOf("TYPE", bLift ? "Lift" : "Gate", std::move(TypeKeys))}, ""});
     Builder.SetFile("common\\data\\" + Name + ".gaf", WriteDoorGaf(Frames, Duration));
 }
 

@@ -4,15 +4,15 @@
 // weapons, ammunition and FX written straight into a level record, FX
 // classes with synthetic animations, and player views over owned records.
 
+#include "Core/Directions.h"
 #include "Flow/Services/PlayerView.h"
-#include "Game/State/FxRecords.h"
 #include "Game/Level/Level.h"
 #include "Game/Physics/MotionTypes.h"
+#include "Game/State/FxRecords.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldRecords.h"
 #include "Resources/BlockText/BlockText.h"
-#include "Core/Directions.h"
 #include "Resources/Text/TextHelpers.h"
 #include "Support/BlockTextBuilder.h"
 
@@ -44,8 +44,7 @@ inline void AddLevelClass(FLevel& Level, std::string_view Name, FBlock Block)
 // A weapon class whose TYPE Weapon block has the given keys; Extra adds
 // further children (more weapon blocks).
 inline FBlock WeaponClassBlock(std::initializer_list<FBlockProperty> WeaponKeys,
-                               std::initializer_list<FBlockProperty> ClassKeys = {},
-                               std::vector<FBlock> Extra = {})
+                               std::initializer_list<FBlockProperty> ClassKeys = {}, std::vector<FBlock> Extra = {})
 {
     FBlock Block = MakeBlock("CLASS", "", ClassKeys);
     Block.Children.push_back(MakeBlock("TYPE", "Weapon", WeaponKeys));
@@ -136,8 +135,7 @@ struct FTestPlayer
     uint64_t PlacedIndex = 0;
     float Radius = 20.0f;
 
-    FTestPlayer(FVector2 Position, uint64_t Placed, float Energy = 100.0f)
-        : PlacedIndex(Placed)
+    FTestPlayer(FVector2 Position, uint64_t Placed, float Energy = 100.0f) : PlacedIndex(Placed)
     {
         Motion.Position = Position;
         Motion.PrevPosition = Position;

@@ -74,14 +74,15 @@ TEST(Program, RefusalsEndWithStatusOneAndTheMessageOnTheErrorStream)
     }
 }
 
-TEST(Program, ArchiveToolsThatAreNotBuiltFailClearly)
+TEST(Program, PackingToolsRefuseAFolderThatIsNoTree)
 {
-    for (const char* Tool : {"--compress", "--verify-extract"})
-    {
-        const FRun Run = RunProgram({Tool, "Folder"});
-        EXPECT_EQ(Run.Status, 1) << Tool;
-        EXPECT_EQ(Run.Error, std::string(Tool) + ": the archive tools are not part of this build.\n");
-    }
+    const FRun Compress = RunProgram({"--compress", "NoSuchFolder"});
+    EXPECT_EQ(Compress.Status, 1);
+    EXPECT_EQ(Compress.Error, "No readable Manifest.json in NoSuchFolder; run --extract first\n");
+
+    const FRun Verify = RunProgram({"--verify-extract", "NoSuchFolder"});
+    EXPECT_EQ(Verify.Status, 1);
+    EXPECT_TRUE(Verify.Output.ends_with("Round trip: FAIL, extraction or packing failed\n")) << Verify.Output;
 }
 
 TEST(Program, ExtractWritesTheTreeOrSaysWhyNot)

@@ -1,0 +1,43 @@
+#pragma once
+
+// Rebuilding one archive entry from its files in the tree, by the entry's
+// kind. Lives for one archive: a level's entries share one level rebuild.
+
+#include "Tools/CodePage.h"
+#include "Tools/Compress/PackTree.h"
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class FResourceArchive;
+
+class FEntryRebuilder
+{
+public:
+    FEntryRebuilder(const FResourceArchive& Source, const FCodePageTable& Table) : Source(Source), Table(Table) {}
+
+    // Key is the entry name normalised (lower case, "\" separators); Present
+    // is the entry's bytes in the source archive.
+    std::expected<std::vector<uint8_t>, std::string> Rebuild(const std::string& Key, const std::string& Extension,
+                                                             std::span<const uint8_t> Present,
+                                                             const std::vector<FTreeFile>& Files);
+
+private:
+    using FLevelResult = std::expected<std::map<std::string, std::vector<uint8_t>>, std::string>;
+
+    std::expected<std::vector<uint8_t>, std::string> RebuildSingleFile(const std::string& Key,
+                                                                       const std::string& Extension,
+                                                                       std::span<const uint8_t> Present,
+                                                                       const std::vector<FTreeFile>& Files) const;
+    std::expected<std::vector<uint8_t>, std::string> LevelEntry(const std::string& Key, const std::string& Extension,
+                                                                const std::vector<FTreeFile>& Files);
+
+    const FResourceArchive& Source;
+    const FCodePageTable& Table;
+    std::map<std::string, FLevelResult> Levels;
+};

@@ -1,0 +1,258 @@
+#include "Tools/Compress/PackTree.h"
+
+#include "Core/Fnv1aHash.h"
+#include "Resources/Archive/ResourceArchive.h"
+#include "Tools/Classes/ClassLibraryJson.h"
+#include "Tools/CodePage.h"
+#include "Tools/Compress/EntryRebuild.h"
+#include "Tools/Compress/StoredNames.h"
+#include "Tools/ToolFiles.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <system_error>
+
+namespace
+{
+std::string PathText(const std::filesystem::path& Path)
+{
+    const std::u8string Text = Path.u8string();
+    return std::string(Text.begin(), Text.end());
+}
+
+std::string_view AsText(std::span<const uint8_t> Bytes)
+{
+    return std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+}
+
+// The manifest names entries in UTF-8; the archive in its code page. A name
+// the code page cannot spell matches no entry.
+const FJsonValue* FindManifestEntry(const FJsonValue& Archive, std::string_view Key, const FCodePageTable& Table)
+{
+    for (const FJsonValue& Entry : FindJsonMember(Archive, "Entries").Items)
+    {
+        const std::optional<std::string> Name = Utf8ToCodePage(FindJsonMember(Entry, "Name").String, Table);
+        if (Name && *Name == Key)
+        {
+            return &Entry;
+        }
+    }
+    return nullptr;
+}
+
+// The manifest is outside input: a listed path must stay inside the tree,
+// and a listed file must be there, else the entry fails rather than being
+// rebuilt from nothing.
+std::expected<std::vector<FTreeFile>, std::string> LoadTreeFiles(const std::filesystem::path& Tree,
+                                                                 const FJsonValue* Entry, bool bRebuildAll)
+{
+    std::vector<FTreeFile> Files;
+    if (Entry == nullptr)
+    {
+        return Files;
+    }
+    for (const FJsonValue& Item : FindJsonMember(*Entry, "Files").Items)
+    {
+        const std::string& Listed = FindJsonMember(Item, "Path").String;
+        const auto Relative = EntryNameToSafeRelativePath(Listed);
+        if (!Relative)
+        {
+            return std::unexpected(fmt::format("the manifest path \"{}\" does not lie inside the tree", Listed));
+        }
+        FTreeFile File;
+        File.Path = Tree / *Relative;
+        std::optional<std::vector<uint8_t>> Bytes = ReadWholeFile(File.Path);
+        if (!Bytes)
+        {
+            return std::unexpected(fmt::format("{} is missing or cannot be read", PathText(File.Path)));
+        }
+        File.Bytes = std::move(*Bytes);
+        File.bChanged = fmt::format("{:016x}", Fnv1a64(AsText(File.Bytes))) != FindJsonMember(Item, "Hash").String;
+        File.bRebuild = File.bChanged || bRebuildAll;
+        Files.push_back(std::move(File));
+    }
+    return Files;
+}
+
+bool AnyChanged(const std::vector<FTreeFile>& Files)
+{
+    for (const FTreeFile& File : Files)
+    {
+        if (File.bChanged)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsLevelExtension(std::string_view Extension)
+{
+    return Extension == "3dx" || Extension == "3di" || Extension == "3do" || Extension == "3dp" ||
+           Extension == "3dg";
+}
+
+bool RebuiltWhenRebuildingAll(const std::vector<FTreeFile>& Files, std::string_view Extension)
+{
+    const bool bSingleFileKind = Extension == "wav" || Extension == "txt" || Extension == "tga" ||
+                                 Extension == "3dc" || Extension == "3dr";
+    return (Files.size() == 1 && bSingleFileKind) || IsLevelExtension(Extension) || Extension == "gaf";
+}
+
+// The archive goes to a temporary name beside its place and is renamed over
+// it only when whole, so a failed write never leaves half an archive.
+bool WriteArchiveReplacing(const std::filesystem::path& Path, const std::vector<FArchiveFile>& Files)
+{
+    std::filesystem::path Temporary = Path;
+    Temporary += ".packing";
+    if (!WriteResourceArchive(Temporary, Files))
+    {
+        std::error_code Ignored;
+        std::filesystem::remove(Temporary, Ignored);
+        return false;
+    }
+    std::error_code Error;
+    std::filesystem::rename(Temporary, Path, Error);
+    if (Error)
+    {
+        std::error_code Ignored;
+        std::filesystem::remove(Temporary, Ignored);
+        return false;
+    }
+    return true;
+}
+
+// The archive's own file name; anything with a folder part would write
+// outside the output folder.
+std::optional<std::filesystem::path> OutputFileName(const std::string& File)
+{
+    const auto Relative = EntryNameToSafeRelativePath(File);
+    if (!Relative || std::distance(Relative->begin(), Relative->end()) != 1)
+    {
+        return std::nullopt;
+    }
+    return *Relative;
+}
+} // namespace
+
+std::expected<std::vector<uint8_t>, std::string> RequireConverted(const std::vector<FTreeFile>& Files,
+                                                                  std::optional<std::vector<uint8_t>> Converted)
+{
+    if (Converted)
+    {
+        return std::move(*Converted);
+    }
+    const std::string First = Files.empty() ? std::string() : PathText(Files.front().Path);
+    return std::unexpected(fmt::format("{} cannot be converted back", First));
+}
+
+FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& Archive,
+                           const std::filesystem::path& OutputFolder, bool bRebuildAll)
+{
+    FPackCounts Counts;
+    const std::string& SourceText = FindJsonMember(Archive, "Source").String;
+    const std::string& FileText = FindJsonMember(Archive, "File").String;
+    FResourceArchive Source;
+    const std::filesystem::path SourcePath = IsValidUtf8(SourceText) ? Utf8ToPath(SourceText) : std::filesystem::path();
+    if (SourcePath.empty() || !Source.Open(SourcePath))
+    {
+        std::printf("FAIL cannot open the source archive %s\n", SourceText.c_str());
+        Counts.Failed = 1;
+        return Counts;
+    }
+    const std::optional<std::filesystem::path> OutputName = OutputFileName(FileText);
+    if (!OutputName)
+    {
+        std::printf("FAIL cannot write %s: not a plain file name\n", FileText.c_str());
+        Counts.Failed = 1;
+        return Counts;
+    }
+    const FCodePageTable& Table = CodePageTable(FindJsonMember(Archive, "TextEncoding").String);
+    FEntryRebuilder Rebuilder(Source, Table);
+    std::vector<std::string> Names = ReadStoredNames(SourcePath);
+    if (Names.empty())
+    {
+        Names = Source.ListNames();
+    }
+    std::vector<FArchiveFile> Output;
+    for (const std::string& Name : Names)
+    {
+        const std::string Key = NormaliseArchiveName(Name);
+        std::optional<std::vector<uint8_t>> Bytes = Source.Read(Key);
+        if (!Bytes)
+        {
+            std::printf("FAIL cannot read %s from the source archive\n", Name.c_str());
+            ++Counts.Failed;
+            continue;
+        }
+        const auto Files = LoadTreeFiles(Tree, FindManifestEntry(Archive, Key, Table), bRebuildAll);
+        if (!Files)
+        {
+            std::printf("FAIL %s: %s\n", Name.c_str(), Files.error().c_str());
+            ++Counts.Failed;
+            continue;
+        }
+        const std::string Extension = LowerExtension(Name);
+        const bool bRebuild = !Files->empty() && (AnyChanged(*Files) ||
+                                                  (bRebuildAll && RebuiltWhenRebuildingAll(*Files, Extension)));
+        if (!bRebuild)
+        {
+            Output.push_back({Name, std::move(*Bytes)});
+            ++Counts.Unchanged;
+            continue;
+        }
+        auto Rebuilt = Rebuilder.Rebuild(Key, Extension, *Bytes, *Files);
+        if (!Rebuilt)
+        {
+            std::printf("FAIL %s: %s\n", Name.c_str(), Rebuilt.error().c_str());
+            ++Counts.Failed;
+            continue;
+        }
+        if (!bRebuildAll)
+        {
+            std::printf("Rebuilt %s\n", Name.c_str());
+        }
+        Output.push_back({Name, std::move(*Rebuilt)});
+        ++Counts.Rebuilt;
+    }
+    std::error_code Ignored;
+    std::filesystem::create_directories(OutputFolder, Ignored);
+    if (Counts.Failed == 0)
+    {
+        const std::filesystem::path Path = OutputFolder / *OutputName;
+        if (!WriteArchiveReplacing(Path, Output))
+        {
+            std::printf("FAIL cannot write %s\n", PathText(Path).c_str());
+            Counts.Failed = 1;
+        }
+    }
+    return Counts;
+}
+
+int PackTree(const std::filesystem::path& Tree, const std::optional<std::filesystem::path>& Output, bool bRebuildAll)
+{
+    const std::optional<std::vector<uint8_t>> Bytes = ReadWholeFile(Tree / "Manifest.json");
+    const std::optional<FJsonValue> Manifest =
+        Bytes ? ParseJson(AsText(*Bytes)) : std::optional<FJsonValue>();
+    if (!Manifest)
+    {
+        std::fprintf(stderr, "No readable Manifest.json in %s; run --extract first\n", PathText(Tree).c_str());
+        return 1;
+    }
+    const std::filesystem::path OutputFolder = Output ? *Output : Tree.parent_path() / "Packed";
+    FPackCounts Totals;
+    for (const FJsonValue& Archive : FindJsonMember(*Manifest, "Archives").Items)
+    {
+        std::printf("Packing %s\n", FindJsonMember(Archive, "File").String.c_str());
+        const FPackCounts Counts = RebuildArchive(Tree, Archive, OutputFolder, bRebuildAll);
+        Totals.Unchanged += Counts.Unchanged;
+        Totals.Rebuilt += Counts.Rebuilt;
+        Totals.Failed += Counts.Failed;
+    }
+    std::printf("Packed to %s: %zu unchanged, %zu rebuilt, %zu failed\n", PathText(OutputFolder).c_str(),
+                static_cast<size_t>(Totals.Unchanged), static_cast<size_t>(Totals.Rebuilt),
+                static_cast<size_t>(Totals.Failed));
+    std::fflush(stdout);
+    return Totals.Failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,258 @@
+// Packing an extracted tree of the synthetic game folder back into archives:
+// unedited it gives the same archive files, edits reach their entries, and
+// the manifest is treated as the outside input it is.
+#include "Tools/Compress/PackTree.h"
+#include "Tools/Extract/ExtractCommand.h"
+#include "Tools/JsonTreeWriter.h"
+#include "Tools/ToolFiles.h"
+
+#include "Resources/Archive/ResourceArchive.h"
+#include "Support/DemoGame/DemoGame.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string AsText(std::span<const uint8_t> Bytes)
+{
+    return std::string(Bytes.begin(), Bytes.end());
+}
+
+struct FPackRun
+{
+    int Status = -1;
+    std::string Output;
+};
+
+struct FExtractedDemo
+{
+    Fixture::FTempFolder Folder;
+
+    FExtractedDemo()
+    {
+        testing::internal::CaptureStdout();
+        const int Status = ExtractCommand(DemoGameFolder(), Tree());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Status, 0);
+    }
+
+    fs::path Tree() const { return Folder / "Tree"; }
+    fs::path Packed() const { return Folder / "Packed"; }
+
+    FPackRun Pack(bool bRebuildAll = false) const
+    {
+        FPackRun Run;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Run.Status = PackTree(Tree(), Packed(), bRebuildAll);
+        Run.Output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        return Run;
+    }
+
+    FJsonValue Manifest() const
+    {
+        const auto Bytes = ReadWholeFile(Tree() / "Manifest.json");
+        return ParseJsonText(Bytes ? AsText(*Bytes) : std::string()).value_or(FJsonValue());
+    }
+
+    void WriteManifest(const FJsonValue& Manifest) const
+    {
+        FJsonWriter Writer;
+        WriteJsonValue(Writer, Manifest);
+        ASSERT_TRUE(WriteWholeFile(Tree() / "Manifest.json", Writer.Text));
+    }
+
+    // The first file object of the entry of that name in the data archive.
+    FJsonValue* FileOf(FJsonValue& Manifest, std::string_view Name) const
+    {
+        for (FJsonValue& Entry : Manifest.Members[1].second.Items[0].Members[3].second.Items)
+        {
+            if (FindJsonMember(Entry, "Name").String == Name && !FindJsonMember(Entry, "Files").Items.empty())
+            {
+                for (auto& [Key, Value] : Entry.Members)
+                {
+                    if (Key == "Files")
+                    {
+                        return &Value.Items[0];
+                    }
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    fs::path TreeFile(std::string_view Name) const
+    {
+        FJsonValue Document = Manifest();
+        const FJsonValue* File = FileOf(Document, Name);
+        return File ? Tree() / Utf8ToPath(FindJsonMember(*File, "Path").String) : fs::path();
+    }
+};
+
+std::optional<std::vector<uint8_t>> PackedEntry(const fs::path& Archive, std::string_view Name)
+{
+    FResourceArchive Packed;
+    return Packed.Open(Archive) ? Packed.Read(Name) : std::nullopt;
+}
+
+TEST(PackTree, AnUneditedTreePacksToTheSameArchiveFiles)
+{
+    const FExtractedDemo Demo;
+    const FPackRun Run = Demo.Pack();
+    EXPECT_EQ(Run.Status, 0) << Run.Output;
+    EXPECT_NE(Run.Output.find(" unchanged, 0 rebuilt, 0 failed\n"), std::string::npos) << Run.Output;
+    for (const char* Archive : {"qz-data.rsc", "qz-slide.rsc"})
+    {
+        const auto A = ReadWholeFile(Demo.Packed() / Archive).value_or(std::vector<uint8_t>());
+        const auto B = ReadWholeFile(DemoGameFolder() / Archive).value_or(std::vector<uint8_t>());
+        const auto Mismatch = std::mismatch(A.begin(), A.end(), B.begin(), B.end());
+        EXPECT_TRUE(A == B) << Archive << " differs from byte " << (Mismatch.first - A.begin()) << " of " << A.size()
+                            << " and " << B.size();
+    }
+    EXPECT_FALSE(fs::exists(Demo.Packed() / "qz-data.rsc.packing"));
+}
+
+TEST(PackTree, EditedFilesAreRebuiltAndOnlyThey)
+{
+    const FExtractedDemo Demo;
+    const fs::path Settings = Demo.TreeFile("qzconf.txt");
+    const fs::path Recording = Demo.TreeFile("cave\\demo.3dr");
+    ASSERT_FALSE(Settings.empty());
+    ASSERT_FALSE(Recording.empty());
+    const std::string Original = AsText(*ReadWholeFile(Settings));
+    ASSERT_TRUE(WriteWholeFile(Settings, Original + "Edited = \xD0\x96\r\n")); // not in windows-1252
+    ASSERT_TRUE(WriteWholeFile(Recording, ReadWholeFile(Recording).value()));    // touched, same bytes
+
+    FPackRun Run = Demo.Pack();
+    EXPECT_EQ(Run.Status, 1);
+    EXPECT_NE(Run.Output.find("FAIL QZCONF.TXT: " + fs::path(Settings).string() + " cannot be converted back"),
+              std::string::npos)
+        << Run.Output;
+    EXPECT_FALSE(fs::exists(Demo.Packed() / "qz-data.rsc"));
+
+    ASSERT_TRUE(WriteWholeFile(Settings, Original + "Edited = \xC3\xA9\r\n"));
+    Run = Demo.Pack();
+    EXPECT_EQ(Run.Status, 0) << Run.Output;
+    EXPECT_NE(Run.Output.find("Rebuilt QZCONF.TXT\n"), std::string::npos) << Run.Output;
+    EXPECT_NE(Run.Output.find(" unchanged, 1 rebuilt, 0 failed\n"), std::string::npos) << Run.Output;
+    const auto Packed = PackedEntry(Demo.Packed() / "qz-data.rsc", "qzconf.txt");
+    ASSERT_TRUE(Packed);
+    EXPECT_EQ(AsText(*Packed), Original + "Edited = \xE9\r\n");
+}
+
+TEST(PackTree, ARecordingTooShortForTheGameIsRefused)
+{
+    const FExtractedDemo Demo;
+    const fs::path Recording = Demo.TreeFile("cave\\demo.3dr");
+    ASSERT_TRUE(WriteWholeFile(Recording, std::string(R"({"Records":[{"Time":1,"Input":2}]})")));
+    const FPackRun Run = Demo.Pack();
+    EXPECT_EQ(Run.Status, 1);
+    EXPECT_NE(Run.Output.find("FAIL cave\\demo.3dr: cave\\demo.3dr missing or truncated\n"), std::string::npos)
+        << Run.Output;
+    EXPECT_FALSE(fs::exists(Demo.Packed() / "qz-data.rsc"));
+}
+
+TEST(PackTree, RebuildingAllRebuildsTheSingleFileKindsSilently)
+{
+    const FExtractedDemo Demo;
+    // Only text, picture, class and demo entries can be rebuilt so far; a
+    // tree of them alone must come back as it was.
+    FJsonValue Manifest = Demo.Manifest();
+    for (FJsonValue& Archive : Manifest.Members[1].second.Items)
+    {
+        for (FJsonValue& Entry : Archive.Members[3].second.Items)
+        {
+            const std::string Extension = LowerExtension(FindJsonMember(Entry, "Name").String);
+            if (Extension == "gaf" || (Extension.starts_with("3d") && Extension != "3dc" && Extension != "3dr"))
+            {
+                Entry.Members.back().second.Items.clear();
+            }
+        }
+    }
+    Demo.WriteManifest(Manifest);
+    const FPackRun Run = Demo.Pack(true);
+    EXPECT_EQ(Run.Status, 0) << Run.Output;
+    EXPECT_EQ(Run.Output.find("Rebuilt "), std::string::npos);
+    EXPECT_EQ(Run.Output.find(" 0 rebuilt"), std::string::npos) << Run.Output;
+    for (const char* Name : {"qzconf.txt", "common\\difficulty.3dc", "cave\\demo.3dr"})
+    {
+        FResourceArchive Source;
+        ASSERT_TRUE(Source.Open(DemoGameFolder() / "qz-data.rsc"));
+        const auto Packed = PackedEntry(Demo.Packed() / "qz-data.rsc", Name);
+        ASSERT_TRUE(Packed) << Name;
+        if (std::string_view(Name).ends_with(".3dc"))
+        {
+            EXPECT_FALSE(Packed->empty());
+        }
+        else
+        {
+            EXPECT_EQ(*Packed, Source.Read(Name)) << Name;
+        }
+    }
+}
+
+// Each case spoils the manifest; packing must fail that entry or archive and
+// write nothing anywhere.
+TEST(PackTree, AHostileOrStaleManifestWritesNothing)
+{
+    struct FCase
+    {
+        const char* What;
+        std::function<void(const FExtractedDemo&, FJsonValue&)> Spoil;
+        const char* Message;
+    };
+    const auto SetPath = [](const char* Path)
+    {
+        return [Path](const FExtractedDemo& Demo, FJsonValue& Manifest)
+        { Demo.FileOf(Manifest, "qzconf.txt")->Members[0].second.String = Path; };
+    };
+    const std::vector<FCase> Cases = {
+        {"absolute path", SetPath("/etc/hostname"), "does not lie inside the tree"},
+        {"climbing path", SetPath("../Packed/x.txt"), "does not lie inside the tree"},
+        {"climbing inside", SetPath("Text/../../x.txt"), "does not lie inside the tree"},
+        {"drive path", SetPath("C:\\x.txt"), "does not lie inside the tree"},
+        {"missing file", SetPath("Text/Gone.txt"), "Gone.txt is missing or cannot be read"},
+        {"archive file leaving the folder",
+         [](const FExtractedDemo&, FJsonValue& Manifest)
+         { Manifest.Members[1].second.Items[0].Members[0].second.String = "../Escaped.rsc"; },
+         "FAIL cannot write ../Escaped.rsc: not a plain file name"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        const FExtractedDemo Demo;
+        FJsonValue Manifest = Demo.Manifest();
+        Case.Spoil(Demo, Manifest);
+        Demo.WriteManifest(Manifest);
+        fs::create_directories(Demo.Packed());
+        ASSERT_TRUE(WriteWholeFile(Demo.Packed() / "qz-data.rsc", std::string("kept")));
+        const FPackRun Run = Demo.Pack();
+        EXPECT_EQ(Run.Status, 1) << Case.What;
+        EXPECT_NE(Run.Output.find(Case.Message), std::string::npos) << Case.What << "\n" << Run.Output;
+        EXPECT_EQ(ReadWholeFile(Demo.Packed() / "qz-data.rsc"), std::vector<uint8_t>({'k', 'e', 'p', 't'}))
+            << Case.What;
+        EXPECT_FALSE(fs::exists(Demo.Folder / "Escaped.rsc")) << Case.What;
+    }
+}
+
+TEST(PackTree, ATreeWithoutAReadableManifestIsRefused)
+{
+    const Fixture::FTempFolder Folder;
+    for (const std::string Manifest : {"", "{\"Archives\":[", "\xFF\xFE"})
+    {
+        if (!Manifest.empty())
+        {
+            ASSERT_TRUE(WriteWholeFile(Folder / "Manifest.json", Manifest));
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PackTree(Folder.Path(), Folder / "Out", false), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "No readable Manifest.json in " + Folder.Path().string() + "; run --extract first\n");
+    }
+}
+} // namespace

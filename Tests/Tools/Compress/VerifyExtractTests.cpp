@@ -1,0 +1,46 @@
+// The self-checking round trip: it stops at the first step that fails, with
+// a line that says which.
+#include "Tools/Compress/VerifyExtractCommand.h"
+#include "Tools/ToolFiles.h"
+
+#include "Support/DemoGame/DemoGame.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::string RunVerify(const std::filesystem::path& Folder, int& Status)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Status = VerifyExtractCommand(Folder);
+    testing::internal::GetCapturedStderr();
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(VerifyExtract, ADamagedArchiveFailsWithTheStepThatFailed)
+{
+    const Fixture::FTempFolder Folder;
+    WriteDemoGameFolder(Folder.Path());
+    auto Bytes = ReadWholeFile(Folder / "qz-data.rsc").value();
+    Bytes.resize(Bytes.size() / 2);
+    ASSERT_TRUE(WriteWholeFile(Folder / "qz-data.rsc", Bytes));
+    int Status = -1;
+    const std::string Output = RunVerify(Folder.Path(), Status);
+    EXPECT_EQ(Status, 1);
+    EXPECT_TRUE(Output.ends_with("Round trip: FAIL, extraction or packing failed\n")) << Output;
+}
+
+// The packed archives come back byte for byte; the step after that rebuilds
+// sprite files and levels from their files, which this build cannot do yet.
+TEST(VerifyExtract, TheSyntheticFolderPacksBackAndStopsAtTheKindsWithoutARebuild)
+{
+    int Status = -1;
+    const std::string Output = RunVerify(DemoGameFolder(), Status);
+    EXPECT_EQ(Status, 1);
+    EXPECT_NE(Output.find(" unchanged, 0 rebuilt, 0 failed\n"), std::string::npos) << Output;
+    EXPECT_NE(Output.find("editing .gaf files is not supported yet"), std::string::npos);
+    EXPECT_TRUE(Output.ends_with("Round trip: FAIL, rebuilding every entry failed\n")) << Output;
+}
+} // namespace

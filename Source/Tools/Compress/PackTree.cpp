@@ -6,11 +6,14 @@
 #include "Tools/CodePage.h"
 #include "Tools/Compress/EntryRebuild.h"
 #include "Tools/Compress/StoredNames.h"
+#include "Tools/Extract/ParallelTasks.h"
 #include "Tools/ToolFiles.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <system_error>
 
 namespace
@@ -27,18 +30,25 @@ std::string_view AsText(std::span<const uint8_t> Bytes)
 }
 
 // The manifest names entries in UTF-8; the archive in its code page. A name
-// the code page cannot spell matches no entry.
-const FJsonValue* FindManifestEntry(const FJsonValue& Archive, std::string_view Key, const FCodePageTable& Table)
+// the code page cannot spell matches no entry; of two equal names the first
+// counts.
+std::map<std::string, const FJsonValue*> IndexManifestEntries(const FJsonValue& Archive, const FCodePageTable& Table)
 {
+    std::map<std::string, const FJsonValue*> Index;
     for (const FJsonValue& Entry : FindJsonMember(Archive, "Entries").Items)
     {
-        const std::optional<std::string> Name = Utf8ToCodePage(FindJsonMember(Entry, "Name").String, Table);
-        if (Name && *Name == Key)
+        if (const std::optional<std::string> Name = Utf8ToCodePage(FindJsonMember(Entry, "Name").String, Table))
         {
-            return &Entry;
+            Index.try_emplace(*Name, &Entry);
         }
     }
-    return nullptr;
+    return Index;
+}
+
+const FJsonValue* FindManifestEntry(const std::map<std::string, const FJsonValue*>& Index, const std::string& Key)
+{
+    const auto Found = Index.find(Key);
+    return Found == Index.end() ? nullptr : Found->second;
 }
 
 // The manifest is outside input: a listed path must stay inside the tree,
@@ -170,14 +180,30 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
     }
     const FCodePageTable& Table = CodePageTable(FindJsonMember(Archive, "TextEncoding").String);
     FEntryRebuilder Rebuilder(Source, Table);
+    const std::map<std::string, const FJsonValue*> Entries = IndexManifestEntries(Archive, Table);
     std::vector<std::string> Names = ReadStoredNames(SourcePath);
     if (Names.empty())
     {
         Names = Source.ListNames();
     }
     std::vector<FArchiveFile> Output;
-    for (const std::string& Name : Names)
+    // The tree's files are read and hashed on every core, a batch of entries
+    // at a time so that memory stays bounded; what is done with them follows
+    // in the archive's order on this thread.
+    constexpr size_t BatchSize = 256;
+    std::vector<std::expected<std::vector<FTreeFile>, std::string>> Loaded;
+    for (size_t Index = 0; Index < Names.size(); ++Index)
     {
+        if (Index % BatchSize == 0)
+        {
+            const size_t Count = std::min(BatchSize, Names.size() - Index);
+            Loaded.assign(Count, std::vector<FTreeFile>());
+            RunParallelTasks(Count, 0, [&](size_t Item) {
+                const FJsonValue* Entry = FindManifestEntry(Entries, NormaliseArchiveName(Names[Index + Item]));
+                Loaded[Item] = LoadTreeFiles(Tree, Entry, bRebuildAll);
+            });
+        }
+        const std::string& Name = Names[Index];
         const std::string Key = NormaliseArchiveName(Name);
         std::optional<std::vector<uint8_t>> Bytes = Source.Read(Key);
         if (!Bytes)
@@ -186,7 +212,7 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
             ++Counts.Failed;
             continue;
         }
-        const auto Files = LoadTreeFiles(Tree, FindManifestEntry(Archive, Key, Table), bRebuildAll);
+        const auto& Files = Loaded[Index % BatchSize];
         if (!Files)
         {
             std::printf("FAIL %s: %s\n", Name.c_str(), Files.error().c_str());

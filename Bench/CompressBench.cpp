@@ -1,0 +1,65 @@
+// Packing an unedited extracted tree of the synthetic game folder back into
+// its archives (every entry copied after its files' hashes check out); the
+// rate is megabytes of archive written per second.
+#include "Tools/Compress/PackTree.h"
+#include "Tools/Extract/ExtractCommand.h"
+
+#include "Support/DemoGame/DemoGame.h"
+#include "Support/TempFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+// The tools' progress lines would drown the report.
+struct FQuietStdout
+{
+    int Saved = -1;
+    int Null = -1;
+
+    FQuietStdout()
+    {
+        std::fflush(stdout);
+        Saved = ::dup(1);
+        Null = ::open("/dev/null", O_WRONLY);
+        ::dup2(Null, 1);
+    }
+
+    ~FQuietStdout()
+    {
+        std::fflush(stdout);
+        ::dup2(Saved, 1);
+        ::close(Saved);
+        ::close(Null);
+    }
+};
+
+void BM_PackUneditedDemoTree(benchmark::State& State)
+{
+    const Fixture::FTempFolder Folder;
+    const FQuietStdout Quiet;
+    if (ExtractCommand(DemoGameFolder(), Folder / "Tree") != 0)
+    {
+        State.SkipWithError("the synthetic game folder did not extract");
+        return;
+    }
+    uint64_t Bytes = 0;
+    for (const char* Archive : {"qz-data.rsc", "qz-slide.rsc"})
+    {
+        Bytes += std::filesystem::file_size(DemoGameFolder() / Archive);
+    }
+    for (auto _ : State)
+    {
+        benchmark::DoNotOptimize(PackTree(Folder / "Tree", Folder / "Packed", false));
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Bytes));
+}
+BENCHMARK(BM_PackUneditedDemoTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+BENCHMARK_MAIN();

@@ -33,7 +33,9 @@ std::string ReadAll(const std::filesystem::path& Path)
 FRun RunProgram(const std::vector<std::string>& Arguments)
 {
     Fixture::FTempFolder Folder;
-    std::string Command = std::string("'") + TALOX_PROGRAM + "'";
+    // Each run gets its own temporary folder, so tools that work in a fixed
+    // temporary place cannot meet another test's run there.
+    std::string Command = "TMPDIR='" + Folder.Path().string() + "' '" + TALOX_PROGRAM + "'";
     for (const std::string& Argument : Arguments)
     {
         Command += " '" + Argument + "'";

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 namespace
 {
 std::string RunVerify(const std::filesystem::path& Folder, int& Status)
@@ -19,23 +22,54 @@ std::string RunVerify(const std::filesystem::path& Folder, int& Status)
     return testing::internal::GetCapturedStdout();
 }
 
-TEST(VerifyExtract, ADamagedArchiveFailsWithTheStepThatFailed)
+// The command's temporary root has a fixed name below the system's
+// temporary folder; the test points that folder at its own place so that no
+// other run on the machine meets it there.
+struct FScopedTemporaryFolder
 {
-    const Fixture::FTempFolder Folder;
-    WriteDemoGameFolder(Folder.Path());
-    auto Bytes = ReadWholeFile(Folder / "qz-data.rsc").value();
-    Bytes.resize(Bytes.size() / 2);
-    ASSERT_TRUE(WriteWholeFile(Folder / "qz-data.rsc", Bytes));
-    int Status = -1;
-    const std::string Output = RunVerify(Folder.Path(), Status);
-    EXPECT_EQ(Status, 1);
-    EXPECT_TRUE(Output.ends_with("Round trip: FAIL, extraction or packing failed\n")) << Output;
-}
+    std::optional<std::string> Saved;
 
-// The packed archives come back byte for byte; the step after that rebuilds
-// sprite files and levels from their files, which this build cannot do yet.
-TEST(VerifyExtract, TheSyntheticFolderPacksBackAndStopsAtTheKindsWithoutARebuild)
+    explicit FScopedTemporaryFolder(const std::filesystem::path& Folder)
+    {
+        if (const char* Value = std::getenv("TMPDIR"))
+        {
+            Saved = Value;
+        }
+        ::setenv("TMPDIR", Folder.c_str(), 1);
+    }
+
+    ~FScopedTemporaryFolder()
+    {
+        if (Saved)
+        {
+            ::setenv("TMPDIR", Saved->c_str(), 1);
+        }
+        else
+        {
+            ::unsetenv("TMPDIR");
+        }
+    }
+};
+
+TEST(VerifyExtract, StopsAtTheFirstFailingStepWithItsLine)
 {
+    const Fixture::FTempFolder Temporary;
+    const FScopedTemporaryFolder Scope(Temporary.Path());
+    // A damaged archive does not extract.
+    {
+        const Fixture::FTempFolder Folder;
+        WriteDemoGameFolder(Folder.Path());
+        auto Bytes = ReadWholeFile(Folder / "qz-data.rsc").value();
+        Bytes.resize(Bytes.size() / 2);
+        ASSERT_TRUE(WriteWholeFile(Folder / "qz-data.rsc", Bytes));
+        int Status = -1;
+        const std::string Output = RunVerify(Folder.Path(), Status);
+        EXPECT_EQ(Status, 1);
+        EXPECT_TRUE(Output.ends_with("Round trip: FAIL, extraction or packing failed\n")) << Output;
+    }
+    // The synthetic folder packs back byte for byte; the step after that
+    // rebuilds sprite files and levels from their files, which this build
+    // cannot do yet.
     int Status = -1;
     const std::string Output = RunVerify(DemoGameFolder(), Status);
     EXPECT_EQ(Status, 1);

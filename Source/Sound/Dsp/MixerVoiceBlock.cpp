@@ -314,13 +314,15 @@ struct FGroupLanes
     FLanes Smoothing{};
     FLanes Fade{};
 
+    // Through a pointer to the element type: clang binds no reference to a
+    // vector element.
     float& Lane(FLanes (&Field)[VectorCount], uint32_t Index)
     {
-        return Field[Index / LanesPerVector][Index % LanesPerVector];
+        return reinterpret_cast<float*>(&Field[Index / LanesPerVector])[Index % LanesPerVector];
     }
     int32_t& Lane(FLaneBits (&Field)[VectorCount], uint32_t Index)
     {
-        return Field[Index / LanesPerVector][Index % LanesPerVector];
+        return reinterpret_cast<int32_t*>(&Field[Index / LanesPerVector])[Index % LanesPerVector];
     }
 };
 

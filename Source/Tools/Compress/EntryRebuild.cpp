@@ -38,8 +38,7 @@ std::string NotSupported(const std::string& Extension, const std::vector<FTreeFi
 
 bool IsLevelExtension(std::string_view Extension)
 {
-    return Extension == "3dx" || Extension == "3di" || Extension == "3do" || Extension == "3dp" ||
-           Extension == "3dg";
+    return Extension == "3dx" || Extension == "3di" || Extension == "3do" || Extension == "3dp" || Extension == "3dg";
 }
 } // namespace
 

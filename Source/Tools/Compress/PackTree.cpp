@@ -99,14 +99,13 @@ bool AnyChanged(const std::vector<FTreeFile>& Files)
 
 bool IsLevelExtension(std::string_view Extension)
 {
-    return Extension == "3dx" || Extension == "3di" || Extension == "3do" || Extension == "3dp" ||
-           Extension == "3dg";
+    return Extension == "3dx" || Extension == "3di" || Extension == "3do" || Extension == "3dp" || Extension == "3dg";
 }
 
 bool RebuiltWhenRebuildingAll(const std::vector<FTreeFile>& Files, std::string_view Extension)
 {
-    const bool bSingleFileKind = Extension == "wav" || Extension == "txt" || Extension == "tga" ||
-                                 Extension == "3dc" || Extension == "3dr";
+    const bool bSingleFileKind =
+        Extension == "wav" || Extension == "txt" || Extension == "tga" || Extension == "3dc" || Extension == "3dr";
     return (Files.size() == 1 && bSingleFileKind) || IsLevelExtension(Extension) || Extension == "gaf";
 }
 
@@ -198,10 +197,13 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
         {
             const size_t Count = std::min(BatchSize, Names.size() - Index);
             Loaded.assign(Count, std::vector<FTreeFile>());
-            RunParallelTasks(Count, 0, [&](size_t Item) {
-                const FJsonValue* Entry = FindManifestEntry(Entries, NormaliseArchiveName(Names[Index + Item]));
-                Loaded[Item] = LoadTreeFiles(Tree, Entry, bRebuildAll);
-            });
+            RunParallelTasks(Count, 0,
+                             [&](size_t Item)
+                             {
+                                 const FJsonValue* Entry =
+                                     FindManifestEntry(Entries, NormaliseArchiveName(Names[Index + Item]));
+                                 Loaded[Item] = LoadTreeFiles(Tree, Entry, bRebuildAll);
+                             });
         }
         const std::string& Name = Names[Index];
         const std::string Key = NormaliseArchiveName(Name);
@@ -220,8 +222,8 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
             continue;
         }
         const std::string Extension = LowerExtension(Name);
-        const bool bRebuild = !Files->empty() && (AnyChanged(*Files) ||
-                                                  (bRebuildAll && RebuiltWhenRebuildingAll(*Files, Extension)));
+        const bool bRebuild =
+            !Files->empty() && (AnyChanged(*Files) || (bRebuildAll && RebuiltWhenRebuildingAll(*Files, Extension)));
         if (!bRebuild)
         {
             Output.push_back({Name, std::move(*Bytes)});
@@ -259,8 +261,7 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
 int PackTree(const std::filesystem::path& Tree, const std::optional<std::filesystem::path>& Output, bool bRebuildAll)
 {
     const std::optional<std::vector<uint8_t>> Bytes = ReadWholeFile(Tree / "Manifest.json");
-    const std::optional<FJsonValue> Manifest =
-        Bytes ? ParseJson(AsText(*Bytes)) : std::optional<FJsonValue>();
+    const std::optional<FJsonValue> Manifest = Bytes ? ParseJson(AsText(*Bytes)) : std::optional<FJsonValue>();
     if (!Manifest)
     {
         std::fprintf(stderr, "No readable Manifest.json in %s; run --extract first\n", PathText(Tree).c_str());

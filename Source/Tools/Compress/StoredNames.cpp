@@ -58,9 +58,8 @@ std::vector<std::string> ReadStoredNames(const std::filesystem::path& Archive)
             continue;
         }
         const size_t End = Text.find('\0', static_cast<size_t>(Record.NameOffset));
-        const std::string Stored(Text.substr(Record.NameOffset, End == std::string_view::npos
-                                                                     ? std::string_view::npos
-                                                                     : End - Record.NameOffset));
+        const std::string Stored(Text.substr(
+            Record.NameOffset, End == std::string_view::npos ? std::string_view::npos : End - Record.NameOffset));
         if (Seen.insert(NormaliseArchiveName(Stored)).second)
         {
             Names.push_back(Stored);

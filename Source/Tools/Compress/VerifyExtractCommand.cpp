@@ -62,8 +62,7 @@ std::vector<fs::path> ArchivesIn(const fs::path& Folder)
 }
 
 // Step 3: every packed archive holds the game's entries, byte for byte.
-std::optional<std::string> ComparePacked(const fs::path& GameFolder, const fs::path& Packed,
-                                         FRoundTripCounts& Counts)
+std::optional<std::string> ComparePacked(const fs::path& GameFolder, const fs::path& Packed, FRoundTripCounts& Counts)
 {
     for (const fs::path& File : ArchivesIn(Packed))
     {
@@ -130,8 +129,7 @@ std::string ComparedPart(const std::string& Extension, const std::vector<uint8_t
 }
 
 // Step 5: every entry rebuilt from its files reads the same as the game's.
-std::optional<std::string> CompareRebuilt(const fs::path& GameFolder, const fs::path& Rebuilt,
-                                          FRoundTripCounts& Counts)
+std::optional<std::string> CompareRebuilt(const fs::path& GameFolder, const fs::path& Rebuilt, FRoundTripCounts& Counts)
 {
     for (const fs::path& File : ArchivesIn(Rebuilt))
     {
@@ -162,7 +160,8 @@ int VerifyExtractCommand(const fs::path& GameFolder)
     const fs::path Root = fs::temp_directory_path(Ignored) / "OpenTaloxRoundTrip";
     fs::remove_all(Root, Ignored);
     FRoundTripCounts Counts;
-    if (ExtractCommand(GameFolder, Root / "Extracted") != 0 || PackTree(Root / "Extracted", Root / "Packed", false) != 0)
+    if (ExtractCommand(GameFolder, Root / "Extracted") != 0 ||
+        PackTree(Root / "Extracted", Root / "Packed", false) != 0)
     {
         return Fail("extraction or packing failed");
     }

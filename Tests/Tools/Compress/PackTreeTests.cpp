@@ -127,7 +127,7 @@ TEST(PackTree, EditedFilesAreRebuiltAndOnlyThey)
     ASSERT_FALSE(Recording.empty());
     const std::string Original = AsText(*ReadWholeFile(Settings));
     ASSERT_TRUE(WriteWholeFile(Settings, Original + "Edited = \xD0\x96\r\n")); // not in windows-1252
-    ASSERT_TRUE(WriteWholeFile(Recording, ReadWholeFile(Recording).value()));    // touched, same bytes
+    ASSERT_TRUE(WriteWholeFile(Recording, ReadWholeFile(Recording).value()));  // touched, same bytes
 
     FPackRun Run = Demo.Pack();
     EXPECT_EQ(Run.Status, 1);

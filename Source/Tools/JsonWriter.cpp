@@ -7,6 +7,15 @@
 
 namespace
 {
+// An empty view may hold no pointer at all, which memcpy must never be given.
+void CopyBytes(char* Out, const char* From, size_t Size)
+{
+    if (Size != 0)
+    {
+        std::memcpy(Out, From, Size);
+    }
+}
+
 constexpr std::array<bool, 256> EscapedBytes = []
 {
     std::array<bool, 256> Table{};
@@ -95,11 +104,11 @@ char* WriteQuoted(char* Out, std::string_view Value)
         {
             continue;
         }
-        std::memcpy(Out, Data + RunStart, I - RunStart);
+        CopyBytes(Out, Data + RunStart, I - RunStart);
         Out = WriteEscaped(Out + (I - RunStart), C);
         RunStart = I + 1;
     }
-    std::memcpy(Out, Data + RunStart, Value.size() - RunStart);
+    CopyBytes(Out, Data + RunStart, Value.size() - RunStart);
     Out += Value.size() - RunStart;
     *Out++ = '"';
     return Out;
@@ -163,7 +172,7 @@ void AppendItem(std::string& Text, const FJsonWriter::FItemStart& Start, std::st
                  [&](char* Out)
                  {
                      Out = WriteItemStart(Out, Start);
-                     std::memcpy(Out, Item.data(), Item.size());
+                     CopyBytes(Out, Item.data(), Item.size());
                      return Out + Item.size();
                  });
 }
@@ -275,7 +284,7 @@ void FJsonWriter::QuotedItem(std::string_view Value, std::string_view After)
                  [&](char* Out)
                  {
                      Out = WriteQuoted(WriteItemStart(Out, Start), Value);
-                     std::memcpy(Out, After.data(), After.size());
+                     CopyBytes(Out, After.data(), After.size());
                      return Out + After.size();
                  });
 }

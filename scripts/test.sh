@@ -12,7 +12,8 @@ jobs=$(nproc)
 
 # Optimised without debug information, which compiles faster on small CI machines.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+  -DTALOX_BENCH=OFF
 cmake --build build -j "$jobs"
 
 export VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
@@ -21,7 +22,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 
 # The fuzz targets are libFuzzer programs built with clang 19, every library
 # instrumented; CI replays their seed corpora (scripts/fuzz.sh fuzzes).
-CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-  -DCMAKE_C_FLAGS=-O1 -DTALOX_SANITIZE=ON -DTALOX_FUZZ=ON -DTALOX_TESTS=OFF -DTALOX_BENCH=OFF
+CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O0 \
+  -DCMAKE_C_FLAGS=-O0 -DTALOX_SANITIZE=ON -DTALOX_FUZZ=ON -DTALOX_TESTS=OFF -DTALOX_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target fuzz-all
 ctest --test-dir build-fuzz -L fuzz --output-on-failure -j "$jobs"

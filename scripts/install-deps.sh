@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the benchmarks need on a bare
-# Debian 12 machine. Safe to run again: it returns quickly when all is there.
+# Installs what building and playing Talox need on a bare Debian 12 machine;
+# scripts/install-test-deps.sh adds what the tests and benchmarks need. Safe
+# to run again: it returns quickly when all is there.
 set -euo pipefail
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 
 BOOKWORM_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
-  clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   libxrandr-dev libvulkan-dev mesa-vulkan-drivers vulkan-tools vulkan-validationlayers
-  glslc glslang-tools spirv-tools libenet-dev libstb-dev libfmt-dev zlib1g-dev
-  xvfb xauth xdotool lame python3 imagemagick jq nlohmann-json3-dev
+  glslc glslang-tools spirv-tools libenet-dev libstb-dev libfmt-dev
 )
 TRIXIE_PACKAGES=(libglfw3 libglfw3-dev libminiaudio-dev)
 

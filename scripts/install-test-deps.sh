@@ -7,6 +7,9 @@ set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 
 TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev nlohmann-json3-dev
+  xvfb xauth xdotool # a virtual display and real key presses for window tests
+  lame python3 jq
   clang-format-16
   clang-19 libclang-rt-19-dev
   ffmpeg # decodes the synthetic intro film as a reference decoder

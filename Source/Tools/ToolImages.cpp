@@ -57,6 +57,32 @@ bool HasChunksWithinFile(std::span<const uint8_t> Bytes)
     return true;
 }
 
+// The file without its empty data chunks. They add nothing to the picture,
+// and stb_image would offset its still-null data buffer by their length.
+// Called only on files whose chunks lie within the file.
+std::vector<uint8_t> WithoutEmptyDataChunks(std::span<const uint8_t> Bytes)
+{
+    constexpr size_t ChunkFrame = 12;
+    std::vector<uint8_t> Kept(Bytes.begin(), Bytes.begin() + sizeof(PngSignature));
+    size_t Offset = sizeof(PngSignature);
+    while (Offset + ChunkFrame <= Bytes.size())
+    {
+        const size_t End = Offset + ChunkFrame + ReadBigEndian32(Bytes.data() + Offset);
+        const bool bEmptyData = End == Offset + ChunkFrame && std::memcmp(Bytes.data() + Offset + 4, "IDAT", 4) == 0;
+        if (!bEmptyData)
+        {
+            Kept.insert(Kept.end(), Bytes.begin() + Offset, Bytes.begin() + End);
+        }
+        if (std::memcmp(Bytes.data() + Offset + 4, "IEND", 4) == 0)
+        {
+            return Kept;
+        }
+        Offset = End;
+    }
+    Kept.insert(Kept.end(), Bytes.begin() + Offset, Bytes.end());
+    return Kept;
+}
+
 bool IsPlausiblePngSize(uint64_t Width, uint64_t Height, size_t FileSize)
 {
     if (Width == 0 || Height == 0 || Width * Height > MaxPngPixels)
@@ -97,9 +123,10 @@ std::optional<FImageRgba> DecodePng(std::span<const uint8_t> Bytes)
     {
         return std::nullopt;
     }
-    const int Length = static_cast<int>(Bytes.size());
+    const std::vector<uint8_t> Clean = WithoutEmptyDataChunks(Bytes);
+    const int Length = static_cast<int>(Clean.size());
     int Width = 0, Height = 0, Channels = 0;
-    if (!stbi_info_from_memory(Bytes.data(), Length, &Width, &Height, &Channels))
+    if (!stbi_info_from_memory(Clean.data(), Length, &Width, &Height, &Channels))
     {
         return std::nullopt;
     }
@@ -108,7 +135,7 @@ std::optional<FImageRgba> DecodePng(std::span<const uint8_t> Bytes)
         return std::nullopt;
     }
     std::unique_ptr<stbi_uc, void (*)(void*)> Pixels(
-        stbi_load_from_memory(Bytes.data(), Length, &Width, &Height, &Channels, 4), stbi_image_free);
+        stbi_load_from_memory(Clean.data(), Length, &Width, &Height, &Channels, 4), stbi_image_free);
     if (!Pixels || Width <= 0 || Height <= 0)
     {
         return std::nullopt;

@@ -410,6 +410,15 @@ TEST(DecodePng, RefusesChunksThatClaimMoreBytesThanTheFileHolds)
     HeaderOnlyTail.insert(HeaderOnlyTail.end(), std::begin(ClaimedDataChunk), std::end(ClaimedDataChunk));
     EXPECT_FALSE(DecodePng(HeaderOnlyTail)) << "a final chunk header with no data";
 
+    // An empty data chunk before the real one adds nothing to the picture.
+    std::vector<uint8_t> EmptyDataFirst(Good.begin(), Good.begin() + 33);
+    const uint8_t EmptyData[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    EmptyDataFirst.insert(EmptyDataFirst.end(), std::begin(EmptyData), std::end(EmptyData));
+    EmptyDataFirst.insert(EmptyDataFirst.end(), Good.begin() + 33, Good.end());
+    const auto WithEmptyData = DecodePng(EmptyDataFirst);
+    ASSERT_TRUE(WithEmptyData);
+    EXPECT_EQ(WithEmptyData->Pixels, DecodePng(Good)->Pixels);
+
     std::vector<uint8_t> TrailingBytes(Good);
     TrailingBytes.insert(TrailingBytes.end(), {1, 2, 3});
     EXPECT_TRUE(DecodePng(TrailingBytes)) << "bytes after IEND are not chunks";

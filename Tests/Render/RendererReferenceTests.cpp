@@ -3,12 +3,10 @@
 // capture). Set TALOX_WRITE_REFERENCE=1 to write them anew, then look at
 // them before keeping them.
 
+#include "ReferencePicture.h"
 #include "Render/Sprites/SpriteAtlas.h"
 #include "RenderWindow.h"
 #include "Support/BitmapBuilders.h"
-
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <filesystem>
 
@@ -21,43 +19,23 @@ using Fixture::SolidBitmap;
 constexpr uint32_t ThumbWidth = 160;
 constexpr uint32_t ThumbHeight = 120;
 
-uint8_t Widen(int Channel)
-{
-    return uint8_t((Channel << 3) | (Channel >> 2));
-}
-
 class RendererReference : public FRenderWindow
 {
 protected:
     void CompareWithReference(const char* Name, const std::function<void(FRenderer&)>& Draw)
     {
-        const FPicture Picture = DrawAndCaptureAt(Draw, ThumbWidth, ThumbHeight);
-        std::vector<uint8_t> Rgb;
-        for (uint16_t Value : Picture.Pixels)
-        {
-            const FRgb5 Pixel = Unpack(Value);
-            Rgb.insert(Rgb.end(), {Widen(Pixel.Red), Widen(Pixel.Green), Widen(Pixel.Blue)});
-        }
+        const std::vector<uint8_t> Rgb = ToRgb8(DrawAndCaptureAt(Draw, ThumbWidth, ThumbHeight));
         const std::filesystem::path Path =
             std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/Render/Reference" / (std::string(Name) + ".png");
-        if (std::getenv("TALOX_WRITE_REFERENCE"))
+        const FReferenceComparison Result = CompareWithReferencePng(Path, Rgb, ThumbWidth, ThumbHeight);
+        if (Result.bWritten)
         {
-            std::filesystem::create_directories(Path.parent_path());
-            ASSERT_TRUE(stbi_write_png(Path.c_str(), ThumbWidth, ThumbHeight, 3, Rgb.data(), ThumbWidth * 3));
             return;
         }
-        int Width = 0, Height = 0, Channels = 0;
-        stbi_uc* Stored = stbi_load(Path.c_str(), &Width, &Height, &Channels, 3);
-        ASSERT_NE(Stored, nullptr) << Path;
-        ASSERT_EQ(Width, int(ThumbWidth));
-        ASSERT_EQ(Height, int(ThumbHeight));
-        // Drivers may round a blend differently by one step.
-        size_t Different = 0;
-        for (size_t Index = 0; Index < Rgb.size(); ++Index)
-        {
-            Different += std::abs(int(Rgb[Index] >> 3) - int(Stored[Index] >> 3)) > 1;
-        }
-        stbi_image_free(Stored);
+        ASSERT_TRUE(Result.bLoaded) << Path;
+        ASSERT_EQ(Result.Width, int(ThumbWidth));
+        ASSERT_EQ(Result.Height, int(ThumbHeight));
+        const size_t Different = Result.Different;
         EXPECT_EQ(Different, 0u) << Name << ": channels off by more than one step";
     }
 };

@@ -6,12 +6,10 @@
 #include "Core/Random.h"
 #include "FrontEnd/Menus/Menu.h"
 #include "FrontEnd/Text/MenuArt.h"
+#include "Render/ReferencePicture.h"
 #include "Render/RenderWindow.h"
 #include "Resources/Archive/ResourceArchive.h"
 #include "Support/DemoGame/DemoGame.h"
-
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <chrono>
 #include <filesystem>
@@ -23,11 +21,6 @@ using namespace RenderTest;
 
 constexpr uint32_t ThumbWidth = 160;
 constexpr uint32_t ThumbHeight = 120;
-
-uint8_t Widen(int Channel)
-{
-    return uint8_t((Channel << 3) | (Channel >> 2));
-}
 
 class MenuPicture : public FRenderWindow
 {
@@ -83,34 +76,19 @@ protected:
     void CompareWithReference(const char* Name)
     {
         const std::vector<FDrawCommand> Commands = PageCommands();
-        const FPicture Picture =
-            DrawAndCaptureAt([&](FRenderer& R) { SubmitMenuCommands(R, Sheets, Commands); }, ThumbWidth, ThumbHeight);
-        std::vector<uint8_t> Rgb;
-        for (uint16_t Value : Picture.Pixels)
-        {
-            const FRgb5 Pixel = Unpack(Value);
-            Rgb.insert(Rgb.end(), {Widen(Pixel.Red), Widen(Pixel.Green), Widen(Pixel.Blue)});
-        }
+        const std::vector<uint8_t> Rgb = ToRgb8(
+            DrawAndCaptureAt([&](FRenderer& R) { SubmitMenuCommands(R, Sheets, Commands); }, ThumbWidth, ThumbHeight));
         const std::filesystem::path Path =
             std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/FrontEnd/Display/Reference" / (std::string(Name) + ".png");
-        if (std::getenv("TALOX_WRITE_REFERENCE"))
+        const FReferenceComparison Result = CompareWithReferencePng(Path, Rgb, ThumbWidth, ThumbHeight);
+        if (Result.bWritten)
         {
-            std::filesystem::create_directories(Path.parent_path());
-            ASSERT_TRUE(stbi_write_png(Path.c_str(), ThumbWidth, ThumbHeight, 3, Rgb.data(), ThumbWidth * 3));
             return;
         }
-        int Width = 0, Height = 0, Channels = 0;
-        stbi_uc* Stored = stbi_load(Path.c_str(), &Width, &Height, &Channels, 3);
-        ASSERT_NE(Stored, nullptr) << Path;
-        ASSERT_EQ(Width, int(ThumbWidth));
-        ASSERT_EQ(Height, int(ThumbHeight));
-        // Drivers may round a filtered or blended pixel differently by a step.
-        size_t Different = 0;
-        for (size_t Index = 0; Index < Rgb.size(); ++Index)
-        {
-            Different += std::abs(int(Rgb[Index] >> 3) - int(Stored[Index] >> 3)) > 1;
-        }
-        stbi_image_free(Stored);
+        ASSERT_TRUE(Result.bLoaded) << Path;
+        ASSERT_EQ(Result.Width, int(ThumbWidth));
+        ASSERT_EQ(Result.Height, int(ThumbHeight));
+        const size_t Different = Result.Different;
         EXPECT_LE(Different, Rgb.size() / 200) << Name << ": channels off by more than one step";
     }
 

@@ -6,10 +6,8 @@
 #include "FrontEnd/Hud/Panel.h"
 #include "FrontEnd/Hud/PanelFixture.h"
 #include "FrontEnd/Hud/PanelSheets.h"
+#include "Render/ReferencePicture.h"
 #include "Render/RenderWindow.h"
-
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <chrono>
 #include <filesystem>
@@ -24,11 +22,6 @@ constexpr uint32_t ThumbHeight = 240;
 // Capture scaling may round a handful of edge pixels differently on another
 // driver; anything more is a change in the picture.
 constexpr double AllowedDifferentShare = 0.002;
-
-uint8_t Widen(int Channel)
-{
-    return uint8_t((Channel << 3) | (Channel >> 2));
-}
 
 FPanelStatus Status()
 {
@@ -106,36 +99,22 @@ protected:
                 R.SetDrawOffset(0, 0);
             },
             ThumbWidth, ThumbHeight, float(Width));
-        std::vector<uint8_t> Rgb;
-        for (uint16_t Value : Picture.Pixels)
-        {
-            const FRgb5 Pixel = Unpack(Value);
-            Rgb.insert(Rgb.end(), {Widen(Pixel.Red), Widen(Pixel.Green), Widen(Pixel.Blue)});
-        }
-        return Rgb;
+        return ToRgb8(Picture);
     }
 
     void CompareWithReference(const char* Name, const std::vector<uint8_t>& Rgb, uint32_t Width, uint32_t Height)
     {
         const std::filesystem::path Path = std::filesystem::path(TALOX_SOURCE_DIR) /
                                            "Tests/FrontEnd/Hud/Frames/Reference" / (std::string(Name) + ".png");
-        if (std::getenv("TALOX_WRITE_REFERENCE"))
+        const FReferenceComparison Result = CompareWithReferencePng(Path, Rgb, Width, Height);
+        if (Result.bWritten)
         {
-            std::filesystem::create_directories(Path.parent_path());
-            ASSERT_TRUE(stbi_write_png(Path.c_str(), int(Width), int(Height), 3, Rgb.data(), int(Width) * 3));
             return;
         }
-        int StoredWidth = 0, StoredHeight = 0, Channels = 0;
-        stbi_uc* Stored = stbi_load(Path.c_str(), &StoredWidth, &StoredHeight, &Channels, 3);
-        ASSERT_NE(Stored, nullptr) << Path;
-        ASSERT_EQ(StoredWidth, int(Width));
-        ASSERT_EQ(StoredHeight, int(Height));
-        size_t Different = 0;
-        for (size_t Index = 0; Index < Rgb.size(); ++Index)
-        {
-            Different += std::abs(int(Rgb[Index] >> 3) - int(Stored[Index] >> 3)) > 1;
-        }
-        stbi_image_free(Stored);
+        ASSERT_TRUE(Result.bLoaded) << Path;
+        ASSERT_EQ(Result.Width, int(Width));
+        ASSERT_EQ(Result.Height, int(Height));
+        const size_t Different = Result.Different;
         EXPECT_LE(double(Different), AllowedDifferentShare * double(Rgb.size()))
             << Name << ": " << Different << " channels off by more than one step";
     }

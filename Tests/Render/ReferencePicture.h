@@ -1,0 +1,68 @@
+#pragma once
+
+// Captured frames against small reference PNGs. With TALOX_WRITE_REFERENCE
+// set the capture is written as the new reference instead of compared.
+
+#include "RenderWindow.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace RenderTest
+{
+// The capture as 8-bit RGB, each 5-bit channel widened to the full range.
+inline std::vector<uint8_t> ToRgb8(const FPicture& Picture)
+{
+    const auto Widen = [](int Channel) { return uint8_t((Channel << 3) | (Channel >> 2)); };
+    std::vector<uint8_t> Rgb;
+    Rgb.reserve(Picture.Pixels.size() * 3);
+    for (uint16_t Value : Picture.Pixels)
+    {
+        const FRgb5 Pixel = Unpack(Value);
+        Rgb.insert(Rgb.end(), {Widen(Pixel.Red), Widen(Pixel.Green), Widen(Pixel.Blue)});
+    }
+    return Rgb;
+}
+
+struct FReferenceComparison
+{
+    // The reference was written, nothing compared.
+    bool bWritten = false;
+    bool bLoaded = false;
+    int Width = 0;
+    int Height = 0;
+    // Channels off by more than one 5-bit step: drivers may round a filtered
+    // or blended pixel differently by one.
+    size_t Different = 0;
+};
+
+inline FReferenceComparison CompareWithReferencePng(const std::filesystem::path& Path, const std::vector<uint8_t>& Rgb,
+                                                    uint32_t Width, uint32_t Height)
+{
+    FReferenceComparison Result;
+    if (std::getenv("TALOX_WRITE_REFERENCE"))
+    {
+        std::filesystem::create_directories(Path.parent_path());
+        Result.bWritten = stbi_write_png(Path.c_str(), int(Width), int(Height), 3, Rgb.data(), int(Width) * 3) != 0;
+        return Result;
+    }
+    int Channels = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> Stored(
+        stbi_load(Path.c_str(), &Result.Width, &Result.Height, &Channels, 3), stbi_image_free);
+    Result.bLoaded = Stored != nullptr;
+    if (!Result.bLoaded || Result.Width != int(Width) || Result.Height != int(Height))
+    {
+        return Result;
+    }
+    for (size_t Index = 0; Index < Rgb.size(); ++Index)
+    {
+        Result.Different += std::abs(int(Rgb[Index] >> 3) - int(Stored.get()[Index] >> 3)) > 1;
+    }
+    return Result;
+}
+} // namespace RenderTest

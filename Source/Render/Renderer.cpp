@@ -375,3 +375,18 @@ bool FRenderer::AreEffectsSupported() const
 {
     return Recorder ? true : Impl->AreEffectsSupported();
 }
+
+std::string FRenderer::GetDeviceName() const
+{
+    if (Recorder)
+    {
+        return "Recording";
+    }
+    if (Impl->PhysicalDevice == VK_NULL_HANDLE)
+    {
+        return {};
+    }
+    VkPhysicalDeviceProperties Properties{};
+    vkGetPhysicalDeviceProperties(Impl->PhysicalDevice, &Properties);
+    return Properties.deviceName;
+}

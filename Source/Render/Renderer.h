@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 struct GLFWwindow;
@@ -97,6 +98,9 @@ public:
     uint32_t GetSwapchainWidth() const;
     uint32_t GetSwapchainHeight() const;
     bool AreEffectsSupported() const;
+    // The physical device's own name ("Recording" in recording mode, empty
+    // before Init).
+    std::string GetDeviceName() const;
 
 private:
     std::unique_ptr<FRendererImpl> Impl;

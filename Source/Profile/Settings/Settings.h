@@ -8,6 +8,7 @@
 #include "Flow/Services/Bindings.h"
 #include "Game/Build/Difficulty.h"
 #include "Sound/Mixer/MixerTypes.h"
+#include "Sound/System/AudioSettings.h"
 
 #include <array>
 #include <cstddef>
@@ -17,16 +18,9 @@
 #include <string>
 #include <string_view>
 
-struct FAudioSettings
-{
-    bool bMusic = true;
-    bool bSoundFx = true;
-    bool bVoices = true;
-    // 0..65535.
-    int32_t MusicVolume = 65535;
-    int32_t SoundFxVolume = 32767;
-    int32_t VoicesVolume = 65535;
-};
+// The sound switches and volumes are the sound system's own record, so the
+// option pages hand them over without copying field by field.
+using FAudioSettings = Sound::FAudioSettings;
 
 enum EDisplayFlag : uint8_t
 {

@@ -5,6 +5,7 @@
 
 #include "Core/Random.h"
 #include "FrontEnd/Menus/Menu.h"
+#include "FrontEnd/Menus/Options/OptionsPages.h"
 #include "FrontEnd/Text/MenuArt.h"
 #include "Render/ReferencePicture.h"
 #include "Render/RenderWindow.h"
@@ -73,9 +74,10 @@ protected:
         return false;
     }
 
-    void CompareWithReference(const char* Name)
+    void CompareWithReference(const char* Name) { CompareWithReference(Name, PageCommands()); }
+
+    void CompareWithReference(const char* Name, const std::vector<FDrawCommand>& Commands)
     {
-        const std::vector<FDrawCommand> Commands = PageCommands();
         const std::vector<uint8_t> Rgb = ToRgb8(
             DrawAndCaptureAt([&](FRenderer& R) { SubmitMenuCommands(R, Sheets, Commands); }, ThumbWidth, ThumbHeight));
         const std::filesystem::path Path =
@@ -100,6 +102,18 @@ protected:
 TEST_F(MenuPicture, OptionsPageAt640)
 {
     CompareWithReference("OptionsPage");
+}
+
+TEST_F(MenuPicture, OptionsRootWithTheControlRowUnderThePointer)
+{
+    const FMenu Menu = MakeOptionsRootPage();
+    FMenuState State = Art.StartCursor(Menu);
+    FRandom Random;
+    bMenuPointerShown = true;
+    const FMenuCursor Control = RowCentre(Menu, 2);
+    Art.UpdateMenu(Menu, State, {.X = Control.X, .Y = Control.Y, .bMoved = true}, Random, 16);
+    State.bFlash = false;
+    CompareWithReference("OptionsRoot", Art.DrawMenu(Menu, State));
 }
 
 TEST_F(MenuPicture, OptionsPageInAWideWindowIsLetterboxed)

@@ -58,7 +58,8 @@ void RunAudioMenu(const FOptionsContext& Context, FSettings& Settings)
 {
     const FDialogContext& Page = Context.Page;
     FMenu Menu("", "/Audio");
-    Menu.Items = {{"Music", ""}, {"Sound FX, Voices", ""}, {"-", ""}, {"-", ""}, {"-", ""}};
+    // Rows 2 to 4 show the device fields.
+    Menu.Items = {{"Music", ""}, {"Sound FX, Voices", ""}, {}, {}, {}};
     Menu.AddBack("");
     SetDeviceRows(Menu, Settings.SoundDevice);
     for (;;)

@@ -98,6 +98,14 @@ TEST_F(OptionsInput, KeysAndWheelCapturedOnTheKeyPagesDriveTheirActions)
     Pick(Keys, 1);
     Script.QueueFrame([](FScriptedInputState& State) { State.Pending.Scrolls.push_back({0.0, 1.0}); });
     Script.QueueIdleFrames(2);
+    // Map: Escape is captured like any key; still held when the page comes
+    // back, it does not leave the page.
+    Pick(Keys, 3);
+    Script.QueueKeyTap(GLFW_KEY_ESCAPE, 3);
+    Script.QueueIdleFrames(2);
+    Pick(Keys, 5);
+    Script.QueueKeyTap(GLFW_KEY_Q, 2);
+    Script.QueueIdleFrames(2);
     Script.QueueKeyTap(GLFW_KEY_ESCAPE);
     Script.QueueIdleFrames(2);
     Script.QueueKeyTap(GLFW_KEY_ESCAPE);
@@ -106,6 +114,9 @@ TEST_F(OptionsInput, KeysAndWheelCapturedOnTheKeyPagesDriveTheirActions)
     const FBindingSet& Set = BindingSetOf(Settings.Bindings, EInputDevice::Keyboard);
     EXPECT_EQ(Set[size_t(EAction::Fire)], (FInputBinding{70, 0}));
     EXPECT_EQ(Set[size_t(EAction::NextWeapon)], (FInputBinding{1024, 0}));
+    EXPECT_EQ(Set[size_t(EAction::Map)], (FInputBinding{1, 0}));
+    EXPECT_EQ(Set[size_t(EAction::Menu)], (FInputBinding{0, 0}));
+    EXPECT_EQ(Set[size_t(EAction::Pause)], (FInputBinding{81, 0})) << "the key page stayed after the held Escape";
     EXPECT_GT(Script.FramesLeft(), 0u) << "the pages ended with Escape, not a closed window";
 
     const FActionInput Input(Script.Backend(), Settings.Bindings, EInputDevice::Keyboard);

@@ -155,4 +155,16 @@ TEST_F(UserSettings, InALevelOnlyTheDifficultyChanges)
     EXPECT_EQ(Menu.Items[1].Text, "Difficulty : Easy");
     EXPECT_EQ(Menu.BackItem, 5u);
 }
+
+TEST_F(UserSettings, WithoutNamesTheSubPageHoldsOnlyBack)
+{
+    std::filesystem::create_directories(Sessions());
+    const FSettings Before = Settings;
+    Pick(StandardPage(), 0);
+    Pick(CompactPage(), 0);
+    Escape();
+    RunNameMenu(Context(), Settings);
+    EXPECT_EQ(Settings.SessionName, Before.SessionName);
+    EXPECT_LT(Script.FramesPumped(), Script.Frames.size()) << "Back stood on the first row";
+}
 } // namespace

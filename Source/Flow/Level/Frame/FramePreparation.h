@@ -1,0 +1,12 @@
+#pragma once
+
+// The parts of a level frame between the level step and the drawing: the
+// scene's animation for this frame, the crafts' frames, the shield alarm and
+// the craft sounds.
+
+struct FLevelFrame;
+struct FLevelState;
+
+void PrepareScene(FLevelState& State, FLevelFrame& Frame);
+void SoundShieldAlarm(FLevelState& State, FLevelFrame& Frame);
+void KeepCraftSounds(FLevelState& State, FLevelFrame& Frame);

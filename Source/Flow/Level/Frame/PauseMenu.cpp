@@ -1,0 +1,81 @@
+#include "Flow/Level/Frame/PauseMenu.h"
+
+#include "Flow/Input/ActionInput.h"
+#include "Flow/Level/Frame/LevelFrame.h"
+#include "Flow/Level/LevelState.h"
+#include "Flow/Services/GameClock.h"
+#include "FrontEnd/Hud/Panel.h"
+#include "Sound/System/SoundSystem.h"
+
+namespace
+{
+FDisplayFlags DisplayFlagsOf(const FLevelSettings& Settings)
+{
+    return {Settings.bShadow,    Settings.bReactorFx,  Settings.bHudGreenInfo, Settings.bTranslucentPanel,
+            Settings.bTvBorders, Settings.bLowDetails, Settings.bGammaFx};
+}
+
+// The menu may have changed the settings: the level takes them again and
+// fades in anew.
+void ResumeAfterMenu(FLevelState& State, FLevelFrame& Frame, const FActionInput& Actions)
+{
+    const FLevelSettings& Settings = State.Settings;
+    if (Frame.Panel)
+    {
+        Frame.Panel->SetDisplayFlags(DisplayFlagsOf(Settings));
+    }
+    if (State.World)
+    {
+        FWorld& World = *State.World;
+        World.bShadow = Settings.bShadow;
+        World.bReactorFx = Settings.bReactorFx;
+        World.bHudGreenInfo = Settings.bHudGreenInfo;
+        World.bTranslucentPanel = Settings.bTranslucentPanel;
+        World.bTvBorders = Settings.bTvBorders;
+        World.bLowDetails = Settings.bLowDetails;
+        World.bGammaFx = Settings.bGammaFx;
+        const uint32_t Row = std::min<uint32_t>(Settings.DifficultyLevel, 3);
+        ApplyDifficulty(State.Difficulty.Rows[Row], World, State.Objects, State.Local().State, false);
+    }
+    if (ActiveSoundSystem)
+    {
+        ActiveSoundSystem->CentreAllPans();
+    }
+    State.Steering.LastCursor.reset();
+    State.Steering.bMouseSteering = false;
+    State.Steering.MouseTarget.reset();
+    Frame.SavedOffset.reset();
+    State.EntryFadeStep = 0;
+    Frame.FadeClockMs = uint32_t(ElapsedMilliseconds());
+    Frame.Edges.bWasDown[size_t(EAction::Menu)] = Actions.IsActionDown(EAction::Menu);
+    InitDeltaTracker(Frame.Timer, int32_t(State.SubStepMs));
+    TakeDelta(Frame.Timer, int32_t(ElapsedMilliseconds()));
+}
+} // namespace
+
+std::optional<FLevelEnd> OpenPauseMenu(FLevelState& State, FLevelFrame& Frame, const FActionInput& Actions)
+{
+    if (!Frame.Hooks.RunPauseOverlay)
+    {
+        return std::nullopt;
+    }
+    const FLevelPlayer& Local = State.Local();
+    const bool bQueued = FSoundSystem::PlayVoice(23, 0, 1000, 2000);
+    if (ActiveSoundSystem)
+    {
+        if (Local.IsActive() && !Local.IsDead() && Local.State.Energy > 0.0f && bQueued)
+        {
+            ActiveSoundSystem->UpdateVoices();
+        }
+        ActiveSoundSystem->StopCraftSounds();
+    }
+    State.bOverlay = true;
+    std::optional<FLevelEnd> End = Frame.Hooks.RunPauseOverlay(State);
+    State.bOverlay = false;
+    if (End)
+    {
+        return End;
+    }
+    ResumeAfterMenu(State, Frame, Actions);
+    return std::nullopt;
+}

@@ -1,0 +1,121 @@
+#include "LevelLoopFixture.h"
+
+#include "Game/Pickups/Surprise.h"
+
+#include <cmath>
+
+using LevelTest::FLoopRun;
+
+namespace
+{
+// A frame in which no game time passes: the screen layer alone changes.
+const FRecordedFrame& PausedFrame(FLoopRun& Run)
+{
+    Run.State().bPaused = true;
+    EXPECT_FALSE(Run.Frame(0));
+    return Run.LastFrame();
+}
+} // namespace
+
+TEST(ScreenLayer, VictoryColourRunsFromWhiteToBlack)
+{
+    FLoopRun Run;
+    ASSERT_TRUE(Run.Loop);
+    for (const auto& [Timer, Offset] : std::vector<std::pair<int32_t, int32_t>>{{2499, 254}, {1250, 61}, {1, -255}})
+    {
+        Run.State().VictoryTimerMs = Timer;
+        EXPECT_EQ(PausedFrame(Run).ColorOffset, (FColorOffset{Offset, Offset, Offset})) << Timer;
+    }
+}
+
+TEST(ScreenLayer, BloomFirstThenAberrationThatRunsDown)
+{
+    FLoopRun Run;
+    ASSERT_TRUE(Run.Loop);
+    EXPECT_FALSE(Run.Frame());
+    Run.State().AberrationStrength = 0.5f;
+    EXPECT_FALSE(Run.Frame());
+    const std::vector<FRecordedDraw>& Draws = Run.LastFrame().Draws;
+    const auto Bloom = std::ranges::find(Draws, ERecordedKind::Bloom, &FRecordedDraw::Kind);
+    const auto Aberration = std::ranges::find(Draws, ERecordedKind::ChromaticAberration, &FRecordedDraw::Kind);
+    ASSERT_NE(Bloom, Draws.end());
+    ASSERT_NE(Aberration, Draws.end());
+    EXPECT_LT(Bloom, Aberration);
+    EXPECT_FLOAT_EQ(Aberration->Strength, 0.5f);
+    EXPECT_FLOAT_EQ(Run.State().AberrationStrength, 0.5f - 16.0f / 250.0f);
+}
+
+TEST(ScreenLayer, PauseShowsItsPictureAndStopsTime)
+{
+    FLoopRun Run;
+    ASSERT_TRUE(Run.Loop);
+    EXPECT_FALSE(Run.Frame());
+    const int32_t Time = Run.State().World->Time;
+    Run.Script.QueueKeyTap(GLFW_KEY_P);
+    EXPECT_FALSE(Run.Frame());
+    EXPECT_TRUE(Run.State().bPaused);
+    EXPECT_FALSE(Run.Frame());
+    EXPECT_EQ(Run.State().World->Time, Time);
+    ASSERT_TRUE(Run.View().Sheets.Pause);
+    EXPECT_TRUE(std::ranges::any_of(Run.LastFrame().Draws, [&](const FRecordedDraw& Draw)
+                                    { return Draw.Texture == Run.View().Sheets.Pause->Texture; }));
+}
+
+TEST(ScreenLayer, AimPointerFadesThreeSecondsAfterTheMouseStops)
+{
+    FLoopRun Run;
+    ASSERT_TRUE(Run.Loop);
+    EXPECT_FALSE(Run.Frame());
+    FSteeringState& Steering = Run.State().Steering;
+    const auto PointerAlpha = [&](uint32_t AgeMs) -> std::optional<float>
+    {
+        Steering.bMouseSteering = true;
+        Steering.MouseTarget = std::pair{300, 200};
+        Steering.LastMouseMoveMs = uint32_t(ElapsedMilliseconds()) - AgeMs;
+        Run.View().DrawList.clear();
+        EXPECT_TRUE(Run.Renderer.BeginFrame(640));
+        Run.Loop->DrawFrame();
+        Run.Renderer.EndFrame();
+        for (const FRecordedDraw& Draw : Run.LastFrame().Draws)
+        {
+            if (Run.View().Sheets.Cursor && Draw.Texture == Run.View().Sheets.Cursor->Texture)
+            {
+                return Draw.Alpha;
+            }
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(PointerAlpha(1000), std::optional<float>(1.0f));
+    EXPECT_EQ(PointerAlpha(3250), std::optional<float>(0.5f));
+    EXPECT_EQ(PointerAlpha(3500), std::nullopt);
+}
+
+TEST(ScreenLayer, DarknessCoversAllButAWindowAroundTheCraft)
+{
+    FLoopRun Run;
+    ASSERT_TRUE(Run.Loop);
+    FLevelState& State = Run.State();
+    State.Local().State.Surprise.CurrentType = SurpriseDarken;
+    FMotionState& Motion = *State.Local().Motion;
+    Motion.Position = {float(State.Level.Width / 2), float(State.Level.Height / 2)};
+    Motion.WorldPosition = ScreenToWorld(Motion.Position);
+    const FRecordedFrame& Frame = PausedFrame(Run);
+    ASSERT_TRUE(Run.View().Darkness.PixelSheet);
+    const uint32_t Pixel = Run.View().Darkness.PixelSheet->Texture;
+    std::vector<const FRecordedDraw*> Bands;
+    for (const FRecordedDraw& Draw : Frame.Draws)
+    {
+        if (Draw.Texture == Pixel)
+        {
+            Bands.push_back(&Draw);
+        }
+    }
+    // Top, bottom, left and right.
+    ASSERT_EQ(Bands.size(), 4u);
+    EXPECT_EQ(Bands[0]->Diffuse, 0u);
+    // The top band reaches down to 168 pixels above the craft.
+    const FVector2 Craft = Run.State().Local().Motion->Position;
+    const double Top = std::floor(double(Craft.Y) + 0.5) - std::floor(Run.State().CameraY) - 168;
+    EXPECT_NEAR(Bands[0]->ScaleY, Top, 1.0);
+    EXPECT_EQ(Bands[0]->ScaleX, 640.0f);
+}

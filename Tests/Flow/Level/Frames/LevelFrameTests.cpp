@@ -1,0 +1,210 @@
+// The first synthetic level played for a few seconds with scripted keys in a
+// real window on the real renderer, captured and compared with reference
+// pictures kept beside the test (Reference/*.png, captures at half size). Set
+// TALOX_WRITE_REFERENCE=1 to write them anew, then look at them before
+// keeping them.
+
+#include "Flow/Level/LevelFixture.h"
+
+#include "Flow/Clock/FrameClock.h"
+#include "Flow/Input/InputState.h"
+#include "Flow/Level/Frame/Camera.h"
+#include "Flow/Level/Frame/RunLevel.h"
+#include "Flow/Level/LevelStep.h"
+#include "Flow/Services/GameClock.h"
+#include "Flow/Window/EventPump.h"
+#include "FrontEnd/Hud/Panel.h"
+#include "Render/ReferencePicture.h"
+#include "Render/RenderWindow.h"
+#include "Support/ScriptedInput.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+namespace
+{
+using namespace RenderTest;
+
+constexpr uint32_t ThumbWidth = 320;
+constexpr uint32_t ThumbHeight = 240;
+constexpr double AllowedDifferentShare = 0.002;
+
+class LevelFrames : public FRenderWindow
+{
+protected:
+    void SetUp() override
+    {
+        FRenderWindow::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        Renderer.SetCaptureAfterColorOffset(true);
+        auto Loaded = LoadPanel(LevelTest::DemoArchive());
+        ASSERT_TRUE(Loaded) << Loaded.error();
+        Panel = std::move(*Loaded);
+    }
+
+    void TearDown() override
+    {
+        Loop.reset();
+        FRenderWindow::TearDown();
+    }
+
+    void StartLevel()
+    {
+        Input.SetUp = LevelTest::FLevelRun::Level(0);
+        Input.SetUp.WriteSession = [](const FSessionSnapshot&, const FLevelState&, bool) { return true; };
+        Input.SetUp.SubStepMs = 16;
+        Input.Panel = &Panel;
+        Input.bShowBriefing = false;
+        Input.FramebufferSize = [this]
+        {
+            int Width = 0, Height = 0;
+            glfwGetFramebufferSize(Window, &Width, &Height);
+            return std::pair{Width, Height};
+        };
+        Input.SetUp.ViewWidth = LogicalViewWidth(false, Input.FramebufferSize().first, 480);
+        auto Made = SetUpLevel(Renderer, LevelTest::DemoArchive(), Input.SetUp);
+        ASSERT_TRUE(Made) << Made.error();
+        Loop = std::make_unique<FLevelLoop>(Script.Backend(), Renderer, LevelTest::DemoArchive(), std::move(*Made),
+                                            Input);
+    }
+
+    void Play(uint32_t Frames)
+    {
+        for (uint32_t Frame = 0; Frame < Frames; ++Frame)
+        {
+            ClockNs += 16'000'000;
+            ASSERT_FALSE(Loop->RunFrame());
+        }
+    }
+
+    // The next frame's middle 640 logical units at half size.
+    FPicture CaptureFrame()
+    {
+        Renderer.RequestScreenCapture(ThumbWidth, ThumbHeight);
+        ClockNs += 16'000'000;
+        EXPECT_FALSE(Loop->RunFrame());
+        FPicture Picture;
+        Picture.Width = ThumbWidth;
+        Picture.Height = ThumbHeight;
+        if (auto Pixels = Renderer.TakeScreenCapture())
+        {
+            Picture.Pixels = std::move(*Pixels);
+        }
+        Picture.Pixels.resize(size_t(ThumbWidth) * ThumbHeight);
+        return Picture;
+    }
+
+    void CompareWithReference(const char* Name, const FPicture& Picture)
+    {
+        const std::vector<uint8_t> Rgb = ToRgb8(Picture);
+        const std::filesystem::path Path =
+            std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/Flow/Level/Frames/Reference" / (std::string(Name) + ".png");
+        const FReferenceComparison Result = CompareWithReferencePng(Path, Rgb, Picture.Width, Picture.Height);
+        if (Result.bWritten)
+        {
+            return;
+        }
+        ASSERT_TRUE(Result.bLoaded) << Path;
+        EXPECT_LE(double(Result.Different), AllowedDifferentShare * double(Rgb.size()))
+            << Name << ": " << Result.Different << " channels off by more than one step";
+    }
+
+    static double Brightness(const FPicture& Picture)
+    {
+        double Sum = 0;
+        for (uint16_t Value : Picture.Pixels)
+        {
+            const FRgb5 Pixel = Unpack(Value);
+            Sum += Pixel.Red + Pixel.Green + Pixel.Blue;
+        }
+        return Sum / double(Picture.Pixels.size());
+    }
+
+    bool WaitForFramebuffer(int Width, int Height)
+    {
+        for (int Attempt = 0; Attempt < 200; ++Attempt)
+        {
+            glfwPollEvents();
+            int W = 0, H = 0;
+            glfwGetFramebufferSize(Window, &W, &H);
+            if (W == Width && H == Height)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    FScopedPumpState KeepPump;
+    FScopedInputState KeepInput;
+    FScopedFramePeriod Period{16};
+    int64_t ClockNs = 1'000'000'000;
+    FScopedSteadyClock Clock{[this] { return ClockNs; }};
+    FScriptedInput Script;
+    FPanel Panel;
+    FRunLevelInput Input;
+    std::unique_ptr<FLevelLoop> Loop;
+};
+} // namespace
+
+TEST_F(LevelFrames, TheCraftFliesAndTheCameraFollowsAt640)
+{
+    StartLevel();
+    ASSERT_TRUE(Loop);
+    FLevelState& State = Loop->State();
+    Play(10);
+    CompareWithReference("Start640", CaptureFrame());
+    // Out in the open, away from the level's edges, the camera keeps the
+    // craft in the middle of the view.
+    FMotionState& Motion = *State.Local().Motion;
+    Motion.Position = {float(State.Level.Width / 2), float(State.Level.Height / 2)};
+    Motion.WorldPosition = ScreenToWorld(Motion.Position);
+    Play(1);
+    const double StartCameraX = State.CameraX;
+    const double StartCameraY = State.CameraY;
+    const FVector2 Start = Motion.Position;
+    // Forward and firing for a second.
+    Script.PressKey(GLFW_KEY_W);
+    Script.PressMouseButton(GLFW_MOUSE_BUTTON_LEFT);
+    Play(60);
+    const FVector2 Now = Motion.Position;
+    EXPECT_GT(std::hypot(Now.X - Start.X, Now.Y - Start.Y), 20.0f);
+    EXPECT_NEAR(State.CameraX - StartCameraX, double(Now.X - Start.X), 2.0);
+    EXPECT_NEAR(State.CameraY - StartCameraY, double(Now.Y - Start.Y), 2.0);
+    Script.ReleaseKey(GLFW_KEY_W);
+    Script.ReleaseMouseButton(GLFW_MOUSE_BUTTON_LEFT);
+    CompareWithReference("Flying640", CaptureFrame());
+}
+
+TEST_F(LevelFrames, AFadeDarkensTheScreen)
+{
+    StartLevel();
+    ASSERT_TRUE(Loop);
+    Play(10);
+    const double Bright = Brightness(CaptureFrame());
+    RideLift(Loop->State(), Loop->State().Lifts.front());
+    // Two steps of the exit fade: half of the way to black.
+    ClockNs += 50'000'000;
+    ASSERT_FALSE(Loop->RunFrame());
+    ClockNs += 34'000'000;
+    const FPicture Faded = CaptureFrame();
+    EXPECT_LT(Brightness(Faded), Bright * 0.75);
+    CompareWithReference("Fade640", Faded);
+}
+
+TEST_F(LevelFrames, AWideWindowShowsMoreOfTheLevel)
+{
+    glfwSetWindowSize(Window, 854, 480);
+    ASSERT_TRUE(WaitForFramebuffer(854, 480));
+    StartLevel();
+    ASSERT_TRUE(Loop);
+    Play(10);
+    EXPECT_EQ(Loop->State().ViewWidth, 854.0f);
+    CompareWithReference("StartWide", CaptureFrame());
+}

@@ -142,7 +142,8 @@ TEST(WorldDrawing, HiddenItemsAreNotDrawn)
     const std::vector<FCase> Cases = {
         {"removed object", [](FSmallLevel& L) { L.State.Level.PlacedObjects[3].bRemoved = true; }, "S130"},
         {"shadows off", [](FSmallLevel& L) { L.State.Settings.bShadow = false; }, "S110"},
-        {"detail under low details", [](FSmallLevel& L)
+        {"detail under low details",
+         [](FSmallLevel& L)
          {
              L.State.Level.PlacedObjects[4].bDetail = true;
              L.State.Settings.bLowDetails = true;

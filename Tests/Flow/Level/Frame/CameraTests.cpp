@@ -43,8 +43,8 @@ TEST(LevelCamera, FollowsTheCraftInsideTheLevelAndDrawsItThere)
         double CameraY;
     };
     // Near the top left the camera stops at the level's edge.
-    for (const FCase& Case : {FCase{{MidX, MidY}, std::floor(MidX + 0.5) - 320, double(MidY + 0.5f) - 240},
-                              FCase{{100, 100}, 0, 0}})
+    for (const FCase& Case :
+         {FCase{{MidX, MidY}, std::floor(MidX + 0.5) - 320, double(MidY + 0.5f) - 240}, FCase{{100, 100}, 0, 0}})
     {
         FMotionState& Motion = *State.Local().Motion;
         Motion.Position = Case.Craft;

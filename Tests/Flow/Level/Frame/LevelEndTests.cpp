@@ -88,8 +88,9 @@ TEST(LevelEnd, ALiftRideFadesOutInFourStepsAndCarriesTheCraftOn)
             End = Run.Frame(bGammaFx ? 50 : 25);
             const FRecordedFrame& Shown = Run.LastFrame();
             Offsets.push_back(Shown.ColorOffset);
-            BlackLines.push_back(size_t(std::ranges::count_if(
-                Shown.Draws, [](const FRecordedDraw& Draw) { return Draw.ScaleY == 1 && Draw.Diffuse == 0 && Draw.ScaleX == 640; })));
+            BlackLines.push_back(
+                size_t(std::ranges::count_if(Shown.Draws, [](const FRecordedDraw& Draw)
+                                             { return Draw.ScaleY == 1 && Draw.Diffuse == 0 && Draw.ScaleX == 640; })));
         }
         ASSERT_TRUE(IsEnd(End, ELevelEndKind::NextLevel, Next));
         ASSERT_EQ(Offsets.size(), 5u);
@@ -120,17 +121,21 @@ TEST(LevelEnd, TheHooksAndKeysThatEndALevel)
         std::string Level;
     };
     const std::vector<FCase> Cases = {
-        {"co-op host gone", [](FLoopRun& Run)
-         { Run.View().Hooks.CoopFrameStart = [](FLevelState&) { return FLevelEnd{ELevelEndKind::EndGame, {}}; }; },
+        {"co-op host gone",
+         [](FLoopRun& Run) {
+             Run.View().Hooks.CoopFrameStart = [](FLevelState&) { return FLevelEnd{ELevelEndKind::EndGame, {}}; };
+         },
          ELevelEndKind::EndGame, ""},
-        {"pause menu: retry", [](FLoopRun& Run)
+        {"pause menu: retry",
+         [](FLoopRun& Run)
          {
              Run.View().bHasMenuArt = true;
              Run.View().Hooks.RunPauseOverlay = [](FLevelState&) { return FLevelEnd{ELevelEndKind::RetryLevel, {}}; };
              Run.Script.QueueKeyTap(GLFW_KEY_ESCAPE);
          },
          ELevelEndKind::RetryLevel, ""},
-        {"inventory screen: level over", [](FLoopRun& Run)
+        {"inventory screen: level over",
+         [](FLoopRun& Run)
          {
              Run.View().Hooks.RunInventoryOverlay = [](FLevelState&, bool bInventory, bool, auto Capture)
              {
@@ -143,7 +148,8 @@ TEST(LevelEnd, TheHooksAndKeysThatEndALevel)
          ELevelEndKind::Quit, ""},
         {"debug jump", [](FLoopRun& Run) { Run.Script.QueueKeyTap(GLFW_KEY_N); }, ELevelEndKind::NextLevel,
          "cave\\t1c1"},
-        {"menu during a demo", [](FLoopRun& Run)
+        {"menu during a demo",
+         [](FLoopRun& Run)
          {
              Run.State().bDemo = true;
              Run.Script.QueueKeyTap(GLFW_KEY_ESCAPE);

@@ -69,8 +69,8 @@ protected:
         Input.SetUp.ViewWidth = LogicalViewWidth(false, Input.FramebufferSize().first, 480);
         auto Made = SetUpLevel(Renderer, LevelTest::DemoArchive(), Input.SetUp);
         ASSERT_TRUE(Made) << Made.error();
-        Loop = std::make_unique<FLevelLoop>(Script.Backend(), Renderer, LevelTest::DemoArchive(), std::move(*Made),
-                                            Input);
+        Loop =
+            std::make_unique<FLevelLoop>(Script.Backend(), Renderer, LevelTest::DemoArchive(), std::move(*Made), Input);
     }
 
     void Play(uint32_t Frames)
@@ -102,8 +102,8 @@ protected:
     void CompareWithReference(const char* Name, const FPicture& Picture)
     {
         const std::vector<uint8_t> Rgb = ToRgb8(Picture);
-        const std::filesystem::path Path =
-            std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/Flow/Level/Frames/Reference" / (std::string(Name) + ".png");
+        const std::filesystem::path Path = std::filesystem::path(TALOX_SOURCE_DIR) /
+                                           "Tests/Flow/Level/Frames/Reference" / (std::string(Name) + ".png");
         const FReferenceComparison Result = CompareWithReferencePng(Path, Rgb, Picture.Width, Picture.Height);
         if (Result.bWritten)
         {

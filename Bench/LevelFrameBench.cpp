@@ -1,0 +1,208 @@
+// A whole displayed frame of the busiest campaign level of the synthetic game
+// folder with 1,000 runtime objects in view: from the frame's start to the
+// submitted frame, on the recording renderer (no rasterising). The goal is
+// under 4 ms. The parts are measured apart too: the level step, the scene's
+// preparation, the world drawing and the screen layer.
+#include "Flow/Clock/FrameClock.h"
+#include "Flow/Input/InputState.h"
+#include "Flow/Level/Drawing/DrawContext.h"
+#include "Flow/Level/Drawing/ScreenLayer.h"
+#include "Flow/Level/Drawing/WorldDrawing.h"
+#include "Flow/Level/Frame/FramePreparation.h"
+#include "Flow/Level/Frame/RunLevel.h"
+#include "Flow/Level/LevelStep.h"
+#include "Flow/Services/GameClock.h"
+#include "Flow/Window/EventPump.h"
+#include "FrontEnd/Hud/Panel.h"
+#include "Game/Level/LevelLoader.h"
+#include "Game/State/ObjectBuild.h"
+#include "Render/Renderer.h"
+#include "Resources/Archive/ResourceArchive.h"
+#include "Support/DemoGame/DemoGame.h"
+#include "Support/DemoGame/DemoGameEntries.h"
+#include "Support/ScriptedInput.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+constexpr size_t ObjectsInView = 1000;
+constexpr uint32_t FrameMs = 16;
+
+std::string BusiestLevel(const FResourceArchive& Archive)
+{
+    std::string Busiest;
+    size_t Most = 0;
+    for (const DemoGame::FCampaignLevel& Entry : DemoGame::CampaignLevels)
+    {
+        const std::string Path = std::string(Entry.Zone) + "\\" + std::string(Entry.File);
+        const auto Level = LoadLevel(Archive, Path);
+        if (Level && Level->PlacedObjects.size() > Most)
+        {
+            Most = Level->PlacedObjects.size();
+            Busiest = Path;
+        }
+    }
+    return Busiest;
+}
+
+// Copies of the level's own objects scattered over the view around the
+// craft, born as a generator's would be.
+void FillTheView(FLevelState& State)
+{
+    std::vector<size_t> Models;
+    for (const FObject& Object : State.Objects)
+    {
+        Models.push_back(Object.PlacedIndex);
+    }
+    const FVector2 Centre = State.Local().Motion->Position;
+    size_t Born = 0;
+    for (size_t N = 0; Born < ObjectsInView && !Models.empty() && N < ObjectsInView * 4; ++N)
+    {
+        const FPlacedObject Model = State.Level.PlacedObjects[Models[N % Models.size()]];
+        const float X = Centre.X - 300.0f + float((N * 97) % 600);
+        const float Y = Centre.Y - 220.0f + float((N * 389) % 440);
+        const std::optional<size_t> Index = SpawnPlacedObject(State.Level, Model.ClassName, X, Y);
+        if (!Index)
+        {
+            continue;
+        }
+        if (std::optional<FObject> Object = BuildObject(State.Level, *Index))
+        {
+            State.Objects.push_back(std::move(*Object));
+        }
+        State.World->NewPlacedObjects.push_back(*Index);
+        ++Born;
+    }
+}
+
+struct FBusyLevel
+{
+    FScopedPumpState KeepPump;
+    FScopedInputState KeepInput;
+    FScopedFramePeriod Period{FrameMs};
+    int64_t ClockNs = 1'000'000'000;
+    FScopedSteadyClock Clock{[this] { return ClockNs; }};
+    FResourceArchive Archive;
+    FScriptedInput Script;
+    FRenderer Renderer;
+    FPanel Panel;
+    FRunLevelInput Input;
+    std::unique_ptr<FLevelLoop> Loop;
+
+    FBusyLevel()
+    {
+        Archive.Open(DemoGameFolder() / DemoGame::DataArchiveFile);
+        Renderer.StartRecording();
+        if (auto Loaded = LoadPanel(Archive))
+        {
+            Panel = std::move(*Loaded);
+        }
+        Input.SetUp.LevelPath = BusiestLevel(Archive);
+        Input.SetUp.Cheats.bGodMode = true;
+        Input.SetUp.SubStepMs = FrameMs;
+        Input.SetUp.WriteSession = [](const FSessionSnapshot&, const FLevelState&, bool) { return true; };
+        Input.Panel = &Panel;
+        Input.bShowBriefing = false;
+        Input.FramebufferSize = [] { return std::pair{640, 480}; };
+        auto Made = SetUpLevel(Renderer, Archive, Input.SetUp);
+        if (!Made || !(*Made)->World || !(*Made)->Local().Motion)
+        {
+            return;
+        }
+        Loop = std::make_unique<FLevelLoop>(Script.Backend(), Renderer, Archive, std::move(*Made), Input);
+        FillTheView(Loop->State());
+        // The births join the scene; the craft stays where it is.
+        Frame();
+    }
+
+    void Frame()
+    {
+        ClockNs += int64_t(FrameMs) * 1'000'000;
+        benchmark::DoNotOptimize(Loop->RunFrame());
+    }
+};
+
+void Report(benchmark::State& Bench, FBusyLevel& Level)
+{
+    FLevelState& State = Level.Loop->State();
+    Bench.counters["objects"] = double(State.Objects.size());
+    Bench.counters["draws"] = double(Level.Renderer.GetRecordedFrames().back().Draws.size());
+}
+
+void BM_LevelFrame(benchmark::State& Bench)
+{
+    FBusyLevel Level;
+    if (!Level.Loop)
+    {
+        Bench.SkipWithError("the level does not set up");
+        return;
+    }
+    for (auto _ : Bench)
+    {
+        Level.Frame();
+    }
+    Report(Bench, Level);
+}
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelFrameStep(benchmark::State& Bench)
+{
+    FBusyLevel Level;
+    if (!Level.Loop)
+    {
+        Bench.SkipWithError("the level does not set up");
+        return;
+    }
+    for (auto _ : Bench)
+    {
+        benchmark::DoNotOptimize(StepLevel(Level.Loop->State(), FrameMs));
+    }
+}
+BENCHMARK(BM_LevelFrameStep)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelFrameScene(benchmark::State& Bench)
+{
+    FBusyLevel Level;
+    if (!Level.Loop)
+    {
+        Bench.SkipWithError("the level does not set up");
+        return;
+    }
+    for (auto _ : Bench)
+    {
+        PrepareScene(Level.Loop->State(), Level.Loop->Frame());
+    }
+}
+BENCHMARK(BM_LevelFrameScene)->Unit(benchmark::kMicrosecond);
+
+template <bool bScreen>
+void BM_LevelFrameDrawing(benchmark::State& Bench)
+{
+    FBusyLevel Level;
+    if (!Level.Loop)
+    {
+        Bench.SkipWithError("the level does not set up");
+        return;
+    }
+    for (auto _ : Bench)
+    {
+        Level.Renderer.BeginFrame(640.0f);
+        FDrawContext Context = MakeDrawContext(Level.Loop->State(), Level.Loop->Frame(), Level.Renderer, Level.Archive);
+        if constexpr (bScreen)
+        {
+            DrawScreenLayer(Context);
+        }
+        else
+        {
+            DrawWorld(Context);
+        }
+        Level.Renderer.EndFrame();
+    }
+    Report(Bench, Level);
+}
+BENCHMARK(BM_LevelFrameDrawing<false>)->Name("BM_LevelFrameWorldDrawing")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrameDrawing<true>)->Name("BM_LevelFrameScreenLayer")->Unit(benchmark::kMicrosecond);
+} // namespace

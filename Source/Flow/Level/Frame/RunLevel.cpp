@@ -19,6 +19,8 @@
 #include "Sound/System/SoundSystem.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -243,9 +245,14 @@ std::optional<FLevelEnd> FLevelLoop::RunFrame()
     KeepCraftSounds(State, Frame);
     if (!Renderer.BeginFrame(State.ViewWidth))
     {
+        // A minimised window: wait a little, the level state stays.
         if (Frame.Hooks.WaitForWindow)
         {
             Frame.Hooks.WaitForWindow();
+        }
+        else
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return std::nullopt;
     }

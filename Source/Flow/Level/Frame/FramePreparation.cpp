@@ -1,10 +1,12 @@
 #include "Flow/Level/Frame/FramePreparation.h"
 
+#include "Flow/Level/Drawing/PanelStatus.h"
 #include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/LevelState.h"
 #include "FrontEnd/Hud/Panel.h"
 #include "Game/Pickups/Surprise.h"
 #include "Resources/Text/LocalisedText.h"
+#include "Sound/Craft/WeaponSounds.h"
 #include "Sound/System/SoundSystem.h"
 
 #include <cmath>
@@ -52,6 +54,26 @@ bool HasOwnMusic(uint32_t Type)
 }
 
 // Darkness and ecstasy have music of their own.
+// The fire sound of the craft's current weapon while the trigger is held.
+void KeepWeaponSound(FSoundSystem& Sound, FLevelState& State, FLevelPlayer& Local)
+{
+    FWorld& World = *State.World;
+    FPlayerState& Player = Local.State;
+    const uint64_t Class = Player.Weapons.Current.ClassIndex;
+    if (Class >= World.WeaponClasses.size())
+    {
+        return;
+    }
+    const FWeaponClass& Weapon = World.WeaponClasses[Class];
+    const FWeaponSounds Sounds{Weapon.FireSound, Weapon.FireStartSound, Weapon.FireEndSound, Weapon.NoAmmoSound,
+                               Weapon.bFireSoundLoop};
+    const bool bFiring =
+        Local.bFireHeld && !Local.IsDead() && !Player.Surprise.bBlockedMotor && !Local.Motion->bInvisible;
+    const FAmmoEntry* Ammo = World.CurrentSlotAmmo(Player);
+    const bool bHasAmmo = Ammo && Ammo->Count > 0.0f;
+    Sound.UpdateWeaponSound(Sounds, bFiring, bHasAmmo, Ammo ? Ammo->Count : 0.0f);
+}
+
 void FollowSurpriseMusic(FSoundSystem& Sound, uint32_t Type, uint32_t& LastType)
 {
     if (Type == LastType)
@@ -160,5 +182,23 @@ void KeepCraftSounds(FLevelState& State, FLevelFrame& Frame)
             FSoundSystem::PlayVoice(uint8_t(Slot + 3), 750, 500, 0);
         }
         Frame.LastSwitchCount = Player.Weapons.SwitchCount;
+    }
+    KeepWeaponSound(Sound, State, Local);
+}
+
+void StepPanelAndMap(FLevelState& State, FLevelFrame& Frame, FRenderer& Renderer)
+{
+    if (!Frame.Panel || !State.Local().Motion)
+    {
+        return;
+    }
+    FLevelMapContext Map{Frame.Map,      State.Local().State.Cash,  State.Level, State.ViewWidth, Renderer, Frame.Panel,
+                         State.Messages, State.Settings.SessionName};
+    FRandom& Random = State.World ? State.World->ShakeRandom : Frame.Random;
+    for (uint32_t Step = 1; Step <= State.SubStepCount; ++Step)
+    {
+        const uint32_t Ms = Step == State.SubStepCount ? State.LastSubStepMs : State.SubStepMs;
+        Frame.Panel->Update(MakePanelStatus(State, Frame.FullSpeed), int32_t(Ms), Random);
+        ChargeMap(Map);
     }
 }

@@ -187,6 +187,10 @@ std::optional<FLevelEnd> FLevelLoop::AfterFrame()
     if (State.PendingNextLevel && *State.PendingNextLevel == "*")
     {
         Renderer.RestoreColorOffset();
+        if (ActiveSoundSystem)
+        {
+            ActiveSoundSystem->PlayFade();
+        }
         if (Frame.Hooks.ShowEnding)
         {
             Frame.Hooks.ShowEnding(State.bGameWon);
@@ -235,6 +239,7 @@ std::optional<FLevelEnd> FLevelLoop::RunFrame()
     {
         return End;
     }
+    StepPanelAndMap(State, Frame, Renderer);
     if (std::optional<FLevelEnd> End = EndOfGameOver())
     {
         return End;

@@ -119,3 +119,36 @@ TEST(ScreenLayer, DarknessCoversAllButAWindowAroundTheCraft)
     EXPECT_NEAR(Bands[0]->ScaleY, Top, 1.0);
     EXPECT_EQ(Bands[0]->ScaleX, 640.0f);
 }
+
+TEST(WorldEffects, RingGaugesWithTwoCraftsAndHalosOfExplosions)
+{
+    FLoopRun Run(0, [](FRunLevelInput& Input) { Input.SetUp.Cheats.bCoopDummy = true; });
+    ASSERT_TRUE(Run.Loop);
+    ASSERT_EQ(Run.State().Players.size(), 2u);
+    EXPECT_FALSE(Run.Frame());
+    ASSERT_TRUE(Run.View().Sheets.Ring);
+    const uint32_t Ring = Run.View().Sheets.Ring->Texture;
+    std::vector<const FRecordedDraw*> Rings;
+    for (const FRecordedDraw& Draw : Run.LastFrame().Draws)
+    {
+        if (Draw.Texture == Ring)
+        {
+            Rings.push_back(&Draw);
+        }
+    }
+    // Energy (green) and shield (red) around each craft, a third of their size.
+    ASSERT_EQ(Rings.size(), 4u);
+    EXPECT_EQ(Rings[0]->Diffuse, 0x58C858u);
+    EXPECT_EQ(Rings[1]->Diffuse, 0xD84A38u);
+    EXPECT_EQ(Rings[0]->Mode, EDrawMode::Soft);
+    EXPECT_FLOAT_EQ(Rings[0]->ScaleX, 0.33333334f);
+    const FPlayerState& Local = Run.State().Local().State;
+    EXPECT_EQ(Rings[0]->Frame, uint64_t(std::lroundf(std::clamp(Local.Energy / Local.EnergyMax, 0.0f, 1.0f) * 32)));
+
+    // The craft blows up: its explosion lights a halo.
+    Run.State().Local().State.Energy = 0;
+    EXPECT_FALSE(Run.Frame());
+    const uint32_t Halo = Run.View().Sheets.Halo.Texture;
+    EXPECT_TRUE(std::ranges::any_of(Run.LastFrame().Draws, [&](const FRecordedDraw& Draw)
+                                    { return Draw.Texture == Halo && Draw.Mode == EDrawMode::Screen; }));
+}

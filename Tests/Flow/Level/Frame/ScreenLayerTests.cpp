@@ -152,3 +152,40 @@ TEST(WorldEffects, RingGaugesWithTwoCraftsAndHalosOfExplosions)
     EXPECT_TRUE(std::ranges::any_of(Run.LastFrame().Draws, [&](const FRecordedDraw& Draw)
                                     { return Draw.Texture == Halo && Draw.Mode == EDrawMode::Screen; }));
 }
+
+TEST(FrameCaptures, ASavedSessionGetsItsThumbnailAndTheInventoryItsBackdrop)
+{
+    FLoopRun Run;
+    ASSERT_TRUE(Run.Loop);
+    std::optional<size_t> Thumbnail;
+    Run.View().Hooks.WriteSavedSession = [&](const FLevelState&, std::optional<std::vector<uint16_t>> Pixels)
+    { Thumbnail = Pixels ? Pixels->size() : 0; };
+    Run.State().PendingSession = SnapshotSession(Run.State());
+    EXPECT_FALSE(Run.Frame());
+    EXPECT_EQ(Thumbnail, std::optional<size_t>(224 * 168));
+    EXPECT_FALSE(Run.State().PendingSession);
+
+    // The frame that asks for the inventory neither moves nor draws the
+    // messages; the screen goes to the overlay.
+    std::optional<size_t> Backdrop;
+    Run.View().Hooks.RunInventoryOverlay = [&](FLevelState&, bool, bool, std::optional<std::vector<uint16_t>> Pixels)
+    {
+        Backdrop = Pixels ? Pixels->size() : 0;
+        return std::optional<FLevelEnd>();
+    };
+    FMessage Note;
+    Note.Text = "12345";
+    Note.X = 100;
+    Note.Y = 200;
+    Note.LifeMs = 5000;
+    Note.bFirstFontSet = true;
+    Note.Font = 1;
+    Run.State().Messages.Add(Note, MessageAddAlways);
+    EXPECT_FALSE(Run.Frame(0));
+    const size_t WithMessages = Run.LastFrame().Draws.size();
+    Run.Script.QueueKeyTap(GLFW_KEY_I);
+    EXPECT_FALSE(Run.Frame(0));
+    EXPECT_EQ(Backdrop, std::optional<size_t>(640 * 480));
+    // The note's five digits are missing from this frame.
+    EXPECT_EQ(Run.LastFrame().Draws.size() + 5, WithMessages);
+}

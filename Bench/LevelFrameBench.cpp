@@ -116,6 +116,20 @@ struct FBusyLevel
         FillTheView(Loop->State());
         // The births join the scene; the craft stays where it is.
         Frame();
+        WarmUpRecorder();
+    }
+
+    // The recorder keeps hundreds of frames and then reuses their lists;
+    // drawing (without stepping) until it does keeps its first-touch page
+    // faults out of the figures.
+    void WarmUpRecorder()
+    {
+        for (int Frame = 0; Frame < 600; ++Frame)
+        {
+            Renderer.BeginFrame(640.0f);
+            Loop->DrawFrame();
+            Renderer.EndFrame();
+        }
     }
 
     void Frame()
@@ -140,6 +154,7 @@ void BM_LevelFrame(benchmark::State& Bench)
         Bench.SkipWithError("the level does not set up");
         return;
     }
+    Bench.counters["objects_at_start"] = double(Level.Loop->State().Objects.size());
     for (auto _ : Bench)
     {
         Level.Frame();

@@ -93,6 +93,11 @@ bool FRenderRecorder::BeginFrame(float LogicalWidth)
 {
     Current = {};
     Current.LogicalWidth = LogicalWidth;
+    if (!SpareDraws.empty())
+    {
+        Current.Draws = std::move(SpareDraws.back());
+        SpareDraws.pop_back();
+    }
     bFrameOpen = true;
     return true;
 }
@@ -108,6 +113,11 @@ bool FRenderRecorder::EndFrame()
     Current.ColorOffset = ColorOffset;
     if (EndedFrames.size() == KeptFrames)
     {
+        for (auto Dropped = EndedFrames.begin(); Dropped != EndedFrames.begin() + KeptFrames / 2; ++Dropped)
+        {
+            Dropped->Draws.clear();
+            SpareDraws.push_back(std::move(Dropped->Draws));
+        }
         EndedFrames.erase(EndedFrames.begin(), EndedFrames.begin() + KeptFrames / 2);
     }
     EndedFrames.push_back(std::move(Current));

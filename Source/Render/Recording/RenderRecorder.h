@@ -37,6 +37,9 @@ struct FRenderRecorder
     std::vector<FRecordedTexture> Textures;
     std::vector<FRecordedFrame> EndedFrames;
     FRecordedFrame Current;
+    // Draw lists of dropped frames, reused so that a long run does not touch
+    // fresh memory every frame.
+    std::vector<std::vector<FRecordedDraw>> SpareDraws;
     bool bFrameOpen = false;
     float OffsetX = 0;
     float OffsetY = 0;

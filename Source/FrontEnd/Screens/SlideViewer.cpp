@@ -141,7 +141,7 @@ void RunSlides(const FMenuHost& Host, FInputBackend& Backend, FRenderer& Rendere
         ReadSlideKeys(Backend, Keys, 0, false);
         const size_t Count = Slides.size();
         size_t Shown = 0;
-        for (;;)
+        while (!Host.Read().bShouldClose)
         {
             const ESlideAction Action = ShowSlide(Host, Backend, Renderer, Slides[Shown], Keys, WheelTotal);
             if (Action == ESlideAction::Leave)

@@ -10,6 +10,8 @@
 #include "Resources/Gaf/GafSprites.h"
 #include "Screens/ScreenFixture.h"
 #include "Support/ArchiveBuilder.h"
+#include "Support/GafBuilder.h"
+#include "Support/TempFolder.h"
 
 #include <cmath>
 
@@ -50,6 +52,21 @@ TEST_F(PictureScreens, GameOverPictureIsCentredAndEndsAfterFiveSeconds)
     EXPECT_EQ(LastDraws()[0].X + float(Picture.X), float((640 - int32_t(Picture.Width)) / 2));
     EXPECT_EQ(LastDraws()[0].Y + float(Picture.Y), float((480 - int32_t(Picture.Height)) / 2));
     EXPECT_EQ(Renderer.LiveTextureCount(), TexturesBefore);
+}
+
+TEST_F(PictureScreens, APictureWiderThanTheScreenStartsLeftOfItRoundedTowardZero)
+{
+    Fixture::FGafBuilder Gaf;
+    Gaf.AddBitmap(Fixture::SolidBitmap(701, 3, 0x7C00));
+    Gaf.AddAnimation(Fixture::SimpleAnimation("wide", {1}));
+    Fixture::FTempFolder Folder;
+    const FResourceArchive Wide = Fixture::FArchiveBuilder().Add("wide.gaf", Gaf.Build()).Open(Folder);
+    Script.QueueIdleFrames(1);
+    Script.QueueKeyTap(GLFW_KEY_SPACE);
+    ShowPicture(Host(), Renderer, Wide, "wide.gaf");
+    ASSERT_EQ(LastDraws().size(), 1u);
+    EXPECT_EQ(LastDraws()[0].X, -30.0f);
+    EXPECT_EQ(LastDraws()[0].Y, 238.0f);
 }
 
 TEST_F(PictureScreens, AKeyHeldAtTheStartMustBeReleasedAndPressedAgain)

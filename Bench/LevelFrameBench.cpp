@@ -103,7 +103,6 @@ struct FBusyLevel
         Input.SetUp.LevelPath = BusiestLevel(Archive);
         Input.SetUp.Cheats.bGodMode = true;
         Input.SetUp.SubStepMs = FrameMs;
-        Input.SetUp.WriteSession = [](const FSessionSnapshot&, const FLevelState&, bool) { return true; };
         Input.Panel = &Panel;
         Input.bShowBriefing = false;
         Input.FramebufferSize = [] { return std::pair{640, 480}; };

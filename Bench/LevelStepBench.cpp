@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace
@@ -79,11 +80,16 @@ void BM_StepLevelAndScene(benchmark::State& Bench)
     Archive.Open(DemoGameFolder() / DemoGame::DataArchiveFile);
     FRenderer Renderer;
     Renderer.StartRecording();
+    FSettings Settings;
+    const std::filesystem::path Sessions = std::filesystem::temp_directory_path() / "talox-level-bench";
+    Settings.PlayerFolder = Sessions / "Bench";
     FLevelSetUpInput Input;
     Input.LevelPath = BusiestLevel(Archive);
     Input.Cheats.bGodMode = true;
-    Input.WriteSession = [](const FSessionSnapshot&, const FLevelState&, bool) { return true; };
+    Input.UserSettings = &Settings;
     auto Made = SetUpLevel(Renderer, Archive, std::move(Input));
+    std::error_code Ignored;
+    std::filesystem::remove_all(Sessions, Ignored);
     if (!Made || !(*Made)->World)
     {
         Bench.SkipWithError("the level does not set up");

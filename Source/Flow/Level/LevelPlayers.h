@@ -60,6 +60,8 @@ struct FLevelPlayer
 };
 
 using FLevelPlayers = std::deque<FLevelPlayer>;
+// What the world simulation sees of an active craft.
+using FPlayerRef = FPlayerView;
 
 // The craft handed to world code: one per active record with motion
 // properties, in queue order. The name of the local player is the session

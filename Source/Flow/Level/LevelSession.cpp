@@ -1,57 +1,106 @@
 #include "Flow/Level/LevelSession.h"
 
 #include "Flow/Level/LevelState.h"
+#include "Profile/Sessions/SessionLevel.h"
+#include "Profile/Sessions/SessionStore.h"
 
 #include <cmath>
 #include <cstdio>
 
-FSessionSnapshot SnapshotSession(FLevelState& State)
+namespace
 {
-    const FPlayerState& Player = State.Local().State;
-    FSessionSnapshot Session;
-    Session.Level = State.LevelPath;
+FSession MakeSessionHeader(const FLevelState& State)
+{
+    const FPlayerState& Player = State.Players.front().State;
+    FSession Session;
+    Session.LevelPath = State.LevelPath;
     Session.Title = State.Level.Name;
     Session.PlayTimeMs = State.World ? static_cast<uint32_t>(State.World->Time) : 0;
     Session.Energy = Player.Energy;
     Session.Shield = Player.Shield;
-    Session.SelectedWeapon = Player.Weapons.Slot;
+    Session.Weapon = Player.Weapons.Slot;
     Session.Difficulty = State.Settings.DifficultyLevel;
     Session.Hits = Player.Hits;
     Session.Misses = Player.Misses;
-    Session.Kills = Player.Killed;
-    Session.MoneyTotal = static_cast<int32_t>(std::trunc(Player.MoneyEarned));
-    Session.Money = static_cast<int32_t>(std::trunc(Player.Cash));
-    for (size_t I = 1; I < State.Players.size(); ++I)
-    {
-        if (State.Players[I].PlacedIndex)
-        {
-            Session.LeftOut.push_back(*State.Players[I].PlacedIndex);
-        }
-    }
-    Session.StrengthDivisor = State.StrengthFactor;
+    Session.Killed = Player.Killed;
+    Session.Money = static_cast<int32_t>(std::trunc(Player.MoneyEarned));
+    Session.Cash = static_cast<int32_t>(std::trunc(Player.Cash));
     return Session;
 }
 
-bool WriteSessionOrWarn(FLevelState& State, const FSessionSnapshot& Session, bool bDefaultSlot)
+FSessionPlayer DescribeLocalPlayer(const FLevelPlayer& Local)
 {
-    // Co-op crafts are not level objects of a save: hidden while it is written.
-    std::vector<std::pair<size_t, bool>> Hidden;
-    for (const uint64_t Index : Session.LeftOut)
+    FSessionPlayer Player;
+    Player.State = &Local.State;
+    if (Local.Motion)
     {
-        if (Index < State.Level.PlacedObjects.size())
+        Player.PlacedIndex = Local.PlacedIndex ? static_cast<int64_t>(*Local.PlacedIndex) : -1;
+        Player.X = Local.Motion->Position.X;
+        Player.Y = Local.Motion->Position.Y;
+        Player.Direction = static_cast<int32_t>(Local.Motion->Direction);
+        Player.Motion = &*Local.Motion;
+    }
+    Player.TurnTimeout = Local.MotionProperties ? Local.MotionProperties->TurnTimeout : 0;
+    return Player;
+}
+
+// The enemies that co-op strengthens, brought back to one player's strength.
+std::vector<FObject> OnePlayerStrength(std::span<const FObject> Objects, float Factor)
+{
+    std::vector<FObject> Copy(Objects.begin(), Objects.end());
+    for (FObject& Object : Copy)
+    {
+        if (Object.IsEnemy())
         {
-            Hidden.emplace_back(Index, State.Level.PlacedObjects[Index].bRemoved);
-            State.Level.PlacedObjects[Index].bRemoved = true;
+            Object.Energy *= 1.0f / Factor;
+            Object.Shield *= 1.0f / Factor;
+            Object.ShieldMax *= 1.0f / Factor;
         }
     }
-    const bool bWritten = State.WriteSession && State.WriteSession(Session, State, bDefaultSlot);
-    for (const auto& [Index, bWasRemoved] : Hidden)
+    return Copy;
+}
+} // namespace
+
+FSessionSave SnapshotSession(FLevelState& State)
+{
+    FSessionSave Save{MakeSessionHeader(State), {}};
+    // Co-op crafts are not level objects of a save: hidden while it is written.
+    std::vector<std::pair<size_t, bool>> Hidden;
+    for (size_t I = 1; I < State.Players.size(); ++I)
     {
-        State.Level.PlacedObjects[Index].bRemoved = bWasRemoved;
+        const FLevelPlayer& Player = State.Players[I];
+        if (Player.HasPlacedObject())
+        {
+            Hidden.emplace_back(*Player.PlacedIndex, Player.PlacedObject().bRemoved);
+            Player.PlacedObject().bRemoved = true;
+        }
     }
-    if (!bWritten)
+    const FSessionPlayer Player = DescribeLocalPlayer(State.Local());
+    if (State.StrengthFactor != 1.0f)
     {
-        std::fprintf(stderr, "Cannot write a session in %s\n", State.Settings.SessionName.c_str());
+        const std::vector<FObject> Objects = OnePlayerStrength(State.Objects, State.StrengthFactor);
+        Save.LevelText = WriteSessionLevel(State.Level, Objects, State.Lifts, Player, State.Settings.DifficultyLevel);
     }
-    return bWritten;
+    else
+    {
+        Save.LevelText =
+            WriteSessionLevel(State.Level, State.Objects, State.Lifts, Player, State.Settings.DifficultyLevel);
+    }
+    for (auto It = Hidden.rbegin(); It != Hidden.rend(); ++It)
+    {
+        State.Level.PlacedObjects[It->first].bRemoved = It->second;
+    }
+    return Save;
+}
+
+bool WriteSessionOrWarn(const FLevelState& State, const FSessionSave& Save, bool bDefaultSlot,
+                        std::span<const uint16_t> Thumbnail)
+{
+    const std::filesystem::path& Folder = State.Settings.PlayerFolder;
+    if (!Folder.empty() && SaveSession(Folder, bDefaultSlot, Save.Session, Save.LevelText, Thumbnail))
+    {
+        return true;
+    }
+    std::fprintf(stderr, "Cannot write a session in %s\n", Folder.string().c_str());
+    return false;
 }

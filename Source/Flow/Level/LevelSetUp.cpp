@@ -1,6 +1,8 @@
 #include "Flow/Level/LevelState.h"
 
+#include "Coop/Adapters/CoopStrength.h"
 #include "Core/Directions.h"
+#include "Flow/Services/FlowGlobals.h"
 #include "Game/Build/Generator.h"
 #include "Game/Build/WorldBuild.h"
 #include "Game/Combat/Weapons.h"
@@ -8,10 +10,15 @@
 #include "Game/Physics/Motion.h"
 #include "Game/Pickups/Surprise.h"
 #include "Game/State/ObjectBuild.h"
+#include "Profile/Sessions/SessionLevel.h"
+#include "Profile/Sessions/SessionPaths.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
 #include "Resources/Values/ValueParsers.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -38,6 +45,11 @@ void CopyDisplayFlags(FWorld& World, const FLevelSettings& Settings)
     World.bTvBorders = Settings.bTvBorders;
     World.bLowDetails = Settings.bLowDetails;
     World.bGammaFx = Settings.bGammaFx;
+}
+
+const FDifficultyRow& CurrentDifficultyRow(const FLevelState& State)
+{
+    return State.Difficulty.Rows[std::min<size_t>(State.Settings.DifficultyLevel, State.Difficulty.Rows.size() - 1)];
 }
 
 // The carried weapons go back in only when the new level's slot table has
@@ -104,22 +116,21 @@ bool SetUpCraft(FLevelState& State, const FLevelSetUpInput& Input)
     return true;
 }
 
-void ApplySavedSession(FLevelState& State, const FSavedSession& Saved,
+void ApplySavedSession(FLevelState& State, const FSession& Session,
                        const std::vector<std::vector<uint64_t>>& CarriedItems)
 {
     FWorld& World = *State.World;
     FLevelPlayer& Player = State.Local();
-    const FSessionSnapshot& Session = Saved.Session;
     World.Time = static_cast<int32_t>(Session.PlayTimeMs);
     Player.State.Hits = Session.Hits;
     Player.State.Misses = Session.Misses;
-    Player.State.Killed = Session.Kills;
-    Player.State.MoneyEarned = static_cast<float>(Session.MoneyTotal);
-    Player.State.Cash = static_cast<float>(Session.Money);
+    Player.State.Killed = Session.Killed;
+    Player.State.MoneyEarned = static_cast<float>(Session.Money);
+    Player.State.Cash = static_cast<float>(Session.Cash);
     FMessageList Scratch;
-    if (Session.SelectedWeapon >= 1 && Session.SelectedWeapon <= World.SlotWeapons.size())
+    if (Session.Weapon >= 1 && Session.Weapon <= World.SlotWeapons.size())
     {
-        SelectWeapon(World, Session.SelectedWeapon, Player.State, Scratch);
+        SelectWeapon(World, Session.Weapon, Player.State, Scratch);
     }
     if (!Player.PlacedIndex || *Player.PlacedIndex >= CarriedItems.size())
     {
@@ -204,8 +215,7 @@ void SetUpWorld(FLevelState& State, FRenderer& Renderer, const FResourceArchive&
     State.World = std::move(*World);
     FWorld& W = *State.World;
     CopyDisplayFlags(W, State.Settings);
-    const uint32_t Row = std::min<uint32_t>(State.Settings.DifficultyLevel, 3);
-    ApplyDifficulty(State.Difficulty.Rows[Row], W, State.Objects, Player.State, true);
+    ApplyDifficulty(CurrentDifficultyRow(State), W, State.Objects, Player.State, true);
     Player.State.Weapons = W.PlayerWeapons;
     const std::vector<FPlayerView> Views = BuildPlayerRefs(State.Players, State.Settings.SessionName);
     MarkBlockedGenerators(State.Level, State.Objects, Views);
@@ -229,26 +239,33 @@ void SetUpWorld(FLevelState& State, FRenderer& Renderer, const FResourceArchive&
             Entry.Count = Entry.Max;
         }
     }
-    if (Input.Cheats.bCoopDummy && !Input.bDemo)
+    if (Input.Cheats.bCoopDummy && !Input.bDemo && !Input.bLink)
     {
         const FPlacedObject& Placed = Player.PlacedObject();
         SpawnRemotePlayer(State, 4, "Dummy", {Placed.X + 64.0f, Placed.Y});
     }
+    if (Input.bLink && State.Hooks.SetUpPartners)
+    {
+        State.Hooks.SetUpPartners(State);
+    }
+    const size_t Active = static_cast<size_t>(
+        std::ranges::count_if(State.Players, [](const FLevelPlayer& Each) { return Each.IsActive(); }));
+    ScaleForPlayerCount(Active, State.StrengthFactor, State.Objects);
     PreloadWorldGafs(State, Renderer, Archive);
 }
 
 void WriteLevelStartSession(FLevelState& State, const FLevelSetUpInput& Input)
 {
-    if (Input.Saved || Input.bDemo)
+    if (Input.Saved || Input.bDemo || bCoopClient)
     {
         return;
     }
-    FSessionSnapshot Session = SnapshotSession(State);
+    const FSessionSave Save = SnapshotSession(State);
     // Only a written session becomes current: a later retry reads it back.
-    if (WriteSessionOrWarn(State, Session, true))
+    if (WriteSessionOrWarn(State, Save, true))
     {
-        Session.Folder = "default";
-        State.CurrentSession = std::move(Session);
+        State.CurrentSession = Save.Session;
+        State.CurrentSession->Folder = DefaultSessionFolder(State.Settings.PlayerFolder);
     }
 }
 
@@ -296,8 +313,7 @@ void SpawnRemotePlayer(FLevelState& State, uint8_t Number, std::string Name, FVe
     Player.State = BuildPlayerState(Placed);
     if (State.World)
     {
-        const uint32_t Row = std::min<uint32_t>(State.Settings.DifficultyLevel, 3);
-        ApplyDifficulty(State.Difficulty.Rows[Row], *State.World, {}, Player.State, true);
+        ApplyDifficulty(CurrentDifficultyRow(State), *State.World, {}, Player.State, true);
         Player.State.Weapons = State.World->PlayerWeapons;
         State.World->NewPlacedObjects.push_back(*Index);
     }
@@ -308,42 +324,56 @@ void SpawnRemotePlayer(FLevelState& State, uint8_t Number, std::string Name, FVe
     State.Players.push_back(std::move(Player));
 }
 
-std::expected<std::unique_ptr<FLevelState>, std::string> SetUpLevel(FRenderer& Renderer,
-                                                                    const FResourceArchive& Archive,
-                                                                    FLevelSetUpInput Input)
+namespace
 {
-    auto State = std::make_unique<FLevelState>();
-    State->LevelPath = Input.LevelPath;
-    State->Settings = Input.Settings;
-    State->Cheats = Input.Cheats;
-    State->WriteSession = std::move(Input.WriteSession);
-    State->bDemo = Input.bDemo;
-    State->Renderer = &Renderer;
-    State->Archive = &Archive;
-
-    std::optional<std::string_view> SavedText;
+// The saved level text, the loaded level and the items its objects carry.
+std::expected<std::vector<std::vector<uint64_t>>, std::string> LoadLevelOrSave(FLevelState& State,
+                                                                               const FResourceArchive& Archive,
+                                                                               const FLevelSetUpInput& Input)
+{
+    std::optional<std::string> SavedText;
     if (Input.Saved)
     {
-        SavedText = Input.Saved->LevelText;
+        const std::optional<std::vector<uint8_t>> Bytes = ReadSessionLevel(*Input.Saved);
+        if (!Bytes)
+        {
+            return std::unexpected(fmt::format("Cannot read the session in {}", Input.Saved->Folder.string()));
+        }
+        SavedText.emplace(Bytes->begin(), Bytes->end());
     }
-    std::expected<FLevel, std::string> Level = LoadLevel(Archive, Input.LevelPath, SavedText);
+    std::optional<std::string_view> SavedView;
+    if (SavedText)
+    {
+        SavedView = *SavedText;
+    }
+    std::expected<FLevel, std::string> Level = LoadLevel(Archive, Input.LevelPath, SavedView);
     if (!Level)
     {
         return std::unexpected("Cannot load level: " + Level.error());
     }
-    State->Level = std::move(*Level);
-    const std::vector<std::vector<uint64_t>> CarriedItems =
-        Input.Saved ? Input.Saved->CarriedItems : std::vector<std::vector<uint64_t>>{};
-    if (State->Level.Difficulty && *State->Level.Difficulty >= 0 && *State->Level.Difficulty <= 3)
+    State.Level = std::move(*Level);
+    std::vector<std::vector<uint64_t>> CarriedItems;
+    if (Input.Saved)
     {
-        State->Settings.DifficultyLevel = static_cast<uint32_t>(*State->Level.Difficulty);
+        CarriedItems = AttachCarriedItems(State.Level);
     }
-    State->Difficulty = LoadDifficultyTable(Archive);
+    if (State.Level.Difficulty && *State.Level.Difficulty >= 0 && *State.Level.Difficulty <= 3)
+    {
+        State.Settings.DifficultyLevel = static_cast<uint32_t>(*State.Level.Difficulty);
+        if (State.UserSettings)
+        {
+            State.UserSettings->DifficultyLevel = State.Settings.DifficultyLevel;
+        }
+    }
+    return CarriedItems;
+}
 
-    FLevelPlayer& Player = State->Players.emplace_back();
-    Player.PlacedList = &State->Level.PlacedObjects;
-    Player.PlacedIndex = FindPlayerStart(State->Level);
-    Player.ObjectId = Player.PlacedIndex.value_or(State->Level.PlacedObjects.size());
+void CreateLocalPlayer(FLevelState& State, const FLevelSetUpInput& Input)
+{
+    FLevelPlayer& Player = State.Players.emplace_back();
+    Player.PlacedList = &State.Level.PlacedObjects;
+    Player.PlacedIndex = FindPlayerStart(State.Level);
+    Player.ObjectId = Player.PlacedIndex.value_or(State.Level.PlacedObjects.size());
     if (Input.Carried && !Input.Carried->Placed.ClassName.empty() && Player.HasPlacedObject())
     {
         FPlacedObject& Placed = Player.PlacedObject();
@@ -353,7 +383,70 @@ std::expected<std::unique_ptr<FLevelState>, std::string> SetUpLevel(FRenderer& R
         Placed.X = X;
         Placed.Y = Y;
     }
+}
 
+void BuildObjectsAndMechanisms(FLevelState& State, const FResourceArchive& Archive)
+{
+    State.Objects = BuildAllObjects(State.Level);
+    State.Items = BuildItems(State.Level);
+    State.Legs = StartAllLegAnimations(State.Objects, State.Level.PlacedObjects, State.Scene);
+    State.Animators = CollectSceneAnimators(State.Scene, State.Level, State.Legs);
+    if (auto Lifts = ParseLiftsAndGates(State.Level, Archive, State.Objects))
+    {
+        State.Lifts = std::move(*Lifts);
+    }
+    else
+    {
+        std::fprintf(stderr, "Gates and lifts stay still: %s\n", Lifts.error().c_str());
+    }
+}
+
+// The camera, the start line, the fades and what the screen starts with.
+void FinishSetUp(FLevelState& State, const FLevelSetUpInput& Input)
+{
+    FLevelPlayer& Player = State.Local();
+    if (Player.HasPlacedObject())
+    {
+        State.CameraX = Player.PlacedObject().X - State.ViewWidth * 0.5;
+        State.CameraY = Player.PlacedObject().Y - 240.0;
+    }
+    if (Player.Motion)
+    {
+        State.RespawnPoint = Player.Motion->Position;
+    }
+    std::printf("%s: %s, %zu objects, %zu sprite parts\n", State.LevelPath.c_str(), State.Level.Name.c_str(),
+                State.Level.PlacedObjects.size(), State.Scene.Sprites.size());
+    std::fflush(stdout);
+    // Arriving by lift fades in.
+    State.EntryFadeStep = Input.Carried ? 0 : 5;
+    MarkLightsAndFades(State);
+}
+} // namespace
+
+std::expected<std::unique_ptr<FLevelState>, std::string> SetUpLevel(FRenderer& Renderer,
+                                                                    const FResourceArchive& Archive,
+                                                                    FLevelSetUpInput Input)
+{
+    auto State = std::make_unique<FLevelState>();
+    State->Settings = Input.UserSettings ? LevelSettingsFrom(*Input.UserSettings) : Input.Settings;
+    State->UserSettings = Input.UserSettings;
+    State->LevelPath = Input.LevelPath;
+    State->Cheats = Input.Cheats;
+    State->bDemo = Input.bDemo;
+    State->bLink = Input.bLink;
+    State->Renderer = &Renderer;
+    State->Archive = &Archive;
+    State->Hooks = std::move(Input.Hooks);
+
+    std::expected<std::vector<std::vector<uint64_t>>, std::string> CarriedItems =
+        LoadLevelOrSave(*State, Archive, Input);
+    if (!CarriedItems)
+    {
+        return std::unexpected(CarriedItems.error());
+    }
+    State->Difficulty =
+        Input.UserSettings ? FDifficulty{Input.UserSettings->Difficulties, 1} : LoadDifficultyTable(Archive);
+    CreateLocalPlayer(*State, Input);
     std::expected<FLevelScene, std::string> Scene = BuildLevelScene(Archive, Renderer, State->Level);
     if (!Scene)
     {
@@ -362,45 +455,40 @@ std::expected<std::unique_ptr<FLevelState>, std::string> SetUpLevel(FRenderer& R
     State->Scene = std::move(*Scene);
     State->ViewWidth = Input.bDemo ? 640.0f : Input.ViewWidth;
     State->SubStepMs = Input.SubStepMs;
-    State->Objects = BuildAllObjects(State->Level);
-    State->Items = BuildItems(State->Level);
-    State->Legs = StartAllLegAnimations(State->Objects, State->Level.PlacedObjects, State->Scene);
-    State->Animators = CollectSceneAnimators(State->Scene, State->Level, State->Legs);
-    if (auto Lifts = ParseLiftsAndGates(State->Level, Archive, State->Objects))
-    {
-        State->Lifts = std::move(*Lifts);
-    }
-    else
-    {
-        std::fprintf(stderr, "Gates and lifts stay still: %s\n", Lifts.error().c_str());
-    }
+    BuildObjectsAndMechanisms(*State, Archive);
+    FLevelPlayer& Player = State->Local();
     Player.State = StartingPlayerState(Input, Player);
 
-    // Without a placed craft, or with one that cannot move or fire, the level
-    // still runs: the later steps go on with what was built.
+    // Without a placed craft, or with one that cannot move, steps through
+    // the world are left out and the level runs with a free camera; a craft
+    // that cannot fire runs without a world. The later steps run either way.
     if (Player.HasPlacedObject() && SetUpCraft(*State, Input))
     {
-        SetUpWorld(*State, Renderer, Archive, Input, CarriedItems);
+        SetUpWorld(*State, Renderer, Archive, Input, *CarriedItems);
     }
     WriteLevelStartSession(*State, Input);
     State->SavingPlots = ParseSavingPlots(State->Level);
     // A save made on a plot does not save again when the level restarts on it.
-    State->Saving.bDone = Input.Saved && Input.Saved->FolderName != "default";
+    State->Saving.bDone = Input.Saved && Input.Saved->Folder.filename() != "default";
     State->Saving.bOnZone = State->Saving.bDone;
-
-    if (Player.HasPlacedObject())
-    {
-        State->CameraX = Player.PlacedObject().X - State->ViewWidth * 0.5;
-        State->CameraY = Player.PlacedObject().Y - 240.0;
-    }
-    if (Player.Motion)
-    {
-        State->RespawnPoint = Player.Motion->Position;
-    }
-    std::printf("%s: %s, %zu objects, %zu sprite parts\n", State->LevelPath.c_str(), State->Level.Name.c_str(),
-                State->Level.PlacedObjects.size(), State->Scene.Sprites.size());
-    std::fflush(stdout);
-    State->EntryFadeStep = Input.Carried ? 0 : 5;
-    MarkLightsAndFades(*State);
+    FinishSetUp(*State, Input);
     return State;
+}
+
+FLevelSettings LevelSettingsFrom(const FSettings& Settings)
+{
+    const FDisplayFlags& Flags = Settings.DisplayFlags;
+    FLevelSettings Level;
+    Level.DifficultyLevel = static_cast<uint32_t>(std::min<uint64_t>(Settings.DifficultyLevel, 3));
+    Level.bShadow = Flags[DisplayShadow];
+    Level.bReactorFx = Flags[DisplayReactorFx];
+    Level.bHudGreenInfo = Flags[DisplayHudGreenInfo];
+    Level.bTranslucentPanel = Flags[DisplayTranslucentPanel];
+    Level.bTvBorders = Flags[DisplayTvBorders];
+    Level.bLowDetails = Flags[DisplayLowDetails];
+    Level.bGammaFx = Flags[DisplayGammaFx];
+    Level.bAbsoluteCommand = Settings.bAbsoluteCommand;
+    Level.SessionName = Settings.SessionName;
+    Level.PlayerFolder = Settings.PlayerFolder;
+    return Level;
 }

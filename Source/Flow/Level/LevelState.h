@@ -5,9 +5,11 @@
 // by SetUpLevel and advanced frame by frame by StepLevel; it stays where it
 // was made because the crafts point into its placed-object list.
 
+#include "Core/Random.h"
 #include "Flow/Level/LevelPlayers.h"
 #include "Flow/Level/LevelSession.h"
 #include "Flow/Level/PlayerSteering.h"
+#include "Flow/Level/RecordedPose.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Build/Difficulty.h"
 #include "Game/Level/Level.h"
@@ -17,9 +19,13 @@
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/World.h"
 #include "Game/Terrain/TerrainCollision.h"
+#include "Profile/Sessions/Session.h"
+#include "Profile/Settings/Settings.h"
 #include "Render/Scene/LevelScene.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,8 +33,40 @@
 
 class FRenderer;
 class FResourceArchive;
+struct FSettings;
 
-// The parts of the user settings a level reads.
+struct FLevelState;
+struct FLiftGate;
+
+// Where a co-op session (or another neighbour) joins the level's work. Each
+// hook is optional; without it the level plays alone.
+struct FLevelStepHooks
+{
+    // The frame-start exchange; a level end returned here ends the frame
+    // before any simulation.
+    std::function<std::optional<FLevelEnd>(FLevelState&)> FrameStart;
+    // After the frame's sub-steps, also after an early end.
+    std::function<void(FLevelState&)> FrameEnd;
+    // At set-up, once the world is built, when a link is open: numbers,
+    // partners and their carried states.
+    std::function<void(FLevelState&)> SetUpPartners;
+    // Where voices produced for a craft are captured; without the hook every
+    // craft but the local one has its own list and the local craft none.
+    std::function<std::vector<FVoiceEvent>*(FLevelState&, FLevelPlayer&)> VoiceCaptureFor;
+    // Each sub-step's lift work: the lift a player is ready to ride (null
+    // when none), when more than one craft is active.
+    std::function<void(FLevelState&, FLiftGate*)> LiftWait;
+    // May mark a craft downed before the destruction rule looks at it.
+    std::function<void(FLevelState&, size_t PlayerIndex)> DownedRule;
+    // Wipe, revive and respawn, after the energy rules of a sub-step.
+    std::function<void(FLevelState&, uint32_t Ms)> ReviveAndRespawn;
+    // During a replay, once per sub-step while the world and the local craft
+    // exist: the recorded input and pose that replace the player's.
+    std::function<FRecordedSubStep(FLevelState&)> RecordedSubStep;
+};
+
+// The parts of the user settings a level reads, copied at set-up (and by the
+// frame loop after the pause menu).
 struct FLevelSettings
 {
     // 0..3: Easy, Normal, Hard, Insane.
@@ -43,7 +81,12 @@ struct FLevelSettings
     // Steer in absolute directions instead of turning left and right.
     bool bAbsoluteCommand = false;
     std::string SessionName = "Player";
+    // Where the player's sessions are saved; empty: nothing can be saved.
+    std::filesystem::path PlayerFolder;
 };
+
+// The level's copy of the player's settings.
+FLevelSettings LevelSettingsFrom(const FSettings& Settings);
 
 struct FLevelSetUpInput
 {
@@ -54,23 +97,30 @@ struct FLevelSetUpInput
     // In: the craft brought from the previous level.
     const FCarriedPlayer* Carried = nullptr;
     // When given, the level starts from this save.
-    const FSavedSession* Saved = nullptr;
+    const FSession* Saved = nullptr;
+    // The level's copy of the settings; taken from UserSettings when given.
     FLevelSettings Settings;
+    // The player's settings: display flags, difficulty rows and the session
+    // folder; a saved level's difficulty becomes their current one.
+    FSettings* UserSettings = nullptr;
     // Demo records replay instead of live input.
     bool bDemo = false;
+    // A co-op link is open: briefing and entry fade no longer stop time.
+    bool bLink = false;
     // First demo record's world time.
     uint32_t DemoStartTimeMs = 0;
     // The display's refresh period, the length of a sub-step.
     uint32_t SubStepMs = 16;
     float ViewWidth = 640.0f;
-    // Writes a session; the default writer keeps nothing and fails.
-    FSessionWriter WriteSession;
+    FLevelStepHooks Hooks;
 };
 
 struct FLevelState
 {
     std::string LevelPath;
     FLevelSettings Settings;
+    // The player's settings, when the level was given them.
+    FSettings* UserSettings = nullptr;
     FCheats Cheats;
     FLevel Level;
     FLevelScene Scene;
@@ -101,6 +151,7 @@ struct FLevelState
     FVector2 RespawnPoint;
 
     bool bDemo = false;
+    bool bLink = false;
     bool bPaused = false;
     std::string Briefing;
     int32_t EntryFadeStep = 5;
@@ -115,9 +166,10 @@ struct FLevelState
     bool bGameWon = false;
     float AberrationStrength = 0.0f;
     std::optional<std::string> PendingNextLevel;
-    std::optional<FSessionSnapshot> PendingSession;
-    std::optional<FSessionSnapshot> CurrentSession;
-    FSessionWriter WriteSession;
+    // A saving plot's save, written by the frame loop with the capture.
+    std::optional<FSessionSave> PendingSession;
+    // The level-start save once it is written.
+    std::optional<FSession> CurrentSession;
 
     // The local craft's controls of this frame.
     FSteeringState Steering;
@@ -130,6 +182,12 @@ struct FLevelState
     // For objects born during play.
     FRenderer* Renderer = nullptr;
     const FResourceArchive* Archive = nullptr;
+
+    FLevelStepHooks Hooks;
+    // This sub-step's replayed input, while a recording plays.
+    std::optional<FRecordedSubStep> Recorded;
+    // A level end decided inside a sub-step.
+    std::optional<FLevelEnd> StepEnd;
 
     FLevelPlayer& Local() { return Players.front(); }
 };

@@ -1,6 +1,7 @@
 #include "Flow/Level/LevelStep.h"
 
 #include "Flow/Level/LevelState.h"
+#include "Flow/Level/Sound/LevelSounds.h"
 #include "Flow/Services/FlowGlobals.h"
 #include "Game/Ai/EnemyAi.h"
 #include "Game/Ai/TurretAi.h"
@@ -14,17 +15,28 @@
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/WorldSupport.h"
 #include "Game/Step/WorldPass.h"
+#include "Render/Renderer.h"
 #include "Resources/Text/TextFormat.h"
 #include "Sound/Positional/SoundSource.h"
+#include "Sound/System/SoundSystem.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace
 {
 constexpr int32_t DeathCountdownMs = 10000;
+constexpr uint32_t ThumbnailWidth = 224;
+constexpr uint32_t ThumbnailHeight = 168;
 constexpr int32_t VictoryTimeMs = 4500;
 constexpr int32_t FlashIntervalMs = 250;
+constexpr uint8_t WellDoneVoice = 39;
+constexpr uint8_t YeepeeVoice = 40;
+// Well-done, yeepee, come-on, ariba, laugh-1, the-best, want-more, hey.
+constexpr uint8_t FastKillVoices[] = {39, 40, 42, 35, 36, 47, 48, 43};
 
 FSteeringKeys KeysOf(const FSteeringInput& Input)
 {
@@ -34,6 +46,16 @@ FSteeringKeys KeysOf(const FSteeringInput& Input)
 bool IsLocalBlocked(const FLevelState& State)
 {
     return IsSteeringBlocked(!State.Briefing.empty(), State.bOverlay, State.bFocused);
+}
+
+std::vector<FVoiceEvent>* VoiceCaptureOf(FLevelState& State, size_t Index)
+{
+    FLevelPlayer& Player = State.Players[Index];
+    if (State.Hooks.VoiceCaptureFor)
+    {
+        return State.Hooks.VoiceCaptureFor(State, Player);
+    }
+    return Index == 0 ? nullptr : &Player.VoiceCaptures;
 }
 
 FSteeringInput SteeringFor(FLevelState& State, size_t Index)
@@ -78,6 +100,7 @@ void StepCraft(FLevelState& State, size_t Index, uint32_t Ms, FMessageList& Scra
     }
     if (State.World)
     {
+        const FScopedVoiceCapture Capture(VoiceCaptureOf(State, Index));
         UpdateSurprises(*State.World, State.Level, State.Objects, Motion, Player.ObjectId, *Player.MotionProperties,
                         Player.State, Messages, static_cast<int32_t>(Ms));
     }
@@ -89,6 +112,15 @@ void StepCraft(FLevelState& State, size_t Index, uint32_t Ms, FMessageList& Scra
     const FSteeringInput Input = SteeringFor(State, Index);
     Player.bThrustHeld = IsThrustHeld(KeysOf(Input), Player.State.Surprise, State.bLevelWon);
     FControlCommand Command = MapInputToCommand(KeysOf(Input), Player.State.Surprise, State.bLevelWon);
+    if (Index == 0 && State.Recorded)
+    {
+        if (State.Recorded->Pose)
+        {
+            ApplyRecordedPose(Motion, *State.Recorded->Pose);
+        }
+        Command = DecodeCommandFlags(State.Recorded->InputBits);
+        Player.bThrustHeld = (State.Recorded->InputBits & RecordedThrustBit) != 0;
+    }
     FMotionProperties Props = *Player.MotionProperties;
     Props.TurnTimeout = static_cast<int32_t>(static_cast<float>(Props.TurnTimeout) / Input.TurnFactor);
     if (Input.bSpeedFactorSet)
@@ -99,6 +131,7 @@ void StepCraft(FLevelState& State, size_t Index, uint32_t Ms, FMessageList& Scra
     if (FObject* Hit =
             StepMotion(Motion, Props, Command, Ms, *State.Terrain, State.Level, State.Objects, nullptr, nullptr))
     {
+        const FScopedVoiceCapture Capture(Index == 0 ? nullptr : VoiceCaptureOf(State, Index));
         TouchLiftGate(State.Lifts, *Hit, Motion, State.Local().State, Messages);
     }
     if (State.World)
@@ -112,6 +145,7 @@ void StepCraft(FLevelState& State, size_t Index, uint32_t Ms, FMessageList& Scra
         if (State.World)
         {
             gWorldTimeMs = static_cast<uint32_t>(State.World->Time);
+            FSoundSystem::PlayIdleVoice(gWorldTimeMs, Player.bFireHeld);
         }
     }
 }
@@ -120,10 +154,12 @@ void StepCraft(FLevelState& State, size_t Index, uint32_t Ms, FMessageList& Scra
 // sub-step while the crafts step on every one.
 bool TakeObjectStep(FLevelState& State)
 {
+    // A client follows its own craft's warp: the host's snapshots bring the
+    // others' objects.
     FLevelPlayer* Divider = &State.Local();
     for (FLevelPlayer& Player : State.Players)
     {
-        if (Player.IsActive() && Player.State.Surprise.TimeWarp != 0)
+        if (!bCoopClient && Player.IsActive() && Player.State.Surprise.TimeWarp != 0)
         {
             Divider = &Player;
             break;
@@ -170,6 +206,12 @@ void StepVictory(FLevelState& State, uint32_t Ms)
         State.VictoryTimerMs = VictoryTimeMs;
         State.FlashIntervalMs = FlashIntervalMs;
         State.bFlash = true;
+        PlayOnlyVoice(YeepeeVoice);
+        StopEngineChannel();
+        if (State.Settings.bGammaFx)
+        {
+            PlayLevelSound(ELevelSound::Electric);
+        }
     }
     else if (State.VictoryTimerMs > 0 && State.Settings.bGammaFx && State.VictoryTimerMs >= 2500)
     {
@@ -178,6 +220,7 @@ void StepVictory(FLevelState& State, uint32_t Ms)
         {
             State.FlashIntervalMs = FlashIntervalMs;
             State.bFlash = true;
+            PlayLevelSound(ELevelSound::Electric);
         }
     }
     if (State.VictoryTimerMs > 0)
@@ -232,7 +275,15 @@ void StepEnergyAndDeaths(FLevelState& State, const std::vector<FFigures>& Before
                 ApplyCheats(State.Cheats, Figures);
             }
         }
-        if (Player.IsDead() || Player.IsDowned() || Figures.Energy > 0.0f || (bCoopClient && !Player.bRemoteDead))
+        if (Player.IsDead())
+        {
+            continue;
+        }
+        if (State.Hooks.DownedRule)
+        {
+            State.Hooks.DownedRule(State, I);
+        }
+        if (Player.IsDowned() || Figures.Energy > 0.0f || (bCoopClient && !Player.bRemoteDead))
         {
             continue;
         }
@@ -245,7 +296,13 @@ void StepEnergyAndDeaths(FLevelState& State, const std::vector<FFigures>& Before
         }
         Player.DeathCountdown = DeathCountdownMs;
         Motion.bDisabled = 1;
-        if (I == 0 && State.Settings.bGammaFx)
+        if (I != 0)
+        {
+            continue;
+        }
+        PlayLevelSound(ELevelSound::Scream);
+        StopEngineChannel();
+        if (State.Settings.bGammaFx)
         {
             Figures.Surprise.Tint = {80, 0, 0};
         }
@@ -297,6 +354,8 @@ void StepFastKills(FLevelState& State, uint32_t Ms)
                 Message.BlinkPeriodMs = 10;
                 Message.bFade = true;
                 State.Messages.Add(std::move(Message), EMessageAddMode::MessageAddAlways);
+                const uint32_t Time = static_cast<uint32_t>(State.World->Time);
+                PlayLevelVoice(FastKillVoices[Time % 8], 500, 1000, 5000, false);
             }
         }
         Streak.StreakCount = 0;
@@ -320,6 +379,10 @@ void StepFiring(FLevelState& State, const std::vector<FPlayerView>&)
         else if (Player.bRemote)
         {
             bHeld = Player.bRemoteFire;
+        }
+        else if (I == 0 && State.Recorded)
+        {
+            bHeld = !IsLocalBlocked(State) && (State.Recorded->InputBits & RecordedFireBit) != 0;
         }
         else if (I == 0)
         {
@@ -386,7 +449,7 @@ void TakeBirths(FLevelState& State, FRenderer* Renderer, const FResourceArchive*
     World.NewPlacedObjects.clear();
 }
 
-void StepPickupsAndPlots(FLevelState& State)
+void StepPickups(FLevelState& State)
 {
     const uint64_t ActiveCount = static_cast<uint64_t>(
         std::ranges::count_if(State.Players, [](const FLevelPlayer& Player) { return Player.IsActive(); }));
@@ -397,22 +460,62 @@ void StepPickupsAndPlots(FLevelState& State)
         {
             continue;
         }
-        Player.Pickups += static_cast<uint32_t>(
+        const FScopedVoiceCapture Capture(VoiceCaptureOf(State, I));
+        const uint32_t Taken = static_cast<uint32_t>(
             CollectPickups(*Player.Motion, *Player.MotionProperties, Player.State, State.Items, State.Level,
                            I == 0 ? State.Messages : Player.Messages, State.World ? &*State.World : nullptr,
                            Player.ObjectId, ActiveCount, I == 0 ? nullptr : &State.Local().State));
+        Player.Pickups += Taken;
+        if (I == 0 && Taken != 0)
+        {
+            PlayLevelSound(ELevelSound::PickupHeavy);
+        }
     }
+}
+
+void StepSavingPlots(FLevelState& State)
+{
     FLevelPlayer& Local = State.Local();
     if (!Local.IsActive() || !Local.MotionProperties)
     {
         return;
     }
-    if (UpdateSavingPlots(State.Saving, State.SavingPlots, State.Level, *Local.Motion, Local.MotionProperties->Radius,
-                          Local.State, State.Messages, static_cast<int32_t>(State.ClockMs), State.Settings.SessionName))
+    const float MoneyBefore = Local.State.Cash;
+    if (!UpdateSavingPlots(State.Saving, State.SavingPlots, State.Level, *Local.Motion, Local.MotionProperties->Radius,
+                           Local.State, State.Messages, static_cast<int32_t>(State.ClockMs),
+                           State.Settings.SessionName))
     {
-        SyncPlacedPositions(State);
-        State.PendingSession = SnapshotSession(State);
-        State.RespawnPoint = Local.Motion->Position;
+        return;
+    }
+    if (Local.State.Cash != MoneyBefore)
+    {
+        PlayLevelSound(ELevelSound::Money);
+    }
+    SyncPlacedPositions(State);
+    State.PendingSession = SnapshotSession(State);
+    State.RespawnPoint = Local.Motion->Position;
+    if (State.Renderer)
+    {
+        State.Renderer->RequestScreenCapture(ThumbnailWidth, ThumbnailHeight);
+    }
+}
+
+// The lift a player is ready to ride takes a lone craft at once; with
+// partners the co-op wait decides.
+void StepLifts(FLevelState& State, uint32_t Ms, const std::vector<FPlayerView>& Refs)
+{
+    FLiftGate* Lift =
+        UpdateLiftsAndGates(State.Lifts, State.Level, State.Objects, Refs, static_cast<int32_t>(Ms), State.Messages);
+    const size_t Active = static_cast<size_t>(
+        std::ranges::count_if(State.Players, [](const FLevelPlayer& Player) { return Player.IsActive(); }));
+    if (Active > 1 && State.Hooks.LiftWait)
+    {
+        State.Hooks.LiftWait(State, Lift);
+        return;
+    }
+    if (Lift && !State.PendingNextLevel && !State.Local().IsDead() && !bCoopClient && Active <= 1)
+    {
+        RideLift(State, *Lift);
     }
 }
 
@@ -457,11 +560,22 @@ void RideLift(FLevelState& State, FLiftGate& Lift)
     State.PendingNextLevel = (!Lift.ThreeDoFile.empty() && Lift.ThreeDoFile.front() == '*')
                                  ? Lift.ThreeDoFile
                                  : MakeZoneFilePath(State.LevelPath, Lift);
+    PlayOnlyVoice(WellDoneVoice);
 }
 
 bool StepLevelOnce(FLevelState& State, uint32_t Ms)
 {
     FLevelPlayer& Local = State.Local();
+    State.Recorded.reset();
+    if (State.bDemo && State.Hooks.RecordedSubStep && State.World && Local.Motion)
+    {
+        State.Recorded = State.Hooks.RecordedSubStep(State);
+        if (State.Recorded->bEnd)
+        {
+            State.StepEnd = FLevelEnd{ELevelEndKind::EndGame, {}};
+            return false;
+        }
+    }
     if (!Local.Motion)
     {
         MoveFreeCamera(State, Ms);
@@ -508,13 +622,7 @@ bool StepLevelOnce(FLevelState& State, uint32_t Ms)
     }
     if (bObjectStep)
     {
-        FLiftGate* Lift = UpdateLiftsAndGates(State.Lifts, State.Level, State.Objects, Refs, Elapsed, State.Messages);
-        const size_t Active = static_cast<size_t>(
-            std::ranges::count_if(State.Players, [](const FLevelPlayer& Player) { return Player.IsActive(); }));
-        if (Lift && !State.PendingNextLevel && !Local.IsDead() && !bCoopClient && Active <= 1)
-        {
-            RideLift(State, *Lift);
-        }
+        StepLifts(State, Ms, Refs);
     }
     if (World)
     {
@@ -540,11 +648,16 @@ bool StepLevelOnce(FLevelState& State, uint32_t Ms)
         StepFastKills(State, Ms);
         StepVictory(State, Ms);
         StepEnergyAndDeaths(State, Before);
+        if (State.Hooks.ReviveAndRespawn)
+        {
+            State.Hooks.ReviveAndRespawn(State, Ms);
+        }
         TakeBirths(State, State.Renderer, State.Archive);
     }
     if (!bCoopClient)
     {
-        StepPickupsAndPlots(State);
+        StepPickups(State);
+        StepSavingPlots(State);
     }
     State.Messages.Update(Ms, static_cast<int32_t>(std::floor(State.CameraX)),
                           static_cast<int32_t>(std::floor(State.CameraY)));
@@ -569,18 +682,29 @@ bool StepLevelOnce(FLevelState& State, uint32_t Ms)
 
 std::optional<FLevelEnd> StepLevel(FLevelState& State, uint32_t ElapsedMs)
 {
+    if (State.Hooks.FrameStart)
+    {
+        if (std::optional<FLevelEnd> End = State.Hooks.FrameStart(State))
+        {
+            return End;
+        }
+    }
     for (FLevelPlayer& Player : State.Players)
     {
         Player.VoiceCaptures.clear();
     }
     State.ClockMs += ElapsedMs;
     uint32_t Left = ElapsedMs;
-    if (State.bPaused || !State.Briefing.empty() || State.EntryFadeStep < 5 || State.bExitFade)
+    // With a link the briefing and the entry fade do not stop time: the
+    // partners play on.
+    const bool bShowStops = !State.bLink && (!State.Briefing.empty() || State.EntryFadeStep < 5);
+    if (State.bPaused || bShowStops || State.bExitFade)
     {
         Left = 0;
     }
     State.SubStepCount = 0;
     State.ObjectStepCount = 0;
+    State.StepEnd.reset();
     const uint32_t Length = State.bDemo ? 10 : std::max<uint32_t>(State.SubStepMs, 1);
     while (Left > 0)
     {
@@ -591,5 +715,9 @@ std::optional<FLevelEnd> StepLevel(FLevelState& State, uint32_t ElapsedMs)
             break;
         }
     }
-    return std::nullopt;
+    if (State.Hooks.FrameEnd)
+    {
+        State.Hooks.FrameEnd(State);
+    }
+    return std::exchange(State.StepEnd, std::nullopt);
 }

@@ -7,6 +7,7 @@
 // itself.
 
 #include "Core/Random.h"
+#include "Flow/Services/DisplayFlags.h"
 #include "FrontEnd/Hud/PanelTypes.h"
 #include "FrontEnd/Messages/TextColour.h"
 #include "Render/DrawCommand.h"
@@ -40,20 +41,6 @@ struct FPanelSlot
 inline constexpr size_t PanelSlotCount = 26;
 inline constexpr size_t WeaponIconCount = 9;
 inline constexpr uint32_t ShowAll = 0xFFFFFFFF;
-
-// The settings' display switches, in settings order.
-enum EDisplayFlag : uint8_t
-{
-    DisplayShadow = 0,
-    DisplayReactorFx = 1,
-    DisplayHudGreenInfo = 2,
-    DisplayTranslucentPanel = 3,
-    DisplayTvBorders = 4,
-    DisplayLowDetails = 5,
-    DisplayGammaFx = 6,
-};
-
-using FDisplayFlags = std::array<bool, 7>;
 
 struct FTextLayout
 {

@@ -6,6 +6,7 @@
 // the option pages edit it in place.
 
 #include "Flow/Services/Bindings.h"
+#include "Flow/Services/DisplayFlags.h"
 #include "Game/Build/Difficulty.h"
 #include "Sound/Mixer/MixerTypes.h"
 #include "Sound/System/AudioSettings.h"
@@ -21,17 +22,6 @@
 // The sound switches and volumes are the sound system's own record, so the
 // option pages hand them over without copying field by field.
 using FAudioSettings = Sound::FAudioSettings;
-
-enum EDisplayFlag : uint8_t
-{
-    DisplayShadow = 0,
-    DisplayReactorFx = 1,
-    DisplayHudGreenInfo = 2,
-    DisplayTranslucentPanel = 3,
-    DisplayTvBorders = 4,
-    DisplayLowDetails = 5,
-    DisplayGammaFx = 6,
-};
 
 // Language and voice values: 2 the second language (French voices), any
 // other value English.

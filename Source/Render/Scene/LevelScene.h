@@ -23,6 +23,8 @@
 class FRenderer;
 class FResourceArchive;
 struct FAnimatedScenery;
+// An animated scenery object of the world, as the scene plays it.
+using FSceneryAnimation = FAnimatedScenery;
 struct FLevel;
 struct FLiftGate;
 struct FObject;

@@ -6,9 +6,11 @@
 #include "Core/Directions.h"
 #include "Flow/Level/LevelState.h"
 #include "Flow/Level/LevelStep.h"
+#include "Profile/Sessions/SessionHeader.h"
 #include "Render/Renderer.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/DemoGame/DemoGameEntries.h"
+#include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,20 +36,29 @@ inline std::string LevelPath(size_t Index)
     return std::string(Level.Zone) + "\\" + std::string(Level.File);
 }
 
+// The player's session folder lies in a temporary folder; a folder that
+// cannot be written sits below a plain file.
 struct FLevelRun
 {
+    Fixture::FTempFolder Folder;
+    FSettings Settings;
     FRenderer Renderer;
     std::unique_ptr<FLevelState> State;
-    std::vector<FSessionSnapshot> Written;
 
     explicit FLevelRun(FLevelSetUpInput Input, bool bWriteSucceeds = true)
     {
         Renderer.StartRecording();
-        Input.WriteSession = [this, bWriteSucceeds](const FSessionSnapshot& Session, const FLevelState&, bool)
+        Settings.SessionName = "Tester";
+        Settings.PlayerFolder = Folder / "session" / "Tester";
+        if (!bWriteSucceeds)
         {
-            Written.push_back(Session);
-            return bWriteSucceeds;
-        };
+            const unsigned char Byte = 0;
+            Settings.PlayerFolder = Folder.WriteFile("blocked", std::span(&Byte, 1)) / "Tester";
+        }
+        if (!Input.UserSettings)
+        {
+            Input.UserSettings = &Settings;
+        }
         auto Made = SetUpLevel(Renderer, DemoArchive(), std::move(Input));
         if (!Made)
         {
@@ -65,6 +76,9 @@ struct FLevelRun
     }
 
     FLevelPlayer& Local() { return State->Local(); }
+    std::filesystem::path DefaultSlot() const { return Settings.PlayerFolder / "default"; }
+    // The header of the level-start save, read back from the disk.
+    std::optional<FSession> DefaultSession() const { return LoadSessionHeader(DefaultSlot()); }
     FMotionState& Motion() { return *State->Local().Motion; }
 
     void Frames(uint32_t Count, uint32_t Ms = 16)

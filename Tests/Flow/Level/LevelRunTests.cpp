@@ -1,6 +1,7 @@
 #include "LevelFixture.h"
 
 #include "Game/State/WorldSupport.h"
+#include "Profile/Sessions/SessionStore.h"
 
 #include <cmath>
 #include <limits>
@@ -21,8 +22,9 @@ TEST(LevelRun, EveryCampaignLevelSetsUpAndSteps)
         EXPECT_FALSE(State.Objects.empty());
         EXPECT_FALSE(State.Lifts.empty());
         EXPECT_FALSE(State.SavingPlots.empty());
-        ASSERT_EQ(Run.Written.size(), 1u);
-        EXPECT_EQ(Run.Written[0].Level, LevelTest::LevelPath(Index));
+        const std::optional<FSession> Saved = Run.DefaultSession();
+        ASSERT_TRUE(Saved.has_value());
+        EXPECT_EQ(Saved->LevelPath, LevelTest::LevelPath(Index));
         const int32_t StartTime = State.World->Time;
         const FVector2 Start = Run.Motion().Position;
         State.Actions.bForward = true;
@@ -183,9 +185,26 @@ TEST(LevelRun, StandingOnASavingPlotMakesASession)
     Run.PlaceCraft({Zone.X + 2.0f, Zone.Y + 2.0f});
     Run.Frames(7000 / 16);
     ASSERT_TRUE(State.PendingSession.has_value());
-    EXPECT_EQ(State.PendingSession->Level, LevelTest::LevelPath(5));
-    EXPECT_EQ(State.PendingSession->Money, 950);
+    EXPECT_EQ(State.PendingSession->Session.LevelPath, LevelTest::LevelPath(5));
+    EXPECT_EQ(State.PendingSession->Session.Cash, 950);
     EXPECT_EQ(State.RespawnPoint, Run.Motion().Position);
+
+    // Written into a numbered slot, the save restarts the level where the
+    // craft stood, with its money, and the plot does not save again at once.
+    ASSERT_TRUE(WriteSessionOrWarn(State, *State.PendingSession, false));
+    const std::vector<FSession> Sessions = LoadSessions(Run.Settings.PlayerFolder);
+    ASSERT_EQ(Sessions.size(), 1u);
+    EXPECT_EQ(Sessions[0].Cash, 950);
+    FLevelSetUpInput Again = FLevelRun::Level(5);
+    Again.Saved = &Sessions[0];
+    Again.UserSettings = &Run.Settings;
+    FLevelRun Restarted(std::move(Again));
+    ASSERT_TRUE(Restarted.State);
+    EXPECT_EQ(Restarted.Local().State.Cash, 950.0f);
+    EXPECT_NEAR(Restarted.Motion().Position.X, Run.Motion().Position.X, 0.01f);
+    EXPECT_NEAR(Restarted.Motion().Position.Y, Run.Motion().Position.Y, 0.01f);
+    EXPECT_TRUE(Restarted.State->Saving.bDone);
+    EXPECT_FALSE(Restarted.State->CurrentSession.has_value());
 }
 
 TEST(LevelRun, TheLiftCarriesTheCraftIntoTheNextLevel)
@@ -205,6 +224,11 @@ TEST(LevelRun, TheLiftCarriesTheCraftIntoTheNextLevel)
     ASSERT_TRUE(State.PendingNextLevel.has_value());
     EXPECT_EQ(*State.PendingNextLevel, LevelTest::LevelPath(1));
 
+    // The weapon set comes along when the next level's slot table matches.
+    FWeaponSet& Weapons = Run.Local().State.Weapons;
+    ASSERT_FALSE(Weapons.Slots.empty());
+    Weapons.Slots.front().LastShotTime = 1234;
+    Weapons.Current.bAlternate = true;
     const FCarriedPlayer Carried =
         MakeCarriedPlayer(Run.Local(), Run.Motion(), Run.Local().State, State.World->Time, State.Players);
     FLevelSetUpInput Next = FLevelRun::Level(1);
@@ -217,6 +241,9 @@ TEST(LevelRun, TheLiftCarriesTheCraftIntoTheNextLevel)
     EXPECT_EQ(Player.Ammo.front().Count, 3.0f);
     EXPECT_EQ(NextRun.State->World->Time, State.World->Time);
     EXPECT_EQ(NextRun.State->EntryFadeStep, 0);
+    EXPECT_EQ(Player.Weapons.Slots.front().LastShotTime, 1234);
+    EXPECT_TRUE(Player.Weapons.Current.bAlternate);
+    EXPECT_EQ(Player.Weapons.Slot, Weapons.Slot);
     // The craft stands where the new level puts it, at rest.
     const FPlacedObject& Start = NextRun.Local().PlacedObject();
     EXPECT_EQ(NextRun.Motion().Position, (FVector2{Start.X, Start.Y}));
@@ -226,12 +253,14 @@ TEST(LevelRun, TheLiftCarriesTheCraftIntoTheNextLevel)
 TEST(LevelRun, AFailedLevelStartSaveDoesNotBecomeCurrent)
 {
     FLevelRun Failed(FLevelRun::Level(0), false);
-    EXPECT_EQ(Failed.Written.size(), 1u);
+    ASSERT_TRUE(Failed.State);
+    EXPECT_FALSE(Failed.DefaultSession().has_value());
     EXPECT_FALSE(Failed.State->CurrentSession.has_value());
 
     FLevelRun Written(FLevelRun::Level(0), true);
     ASSERT_TRUE(Written.State->CurrentSession.has_value());
-    EXPECT_EQ(Written.State->CurrentSession->Folder, "default");
+    EXPECT_EQ(Written.State->CurrentSession->Folder, Written.DefaultSlot());
+    EXPECT_TRUE(Written.DefaultSession().has_value());
 }
 
 TEST(LevelRun, NonFiniteStartPositionsAreIgnored)
@@ -288,7 +317,6 @@ TEST(LevelRun, TheCoopDummyFollowsThePlayer)
 TEST(LevelRun, DestroyedCraftCountsDownAndStopsTheFrame)
 {
     FLevelRun Run(FLevelRun::Level(0));
-    FLevelState& State = *Run.State;
     Run.Local().State.Energy = 0.0f;
     Run.Local().State.Shield = 0.0f;
     Run.Frames(1);

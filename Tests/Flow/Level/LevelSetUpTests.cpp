@@ -1,7 +1,9 @@
 #include "Flow/Level/LevelState.h"
 #include "Flow/Level/LevelStep.h"
+#include "Profile/Sessions/SessionHeader.h"
 #include "Render/Renderer.h"
 #include "Support/LevelBuilder.h"
+#include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +11,19 @@ namespace
 {
 struct FBuiltLevel
 {
+    Fixture::FTempFolder Folder;
+    FSettings Settings;
     FResourceArchive Archive;
     FRenderer Renderer;
     std::unique_ptr<FLevelState> State;
-    int Writes = 0;
 
     explicit FBuiltLevel(const Fixture::FLevelBuilder& Builder) : Archive(Builder.Open())
     {
         Renderer.StartRecording();
+        Settings.PlayerFolder = Folder / "Tester";
         FLevelSetUpInput Input;
         Input.LevelPath = Builder.LevelPath();
-        Input.WriteSession = [this](const FSessionSnapshot&, const FLevelState&, bool) { return ++Writes > 0; };
+        Input.UserSettings = &Settings;
         auto Made = SetUpLevel(Renderer, Archive, std::move(Input));
         if (Made)
         {
@@ -30,6 +34,8 @@ struct FBuiltLevel
             ADD_FAILURE() << Made.error();
         }
     }
+
+    bool bStartSaved() const { return LoadSessionHeader(Settings.PlayerFolder / "default").has_value(); }
 };
 } // namespace
 
@@ -37,7 +43,7 @@ struct FBuiltLevel
 // runs every later step: the level runs with a free camera.
 TEST(LevelSetUp, ALevelWithoutAPlayerRunsWithAFreeCamera)
 {
-    Fixture::FLevelBuilder Builder;
+    Fixture::FLevelBuilder Builder("cave", "t1c1");
     Builder.Grid(30, 40).NoPlayerStart();
     FBuiltLevel Level(Builder);
     ASSERT_TRUE(Level.State);
@@ -45,7 +51,7 @@ TEST(LevelSetUp, ALevelWithoutAPlayerRunsWithAFreeCamera)
     EXPECT_FALSE(State.Local().HasPlacedObject());
     EXPECT_FALSE(State.Local().Motion.has_value());
     EXPECT_FALSE(State.World.has_value());
-    EXPECT_EQ(Level.Writes, 1);
+    EXPECT_TRUE(Level.bStartSaved());
     ASSERT_TRUE(State.CurrentSession.has_value());
     EXPECT_EQ(State.CurrentSession->PlayTimeMs, 0u);
     EXPECT_EQ(State.CameraX, 0.0);
@@ -58,7 +64,7 @@ TEST(LevelSetUp, ALevelWithoutAPlayerRunsWithAFreeCamera)
 // The builder's craft class has no weight: its motion cannot be parsed.
 TEST(LevelSetUp, AnUncontrollableCraftLeavesNoWorldButTheLevelRuns)
 {
-    Fixture::FLevelBuilder Builder;
+    Fixture::FLevelBuilder Builder("cave", "t1c1");
     Builder.Grid(30, 40).PlayerStart(300.0f, 300.0f);
     FBuiltLevel Level(Builder);
     ASSERT_TRUE(Level.State);
@@ -66,21 +72,36 @@ TEST(LevelSetUp, AnUncontrollableCraftLeavesNoWorldButTheLevelRuns)
     EXPECT_TRUE(State.Local().HasPlacedObject());
     EXPECT_FALSE(State.Local().Motion.has_value());
     EXPECT_FALSE(State.World.has_value());
-    EXPECT_EQ(Level.Writes, 1);
+    EXPECT_TRUE(Level.bStartSaved());
     EXPECT_TRUE(State.SavingPlots.empty());
     EXPECT_EQ(State.CameraX, 300.0 - 320.0);
+    // The level runs on with a free camera.
+    State.bCameraRight = true;
     StepLevel(State, 100);
+    EXPECT_NEAR(State.CameraX, 300.0 - 320.0 + 60.0, 1e-9);
 }
 
-TEST(LevelSetUp, AMissingLevelIsAnError)
+TEST(LevelSetUp, AMissingLevelOrSaveIsAnError)
 {
     Fixture::FLevelBuilder Builder;
     const FResourceArchive Archive = Builder.Open();
     FRenderer Renderer;
     Renderer.StartRecording();
+    FSettings Settings;
     FLevelSetUpInput Input;
+    Input.UserSettings = &Settings;
     Input.LevelPath = "cave\\nowhere";
-    const auto Made = SetUpLevel(Renderer, Archive, std::move(Input));
+    const auto Made = SetUpLevel(Renderer, Archive, Input);
     ASSERT_FALSE(Made.has_value());
     EXPECT_TRUE(Made.error().starts_with("Cannot load level: ")) << Made.error();
+
+    Fixture::FTempFolder Folder;
+    FSession Gone;
+    Gone.Folder = Folder / "s000";
+    Gone.LevelPath = Builder.LevelPath();
+    Input.LevelPath = Builder.LevelPath();
+    Input.Saved = &Gone;
+    const auto FromGone = SetUpLevel(Renderer, Archive, Input);
+    ASSERT_FALSE(FromGone.has_value());
+    EXPECT_EQ(FromGone.error(), "Cannot read the session in " + Gone.Folder.string());
 }

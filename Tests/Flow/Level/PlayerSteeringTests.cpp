@@ -1,9 +1,15 @@
 #include "Flow/Level/PlayerSteering.h"
 
 #include "Core/Directions.h"
+#include "Game/Combat/Weapons.h"
+#include "Game/Level/Level.h"
 #include "Game/Physics/MotionTypes.h"
+#include "Game/State/ObjectTypes.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -156,4 +162,135 @@ TEST(PlayerSteering, TurnFactorFollowsTheAimAngle)
     EXPECT_TRUE(IsSteeringBlocked(true, false, true));
     EXPECT_TRUE(IsSteeringBlocked(false, false, false));
     EXPECT_FALSE(IsSteeringBlocked(false, false, true));
+}
+
+namespace
+{
+// The unit screen vector of a direction.
+FVector2 Unit(int Direction)
+{
+    const FVector2 V = DirectionVector(Direction, 1.0f);
+    const float Length = std::hypot(V.X, V.Y);
+    return {V.X / Length, V.Y / Length};
+}
+
+FSteeringActions Sticks(std::optional<FVector2> Left, FVector2 Right, float LeftStrength = 1.0f)
+{
+    FSteeringActions Actions;
+    Actions.bGamepadActivity = true;
+    Actions.LeftStick = Left;
+    Actions.LeftStickStrength = Left ? LeftStrength : 0.0f;
+    Actions.RightStick = Right;
+    return Actions;
+}
+} // namespace
+
+// Twin-stick: the right stick aims (its deflection sets how fast the craft
+// turns), the left stick moves relative to the craft's heading.
+TEST(PlayerSteering, SticksAimAndMoveRelativeToTheCraft)
+{
+    const FMotionState Craft = CraftAt({300, 240}, RightDirection);
+    const FSteeringView View{Craft, false};
+    const FVector2 Ahead = Unit(RightDirection);
+    const FVector2 Behind{-Ahead.X, -Ahead.Y};
+    const FVector2 Aside{-Ahead.Y, Ahead.X};
+    struct FCase
+    {
+        std::optional<FVector2> Left;
+        FVector2 Right;
+        float TurnFactor;
+        bool bForward, bBackward, bStrafeLeft, bStrafeRight;
+    };
+    const FCase Cases[] = {
+        // A push of exactly 0.25 aims with strength 0, a half push with 0.5.
+        {std::nullopt, {Behind.X * 0.25f, Behind.Y * 0.25f}, 0.2f, false, false, false, false},
+        {std::nullopt, {Behind.X * 0.625f, Behind.Y * 0.625f}, 0.5f, false, false, false, false},
+        {Ahead, Behind, 1.0f, true, false, false, false},
+        {Behind, Behind, 1.0f, false, true, false, false},
+        {Aside, Behind, 1.0f, false, false, false, true},
+        {FVector2{-Aside.X, -Aside.Y}, Behind, 1.0f, false, false, true, false},
+    };
+    for (const FCase& Case : Cases)
+    {
+        FSteeringState State;
+        const FSteeringInput Input = ReadPlayerSteering(State, Sticks(Case.Left, Case.Right, 0.7f), View);
+        SCOPED_TRACE(Case.Right.X);
+        EXPECT_TRUE(State.bStickSteering);
+        EXPECT_FLOAT_EQ(Input.TurnFactor, Case.TurnFactor);
+        EXPECT_TRUE(Input.bTurnLeft != Input.bTurnRight);
+        EXPECT_EQ(Input.bForward, Case.bForward);
+        EXPECT_EQ(Input.bBackward, Case.bBackward);
+        EXPECT_EQ(Input.bStrafeLeft, Case.bStrafeLeft);
+        EXPECT_EQ(Input.bStrafeRight, Case.bStrafeRight);
+        EXPECT_EQ(Input.bSpeedFactorSet, Case.Left.has_value());
+        if (Case.Left)
+        {
+            EXPECT_FLOAT_EQ(Input.SpeedFactor, 0.7f);
+        }
+    }
+}
+
+// Without aiming, the left stick alone drives toward where it points.
+TEST(PlayerSteering, TheLeftStickAloneDrivesTowardItsDirection)
+{
+    const FMotionState Craft = CraftAt({300, 240}, RightDirection);
+    const FSteeringView View{Craft, false};
+    FSteeringState State;
+    const FVector2 Ahead = Unit(RightDirection);
+    EXPECT_EQ(FlagsOf(ReadPlayerSteering(State, Sticks(Ahead, {}), View)), (FFlags{true, false, false, false}));
+    const FSteeringInput Back = ReadPlayerSteering(State, Sticks(FVector2{-Ahead.X, -Ahead.Y}, {}, 0.5f), View);
+    EXPECT_EQ(FlagsOf(Back), (FFlags{false, false, true, false}));
+    EXPECT_FLOAT_EQ(Back.TurnFactor, 0.25f);
+    const FSteeringInput Idle = ReadPlayerSteering(State, Sticks(std::nullopt, {}), View);
+    EXPECT_EQ(FlagsOf(Idle), (FFlags{}));
+    EXPECT_FLOAT_EQ(Idle.TurnFactor, 1.0f);
+
+    // A movement key gives the keyboard back; so does a mouse move.
+    FSteeringActions Key;
+    Key.bForward = true;
+    ReadPlayerSteering(State, Key, View);
+    EXPECT_FALSE(State.bStickSteering);
+    ReadPlayerSteering(State, Sticks(Ahead, {}), View);
+    FSteeringActions Moved = Sticks(Ahead, {});
+    Moved.bGamepadActivity = false;
+    Moved.Cursor = {10, 10};
+    ReadPlayerSteering(State, Moved, View);
+    EXPECT_TRUE(State.bMouseSteering);
+    EXPECT_FALSE(State.bStickSteering);
+}
+
+// An enemy 40 degrees off the aim keeps a lock it has (cosine above 0.64)
+// but is not newly locked (below 0.82).
+TEST(PlayerSteering, TheAimAssistKeepsButDoesNotTakeAWideTarget)
+{
+    FLevel Level;
+    Level.PlacedObjects.resize(1);
+    FObject Enemy;
+    Enemy.PlacedIndex = 0;
+    Enemy.Energy = 10.0f;
+    Enemy.Turret.emplace();
+    const float Radians = 40.0f * 3.14159265f / 180.0f;
+    Enemy.Motion.Position = {300.0f + 100.0f * std::cos(Radians), 240.0f + 100.0f * std::sin(Radians)};
+    const std::vector<FObject> Objects = {Enemy};
+    const FMotionState Craft = CraftAt({300, 240}, RightDirection);
+    const FSteeringView View{Craft, false, false, 0.0, 0.0, 640.0f, &Level, nullptr, Objects};
+
+    FSteeringState Fresh;
+    EXPECT_FALSE(FindAimTarget(Fresh, View, {1, 0}).has_value());
+    EXPECT_FALSE(Fresh.AimLock.has_value());
+
+    FSteeringState Locked;
+    Locked.AimLock = 0;
+    const std::optional<FVector2> Target = FindAimTarget(Locked, View, {1, 0});
+    ASSERT_TRUE(Target.has_value());
+    EXPECT_NEAR(Target->X, 100.0f * std::cos(Radians), 1e-3);
+    EXPECT_EQ(Locked.AimLock, 0u);
+
+    // Straight ahead it is taken; removed or off screen it is not.
+    EXPECT_TRUE(FindAimTarget(Fresh, View, {Enemy.Motion.Position.X - 300.0f, Enemy.Motion.Position.Y - 240.0f}));
+    Level.PlacedObjects[0].bRemoved = true;
+    EXPECT_FALSE(FindAimTarget(Locked, View, {1, 0}));
+    Level.PlacedObjects[0].bRemoved = false;
+    const FSteeringView FarView{Craft, false, false, 1000.0, 0.0, 640.0f, &Level, nullptr, Objects};
+    EXPECT_FALSE(FindAimTarget(Fresh, FarView, {Enemy.Motion.Position.X - 300.0f, Enemy.Motion.Position.Y - 240.0f}));
 }

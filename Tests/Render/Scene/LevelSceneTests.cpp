@@ -2,6 +2,7 @@
 
 #include "Game/Level/Level.h"
 #include "Game/Mechanisms/LiftGate.h"
+#include "Game/State/ObjectTypes.h"
 #include "Render/Renderer.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/GafBuilder.h"
@@ -333,4 +334,51 @@ TEST(LevelScene, UpdateFollowsLiftsAnimatorsAndMovedObjects)
     UpdateSceneSprites(*Scene, Fixture.Level, Legs, Lifts, Animators);
     EXPECT_EQ(Scene->Sprites[2].Frame.Bitmap, 0u);
     EXPECT_EQ(Scene->Sprites[3].Frame.Bitmap, 0u);
+}
+
+// A walker's legs keep their step when it turns: the new heading's
+// animation goes on at the frame the old one showed, and legs move only
+// while it walks or turns.
+TEST(LevelScene, WalkerLegsCarryTheirStepAcrossATurn)
+{
+    Fixture::FArchiveBuilder Builder = StandardArchive();
+    Builder.Add("walker.gaf", NumberedGaf(24, 4));
+    FSceneFixture Fixture(std::move(Builder));
+    FPlacedObject Walker = Placed("walker", "walker.gaf", 1, 100, 100);
+    Walker.bActor = true;
+    Fixture.Level.PlacedObjects = {Walker};
+    Fixture.Level.MapColumns = 10;
+    Fixture.Level.MapRows = 20;
+    auto Scene = Fixture.Build();
+    ASSERT_TRUE(Scene.has_value()) << Scene.error();
+    std::vector<FObject> Objects(1);
+    FObject& Object = Objects[0];
+    Object.Mobile.emplace();
+    Object.Motion.Position = {100, 100};
+    Object.Motion.Heading = 3;
+    FLegAnimationList Legs = StartAllLegAnimations(Objects, Fixture.Level.PlacedObjects, *Scene);
+    ASSERT_TRUE(Legs[0].has_value());
+    ASSERT_EQ(Legs[0]->States.size(), 24u);
+    const FTileWindow Window = GetVisibleTileWindow(0, 0, 640, Fixture.Level);
+    const auto Step = [&](int32_t Heading, bool bWalking, uint32_t Ms)
+    {
+        Object.Motion.Heading = Heading;
+        Object.Mobile->Command.Thrust = bWalking ? 1 : 0;
+        UpdateObjectFrames(Legs, Objects, Fixture.Level, *Scene, Window, Ms);
+        return std::make_pair(Legs[0]->Animation, Legs[0]->FrameNumber);
+    };
+    // Each frame lasts 28 ms.
+    EXPECT_EQ(Step(3, true, 30), std::make_pair(uint64_t{2}, 2u));
+    EXPECT_EQ(Step(4, false, 0), std::make_pair(uint64_t{3}, 2u));
+    EXPECT_EQ(Step(4, false, 100), std::make_pair(uint64_t{3}, 2u));
+    EXPECT_EQ(Step(4, true, 28), std::make_pair(uint64_t{3}, 3u));
+    EXPECT_TRUE(Legs[0]->bActive);
+
+    // Out of view, the legs are left alone and show nothing.
+    Fixture.Level.PlacedObjects[0].X = 5000.0f;
+    Step(4, true, 28);
+    EXPECT_FALSE(Legs[0]->bActive);
+
+    UpdateSceneSprites(*Scene, Fixture.Level, Legs, {}, {});
+    EXPECT_EQ(Scene->Sprites.front().Frame.Bitmap, 0u);
 }

@@ -29,7 +29,6 @@ public:
             Panel = std::move(*Loaded);
         }
         Input.SetUp = FLevelRun::Level(LevelIndex);
-        Input.SetUp.WriteSession = [](const FSessionSnapshot&, const FLevelState&, bool) { return true; };
         Input.Panel = &Panel;
         Input.bShowBriefing = false;
         Input.Carried = &Carried;

@@ -56,7 +56,6 @@ protected:
     void StartLevel()
     {
         Input.SetUp = LevelTest::FLevelRun::Level(0);
-        Input.SetUp.WriteSession = [](const FSessionSnapshot&, const FLevelState&, bool) { return true; };
         Input.SetUp.SubStepMs = 16;
         Input.Panel = &Panel;
         Input.bShowBriefing = false;

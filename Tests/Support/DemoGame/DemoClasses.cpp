@@ -164,7 +164,9 @@ FClassSpec TurretClass()
              {"GAF-index", "1"},
              {"Bounding-box-size", "16"},
              {"Turret-turn-timeout", "60"},
-             {"Reward", "40"}},
+             {"Reward", "40"},
+             // Its first death leaves the base standing as a wreck.
+             {"Two-pieces", "1"}},
             std::move(Parts),
             ""};
 }

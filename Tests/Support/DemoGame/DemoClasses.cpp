@@ -79,7 +79,9 @@ FClassSpec PlayerClass()
     Keys.push_back({"Bounding-box-size", "20"});
     std::vector<FBlock> Parts = VehicleParts(30, 100);
     Parts.push_back(MakeBlock("ADD", "Weapon", {{"Name", "gun"}}));
+    Parts.push_back(MakeBlock("ADD", "Ammo", {{"Name", "shell"}, {"Count", "200"}, {"Max", "500"}}));
     Parts.push_back(MakeBlock("ADD", "Weapon", {{"Name", "mine-layer"}}));
+    Parts.push_back(MakeBlock("ADD", "Weapon", {{"Name", "Grenade-Launcher"}}));
     Parts.push_back(
         MakeBlock("TYPE", "Explosion", {{"Boom-fx", "explosion"}, {"Damage", "20"}, {"Damage-zone", "60"}}));
     return {"talox", "", std::move(Keys), std::move(Parts), ""};
@@ -121,6 +123,34 @@ FClassSpec AmmoClass(std::string Name, std::string Speed, std::string Damage, st
          MakeBlock("Thrust", "", {{"Initial", "60"}, {"Min", "0"}, {"Max", "60"}}),
          MakeBlock("Weight", "", {{"Initial", "1"}})},
         ""};
+}
+
+// A launcher whose grenades bounce off walls with a spark and leave smoke at
+// the muzzle.
+FClassSpec GrenadeLauncherClass()
+{
+    FClassSpec Launcher = WeaponClass("Grenade-Launcher", "grenade", "500");
+    Launcher.Children.front().Properties.push_back({"Smoke-fx", "grenade-smoke"});
+    return Launcher;
+}
+
+FClassSpec GrenadeClass()
+{
+    FClassSpec Grenade = AmmoClass("grenade", "200", "10", GafOf("shell"));
+    for (FBlockProperty& Key : Grenade.Properties)
+    {
+        if (Key.Key == "Elasticity")
+        {
+            Key.Value = "0.6";
+        }
+        if (Key.Key == "Use-inertia")
+        {
+            Key.Value = "1";
+        }
+    }
+    Grenade.Properties.push_back({"Indestructible", "1"});
+    Grenade.Properties.push_back({"Bounce-fx", "small-metal-bounce-spark"});
+    return Grenade;
 }
 
 FClassSpec EnemyClass(const FEnemyKind& Enemy)
@@ -233,12 +263,14 @@ constexpr std::array<std::string_view, 16> StandardFx{"bullet-ground-impact",   
                                                       "invulnerability-fx-3",    "invulnerability-fx-4",
                                                       "invulnerability-fx-5",    "explosion"};
 
+// The touch-and-destroy stars circle the player five of each kind.
 FClassSpec FxClass(std::string_view Name)
 {
+    const std::string Count = Name.starts_with("touch-and-destroy-fx") ? "5" : "1";
     return {std::string(Name),
             "",
             {{"Sub-type", "fx"}, {"GAF-name", "fx.gaf"}, {"GAF-index", "1"}},
-            {MakeBlock("TYPE", "FX", {{"Count", "1"}})},
+            {MakeBlock("TYPE", "FX", {{"Count", Count}})},
             ""};
 }
 
@@ -287,12 +319,16 @@ void AddDemoClasses(Fixture::FLevelBuilder& Builder)
     {
         Builder.AddClass(FxClass(Fx));
     }
+    Builder.AddClass(FxClass("grenade-smoke"));
+    Builder.AddClass(FxClass("small-metal-bounce-spark"));
     Builder.AddClass(PlayerClass());
     Builder.AddClass(WeaponClass("gun", "shell", "200"));
     Builder.AddClass(WeaponClass("enemy-gun", "shell", "600"));
     Builder.AddClass(WeaponClass("mine-layer", "mine", "1000"));
     Builder.AddClass(AmmoClass("shell", "600", "4", GafOf("shell")));
     Builder.AddClass(MineClass());
+    Builder.AddClass(GrenadeLauncherClass());
+    Builder.AddClass(GrenadeClass());
     for (const FEnemyKind& Enemy : EnemyKinds)
     {
         Builder.AddClass(EnemyClass(Enemy));

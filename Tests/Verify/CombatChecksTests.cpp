@@ -1,0 +1,95 @@
+#include "Verify/Checks/CombatCheck.h"
+#include "Verify/Checks/LevelScenarioChecks.h"
+
+#include "Support/DemoGame/DemoGameEntries.h"
+#include "VerifyFixtures.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing::HasSubstr;
+using namespace VerifyTest;
+
+// On every level the player fires while spinning, and fights one turret and
+// one armed seeker; every turret leaves a wreck.
+TEST(CombatCheck, SweepsEveryLevelOfTheSyntheticGame)
+{
+    const FResourceArchive Archive = OpenDemoArchive();
+    FCombatTallies Tallies;
+    const FCheckOutcome Swept = SweepCombatLevels(Archive, Tallies);
+    ASSERT_TRUE(Swept.has_value()) << Swept.error();
+    EXPECT_EQ(Tallies.Levels, 25u);
+    EXPECT_GT(Tallies.PlayerShots, 0u);
+    EXPECT_EQ(Tallies.TurretDuels, 25u);
+    EXPECT_GT(Tallies.TurretDuelShots, 0u);
+    EXPECT_EQ(Tallies.CopDuels, 25u);
+    EXPECT_GT(Tallies.CopDuelShots, 0u);
+    EXPECT_EQ(Tallies.Wrecked, 25u);
+}
+
+TEST(CombatCheck, TimedCodesEverySurpriseAndDifficultySwitchesHold)
+{
+    const FCheckOutcome Code = CheckTimedCode();
+    EXPECT_TRUE(Code.has_value()) << Code.error();
+    const FCheckOutcome Surprises = CheckEverySurprise();
+    EXPECT_TRUE(Surprises.has_value()) << Surprises.error();
+    const FCheckReport Difficulty = CheckDifficultySwitches(OpenDemoArchive());
+    ASSERT_TRUE(Difficulty.has_value()) << Difficulty.error();
+    EXPECT_THAT(*Difficulty, testing::MatchesRegex("difficulty switches match fresh starts for the player and "
+                                                   "[1-9][0-9]* hunters"));
+}
+
+struct FCombatDamage
+{
+    const char* Name;
+    FEntryDamage Damage;
+    std::function<std::string(const FResourceArchive&)> Failure;
+    const char* Expected;
+};
+
+std::string SweepFailure(const FResourceArchive& Archive)
+{
+    FCombatTallies Tallies;
+    const FCheckOutcome Swept = SweepCombatLevels(Archive, Tallies);
+    return Swept ? std::string("passed") : Swept.error();
+}
+
+std::string ReportFailure(FCheckReport (*Check)(const FResourceArchive&), const FResourceArchive& Archive)
+{
+    const FCheckReport Report = Check(Archive);
+    return Report ? std::string("passed") : Report.error();
+}
+
+TEST(CombatCheck, FailsOnTheDamageItGuardsAgainst)
+{
+    const std::string Classes(DemoGame::CommonClassLibrary);
+    const std::vector<FCombatDamage> Damages{
+        {"a player without ammunition",
+         [&](std::vector<FArchiveFile>& Entries)
+         {
+             ReplaceInEntry(Entries, Classes, "\tADD Ammo [\n\t\tName = shell\n\t\tCount = 200",
+                            "\tADD Ammo [\n\t\tName = shell\n\t\tCount = 0");
+         },
+         SweepFailure, "cave\\t3c1.3do: the player never fired"},
+        {"a grenade smoke that no class defines",
+         [&](std::vector<FArchiveFile>& Entries)
+         { ReplaceInEntry(Entries, Classes, "Smoke-fx = grenade-smoke", "Smoke-fx = no-such-smoke"); },
+         SweepFailure, "cave\\t3c1.3do: unknown FX class 'no-such-smoke'"},
+        {"a level without its player start",
+         [](std::vector<FArchiveFile>& Entries)
+         { ReplaceInEntry(Entries, "cave\\t1c1.3do", "Class-name = talox", "Class-name = cash"); },
+         [](const FResourceArchive& Archive) { return ReportFailure(CheckDifficultySwitches, Archive); }, "no player"},
+        {"a level whose enemies take no difficulty",
+         [&](std::vector<FArchiveFile>& Entries) { EntryNamed(Entries, "cave\\t1c1.3do").Data.clear(); },
+         [](const FResourceArchive& Archive) { return ReportFailure(CheckDifficultySwitches, Archive); }, "cave\\t1c1"},
+    };
+    for (const FCombatDamage& Case : Damages)
+    {
+        SCOPED_TRACE(Case.Name);
+        const FDamagedGame Game(Case.Damage);
+        EXPECT_THAT(Case.Failure(Game.Archive()), testing::StartsWith(Case.Expected));
+    }
+}
+} // namespace

@@ -201,10 +201,30 @@ FClassSpec TurretClass()
             ""};
 }
 
+// A placed mine goes off at once when something runs into it.
 FClassSpec MineClass()
 {
     FClassSpec Mine = AmmoClass("mine", "0", "30", GafOf("mine"));
+    Mine.Children.front().Properties.back().Value = "0";
     Mine.Children.push_back(MakeBlock("Energy", "", {{"Initial", "1"}, {"Max", "1"}}));
+    Mine.Children.push_back(
+        MakeBlock("TYPE", "Explosion", {{"Boom-fx", "explosion"}, {"Damage", "30"}, {"Damage-zone", "60"}}));
+    return Mine;
+}
+
+// The mine a craft drops: it arms after a second, then shows and hides in
+// turns (its box stays on while hidden) until its fuse ends it.
+FClassSpec DroppedMineClass()
+{
+    FClassSpec Mine = MineClass();
+    Mine.Name = "mine-ammo";
+    Mine.Properties.push_back({"Behaviour", "fixed"});
+    Mine.Properties.push_back({"On-timeout", "1500"});
+    Mine.Properties.push_back({"Off-timeout", "1500"});
+    Mine.Properties.push_back({"Keep-bb-when-invisible", "1"});
+    FBlock& Ammo = Mine.Children.front();
+    Ammo.Properties.back().Value = "20000";
+    Ammo.Properties.push_back({"Active-after", "1000"});
     return Mine;
 }
 
@@ -327,6 +347,7 @@ void AddDemoClasses(Fixture::FLevelBuilder& Builder)
     Builder.AddClass(WeaponClass("mine-layer", "mine", "1000"));
     Builder.AddClass(AmmoClass("shell", "600", "4", GafOf("shell")));
     Builder.AddClass(MineClass());
+    Builder.AddClass(DroppedMineClass());
     Builder.AddClass(GrenadeLauncherClass());
     Builder.AddClass(GrenadeClass());
     for (const FEnemyKind& Enemy : EnemyKinds)

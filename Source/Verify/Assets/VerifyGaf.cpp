@@ -1,20 +1,17 @@
 #include "Verify/Assets/VerifyGaf.h"
 
-#include "Platform/FileLookup.h"
+#include "FrontEnd/Screens/Slides.h"
 #include "Resources/Archive/ResourceArchive.h"
 #include "Resources/Audio/SoundSamples.h"
 #include "Resources/Gaf/GafSprites.h"
 #include "Resources/Images/Tga.h"
 
 #include <cstdio>
-#include <fmt/format.h>
 #include <string>
 #include <string_view>
 
 namespace
 {
-constexpr int SlideCount = 31;
-
 struct FGafTally
 {
     int Gaf = 0;
@@ -84,27 +81,6 @@ bool CheckEntry(const FResourceArchive& Archive, const std::string& Name, FGafTa
 }
 } // namespace
 
-FSlideCount CountSlides(const std::filesystem::path& GameFolder)
-{
-    FSlideCount Count;
-    const std::optional<std::filesystem::path> Path = FindFileIgnoringCase(GameFolder, "qz-slide.rsc");
-    FResourceArchive Slides;
-    if (!Path || !Slides.Open(*Path))
-    {
-        return Count;
-    }
-    for (int Number = 1; Number <= SlideCount; ++Number)
-    {
-        const std::optional<std::vector<uint8_t>> Bytes = Slides.Read(fmt::format("slides\\slide-{:03}.tga", Number));
-        if (!Bytes)
-        {
-            continue;
-        }
-        ++(LoadTgaBitmap(*Bytes) ? Count.Decoded : Count.Failed);
-    }
-    return Count;
-}
-
 int VerifyGafCommand(const FResourceArchive& Archive)
 {
     FGafTally Tally;
@@ -125,8 +101,9 @@ int VerifyGafCommand(const FResourceArchive& Archive)
 
 int VerifyGafMode(const FResourceArchive& Archive, const std::filesystem::path& GameFolder)
 {
-    const FSlideCount Slides = CountSlides(GameFolder);
-    std::printf("Slides: %zu decoded, %zu failed\n", Slides.Decoded, Slides.Failed);
+    size_t Failed = 0;
+    const size_t Decoded = LoadSlides(GameFolder, &Failed).size();
+    std::printf("Slides: %zu decoded, %zu failed\n", Decoded, Failed);
     const int Status = VerifyGafCommand(Archive);
-    return Slides.Failed != 0 ? 1 : Status;
+    return Failed != 0 ? 1 : Status;
 }

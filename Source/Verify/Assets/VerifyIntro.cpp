@@ -1,30 +1,16 @@
 #include "Verify/Assets/VerifyIntro.h"
 
-#include "Platform/FileLookup.h"
 #include "Resources/Audio/SoundSamples.h"
-#include "Tools/ToolFiles.h"
-#include "Video/AviFile.h"
 #include "Video/IntroDecoder.h"
+#include "Video/IntroFile.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
-#include <vector>
 
 namespace
 {
 constexpr uint16_t Mp3FormatTag = 0x55;
-
-// The film as the intro plays it: Indeo 5 pictures of a real size.
-std::optional<FAviFile> OpenIntro(const std::vector<uint8_t>& Bytes)
-{
-    std::optional<FAviFile> Film = ReadAvi(Bytes);
-    if (!Film || Film->VideoCompression != FourCc("IV50") || Film->Pictures.empty() || Film->Width == 0 ||
-        Film->Height == 0)
-    {
-        return std::nullopt;
-    }
-    return Film;
-}
 
 int Fail(const char* Line)
 {
@@ -36,9 +22,7 @@ int Fail(const char* Line)
 
 int VerifyIntroCommand(const std::filesystem::path& GameFolder)
 {
-    const std::optional<std::filesystem::path> Path = FindFileIgnoringCase(GameFolder, "intro.avi");
-    const std::optional<std::vector<uint8_t>> Bytes = Path ? ReadWholeFile(*Path) : std::nullopt;
-    const std::optional<FAviFile> Film = Bytes ? OpenIntro(*Bytes) : std::nullopt;
+    const std::unique_ptr<FIntroFile> Film = OpenIntro(GameFolder);
     if (!Film)
     {
         return Fail("Intro: cannot read Intro.avi\n");
@@ -55,18 +39,18 @@ int VerifyIntroCommand(const std::filesystem::path& GameFolder)
         }
         Pictures += Film->Pictures[Index].empty() ? 0 : 1;
     }
-    if (Film->AudioFormatTag != Mp3FormatTag)
+    if (Film->AudioFormat != Mp3FormatTag)
     {
         return Fail("Intro: cannot decode the sound\n");
     }
-    const std::optional<Sound::FSample> Sound = DecodeSoundInMemory(Film->AudioBytes);
+    const std::optional<Sound::FSample> Sound = DecodeSoundInMemory(Film->Audio);
     if (!Sound || Sound->SampleRate == 0)
     {
         return Fail("Intro: cannot decode the sound\n");
     }
     const double Frames = Sound->Channels == 0 ? 0.0 : static_cast<double>(Sound->Samples.size() / Sound->Channels);
     const double SoundSeconds = Frames / Sound->SampleRate;
-    const double PictureSeconds = static_cast<double>(Film->Pictures.size()) * Film->MicrosecondsPerFrame / 1000000.0;
+    const double PictureSeconds = static_cast<double>(Film->Pictures.size()) * Film->MicrosecondsPerPicture / 1000000.0;
     const FIntroPlane& Luma = Decoder.GetPlane(0);
     std::printf("Intro: %zu frames, %zu pictures, %ux%u, %.1f s of picture and %.1f s of sound\n",
                 Film->Pictures.size(), Pictures, Luma.Width, Luma.Height, PictureSeconds, SoundSeconds);

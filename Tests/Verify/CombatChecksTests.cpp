@@ -41,6 +41,40 @@ TEST(CombatCheck, TimedCodesEverySurpriseAndDifficultySwitchesHold)
                                                    "[1-9][0-9]* hunters"));
 }
 
+TEST(WeldSeamsCheck, SeamsGoOffInAChainUnlessTheyAreTooWeakOrMissing)
+{
+    const FCheckReport Chain = CheckWeldSeams(OpenDemoArchive());
+    ASSERT_TRUE(Chain.has_value()) << Chain.error();
+    EXPECT_EQ(*Chain, "3 of 3 weld seams in Level 2.6 went off in a chain");
+
+    const std::string Classes(DemoGame::CommonClassLibrary);
+    const FDamagedGame Short(
+        [&](std::vector<FArchiveFile>& Entries) {
+            ReplaceInEntry(Entries, Classes, "Damage = 50\n\t\tDamage-zone = 120", "Damage = 50\n\t\tDamage-zone = 1");
+        });
+    const FCheckReport Alone = CheckWeldSeams(Short.Archive());
+    ASSERT_FALSE(Alone.has_value());
+    EXPECT_EQ(Alone.error(), "1 of 3 weld seams went off in Level 2.6");
+
+    // The class name is compared case for case: "Soudure" is no seam.
+    const FDamagedGame None(
+        [](std::vector<FArchiveFile>& Entries)
+        {
+            for (FArchiveFile& File : Entries)
+            {
+                std::string Text(File.Data.begin(), File.Data.end());
+                for (size_t At = Text.find("= soudure"); At != std::string::npos; At = Text.find("= soudure", At))
+                {
+                    Text[At + 2] = 'S';
+                }
+                File.Data.assign(Text.begin(), Text.end());
+            }
+        });
+    const FCheckReport Missing = CheckWeldSeams(None.Archive());
+    ASSERT_FALSE(Missing.has_value());
+    EXPECT_EQ(Missing.error(), "no level has weld seams");
+}
+
 struct FCombatDamage
 {
     const char* Name;

@@ -237,6 +237,16 @@ FClassSpec ThingClass(std::string Name, std::string Gaf, std::vector<FBlockPrope
     return {std::move(Name), "", std::move(Keys), {}, std::move(Library)};
 }
 
+// A weld seam ("soudure"): a weak joint whose blast sets off its neighbours.
+FClassSpec WeldSeamClass()
+{
+    FClassSpec Seam = ThingClass("soudure", GafOf("rock"));
+    Seam.Children.push_back(MakeBlock("Energy", "", {{"Initial", "5"}, {"Max", "5"}}));
+    Seam.Children.push_back(
+        MakeBlock("TYPE", "Explosion", {{"Boom-fx", "explosion"}, {"Damage", "50"}, {"Damage-zone", "120"}}));
+    return Seam;
+}
+
 // A pickup for the player only; a key item carries a TYPE Key block too.
 FClassSpec ItemClass(std::string Name, std::string_view Gaf, std::vector<FBlockProperty> ItemKeys,
                      std::vector<FBlockProperty> KeyKeys = {})
@@ -365,6 +375,7 @@ void AddDemoClasses(Fixture::FLevelBuilder& Builder)
         DoorClass("gate", false, {{"Active", "1"}, {"Delay", "300"}, {"Id", "1"}, {"Key-always-needed", "1"}}));
     Builder.AddClass(
         DoorClass("lift", true, {{"Active", "1"}, {"Present", "1"}, {"Delay", "0"}, {"Usage-count", "1"}}));
+    Builder.AddClass(WeldSeamClass());
     Builder.AddClass(ThingClass("saving-zone", GafOf("plot"), {{"Saving-zone", "1"}}));
     Builder.AddClass(ThingClass("saving-plot", GafOf("plot"), {{"Saving-plot", "1"}, {"Reward", "-50"}}));
     const std::string Zone = Builder.Zone();

@@ -78,6 +78,14 @@ void PlaceItems(FLevelBuilder& Builder)
     Builder.Place("saving-zone", 160, 420);
     Builder.Place("saving-plot", 160, 420, {{"Reward", SavingPrice(Builder)}});
     Builder.Place(Builder.Zone() + "-rock", 700, 120);
+    // A row of weld seams in the hitek towers, close enough to go off in a chain.
+    if (Builder.Zone() == "hitek")
+    {
+        for (const float X : {860.0f, 910.0f, 960.0f})
+        {
+            Builder.Place("soudure", X, 560);
+        }
+    }
 }
 
 // Next is the lift's "3do-file" and the zone it leads to; a file that

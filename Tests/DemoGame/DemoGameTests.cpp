@@ -284,7 +284,7 @@ TEST(DemoGameFolder, IsDeterministicAndItsTableOfContentsIsPinned)
         EXPECT_TRUE(First[Index].Data == Second[Index].Data) << First[Index].Name;
         Table += fmt::format("{} {}\n", First[Index].Name, First[Index].Data.size());
     }
-    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "b3bc6c5540b31b75") << Table;
+    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "31cb59e2cabc5bdf") << Table;
 }
 
 TEST(DemoGameFolder, WritesIntoAFolderThroughTemporaryFiles)

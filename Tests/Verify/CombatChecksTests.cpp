@@ -75,6 +75,33 @@ TEST(WeldSeamsCheck, SeamsGoOffInAChainUnlessTheyAreTooWeakOrMissing)
     EXPECT_EQ(Missing.error(), "no level has weld seams");
 }
 
+TEST(SurprisesCheck, TripleAndCircularFireAndTouchAndDestroyWork)
+{
+    const FCheckReport Report = CheckSurprises(OpenDemoArchive());
+    ASSERT_TRUE(Report.has_value()) << Report.error();
+    EXPECT_THAT(*Report, testing::MatchesRegex("Triple Fire put out 3 shots for a round, Circular Fire turned the "
+                                               "player through [1-9][0-9]* volleys, Touch-and-destroy emptied a "
+                                               "[a-z-]+ and circled the player with 15 stars"));
+
+    // Stars that do not last while the bonus does.
+    const std::string Classes(DemoGame::CommonClassLibrary);
+    const FDamagedGame Brief(
+        [&](std::vector<FArchiveFile>& Entries)
+        {
+            FArchiveFile& File = EntryNamed(Entries, Classes);
+            std::string Text(File.Data.begin(), File.Data.end());
+            for (size_t At = Text.find("bonus-touch-and-destroy"); At != std::string::npos;
+                 At = Text.find("bonus-touch-and-destroy", At))
+            {
+                Text.replace(At, 23, "do-nothing-at-all-ever");
+            }
+            File.Data.assign(Text.begin(), Text.end());
+        });
+    const FCheckReport Failed = CheckSurprises(Brief.Archive());
+    ASSERT_FALSE(Failed.has_value());
+    EXPECT_EQ(Failed.error(), "Touch-and-destroy put 15 stars round the player, kept 0 and left 0");
+}
+
 struct FCombatDamage
 {
     const char* Name;

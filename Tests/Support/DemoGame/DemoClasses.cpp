@@ -293,14 +293,30 @@ constexpr std::array<std::string_view, 16> StandardFx{"bullet-ground-impact",   
                                                       "invulnerability-fx-3",    "invulnerability-fx-4",
                                                       "invulnerability-fx-5",    "explosion"};
 
-// The touch-and-destroy stars circle the player five of each kind.
+FBlock FxBlock(std::vector<FBlockProperty> Keys)
+{
+    FBlock Block = MakeBlock("TYPE", "FX");
+    Block.Properties = std::move(Keys);
+    return Block;
+}
+
+// The touch-and-destroy stars circle the player five of each kind while the
+// bonus lasts; the invulnerability rings last as long as theirs.
 FClassSpec FxClass(std::string_view Name)
 {
-    const std::string Count = Name.starts_with("touch-and-destroy-fx") ? "5" : "1";
+    std::vector<FBlockProperty> Keys{{"Count", "1"}};
+    if (Name.starts_with("touch-and-destroy-fx"))
+    {
+        Keys = {{"Count", "5"}, {"Check-event", "bonus-touch-and-destroy"}};
+    }
+    else if (Name.starts_with("invulnerability-fx"))
+    {
+        Keys.push_back({"Check-event", "bonus-invulnerability"});
+    }
     return {std::string(Name),
             "",
             {{"Sub-type", "fx"}, {"GAF-name", "fx.gaf"}, {"GAF-index", "1"}},
-            {MakeBlock("TYPE", "FX", {{"Count", Count}})},
+            {FxBlock(std::move(Keys))},
             ""};
 }
 

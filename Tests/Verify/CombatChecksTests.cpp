@@ -102,6 +102,29 @@ TEST(SurprisesCheck, TripleAndCircularFireAndTouchAndDestroyWork)
     EXPECT_EQ(Failed.error(), "Touch-and-destroy put 15 stars round the player, kept 0 and left 0");
 }
 
+TEST(BigBoomCheck, DebrisFliesApartUnlessItAllGoesOneWay)
+{
+    const FCheckReport Report = CheckBigBoomDebris(OpenDemoArchive());
+    ASSERT_TRUE(Report.has_value()) << Report.error();
+    EXPECT_THAT(*Report, testing::MatchesRegex("a Big-Boom threw [1-9][0-9]* pieces in [3-9][0-9]* directions, with "
+                                               "[1-9][0-9]* smoke trails"));
+
+    const FDamagedGame OneWay(
+        [](std::vector<FArchiveFile>& Entries)
+        {
+            FArchiveFile& File = EntryNamed(Entries, std::string(DemoGame::CommonClassLibrary));
+            std::string Text(File.Data.begin(), File.Data.end());
+            for (size_t At = Text.find("Random-dir = 1"); At != std::string::npos; At = Text.find("Random-dir = 1", At))
+            {
+                Text[At + 13] = '0';
+            }
+            File.Data.assign(Text.begin(), Text.end());
+        });
+    const FCheckReport Failed = CheckBigBoomDebris(OneWay.Archive());
+    ASSERT_FALSE(Failed.has_value());
+    EXPECT_EQ(Failed.error(), "8 pieces flew off in 1 directions, 1 smoke trails");
+}
+
 struct FCombatDamage
 {
     const char* Name;

@@ -320,6 +320,33 @@ FClassSpec FxClass(std::string_view Name)
             ""};
 }
 
+// A Big-Boom throws debris in random directions and leaves a smoke trail.
+std::vector<FClassSpec> BigBoomClasses()
+{
+    FClassSpec Boom = FxClass("big-boom");
+    for (int Piece = 0; Piece < 8; ++Piece)
+    {
+        Boom.Children.push_back(
+            MakeBlock("CREATE", "", {{"Name", "debris"}, {"Random-dir", "1"}, {"Set-speed", "1"}, {"Speed", "40"}}));
+    }
+    Boom.Children.push_back(MakeBlock("CREATE", "", {{"Name", "smoke-trail"}}));
+    FClassSpec Debris = ThingClass("debris", GafOf("rock"),
+                                   {{"Life-Time", "3000"},
+                                    {"Acceleration-step", "0"},
+                                    {"Decceleration-step", "0"},
+                                    {"Speed-max", "40"},
+                                    {"Grip", "1"},
+                                    {"Elasticity", "0.5"},
+                                    {"Turn-timeout", "0"},
+                                    {"Use-inertia", "1"},
+                                    {"Friction-factor", "1, 1"},
+                                    {"Friction-threshold", "0, 0"}});
+    Debris.Children = {MakeBlock("Thrust", "", {{"Initial", "0"}, {"Min", "0"}, {"Max", "40"}}),
+                       MakeBlock("Weight", "", {{"Initial", "1"}})};
+    FClassSpec Smoke = ThingClass("smoke-trail", GafOf("rock"), {{"Life-Time", "3000"}});
+    return {std::move(Boom), std::move(Debris), std::move(Smoke)};
+}
+
 std::vector<FSpriteClass> BuildSpriteClasses()
 {
     std::vector<FSpriteClass> Sprites = {
@@ -392,6 +419,10 @@ void AddDemoClasses(Fixture::FLevelBuilder& Builder)
     Builder.AddClass(
         DoorClass("lift", true, {{"Active", "1"}, {"Present", "1"}, {"Delay", "0"}, {"Usage-count", "1"}}));
     Builder.AddClass(WeldSeamClass());
+    for (FClassSpec& Class : BigBoomClasses())
+    {
+        Builder.AddClass(std::move(Class));
+    }
     Builder.AddClass(ThingClass("saving-zone", GafOf("plot"), {{"Saving-zone", "1"}}));
     Builder.AddClass(ThingClass("saving-plot", GafOf("plot"), {{"Saving-plot", "1"}, {"Reward", "-50"}}));
     const std::string Zone = Builder.Zone();

@@ -1,7 +1,9 @@
 #include "Flow/CommandLine/CommandLine.h"
 #include "Platform/Console/ParentConsole.h"
+#include "Verify/VerifyStartUp.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,10 @@ int main(int argc, char** argv)
     if (const FArchiveToolRequest* Tool = std::get_if<FArchiveToolRequest>(&CommandLine))
     {
         return RunArchiveTool(*Tool);
+    }
+    if (const std::optional<int> Status = RunVerificationFromCommandLine(std::get<FPlayingOptions>(CommandLine)))
+    {
+        return *Status;
     }
     std::printf("Talox\n");
     return 0;

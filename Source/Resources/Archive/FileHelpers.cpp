@@ -126,5 +126,3 @@ bool WriteFileKeepingBackup(const std::filesystem::path& Path, std::span<const u
 {
     return ReplaceWith(Path, Bytes, true);
 }
-
-void AttachParentConsole() {}

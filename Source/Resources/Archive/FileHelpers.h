@@ -3,6 +3,8 @@
 // Saving a file so that its previous version survives as a backup, and
 // making console output reach the terminal the program was started from.
 
+#include "Platform/Console/ParentConsole.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -20,7 +22,3 @@ bool WriteFileReplacing(const std::filesystem::path& Path, std::span<const uint8
 // before the new file takes the live name: the live name is never missing.
 // A backup that cannot be made does not stop the write.
 bool WriteFileKeepingBackup(const std::filesystem::path& Path, std::span<const uint8_t> Bytes);
-
-// Standard output and error already reach the starting terminal here, and a
-// redirected output stays redirected, so there is nothing to attach.
-void AttachParentConsole();

@@ -79,7 +79,9 @@ FClassSpec PlayerClass()
     Keys.push_back({"Bounding-box-size", "20"});
     std::vector<FBlock> Parts = VehicleParts(30, 100);
     Parts.push_back(MakeBlock("ADD", "Weapon", {{"Name", "gun"}}));
+    Parts.push_back(MakeBlock("ADD", "Ammo", {{"Name", "shell"}, {"Count", "200"}, {"Max", "500"}}));
     Parts.push_back(MakeBlock("ADD", "Weapon", {{"Name", "mine-layer"}}));
+    Parts.push_back(MakeBlock("ADD", "Weapon", {{"Name", "Grenade-Launcher"}}));
     Parts.push_back(
         MakeBlock("TYPE", "Explosion", {{"Boom-fx", "explosion"}, {"Damage", "20"}, {"Damage-zone", "60"}}));
     return {"talox", "", std::move(Keys), std::move(Parts), ""};
@@ -123,6 +125,34 @@ FClassSpec AmmoClass(std::string Name, std::string Speed, std::string Damage, st
         ""};
 }
 
+// A launcher whose grenades bounce off walls with a spark and leave smoke at
+// the muzzle.
+FClassSpec GrenadeLauncherClass()
+{
+    FClassSpec Launcher = WeaponClass("Grenade-Launcher", "grenade", "500");
+    Launcher.Children.front().Properties.push_back({"Smoke-fx", "grenade-smoke"});
+    return Launcher;
+}
+
+FClassSpec GrenadeClass()
+{
+    FClassSpec Grenade = AmmoClass("grenade", "200", "10", GafOf("shell"));
+    for (FBlockProperty& Key : Grenade.Properties)
+    {
+        if (Key.Key == "Elasticity")
+        {
+            Key.Value = "0.6";
+        }
+        if (Key.Key == "Use-inertia")
+        {
+            Key.Value = "1";
+        }
+    }
+    Grenade.Properties.push_back({"Indestructible", "1"});
+    Grenade.Properties.push_back({"Bounce-fx", "small-metal-bounce-spark"});
+    return Grenade;
+}
+
 FClassSpec EnemyClass(const FEnemyKind& Enemy)
 {
     std::vector<FBlock> Parts = VehicleParts(Enemy.Thrust, 30);
@@ -164,15 +194,37 @@ FClassSpec TurretClass()
              {"GAF-index", "1"},
              {"Bounding-box-size", "16"},
              {"Turret-turn-timeout", "60"},
-             {"Reward", "40"}},
+             {"Reward", "40"},
+             // Its first death leaves the base standing as a wreck.
+             {"Two-pieces", "1"}},
             std::move(Parts),
             ""};
 }
 
+// A placed mine goes off at once when something runs into it.
 FClassSpec MineClass()
 {
     FClassSpec Mine = AmmoClass("mine", "0", "30", GafOf("mine"));
+    Mine.Children.front().Properties.back().Value = "0";
     Mine.Children.push_back(MakeBlock("Energy", "", {{"Initial", "1"}, {"Max", "1"}}));
+    Mine.Children.push_back(
+        MakeBlock("TYPE", "Explosion", {{"Boom-fx", "explosion"}, {"Damage", "30"}, {"Damage-zone", "60"}}));
+    return Mine;
+}
+
+// The mine a craft drops: it arms after a second, then shows and hides in
+// turns (its box stays on while hidden) until its fuse ends it.
+FClassSpec DroppedMineClass()
+{
+    FClassSpec Mine = MineClass();
+    Mine.Name = "mine-ammo";
+    Mine.Properties.push_back({"Behaviour", "fixed"});
+    Mine.Properties.push_back({"On-timeout", "1500"});
+    Mine.Properties.push_back({"Off-timeout", "1500"});
+    Mine.Properties.push_back({"Keep-bb-when-invisible", "1"});
+    FBlock& Ammo = Mine.Children.front();
+    Ammo.Properties.back().Value = "20000";
+    Ammo.Properties.push_back({"Active-after", "1000"});
     return Mine;
 }
 
@@ -183,6 +235,16 @@ FClassSpec ThingClass(std::string Name, std::string Gaf, std::vector<FBlockPrope
         {"Sub-type", "thing"}, {"GAF-name", std::move(Gaf)}, {"Bounding-box-size", "16"}};
     Keys.insert(Keys.end(), More.begin(), More.end());
     return {std::move(Name), "", std::move(Keys), {}, std::move(Library)};
+}
+
+// A weld seam ("soudure"): a weak joint whose blast sets off its neighbours.
+FClassSpec WeldSeamClass()
+{
+    FClassSpec Seam = ThingClass("soudure", GafOf("rock"));
+    Seam.Children.push_back(MakeBlock("Energy", "", {{"Initial", "5"}, {"Max", "5"}}));
+    Seam.Children.push_back(
+        MakeBlock("TYPE", "Explosion", {{"Boom-fx", "explosion"}, {"Damage", "50"}, {"Damage-zone", "120"}}));
+    return Seam;
 }
 
 // A pickup for the player only; a key item carries a TYPE Key block too.
@@ -231,13 +293,58 @@ constexpr std::array<std::string_view, 16> StandardFx{"bullet-ground-impact",   
                                                       "invulnerability-fx-3",    "invulnerability-fx-4",
                                                       "invulnerability-fx-5",    "explosion"};
 
+FBlock FxBlock(std::vector<FBlockProperty> Keys)
+{
+    FBlock Block = MakeBlock("TYPE", "FX");
+    Block.Properties = std::move(Keys);
+    return Block;
+}
+
+// The touch-and-destroy stars circle the player five of each kind while the
+// bonus lasts; the invulnerability rings last as long as theirs.
 FClassSpec FxClass(std::string_view Name)
 {
+    std::vector<FBlockProperty> Keys{{"Count", "1"}};
+    if (Name.starts_with("touch-and-destroy-fx"))
+    {
+        Keys = {{"Count", "5"}, {"Check-event", "bonus-touch-and-destroy"}};
+    }
+    else if (Name.starts_with("invulnerability-fx"))
+    {
+        Keys.push_back({"Check-event", "bonus-invulnerability"});
+    }
     return {std::string(Name),
             "",
             {{"Sub-type", "fx"}, {"GAF-name", "fx.gaf"}, {"GAF-index", "1"}},
-            {MakeBlock("TYPE", "FX", {{"Count", "1"}})},
+            {FxBlock(std::move(Keys))},
             ""};
+}
+
+// A Big-Boom throws debris in random directions and leaves a smoke trail.
+std::vector<FClassSpec> BigBoomClasses()
+{
+    FClassSpec Boom = FxClass("big-boom");
+    for (int Piece = 0; Piece < 8; ++Piece)
+    {
+        Boom.Children.push_back(
+            MakeBlock("CREATE", "", {{"Name", "debris"}, {"Random-dir", "1"}, {"Set-speed", "1"}, {"Speed", "40"}}));
+    }
+    Boom.Children.push_back(MakeBlock("CREATE", "", {{"Name", "smoke-trail"}}));
+    FClassSpec Debris = ThingClass("debris", GafOf("rock"),
+                                   {{"Life-Time", "3000"},
+                                    {"Acceleration-step", "0"},
+                                    {"Decceleration-step", "0"},
+                                    {"Speed-max", "40"},
+                                    {"Grip", "1"},
+                                    {"Elasticity", "0.5"},
+                                    {"Turn-timeout", "0"},
+                                    {"Use-inertia", "1"},
+                                    {"Friction-factor", "1, 1"},
+                                    {"Friction-threshold", "0, 0"}});
+    Debris.Children = {MakeBlock("Thrust", "", {{"Initial", "0"}, {"Min", "0"}, {"Max", "40"}}),
+                       MakeBlock("Weight", "", {{"Initial", "1"}})};
+    FClassSpec Smoke = ThingClass("smoke-trail", GafOf("rock"), {{"Life-Time", "3000"}});
+    return {std::move(Boom), std::move(Debris), std::move(Smoke)};
 }
 
 std::vector<FSpriteClass> BuildSpriteClasses()
@@ -285,12 +392,17 @@ void AddDemoClasses(Fixture::FLevelBuilder& Builder)
     {
         Builder.AddClass(FxClass(Fx));
     }
+    Builder.AddClass(FxClass("grenade-smoke"));
+    Builder.AddClass(FxClass("small-metal-bounce-spark"));
     Builder.AddClass(PlayerClass());
     Builder.AddClass(WeaponClass("gun", "shell", "200"));
     Builder.AddClass(WeaponClass("enemy-gun", "shell", "600"));
     Builder.AddClass(WeaponClass("mine-layer", "mine", "1000"));
     Builder.AddClass(AmmoClass("shell", "600", "4", GafOf("shell")));
     Builder.AddClass(MineClass());
+    Builder.AddClass(DroppedMineClass());
+    Builder.AddClass(GrenadeLauncherClass());
+    Builder.AddClass(GrenadeClass());
     for (const FEnemyKind& Enemy : EnemyKinds)
     {
         Builder.AddClass(EnemyClass(Enemy));
@@ -306,6 +418,11 @@ void AddDemoClasses(Fixture::FLevelBuilder& Builder)
         DoorClass("gate", false, {{"Active", "1"}, {"Delay", "300"}, {"Id", "1"}, {"Key-always-needed", "1"}}));
     Builder.AddClass(
         DoorClass("lift", true, {{"Active", "1"}, {"Present", "1"}, {"Delay", "0"}, {"Usage-count", "1"}}));
+    Builder.AddClass(WeldSeamClass());
+    for (FClassSpec& Class : BigBoomClasses())
+    {
+        Builder.AddClass(std::move(Class));
+    }
     Builder.AddClass(ThingClass("saving-zone", GafOf("plot"), {{"Saving-zone", "1"}}));
     Builder.AddClass(ThingClass("saving-plot", GafOf("plot"), {{"Saving-plot", "1"}, {"Reward", "-50"}}));
     const std::string Zone = Builder.Zone();

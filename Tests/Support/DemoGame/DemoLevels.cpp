@@ -46,13 +46,22 @@ void PlaceEnemies(FLevelBuilder& Builder)
     Builder.Place("cop", 900, 200, {{"Dir", "w"}});
     Builder.Place("turret", 1050, 380, {{"Dir", "s"}});
     Builder.Place("roller", 700, 350);
-    Builder.Place("walker", 250, 620);
+    // Beside its path rather than on a point of it: a patroller first walks
+    // to the nearest point and only moves on once it has arrived there.
+    Builder.Place("walker", 290, 650);
     Builder.PatrolPath(1, {{250, 620}, {550, 620}, {550, 760}, {250, 760}});
     Builder.Place("burner", 1000, 620);
     Builder.Place("jeep", 900, 760);
     Builder.Place("heli", 400, 860);
     Builder.Place("spider", 1100, 880);
     Builder.Place("tank", 760, 900);
+}
+
+// The saving plot of "cave\t1c1" costs all the cash a rich player has, as
+// the save check expects of that level.
+std::string SavingPrice(const FLevelBuilder& Builder)
+{
+    return Builder.LevelPath() == "cave\\t1c1" ? "-100000" : "-50";
 }
 
 void PlaceItems(FLevelBuilder& Builder)
@@ -67,8 +76,16 @@ void PlaceItems(FLevelBuilder& Builder)
     Builder.Place("mine", 500, 400, {{"Dir", "e"}});
     Builder.Place("mine", 520, 700, {{"Dir", "s"}});
     Builder.Place("saving-zone", 160, 420);
-    Builder.Place("saving-plot", 160, 420);
+    Builder.Place("saving-plot", 160, 420, {{"Reward", SavingPrice(Builder)}});
     Builder.Place(Builder.Zone() + "-rock", 700, 120);
+    // A row of weld seams in the hitek towers, close enough to go off in a chain.
+    if (Builder.Zone() == "hitek")
+    {
+        for (const float X : {860.0f, 910.0f, 960.0f})
+        {
+            Builder.Place("soudure", X, 560);
+        }
+    }
 }
 
 // Next is the lift's "3do-file" and the zone it leads to; a file that

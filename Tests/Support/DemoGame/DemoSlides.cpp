@@ -50,6 +50,9 @@ std::vector<uint8_t> IntroAviBytes()
     }
     // The last chunk is empty: the player shows the previous picture again.
     Content.Pictures.push_back({});
+    // A silent MP3 track as long as the pictures, when the lame encoder is
+    // there to make one; without it the film has no sound stream.
+    Content.Audio = Fixture::MakeSilentMp3(Content.Pictures.size() * Content.MicrosecondsPerFrame / 1e6 + 0.2);
     return Fixture::BuildAvi(Content);
 }
 } // namespace DemoGame

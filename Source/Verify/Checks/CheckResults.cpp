@@ -1,0 +1,8 @@
+#include "Verify/Checks/CheckResults.h"
+
+#include <fmt/format.h>
+
+std::string ShortNumber(double Value)
+{
+    return fmt::format("{}", Value);
+}

@@ -1,0 +1,93 @@
+#include "Verify/Checks/GatesAndLiftsCheck.h"
+#include "Verify/Checks/PatrolsCheck.h"
+#include "Verify/Checks/SessionsCheck.h"
+
+#include "Support/DemoGame/DemoGameEntries.h"
+#include "VerifyFixtures.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::StartsWith;
+using namespace VerifyTest;
+
+TEST(SweepChecks, PatrolsAndSessionsPassOnTheSyntheticGame)
+{
+    const FResourceArchive Archive = OpenDemoArchive();
+    const FCheckReport Patrols = CheckPatrols(Archive);
+    ASSERT_TRUE(Patrols.has_value()) << Patrols.error();
+    EXPECT_THAT(*Patrols, MatchesRegex("25 of 25 patrolling cops moved on to their next point, "
+                                       "25 of 25 random movers found open ground and [1-9][0-9]* of "
+                                       "those left their cell"));
+    const FCheckReport Sessions = CheckSessions(Archive);
+    ASSERT_TRUE(Sessions.has_value()) << Sessions.error();
+    EXPECT_THAT(*Sessions, StartsWith("25 levels ("));
+    EXPECT_THAT(*Sessions, HasSubstr("saving plot passed"));
+}
+
+// Every lift of the synthetic game carries the player on (its gates sense
+// nothing, so the check as a whole has no sensing gate to pass on).
+TEST(GatesAndLiftsCheck, EveryLiftCarriesThePlayerOn)
+{
+    const FResourceArchive Archive = OpenDemoArchive();
+    const FCheckReport Gates = CheckGatesAndLifts(Archive);
+    EXPECT_THAT(Gates.has_value() ? *Gates : Gates.error(), HasSubstr(", 25 of 25 lifts carried the player off"));
+}
+
+// A lift to a level that is not in the archive leads nowhere: it fails the
+// check, it is not counted as carrying the player.
+TEST(GatesAndLiftsCheck, ALiftToAMissingLevelFails)
+{
+    const FDamagedGame Game([](std::vector<FArchiveFile>& Entries)
+                            { ReplaceInEntry(Entries, "cave\\t1c2.3do", "t1h1", "t9x9"); });
+    const FCheckReport Gates = CheckGatesAndLifts(Game.Archive());
+    ASSERT_FALSE(Gates.has_value());
+    EXPECT_THAT(Gates.error(), MatchesRegex(".*, 24 of 25 lifts carried the player off; first failure: "
+                                            "cave\\\\t1c2\\.3do lift leads to missing hitek\\\\t9x9"));
+}
+} // namespace
+
+namespace
+{
+struct FSweepDamage
+{
+    const char* Name;
+    VerifyTest::FEntryDamage Damage;
+    std::function<FCheckReport(const FResourceArchive&)> Check;
+    const char* Failure;
+};
+
+// Each damage is one the check guards against; it must fail with its text.
+TEST(SweepChecks, FailOnTheDamageTheyGuardAgainst)
+{
+    using VerifyTest::ReplaceInEntry;
+    const std::string Classes = "common\\objects.3dc";
+    const std::vector<FSweepDamage> Damages{
+        {"a patroller whose path is not in the level",
+         [&](std::vector<FArchiveFile>& Entries)
+         { ReplaceInEntry(Entries, Classes, "TYPE Patrol [\n\t\tPath-ID = 1", "TYPE Patrol [\n\t\tPath-ID = 7"); },
+         CheckPatrols,
+         "0 of 0 patrolling cops moved on to their next point, 25 of 25 random movers found open "
+         "ground and 25 of those left their cell; stuck: "},
+        {"a saving plot that costs nothing",
+         [](std::vector<FArchiveFile>& Entries)
+         { ReplaceInEntry(Entries, "cave\\t1c1.3do", "Reward = -100000", "Reward = 0"); },
+         CheckSessions, "the saving plot did not save once after 5.5 seconds for its cost"},
+        {"a level that does not load",
+         [](std::vector<FArchiveFile>& Entries) { VerifyTest::EntryNamed(Entries, "cave\\t2c1.3dx").Data = {'x'}; },
+         CheckSessions, "cave\\t2c1: "},
+    };
+    for (const FSweepDamage& Case : Damages)
+    {
+        SCOPED_TRACE(Case.Name);
+        const VerifyTest::FDamagedGame Game(Case.Damage);
+        const FCheckReport Report = Case.Check(Game.Archive());
+        ASSERT_FALSE(Report.has_value()) << *Report;
+        EXPECT_THAT(Report.error(), StartsWith(Case.Failure));
+    }
+}
+} // namespace

@@ -31,7 +31,7 @@ TEST(LevelRules, TheFinalObjectStartsTheVictorySequence)
     FHeardVoices Heard;
     FLevelRun Run(FLevelRun::Level(0));
     FLevelState& State = *Run.State;
-    Run.Local().State.Ammo.push_back({"shell", 40.0f, 500.0f});
+    Run.Local().State.Ammo = {{"shell", 40.0f, 500.0f}};
     State.World->bFinalBlast = true;
     State.Actions.bForward = true;
     State.Actions.bFire = true;
@@ -163,7 +163,7 @@ TEST(LevelRules, RecordedPosesPinTheCraftOnlyWhenFinite)
     Input.bDemo = true;
     FLevelRun Run(std::move(Input));
     FLevelState& State = *Run.State;
-    State.Local().State.Ammo.push_back({"shell", 50.0f, 500.0f});
+    State.Local().State.Ammo = {{"shell", 50.0f, 500.0f}};
     const FVector2 Start = Run.Motion().Position;
     int SubSteps = 0;
     State.Hooks.RecordedSubStep = [&](FLevelState&)

@@ -112,9 +112,8 @@ TEST(LevelRun, FiringSpendsAmmunitionAndCheatsKeepItFull)
 {
     FLevelRun Run(FLevelRun::Level(2));
     FLevelState& State = *Run.State;
-    // The craft's class carries weapons but no ammunition: as if it had
-    // picked up a pack.
-    Run.Local().State.Ammo.push_back({"shell", 40.0f, 500.0f});
+    // A known stock of the craft's shells.
+    Run.Local().State.Ammo = {{"shell", 40.0f, 500.0f}};
     FAmmoEntry* Ammo = State.World->CurrentSlotAmmo(Run.Local().State);
     ASSERT_NE(Ammo, nullptr);
     const float Full = Ammo->Count;
@@ -215,7 +214,7 @@ TEST(LevelRun, TheLiftCarriesTheCraftIntoTheNextLevel)
     ASSERT_TRUE(LiftIndex);
     const FPlacedObject& LiftPlaced = State.Level.PlacedObjects[*LiftIndex];
     Run.Local().State.Cash = 777.0f;
-    Run.Local().State.Ammo.push_back({"shell", 3.0f, 500.0f});
+    Run.Local().State.Ammo = {{"shell", 3.0f, 500.0f}};
     Run.PlaceCraft({LiftPlaced.X, LiftPlaced.Y});
     for (int Frame = 0; Frame < 400 && !State.PendingNextLevel; ++Frame)
     {

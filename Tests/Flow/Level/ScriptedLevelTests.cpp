@@ -51,7 +51,7 @@ TEST(ScriptedLevel, HeldKeysAndTheMouseButtonDriveAndFire)
     FPlayerAtControls Player;
     FLevelRun Run(FLevelRun::Level(6));
     FLevelState& State = *Run.State;
-    State.Local().State.Ammo.push_back({"shell", 50.0f, 500.0f});
+    State.Local().State.Ammo = {{"shell", 50.0f, 500.0f}};
     const FVector2 Start = Run.Motion().Position;
     Player.Script.PressKey(GLFW_KEY_W);
     Player.Script.PressMouseButton(GLFW_MOUSE_BUTTON_LEFT);

@@ -27,6 +27,7 @@ TEST(CombatCheck, SweepsEveryLevelOfTheSyntheticGame)
     EXPECT_EQ(Tallies.CopDuels, 25u);
     EXPECT_GT(Tallies.CopDuelShots, 0u);
     EXPECT_EQ(Tallies.Wrecked, 25u);
+    EXPECT_GT(Tallies.GrenadesBounced, 0u);
 }
 
 TEST(CombatCheck, TimedCodesEverySurpriseAndDifficultySwitchesHold)

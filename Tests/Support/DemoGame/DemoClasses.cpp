@@ -149,6 +149,9 @@ FClassSpec GrenadeClass()
         }
     }
     Grenade.Properties.push_back({"Indestructible", "1"});
+    // It goes off on objects only: walls send it back.
+    Grenade.Children.front().Properties.push_back({"On-hit", "0"});
+    Grenade.Children.front().Properties.push_back({"On-object-hit", "1"});
     Grenade.Properties.push_back({"Bounce-fx", "small-metal-bounce-spark"});
     return Grenade;
 }

@@ -209,21 +209,25 @@ FClassSpec MineClass()
 {
     FClassSpec Mine = AmmoClass("mine", "0", "30", GafOf("mine"));
     Mine.Children.front().Properties.back().Value = "0";
+    // A shoved mine drifts on until it meets something.
+    for (FBlockProperty& Key : Mine.Properties)
+    {
+        Key.Value = Key.Key == "Use-inertia" ? "1" : Key.Value;
+    }
     Mine.Children.push_back(MakeBlock("Energy", "", {{"Initial", "1"}, {"Max", "1"}}));
     Mine.Children.push_back(
         MakeBlock("TYPE", "Explosion", {{"Boom-fx", "explosion"}, {"Damage", "30"}, {"Damage-zone", "60"}}));
     return Mine;
 }
 
-// The mine a craft drops: it arms after a second, then shows and hides in
-// turns (its box stays on while hidden) until its fuse ends it.
+// The mine a craft drops: it arms after a second, shows for three and then
+// hides (its box stays on while hidden) until its fuse ends it.
 FClassSpec DroppedMineClass()
 {
     FClassSpec Mine = MineClass();
     Mine.Name = "mine-ammo";
     Mine.Properties.push_back({"Behaviour", "fixed"});
-    Mine.Properties.push_back({"On-timeout", "1500"});
-    Mine.Properties.push_back({"Off-timeout", "1500"});
+    Mine.Properties.push_back({"On-timeout", "3000"});
     Mine.Properties.push_back({"Keep-bb-when-invisible", "1"});
     FBlock& Ammo = Mine.Children.front();
     Ammo.Properties.back().Value = "20000";
@@ -400,7 +404,7 @@ void AddDemoClasses(Fixture::FLevelBuilder& Builder)
     Builder.AddClass(PlayerClass());
     Builder.AddClass(WeaponClass("gun", "shell", "200"));
     Builder.AddClass(WeaponClass("enemy-gun", "shell", "600"));
-    Builder.AddClass(WeaponClass("mine-layer", "mine", "1000"));
+    Builder.AddClass(WeaponClass("mine-layer", "mine-ammo", "1000"));
     Builder.AddClass(AmmoClass("shell", "600", "4", GafOf("shell")));
     Builder.AddClass(MineClass());
     Builder.AddClass(DroppedMineClass());

@@ -100,9 +100,10 @@ FBlock MakeObjectRecord(const FObjectSpec& Object)
     return Record;
 }
 
+// Three decimals, as the game's own level files write positions.
 std::string FormatPosition(float X, float Y)
 {
-    return fmt::format("{}, {}", X, Y);
+    return fmt::format("{:.3f}, {:.3f}", X, Y);
 }
 
 FClassSpec DefaultClass(std::string Name, std::string Parent, std::vector<FBlockProperty> Properties,
@@ -165,8 +166,20 @@ std::vector<uint8_t> WriteTerrainGraphics(const FTerrainGraphicsSpec& Spec)
     {
         AppendU32(Cells, Cell);
     }
-    const std::vector<FGafItem> Items{MakeGafItem(GafTagBlk, std::move(Metadata), 16, std::move(Bitmaps)),
-                                      MakeGafItem(GafTagMap, std::move(Header), 24, {}, {}, 0, std::move(Cells))};
+    // One 76-byte record per layer: its cells' byte size, columns, rows and
+    // 64 bytes the game does not read.
+    std::vector<uint8_t> LayerRecords;
+    for (uint32_t Layer = 0; Layer < Spec.Layers; ++Layer)
+    {
+        for (const uint32_t Word : {Spec.Columns * Spec.Rows * 4, Spec.Columns, Spec.Rows})
+        {
+            AppendU32(LayerRecords, Word);
+        }
+        LayerRecords.resize(LayerRecords.size() + 64, 0);
+    }
+    const std::vector<FGafItem> Items{
+        MakeGafItem(GafTagBlk, std::move(Metadata), 16, std::move(Bitmaps)),
+        MakeGafItem(GafTagMap, std::move(Header), 24, {}, std::move(LayerRecords), 76, std::move(Cells))};
     return WriteGaf(Items);
 }
 
@@ -246,6 +259,17 @@ FLevelBuilder& FLevelBuilder::Extent(uint16_t Width, uint16_t Height)
     LevelWidth = Width;
     LevelHeight = Height;
     return *this;
+}
+
+FLevelBuilder& FLevelBuilder::EmptyEdges()
+{
+    bEmptyEdges = true;
+    return *this;
+}
+
+bool FLevelBuilder::IsEdge(uint32_t Column, uint32_t Row) const
+{
+    return bEmptyEdges && (Column + 1 == Columns() || Row + 2 >= Rows());
 }
 
 FLevelBuilder& FLevelBuilder::Terrain(uint32_t Column, uint32_t Row, ETerrainKind Kind)
@@ -425,7 +449,7 @@ std::vector<uint8_t> FLevelBuilder::PlacementBytes() const
         for (uint32_t Row = 0; Row < Rows(); ++Row)
         {
             std::array<ETerrainKind, 4> Layers{};
-            if (bDefaultGround)
+            if (bDefaultGround && !IsEdge(Column, Row))
             {
                 Layers[0] = ETerrainKind::Ground;
             }
@@ -503,6 +527,16 @@ FTerrainGraphicsSpec FLevelBuilder::GraphicsSpec() const
     Spec.Columns = Columns();
     Spec.Rows = Rows();
     Spec.Cells.assign(static_cast<size_t>(Spec.Columns) * Spec.Rows, bDefaultGround ? 1u : 0u);
+    for (uint32_t Row = 0; Row < Spec.Rows; ++Row)
+    {
+        for (uint32_t Column = 0; Column < Spec.Columns; ++Column)
+        {
+            if (IsEdge(Column, Row))
+            {
+                Spec.Cells[static_cast<size_t>(Row) * Spec.Columns + Column] = 0;
+            }
+        }
+    }
     for (const auto& [Cell, Layers] : Tiles)
     {
         if (Cell.first >= Spec.Columns || Cell.second >= Spec.Rows)

@@ -118,6 +118,9 @@ public:
     FLevelBuilder& Water(uint32_t Column, uint32_t Row) { return Terrain(Column, Row, ETerrainKind::Water); }
     // Removes every placed tile, the default ground included.
     FLevelBuilder& ClearTerrain();
+    // No default ground in the last column and the last two rows, which the
+    // original game needs empty (the archive tools refuse terrain there).
+    FLevelBuilder& EmptyEdges();
     // A raw ".3di" record written after the tiles (object numbers out of range too).
     FLevelBuilder& PlacementRecord(uint16_t Column, uint16_t Row, int16_t Object);
 
@@ -162,6 +165,7 @@ public:
     // The parts, as they would be written.
     std::string ObjectListText() const;
     std::vector<uint8_t> PlacementBytes() const;
+    bool IsEdge(uint32_t Column, uint32_t Row) const;
     FBlock LevelObjectRoot() const;
     std::string LevelObjectText() const;
     std::string PatrolPathText() const;
@@ -191,6 +195,7 @@ private:
     // (column, row) -> kind per layer, on top of the default ground.
     std::map<std::pair<uint32_t, uint32_t>, std::array<ETerrainKind, 4>> Tiles;
     bool bDefaultGround = true;
+    bool bEmptyEdges = false;
     std::vector<FTerrainRecord> ExtraRecords;
     std::optional<FObjectSpec> Player;
     std::vector<FObjectSpec> Objects;

@@ -2,6 +2,8 @@
 
 #include "Tools/Classes/ClassLibraryJson.h"
 #include "Tools/Demo/DemoJson.h"
+#include "Tools/Gaf/GafRebuild.h"
+#include "Tools/Levels/LevelRebuild.h"
 #include "Tools/ToolFiles.h"
 #include "Tools/ToolImages.h"
 
@@ -53,7 +55,7 @@ std::expected<std::vector<uint8_t>, std::string> FEntryRebuilder::Rebuild(const 
     }
     if (Extension == "gaf")
     {
-        return std::unexpected(NotSupported(Extension, Files));
+        return RebuildGaf(Present, Files, Table);
     }
     if (Files.size() == 1)
     {
@@ -110,9 +112,9 @@ std::expected<std::vector<uint8_t>, std::string> FEntryRebuilder::LevelEntry(con
     auto Found = Levels.find(Level);
     if (Found == Levels.end())
     {
-        // Levels are not rebuilt from their maps yet: every entry of the
-        // level fails with the same message.
-        Found = Levels.emplace(Level, std::unexpected(NotSupported(Extension, Files))).first;
+        // The level is rebuilt once; every entry of it takes its part, or
+        // fails with the same message.
+        Found = Levels.emplace(Level, RebuildLevel(Source, Level, Files, Table)).first;
     }
     if (!Found->second)
     {

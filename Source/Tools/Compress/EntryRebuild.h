@@ -5,6 +5,7 @@
 
 #include "Tools/CodePage.h"
 #include "Tools/Compress/PackTree.h"
+#include "Tools/Levels/LevelRebuild.h"
 
 #include <cstdint>
 #include <expected>
@@ -28,7 +29,7 @@ public:
                                                              const std::vector<FTreeFile>& Files);
 
 private:
-    using FLevelResult = std::expected<std::map<std::string, std::vector<uint8_t>>, std::string>;
+    using FLevelResult = std::expected<FRebuiltLevel, std::string>;
 
     std::expected<std::vector<uint8_t>, std::string> RebuildSingleFile(const std::string& Key,
                                                                        const std::string& Extension,

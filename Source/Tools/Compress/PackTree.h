@@ -6,6 +6,7 @@
 // hashes are copied byte for byte; edited ones are rebuilt from their files.
 
 #include "Tools/JsonValue.h"
+#include "Tools/TreeFile.h"
 
 #include <cstdint>
 #include <expected>
@@ -13,15 +14,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// One file of a manifest entry as loaded for the rebuild.
-struct FTreeFile
-{
-    std::filesystem::path Path;
-    std::vector<uint8_t> Bytes;
-    bool bChanged = false;
-    bool bRebuild = false;
-};
 
 struct FPackCounts
 {

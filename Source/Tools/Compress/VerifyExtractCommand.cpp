@@ -6,7 +6,10 @@
 #include "Tools/Classes/ClassLibraryJson.h"
 #include "Tools/CodePage.h"
 #include "Tools/Compress/PackTree.h"
+#include "Tools/Compress/RoundTripEdits.h"
 #include "Tools/Extract/ExtractCommand.h"
+#include "Tools/Gaf/GafCompare.h"
+#include "Tools/Levels/LevelCompare.h"
 #include "Tools/ToolFiles.h"
 
 #include <fmt/format.h>
@@ -85,6 +88,12 @@ std::optional<std::string> ComparePacked(const fs::path& GameFolder, const fs::p
     return std::nullopt;
 }
 
+struct FRebuiltPair
+{
+    const FResourceArchive& Original;
+    const FResourceArchive& Built;
+};
+
 bool SameClasses(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B)
 {
     const FCodePageTable& Table = Windows1252Table();
@@ -107,13 +116,19 @@ bool SameImage(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B)
 }
 
 // The part of a rebuilt entry that differs from the game's, or empty.
-std::string ComparedPart(const std::string& Extension, const std::vector<uint8_t>& A, const std::vector<uint8_t>& B,
-                         FRoundTripCounts& Counts)
+std::string ComparedPart(const FRebuiltPair& Pair, const std::string& Name, const std::vector<uint8_t>& A,
+                         const std::vector<uint8_t>& B, FRoundTripCounts& Counts)
 {
+    const std::string Extension = LowerExtension(Name);
     if (Extension == "3dc")
     {
         ++Counts.ClassLibraries;
         return SameClasses(A, B) ? "" : "classes";
+    }
+    if (Extension == "gaf")
+    {
+        ++Counts.Gafs;
+        return CompareGaf(A, B);
     }
     if (Extension == "tga")
     {
@@ -124,6 +139,11 @@ std::string ComparedPart(const std::string& Extension, const std::vector<uint8_t
     {
         ++Counts.Demos;
         return A == B ? "" : "records";
+    }
+    if (Extension == "3do")
+    {
+        ++Counts.Levels;
+        return CompareLevel(Pair.Original, Pair.Built, ToLowerCopyTools(Name.substr(0, Name.rfind('.'))));
     }
     return "";
 }
@@ -143,7 +163,8 @@ std::optional<std::string> CompareRebuilt(const fs::path& GameFolder, const fs::
         {
             const auto A = Original.Read(Name);
             const auto B = Built.Read(Name);
-            const std::string Part = A && B ? ComparedPart(LowerExtension(Name), *A, *B, Counts) : "unreadable";
+            const std::string Part =
+                A && B ? ComparedPart(FRebuiltPair{Original, Built}, Name, *A, *B, Counts) : "unreadable";
             if (!Part.empty())
             {
                 return fmt::format("{} rebuilt from its files differs in its {}", Name, Part);
@@ -177,9 +198,13 @@ int VerifyExtractCommand(const fs::path& GameFolder)
     {
         return Fail(*Failure);
     }
+    if (const auto Failure = CheckEditsComeBack(GameFolder, Root))
+    {
+        return Fail(*Failure);
+    }
     fs::remove_all(Root, Ignored);
     std::printf("Round trip: %zu entries read back unchanged; %zu class libraries, %zu GAFs, %zu levels, %zu images "
-                "and %zu demo rebuilt from their files read the same\n",
+                "and %zu demo rebuilt from their files read the same; an edited text, image and sprite packed\n",
                 Counts.Unchanged, Counts.ClassLibraries, Counts.Gafs, Counts.Levels, Counts.Images, Counts.Demos);
     std::fflush(stdout);
     return 0;

@@ -1,14 +1,17 @@
 #include "Tools/Levels/TiledMap.h"
 
+#include "Resources/Text/TextHelpers.h"
 #include "Resources/Values/ValueParsers.h"
 #include "Tools/Classes/ClassLibraryJson.h"
 #include "Tools/Extract/TreeNames.h"
 #include "Tools/Levels/LevelExport.h"
+#include "Tools/Levels/TiledMapRead.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -127,20 +130,51 @@ void WriteTileLayers(FJsonWriter& Writer, const FLevel& Level, FTiledIds& Ids)
     }
 }
 
-void WritePlacedObject(FJsonWriter& Writer, const FTiledMapSource& Source, const FBlock& Block, size_t Record,
-                       FTiledIds& Ids)
+// The placed object that the loader made of a record, when it made one.
+const FPlacedObject* PlacedObjectOf(const FTiledMapSource& Source, std::optional<size_t> Placed)
+{
+    const std::vector<FPlacedObject>& List = Source.Level.PlacedObjects;
+    return Placed && *Placed < List.size() ? &List[*Placed] : nullptr;
+}
+
+// A record without a position of its own stands where its class puts it;
+// the map shows it there and remembers that, so that an unmoved object
+// keeps taking its class's position.
+std::pair<float, float> WriteObjectPosition(FJsonWriter& Writer, const FBlock& Block, const FPlacedObject* Placed)
+{
+    const bool bOwnPosition = !Block.Get("Position").empty() || Placed == nullptr;
+    const auto [X, Y] =
+        bOwnPosition ? ReadObjectPosition(Block.Get("Position")) : std::pair<float, float>(Placed->X, Placed->Y);
+    WriteLevelNumber(Writer, "x", X);
+    WriteLevelNumber(Writer, "y", Y);
+    return {bOwnPosition ? 0.0f : X, bOwnPosition ? 0.0f : Y};
+}
+
+void WritePlacedObject(FJsonWriter& Writer, const FTiledMapSource& Source, const FBlock& Block,
+                       std::optional<size_t> PlacedIndex, FTiledIds& Ids)
 {
     const std::string ClassName(Block.Get("Class-name"));
-    const auto [X, Y] = ReadObjectPosition(Block.Get("Position"));
+    const FPlacedObject* Placed = PlacedObjectOf(Source, PlacedIndex);
     Writer.BeginObject();
     Writer.KeyUnsigned("id", Ids.NextObject++);
     Writer.KeyString("name", ClassName);
     Writer.KeyString("type", ClassName);
-    WriteLevelNumber(Writer, "x", X);
-    WriteLevelNumber(Writer, "y", Y);
+    const auto [X, Y] = WriteObjectPosition(Writer, Block, Placed);
     WritePointObjectTail(Writer);
     Writer.Key("properties");
     Writer.BeginArray();
+    if (Block.Keyword != "CREATE-OBJECT")
+    {
+        WriteTiledStringProperty(Writer, BlockKeywordProperty, Block.Keyword);
+    }
+    if (!Block.Name.empty())
+    {
+        WriteTiledStringProperty(Writer, BlockNameProperty, Block.Name);
+    }
+    if (Block.Get("Position").empty())
+    {
+        WriteTiledStringProperty(Writer, ClassPositionProperty, FormatLevelPosition(X, Y));
+    }
     for (const FBlockProperty& Property : Block.Properties)
     {
         if (Property.Key != "Class-name" && Property.Key != "Position")
@@ -159,8 +193,7 @@ void WritePlacedObject(FJsonWriter& Writer, const FTiledMapSource& Source, const
         Blocks.EndArray();
         WriteTiledStringProperty(Writer, "Blocks", Blocks.Text);
     }
-    const std::vector<FPlacedObject>& Placed = Source.Level.PlacedObjects;
-    if (Record < Placed.size() && Placed[Record].Behaviour == "Player")
+    if (Placed != nullptr && Placed->Behaviour == "Player")
     {
         WriteTiledStringProperty(Writer, "Spawn", "Player");
     }
@@ -171,9 +204,14 @@ void WritePlacedObject(FJsonWriter& Writer, const FTiledMapSource& Source, const
 void WriteObjects(FJsonWriter& Writer, const FTiledMapSource& Source, FTiledIds& Ids)
 {
     BeginTiledObjectGroup(Writer, "Objects", Ids.NextLayer++);
-    for (size_t Record = 0; Record < Source.Objects.Children.size(); ++Record)
+    // The loader places only the records that create objects, in order, so
+    // those are matched to its placed objects, whatever lies between them.
+    size_t Placed = 0;
+    for (const FBlock& Block : Source.Objects.Children)
     {
-        WritePlacedObject(Writer, Source, Source.Objects.Children[Record], Record, Ids);
+        const bool bCreates = ToLowerAscii(Block.Keyword) == "create-object";
+        WritePlacedObject(Writer, Source, Block, bCreates ? std::optional<size_t>(Placed) : std::nullopt, Ids);
+        Placed += bCreates ? 1 : 0;
     }
     EndObjectGroup(Writer);
 }
@@ -183,11 +221,8 @@ void WritePatrolPaths(FJsonWriter& Writer, const FLevel& Level, FTiledIds& Ids)
     BeginTiledObjectGroup(Writer, "PatrolPaths", Ids.NextLayer++);
     for (const FPatrolPath& Path : Level.PatrolPaths)
     {
-        if (Path.Points.empty())
-        {
-            continue;
-        }
-        const FPathPoint First = Path.Points[0];
+        // A path without points is kept too: objects may follow it by Id.
+        const FPathPoint First = Path.Points.empty() ? FPathPoint{} : Path.Points[0];
         Writer.BeginObject();
         Writer.KeyUnsigned("id", Ids.NextObject++);
         Writer.KeyString("name", fmt::format("Path{}", Path.Id));

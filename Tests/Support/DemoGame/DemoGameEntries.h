@@ -38,6 +38,8 @@ inline constexpr std::string_view IntroFile = "intro.avi";
 // Start-up and settings.
 inline constexpr std::string_view SettingsEntry = "QZCONF.TXT";
 inline constexpr std::string_view DifficultyEntry = "common\\difficulty.3dc";
+// A root text; the archive tools' round trip edits it.
+inline constexpr std::string_view StartTextEntry = "start.txt";
 inline constexpr std::string_view CommonClassLibrary = "common\\objects.3dc";
 
 // Menus, fonts and the HUD panel.

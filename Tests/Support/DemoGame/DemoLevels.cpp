@@ -21,12 +21,14 @@ constexpr uint32_t GapColumn = 9;
 
 std::string Position(float X, float Y)
 {
-    return fmt::format("{}, {}", X, Y);
+    return fmt::format("{:.3f}, {:.3f}", X, Y);
 }
 
 void LayTerrain(FLevelBuilder& Builder, size_t Index)
 {
-    Builder.Grid(Columns, Rows);
+    // One empty column and two empty rows beyond the walls, as the original
+    // game needs them.
+    Builder.Grid(Columns + 1, Rows + 2).EmptyEdges();
     Builder.FillTerrain(0, 0, Columns - 1, 0, ETerrainKind::Obstacle);
     Builder.FillTerrain(0, Rows - 1, Columns - 1, Rows - 1, ETerrainKind::Obstacle);
     Builder.FillTerrain(0, 0, 0, Rows - 1, ETerrainKind::Obstacle);

@@ -84,5 +84,6 @@ void AddSettings(FEntrySet& Entries)
 {
     Entries.AddText(SettingsEntry, SettingsText);
     Entries.AddText(DifficultyEntry, DifficultyText);
+    Entries.AddText(StartTextEntry, "Press a key to start\r\n");
 }
 } // namespace DemoGame

@@ -138,6 +138,22 @@ void AddAimAnimation(Fixture::FGafBuilder& Gaf, uint32_t Rgb)
     Gaf.AddAnimation(std::move(Aim));
 }
 
+// The craft turning once round: every direction's bitmap in turn, after
+// the 24 directions (the archive tools' round trip paints into it).
+void AddTurnAnimation(Fixture::FGafBuilder& Gaf)
+{
+    FGafAnimation Turn = Still("rot", 1);
+    Turn.Frames.clear();
+    for (uint32_t Bitmap = 1; Bitmap <= 24; ++Bitmap)
+    {
+        FGafFrame Frame;
+        Frame.Bitmap = Bitmap;
+        Frame.Duration = 4;
+        Turn.Frames.push_back(Frame);
+    }
+    Gaf.AddAnimation(std::move(Turn));
+}
+
 // Animations of several frames whose legs move.
 FGafAnimation Walking(Fixture::FGafBuilder& Gaf, std::string_view Kind, int Direction, uint32_t Rgb)
 {
@@ -194,6 +210,10 @@ std::vector<uint8_t> DirectionalGaf(std::string_view Kind, uint32_t Rgb)
         if (Kind == "tank" || Kind == "turret")
         {
             AddAimAnimation(Gaf, Rgb);
+        }
+        if (Kind == "talox")
+        {
+            AddTurnAnimation(Gaf);
         }
     }
     return Gaf.Build();

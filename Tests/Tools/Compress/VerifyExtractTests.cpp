@@ -67,14 +67,14 @@ TEST(VerifyExtract, StopsAtTheFirstFailingStepWithItsLine)
         EXPECT_EQ(Status, 1);
         EXPECT_TRUE(Output.ends_with("Round trip: FAIL, extraction or packing failed\n")) << Output;
     }
-    // The synthetic folder packs back byte for byte; the step after that
-    // rebuilds sprite files and levels from their files, which this build
-    // cannot do yet.
+    // The synthetic folder goes round the whole trip.
     int Status = -1;
     const std::string Output = RunVerify(DemoGameFolder(), Status);
-    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(Status, 0) << Output;
     EXPECT_NE(Output.find(" unchanged, 0 rebuilt, 0 failed\n"), std::string::npos) << Output;
-    EXPECT_NE(Output.find("editing .gaf files is not supported yet"), std::string::npos);
-    EXPECT_TRUE(Output.ends_with("Round trip: FAIL, rebuilding every entry failed\n")) << Output;
+    EXPECT_TRUE(Output.ends_with("levels, 6 images and 1 demo rebuilt from their files read the same; an edited "
+                                 "text, image and sprite packed\n"))
+        << Output;
+    EXPECT_FALSE(std::filesystem::exists(Temporary / "OpenTaloxRoundTrip"));
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Packing an extracted tree of the synthetic game folder back into archives:
 // unedited it gives the same archive files, edits reach their entries, and
 // the manifest is treated as the outside input it is.
+#include "Compress/ExtractedDemo.h"
 #include "Tools/Compress/PackTree.h"
 #include "Tools/Extract/ExtractCommand.h"
 #include "Tools/JsonTreeWriter.h"
@@ -17,89 +18,7 @@
 
 namespace
 {
-namespace fs = std::filesystem;
-
-std::string AsText(std::span<const uint8_t> Bytes)
-{
-    return std::string(Bytes.begin(), Bytes.end());
-}
-
-struct FPackRun
-{
-    int Status = -1;
-    std::string Output;
-};
-
-struct FExtractedDemo
-{
-    Fixture::FTempFolder Folder;
-
-    FExtractedDemo()
-    {
-        testing::internal::CaptureStdout();
-        const int Status = ExtractCommand(DemoGameFolder(), Tree());
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(Status, 0);
-    }
-
-    fs::path Tree() const { return Folder / "Tree"; }
-    fs::path Packed() const { return Folder / "Packed"; }
-
-    FPackRun Pack(bool bRebuildAll = false) const
-    {
-        FPackRun Run;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        Run.Status = PackTree(Tree(), Packed(), bRebuildAll);
-        Run.Output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-        return Run;
-    }
-
-    FJsonValue Manifest() const
-    {
-        const auto Bytes = ReadWholeFile(Tree() / "Manifest.json");
-        return ParseJsonText(Bytes ? AsText(*Bytes) : std::string()).value_or(FJsonValue());
-    }
-
-    void WriteManifest(const FJsonValue& Manifest) const
-    {
-        FJsonWriter Writer;
-        WriteJsonValue(Writer, Manifest);
-        ASSERT_TRUE(WriteWholeFile(Tree() / "Manifest.json", Writer.Text));
-    }
-
-    // The first file object of the entry of that name in the data archive.
-    FJsonValue* FileOf(FJsonValue& Manifest, std::string_view Name) const
-    {
-        for (FJsonValue& Entry : Manifest.Members[1].second.Items[0].Members[3].second.Items)
-        {
-            if (FindJsonMember(Entry, "Name").String == Name && !FindJsonMember(Entry, "Files").Items.empty())
-            {
-                for (auto& [Key, Value] : Entry.Members)
-                {
-                    if (Key == "Files")
-                    {
-                        return &Value.Items[0];
-                    }
-                }
-            }
-        }
-        return nullptr;
-    }
-
-    fs::path TreeFile(std::string_view Name) const
-    {
-        FJsonValue Document = Manifest();
-        const FJsonValue* File = FileOf(Document, Name);
-        return File ? Tree() / Utf8ToPath(FindJsonMember(*File, "Path").String) : fs::path();
-    }
-};
-
-std::optional<std::vector<uint8_t>> PackedEntry(const fs::path& Archive, std::string_view Name)
-{
-    FResourceArchive Packed;
-    return Packed.Open(Archive) ? Packed.Read(Name) : std::nullopt;
-}
+using namespace PackTests;
 
 TEST(PackTree, AnUneditedTreePacksToTheSameArchiveFiles)
 {
@@ -158,24 +77,9 @@ TEST(PackTree, ARecordingTooShortForTheGameIsRefused)
     EXPECT_FALSE(fs::exists(Demo.Packed() / "qz-data.rsc"));
 }
 
-TEST(PackTree, RebuildingAllRebuildsTheSingleFileKindsSilently)
+TEST(PackTree, RebuildingAllRebuildsEveryKindSilently)
 {
     const FExtractedDemo Demo;
-    // Only text, picture, class and demo entries can be rebuilt so far; a
-    // tree of them alone must come back as it was.
-    FJsonValue Manifest = Demo.Manifest();
-    for (FJsonValue& Archive : Manifest.Members[1].second.Items)
-    {
-        for (FJsonValue& Entry : Archive.Members[3].second.Items)
-        {
-            const std::string Extension = LowerExtension(FindJsonMember(Entry, "Name").String);
-            if (Extension == "gaf" || (Extension.starts_with("3d") && Extension != "3dc" && Extension != "3dr"))
-            {
-                Entry.Members.back().second.Items.clear();
-            }
-        }
-    }
-    Demo.WriteManifest(Manifest);
     const FPackRun Run = Demo.Pack(true);
     EXPECT_EQ(Run.Status, 0) << Run.Output;
     EXPECT_EQ(Run.Output.find("Rebuilt "), std::string::npos);

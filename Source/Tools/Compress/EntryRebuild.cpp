@@ -2,12 +2,15 @@
 
 #include "Tools/Classes/ClassLibraryJson.h"
 #include "Tools/Demo/DemoJson.h"
+#include "Tools/Extract/ParallelTasks.h"
 #include "Tools/Gaf/GafRebuild.h"
 #include "Tools/Levels/LevelRebuild.h"
 #include "Tools/ToolFiles.h"
 #include "Tools/ToolImages.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -43,6 +46,29 @@ bool IsLevelExtension(std::string_view Extension)
     return Extension == "3dx" || Extension == "3di" || Extension == "3do" || Extension == "3dp" || Extension == "3dg";
 }
 } // namespace
+
+void FEntryRebuilder::PrepareLevels(std::span<const FLevelJob> Jobs)
+{
+    std::vector<std::pair<std::string, const FLevelJob*>> Missing;
+    for (const FLevelJob& Job : Jobs)
+    {
+        const std::string Level = Job.Key.substr(0, Job.Key.rfind('.'));
+        const bool bListed = std::ranges::any_of(Missing, [&](const auto& Each) { return Each.first == Level; });
+        if (IsLevelExtension(Job.Extension) && !Levels.contains(Level) && !bListed)
+        {
+            Missing.emplace_back(Level, &Job);
+        }
+    }
+    std::vector<FLevelResult> Results(Missing.size());
+    RunParallelTasks(Missing.size(), 0,
+                     [&](size_t Item) {
+                         Results[Item] = RebuildLevel(Source, Missing[Item].first, *Missing[Item].second->Files, Table);
+                     });
+    for (size_t Item = 0; Item < Missing.size(); ++Item)
+    {
+        Levels.emplace(Missing[Item].first, std::move(Results[Item]));
+    }
+}
 
 std::expected<std::vector<uint8_t>, std::string> FEntryRebuilder::Rebuild(const std::string& Key,
                                                                           const std::string& Extension,

@@ -17,13 +17,27 @@
 
 class FResourceArchive;
 
+// An entry that may belong to a level, with the files it lists.
+struct FLevelJob
+{
+    std::string Key;
+    std::string Extension;
+    const std::vector<FTreeFile>* Files = nullptr;
+};
+
 class FEntryRebuilder
 {
 public:
     FEntryRebuilder(const FResourceArchive& Source, const FCodePageTable& Table) : Source(Source), Table(Table) {}
 
+    // Rebuilds, on every core, each level of the list that has no result
+    // yet, from the files of its first entry in the list; afterwards Rebuild
+    // may run on several threads at once for entries of these levels.
+    void PrepareLevels(std::span<const FLevelJob> Jobs);
+
     // Key is the entry name normalised (lower case, "\" separators); Present
-    // is the entry's bytes in the source archive.
+    // is the entry's bytes in the source archive. Only reads the rebuilder's
+    // state for levels that PrepareLevels made ready.
     std::expected<std::vector<uint8_t>, std::string> Rebuild(const std::string& Key, const std::string& Extension,
                                                              std::span<const uint8_t> Present,
                                                              const std::vector<FTreeFile>& Files);

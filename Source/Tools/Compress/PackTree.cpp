@@ -109,6 +109,76 @@ bool RebuiltWhenRebuildingAll(const std::vector<FTreeFile>& Files, std::string_v
     return (Files.size() == 1 && bSingleFileKind) || IsLevelExtension(Extension) || Extension == "gaf";
 }
 
+// One entry of the source archive on its way into the packed one.
+struct FEntryWork
+{
+    std::string Name;
+    std::string Key;
+    std::string Extension;
+    std::optional<std::vector<uint8_t>> Bytes;
+    std::expected<std::vector<FTreeFile>, std::string> Files;
+    bool bRebuild = false;
+    std::expected<std::vector<uint8_t>, std::string> Rebuilt;
+};
+
+// Levels first, each once (their entries share one rebuild), then every
+// other entry; each on its own core.
+void RebuildBatch(FEntryRebuilder& Rebuilder, std::vector<FEntryWork>& Batch)
+{
+    std::vector<FLevelJob> Levels;
+    std::vector<FEntryWork*> Jobs;
+    for (FEntryWork& Work : Batch)
+    {
+        if (Work.bRebuild)
+        {
+            Levels.push_back({Work.Key, Work.Extension, &*Work.Files});
+            Jobs.push_back(&Work);
+        }
+    }
+    Rebuilder.PrepareLevels(Levels);
+    RunParallelTasks(Jobs.size(), 0,
+                     [&](size_t Item)
+                     {
+                         FEntryWork& Work = *Jobs[Item];
+                         Work.Rebuilt = Rebuilder.Rebuild(Work.Key, Work.Extension, *Work.Bytes, *Work.Files);
+                     });
+}
+
+void ReportEntry(FEntryWork& Work, bool bRebuildAll, FPackCounts& Counts, std::vector<FArchiveFile>& Output)
+{
+    const auto Fail = [&](const std::string& Reason)
+    {
+        std::printf("FAIL %s: %s\n", Work.Name.c_str(), Reason.c_str());
+        ++Counts.Failed;
+    };
+    if (!Work.Bytes)
+    {
+        std::printf("FAIL cannot read %s from the source archive\n", Work.Name.c_str());
+        ++Counts.Failed;
+        return;
+    }
+    if (!Work.Files)
+    {
+        return Fail(Work.Files.error());
+    }
+    if (!Work.bRebuild)
+    {
+        Output.push_back({Work.Name, std::move(*Work.Bytes)});
+        ++Counts.Unchanged;
+        return;
+    }
+    if (!Work.Rebuilt)
+    {
+        return Fail(Work.Rebuilt.error());
+    }
+    if (!bRebuildAll)
+    {
+        std::printf("Rebuilt %s\n", Work.Name.c_str());
+    }
+    Output.push_back({Work.Name, std::move(*Work.Rebuilt)});
+    ++Counts.Rebuilt;
+}
+
 // The archive goes to a temporary name beside its place and is renamed over
 // it only when whole, so a failed write never leaves half an archive.
 bool WriteArchiveReplacing(const std::filesystem::path& Path, const std::vector<FArchiveFile>& Files)
@@ -186,63 +256,34 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
         Names = Source.ListNames();
     }
     std::vector<FArchiveFile> Output;
-    // The tree's files are read and hashed on every core, a batch of entries
-    // at a time so that memory stays bounded; what is done with them follows
-    // in the archive's order on this thread.
+    // A batch of entries at a time, so that memory stays bounded: their
+    // files are read, hashed and rebuilt on every core, each task writing
+    // only its own entry; what is printed and packed follows in the
+    // archive's order on this thread, so the result is the same on any
+    // number of cores.
     constexpr size_t BatchSize = 256;
-    std::vector<std::expected<std::vector<FTreeFile>, std::string>> Loaded;
-    for (size_t Index = 0; Index < Names.size(); ++Index)
+    for (size_t First = 0; First < Names.size(); First += BatchSize)
     {
-        if (Index % BatchSize == 0)
+        const size_t Count = std::min(BatchSize, Names.size() - First);
+        std::vector<FEntryWork> Batch(Count);
+        RunParallelTasks(Count, 0,
+                         [&](size_t Item)
+                         {
+                             FEntryWork& Work = Batch[Item];
+                             Work.Name = Names[First + Item];
+                             Work.Key = NormaliseArchiveName(Work.Name);
+                             Work.Extension = LowerExtension(Work.Name);
+                             Work.Bytes = Source.Read(Work.Key);
+                             Work.Files = LoadTreeFiles(Tree, FindManifestEntry(Entries, Work.Key), bRebuildAll);
+                             Work.bRebuild = Work.Bytes && Work.Files && !Work.Files->empty() &&
+                                             (AnyChanged(*Work.Files) ||
+                                              (bRebuildAll && RebuiltWhenRebuildingAll(*Work.Files, Work.Extension)));
+                         });
+        RebuildBatch(Rebuilder, Batch);
+        for (FEntryWork& Work : Batch)
         {
-            const size_t Count = std::min(BatchSize, Names.size() - Index);
-            Loaded.assign(Count, std::vector<FTreeFile>());
-            RunParallelTasks(Count, 0,
-                             [&](size_t Item)
-                             {
-                                 const FJsonValue* Entry =
-                                     FindManifestEntry(Entries, NormaliseArchiveName(Names[Index + Item]));
-                                 Loaded[Item] = LoadTreeFiles(Tree, Entry, bRebuildAll);
-                             });
+            ReportEntry(Work, bRebuildAll, Counts, Output);
         }
-        const std::string& Name = Names[Index];
-        const std::string Key = NormaliseArchiveName(Name);
-        std::optional<std::vector<uint8_t>> Bytes = Source.Read(Key);
-        if (!Bytes)
-        {
-            std::printf("FAIL cannot read %s from the source archive\n", Name.c_str());
-            ++Counts.Failed;
-            continue;
-        }
-        const auto& Files = Loaded[Index % BatchSize];
-        if (!Files)
-        {
-            std::printf("FAIL %s: %s\n", Name.c_str(), Files.error().c_str());
-            ++Counts.Failed;
-            continue;
-        }
-        const std::string Extension = LowerExtension(Name);
-        const bool bRebuild =
-            !Files->empty() && (AnyChanged(*Files) || (bRebuildAll && RebuiltWhenRebuildingAll(*Files, Extension)));
-        if (!bRebuild)
-        {
-            Output.push_back({Name, std::move(*Bytes)});
-            ++Counts.Unchanged;
-            continue;
-        }
-        auto Rebuilt = Rebuilder.Rebuild(Key, Extension, *Bytes, *Files);
-        if (!Rebuilt)
-        {
-            std::printf("FAIL %s: %s\n", Name.c_str(), Rebuilt.error().c_str());
-            ++Counts.Failed;
-            continue;
-        }
-        if (!bRebuildAll)
-        {
-            std::printf("Rebuilt %s\n", Name.c_str());
-        }
-        Output.push_back({Name, std::move(*Rebuilt)});
-        ++Counts.Rebuilt;
     }
     std::error_code Ignored;
     std::filesystem::create_directories(OutputFolder, Ignored);

@@ -13,9 +13,11 @@
 
 namespace
 {
+// One copy of a bitmap in the pictures: its new content, or none when the
+// copy shows the bitmap as it was.
 struct FBitmapEdit
 {
-    FBitmap Bitmap;
+    std::optional<FBitmap> Bitmap;
     std::string Label;
 };
 
@@ -36,9 +38,9 @@ bool SamePixels(const FBitmap& A, const FBitmap& B)
     return A.Width == B.Width && A.Height == B.Height && A.Pixels == B.Pixels;
 }
 
-bool SameEdit(const FBitmap& A, const FBitmap& B)
+bool SameEdit(const std::optional<FBitmap>& A, const std::optional<FBitmap>& B)
 {
-    return SamePixels(A, B) && A.X == B.X && A.Y == B.Y;
+    return A.has_value() == B.has_value() && (!A || (SamePixels(*A, *B) && A->X == B->X && A->Y == B->Y));
 }
 
 // One call's state: the files, the decoded pictures, the source bitmaps and
@@ -182,6 +184,7 @@ std::optional<std::string> FGafPartsReader::CutFrame(const FImageRgba& Sheet, co
         CropToBitmap(DrawnCell(Original, Drawn, Geometry), 0, 0, Cut->Width, Cut->Height, Original.KeyColour);
     if (Before && SamePixels(*Before, *Cut))
     {
+        Edits[Frame.Bitmap - 1].push_back({std::nullopt, std::move(Label)});
         return std::nullopt;
     }
     const FBox Box = TrimBox(*Cut, Geometry);
@@ -288,6 +291,7 @@ std::optional<std::string> FGafPartsReader::PlaceBitmaps(const FJsonValue& Page)
             CropToBitmap(BitmapToRgba(Original), 0, 0, Original.Width, Original.Height, Original.KeyColour);
         if (Before && SamePixels(*Before, *Cut))
         {
+            Edits[Number - 1].push_back({std::nullopt, Name});
             continue;
         }
         Cut->X = Original.X;
@@ -301,6 +305,8 @@ std::expected<std::vector<FBitmap>, std::string> FGafPartsReader::Merge() &&
 {
     for (size_t Index = 0; Index < Source.size(); ++Index)
     {
+        // Every copy in the rebuilt pictures must agree: an edit in one copy
+        // would otherwise show up unasked in the others.
         const std::vector<FBitmapEdit>& List = Edits[Index];
         if (List.empty())
         {
@@ -315,7 +321,10 @@ std::expected<std::vector<FBitmap>, std::string> FGafPartsReader::Merge() &&
                                 List.front().Label, Edit.Label));
             }
         }
-        Source[Index] = List.front().Bitmap;
+        if (List.front().Bitmap)
+        {
+            Source[Index] = *List.front().Bitmap;
+        }
     }
     return std::move(Source);
 }

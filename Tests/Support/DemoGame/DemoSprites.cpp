@@ -138,16 +138,16 @@ void AddAimAnimation(Fixture::FGafBuilder& Gaf, uint32_t Rgb)
     Gaf.AddAnimation(std::move(Aim));
 }
 
-// The craft turning once round: every direction's bitmap in turn, after
-// the 24 directions (the archive tools' round trip paints into it).
-void AddTurnAnimation(Fixture::FGafBuilder& Gaf)
+// The craft turning once round, after the 24 directions, with bitmaps of
+// its own (the archive tools' round trip paints into it).
+void AddTurnAnimation(Fixture::FGafBuilder& Gaf, uint32_t Rgb)
 {
     FGafAnimation Turn = Still("rot", 1);
     Turn.Frames.clear();
-    for (uint32_t Bitmap = 1; Bitmap <= 24; ++Bitmap)
+    for (int Direction = 0; Direction < 24; ++Direction)
     {
         FGafFrame Frame;
-        Frame.Bitmap = Bitmap;
+        Frame.Bitmap = Gaf.AddBitmap(DrawCraft("talox", Direction, Rgb));
         Frame.Duration = 4;
         Turn.Frames.push_back(Frame);
     }
@@ -213,7 +213,7 @@ std::vector<uint8_t> DirectionalGaf(std::string_view Kind, uint32_t Rgb)
         }
         if (Kind == "talox")
         {
-            AddTurnAnimation(Gaf);
+            AddTurnAnimation(Gaf, Rgb);
         }
     }
     return Gaf.Build();

@@ -9,6 +9,8 @@
 #include "Support/GafBuilder.h"
 #include "Support/TempFolder.h"
 
+#include "Gaf/GafTestAnimations.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +18,8 @@
 
 namespace
 {
+using GafTests::Animation;
+
 // One GAF exported into a fresh tree as Common/Menu/VMenu.
 struct FExported
 {
@@ -51,16 +55,6 @@ FGafFrame Frame(uint32_t Bitmap, int32_t X = 0, int32_t Y = 0)
     Result.OffsetX = X;
     Result.OffsetY = Y;
     Result.Duration = 3;
-    return Result;
-}
-
-FGafAnimation Animation(std::string Name, std::vector<FGafFrame> Frames)
-{
-    FGafAnimation Result;
-    Result.Name = std::move(Name);
-    Result.Frames = std::move(Frames);
-    Result.Flags = 2;
-    Result.LoopStart = 1;
     return Result;
 }
 

@@ -39,7 +39,9 @@ struct FQuietStdout
     }
 };
 
-void BM_PackUneditedDemoTree(benchmark::State& State)
+// Packs the extracted synthetic folder over and over; the rate is megabytes
+// of archive written per second.
+void PackDemoTree(benchmark::State& State, bool bRebuildAll)
 {
     const Fixture::FTempFolder Folder;
     const FQuietStdout Quiet;
@@ -55,11 +57,24 @@ void BM_PackUneditedDemoTree(benchmark::State& State)
     }
     for (auto _ : State)
     {
-        benchmark::DoNotOptimize(PackTree(Folder / "Tree", Folder / "Packed", false));
+        benchmark::DoNotOptimize(PackTree(Folder / "Tree", Folder / "Packed", bRebuildAll));
     }
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Bytes));
 }
+
+void BM_PackUneditedDemoTree(benchmark::State& State)
+{
+    PackDemoTree(State, false);
+}
 BENCHMARK(BM_PackUneditedDemoTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every GAF, level, text, picture, class library and demo rebuilt from its
+// files, as in a fully edited tree (on every core).
+void BM_PackEveryEntryRebuilt(benchmark::State& State)
+{
+    PackDemoTree(State, true);
+}
+BENCHMARK(BM_PackEveryEntryRebuilt)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

@@ -101,7 +101,18 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& P
     {
         return std::nullopt;
     }
+    // The size the file has now is read in one piece; whatever it grows by
+    // meanwhile follows in chunks. The size is only a hint, never trusted
+    // for more than one allocation of what the file system reports.
+    std::error_code Error;
+    const uintmax_t Expected = std::filesystem::file_size(Path, Error);
     std::vector<uint8_t> Bytes;
+    if (!Error && Expected > 0 && Expected < (uintmax_t{1} << 32))
+    {
+        Bytes.resize(static_cast<size_t>(Expected));
+        In.read(reinterpret_cast<char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+        Bytes.resize(static_cast<size_t>(In.gcount()));
+    }
     std::array<char, 65536> Chunk;
     while (In)
     {
@@ -236,4 +247,15 @@ std::expected<std::filesystem::path, std::string> EntryNameToSafeRelativePath(st
         return std::unexpected(fmt::format("{}: the name is empty", Name));
     }
     return Result;
+}
+
+std::string PathToUtf8(const std::filesystem::path& Path)
+{
+    const std::u8string Text = Path.u8string();
+    return std::string(Text.begin(), Text.end());
+}
+
+std::string_view BytesAsText(std::span<const uint8_t> Bytes)
+{
+    return std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
 }

@@ -28,6 +28,12 @@ bool IsValidUtf8(std::string_view Text);
 // come from data.
 std::filesystem::path Utf8ToPath(std::string_view Text);
 
+// The path as UTF-8 text, for messages.
+std::string PathToUtf8(const std::filesystem::path& Path);
+
+// The bytes seen as text, without a copy.
+std::string_view BytesAsText(std::span<const uint8_t> Bytes);
+
 // A-Z lower-cased; every other byte, those from 0x80 included, unchanged.
 std::string ToLowerCopyTools(std::string_view Text);
 

@@ -6,6 +6,7 @@
 #include "Tools/CodePage.h"
 #include "Tools/Compress/EntryRebuild.h"
 #include "Tools/Compress/StoredNames.h"
+#include "Tools/Compress/TreeFileLoading.h"
 #include "Tools/Extract/ParallelTasks.h"
 #include "Tools/ToolFiles.h"
 
@@ -18,16 +19,6 @@
 
 namespace
 {
-std::string PathText(const std::filesystem::path& Path)
-{
-    const std::u8string Text = Path.u8string();
-    return std::string(Text.begin(), Text.end());
-}
-
-std::string_view AsText(std::span<const uint8_t> Bytes)
-{
-    return std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
-}
 
 // The manifest names entries in UTF-8; the archive in its code page. A name
 // the code page cannot spell matches no entry; of two equal names the first
@@ -49,40 +40,6 @@ const FJsonValue* FindManifestEntry(const std::map<std::string, const FJsonValue
 {
     const auto Found = Index.find(Key);
     return Found == Index.end() ? nullptr : Found->second;
-}
-
-// The manifest is outside input: a listed path must stay inside the tree,
-// and a listed file must be there, else the entry fails rather than being
-// rebuilt from nothing.
-std::expected<std::vector<FTreeFile>, std::string> LoadTreeFiles(const std::filesystem::path& Tree,
-                                                                 const FJsonValue* Entry, bool bRebuildAll)
-{
-    std::vector<FTreeFile> Files;
-    if (Entry == nullptr)
-    {
-        return Files;
-    }
-    for (const FJsonValue& Item : FindJsonMember(*Entry, "Files").Items)
-    {
-        const std::string& Listed = FindJsonMember(Item, "Path").String;
-        const auto Relative = EntryNameToSafeRelativePath(Listed);
-        if (!Relative)
-        {
-            return std::unexpected(fmt::format("the manifest path \"{}\" does not lie inside the tree", Listed));
-        }
-        FTreeFile File;
-        File.Path = Tree / *Relative;
-        std::optional<std::vector<uint8_t>> Bytes = ReadWholeFile(File.Path);
-        if (!Bytes)
-        {
-            return std::unexpected(fmt::format("{} is missing or cannot be read", PathText(File.Path)));
-        }
-        File.Bytes = std::move(*Bytes);
-        File.bChanged = fmt::format("{:016x}", Fnv1a64(AsText(File.Bytes))) != FindJsonMember(Item, "Hash").String;
-        File.bRebuild = File.bChanged || bRebuildAll;
-        Files.push_back(std::move(File));
-    }
-    return Files;
 }
 
 bool AnyChanged(const std::vector<FTreeFile>& Files)
@@ -222,7 +179,7 @@ std::expected<std::vector<uint8_t>, std::string> RequireConverted(const std::vec
     {
         return std::move(*Converted);
     }
-    const std::string First = Files.empty() ? std::string() : PathText(Files.front().Path);
+    const std::string First = Files.empty() ? std::string() : PathToUtf8(Files.front().Path);
     return std::unexpected(fmt::format("{} cannot be converted back", First));
 }
 
@@ -266,6 +223,7 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
     {
         const size_t Count = std::min(BatchSize, Names.size() - First);
         std::vector<FEntryWork> Batch(Count);
+        FTreeFileCache Cache;
         RunParallelTasks(Count, 0,
                          [&](size_t Item)
                          {
@@ -274,7 +232,7 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
                              Work.Key = NormaliseArchiveName(Work.Name);
                              Work.Extension = LowerExtension(Work.Name);
                              Work.Bytes = Source.Read(Work.Key);
-                             Work.Files = LoadTreeFiles(Tree, FindManifestEntry(Entries, Work.Key), bRebuildAll);
+                             Work.Files = LoadTreeFiles(Tree, FindManifestEntry(Entries, Work.Key), bRebuildAll, Cache);
                              Work.bRebuild = Work.Bytes && Work.Files && !Work.Files->empty() &&
                                              (AnyChanged(*Work.Files) ||
                                               (bRebuildAll && RebuiltWhenRebuildingAll(*Work.Files, Work.Extension)));
@@ -292,7 +250,7 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
         const std::filesystem::path Path = OutputFolder / *OutputName;
         if (!WriteArchiveReplacing(Path, Output))
         {
-            std::printf("FAIL cannot write %s\n", PathText(Path).c_str());
+            std::printf("FAIL cannot write %s\n", PathToUtf8(Path).c_str());
             Counts.Failed = 1;
         }
     }
@@ -302,10 +260,10 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
 int PackTree(const std::filesystem::path& Tree, const std::optional<std::filesystem::path>& Output, bool bRebuildAll)
 {
     const std::optional<std::vector<uint8_t>> Bytes = ReadWholeFile(Tree / "Manifest.json");
-    const std::optional<FJsonValue> Manifest = Bytes ? ParseJson(AsText(*Bytes)) : std::optional<FJsonValue>();
+    const std::optional<FJsonValue> Manifest = Bytes ? ParseJson(BytesAsText(*Bytes)) : std::optional<FJsonValue>();
     if (!Manifest)
     {
-        std::fprintf(stderr, "No readable Manifest.json in %s; run --extract first\n", PathText(Tree).c_str());
+        std::fprintf(stderr, "No readable Manifest.json in %s; run --extract first\n", PathToUtf8(Tree).c_str());
         return 1;
     }
     const std::filesystem::path OutputFolder = Output ? *Output : Tree.parent_path() / "Packed";
@@ -318,7 +276,7 @@ int PackTree(const std::filesystem::path& Tree, const std::optional<std::filesys
         Totals.Rebuilt += Counts.Rebuilt;
         Totals.Failed += Counts.Failed;
     }
-    std::printf("Packed to %s: %zu unchanged, %zu rebuilt, %zu failed\n", PathText(OutputFolder).c_str(),
+    std::printf("Packed to %s: %zu unchanged, %zu rebuilt, %zu failed\n", PathToUtf8(OutputFolder).c_str(),
                 static_cast<size_t>(Totals.Unchanged), static_cast<size_t>(Totals.Rebuilt),
                 static_cast<size_t>(Totals.Failed));
     std::fflush(stdout);

@@ -1,0 +1,63 @@
+#include "Tools/Compress/TreeFileLoading.h"
+
+#include "Core/Fnv1aHash.h"
+#include "Tools/ToolFiles.h"
+
+#include <fmt/format.h>
+
+std::shared_ptr<const FLoadedFile> FTreeFileCache::Load(const std::filesystem::path& Path)
+{
+    std::unique_lock Lock(Mutex);
+    if (const auto Found = Files.find(Path); Found != Files.end())
+    {
+        const std::shared_future<std::shared_ptr<const FLoadedFile>> Pending = Found->second;
+        Lock.unlock();
+        return Pending.get();
+    }
+    std::promise<std::shared_ptr<const FLoadedFile>> Promise;
+    Files.emplace(Path, Promise.get_future().share());
+    Lock.unlock();
+    auto Loaded = std::make_shared<FLoadedFile>();
+    Loaded->Bytes = ReadWholeFile(Path);
+    if (Loaded->Bytes)
+    {
+        Loaded->Hash = fmt::format("{:016x}", Fnv1a64(BytesAsText(*Loaded->Bytes)));
+    }
+    Promise.set_value(Loaded);
+    return Loaded;
+}
+
+// The manifest is outside input: a listed path must stay inside the tree,
+// and a listed file must be there, else the entry fails rather than being
+// rebuilt from nothing.
+std::expected<std::vector<FTreeFile>, std::string> LoadTreeFiles(const std::filesystem::path& Tree,
+                                                                 const FJsonValue* Entry, bool bRebuildAll,
+                                                                 FTreeFileCache& Cache)
+{
+    std::vector<FTreeFile> Files;
+    if (Entry == nullptr)
+    {
+        return Files;
+    }
+    for (const FJsonValue& Item : FindJsonMember(*Entry, "Files").Items)
+    {
+        const std::string& Listed = FindJsonMember(Item, "Path").String;
+        const auto Relative = EntryNameToSafeRelativePath(Listed);
+        if (!Relative)
+        {
+            return std::unexpected(fmt::format("the manifest path \"{}\" does not lie inside the tree", Listed));
+        }
+        FTreeFile File;
+        File.Path = Tree / *Relative;
+        const std::shared_ptr<const FLoadedFile> Loaded = Cache.Load(File.Path);
+        if (!Loaded->Bytes)
+        {
+            return std::unexpected(fmt::format("{} is missing or cannot be read", PathToUtf8(File.Path)));
+        }
+        File.Bytes = *Loaded->Bytes;
+        File.bChanged = Loaded->Hash != FindJsonMember(Item, "Hash").String;
+        File.bRebuild = File.bChanged || bRebuildAll;
+        Files.push_back(std::move(File));
+    }
+    return Files;
+}

@@ -36,22 +36,6 @@ FDifficulty LoadDifficultyTable(const FResourceArchive& Archive)
     return ReadDifficulty(std::string_view(reinterpret_cast<const char*>(Bytes->data()), Bytes->size()));
 }
 
-void CopyDisplayFlags(FWorld& World, const FLevelSettings& Settings)
-{
-    World.bShadow = Settings.bShadow;
-    World.bReactorFx = Settings.bReactorFx;
-    World.bHudGreenInfo = Settings.bHudGreenInfo;
-    World.bTranslucentPanel = Settings.bTranslucentPanel;
-    World.bTvBorders = Settings.bTvBorders;
-    World.bLowDetails = Settings.bLowDetails;
-    World.bGammaFx = Settings.bGammaFx;
-}
-
-const FDifficultyRow& CurrentDifficultyRow(const FLevelState& State)
-{
-    return State.Difficulty.Rows[std::min<size_t>(State.Settings.DifficultyLevel, State.Difficulty.Rows.size() - 1)];
-}
-
 // The carried weapons go back in only when the new level's slot table has
 // the same shape.
 void RestoreCarriedWeapons(FPlayerState& Player, const FCarriedWeapons& Weapons, const FWorld& World)
@@ -473,6 +457,22 @@ std::expected<std::unique_ptr<FLevelState>, std::string> SetUpLevel(FRenderer& R
     State->Saving.bOnZone = State->Saving.bDone;
     FinishSetUp(*State, Input);
     return State;
+}
+
+void CopyDisplayFlags(FWorld& World, const FLevelSettings& Settings)
+{
+    World.bShadow = Settings.bShadow;
+    World.bReactorFx = Settings.bReactorFx;
+    World.bHudGreenInfo = Settings.bHudGreenInfo;
+    World.bTranslucentPanel = Settings.bTranslucentPanel;
+    World.bTvBorders = Settings.bTvBorders;
+    World.bLowDetails = Settings.bLowDetails;
+    World.bGammaFx = Settings.bGammaFx;
+}
+
+const FDifficultyRow& CurrentDifficultyRow(const FLevelState& State)
+{
+    return State.Difficulty.Rows[std::min<size_t>(State.Settings.DifficultyLevel, State.Difficulty.Rows.size() - 1)];
 }
 
 FLevelSettings LevelSettingsFrom(const FSettings& Settings)

@@ -201,3 +201,10 @@ std::expected<std::unique_ptr<FLevelState>, std::string> SetUpLevel(FRenderer& R
 
 // The co-op dummy: a follower craft of the local player's class.
 void SpawnRemotePlayer(FLevelState& State, uint8_t Number, std::string Name, FVector2 Position);
+
+// The level's display options as the world reads them; set at the start and
+// again when the player leaves the options pages.
+void CopyDisplayFlags(FWorld& World, const FLevelSettings& Settings);
+
+// The difficulty table's row for the level's difficulty setting.
+const FDifficultyRow& CurrentDifficultyRow(const FLevelState& State);

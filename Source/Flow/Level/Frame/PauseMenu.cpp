@@ -27,15 +27,8 @@ void ResumeAfterMenu(FLevelState& State, FLevelFrame& Frame, const FActionInput&
     if (State.World)
     {
         FWorld& World = *State.World;
-        World.bShadow = Settings.bShadow;
-        World.bReactorFx = Settings.bReactorFx;
-        World.bHudGreenInfo = Settings.bHudGreenInfo;
-        World.bTranslucentPanel = Settings.bTranslucentPanel;
-        World.bTvBorders = Settings.bTvBorders;
-        World.bLowDetails = Settings.bLowDetails;
-        World.bGammaFx = Settings.bGammaFx;
-        const uint32_t Row = std::min<uint32_t>(Settings.DifficultyLevel, 3);
-        ApplyDifficulty(State.Difficulty.Rows[Row], World, State.Objects, State.Local().State, false);
+        CopyDisplayFlags(World, Settings);
+        ApplyDifficulty(CurrentDifficultyRow(State), World, State.Objects, State.Local().State, false);
     }
     if (ActiveSoundSystem)
     {

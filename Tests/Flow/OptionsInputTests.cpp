@@ -3,67 +3,20 @@
 // the held keys, buttons and wheel. A binding captured there steers the
 // action at once.
 
-#include "Core/Random.h"
-#include "Flow/Clock/FrameClock.h"
 #include "Flow/Input/ActionInput.h"
-#include "Flow/Input/InputState.h"
 #include "Flow/Input/OptionsInput.h"
 #include "Flow/Menus/GameMenuHost.h"
-#include "Flow/Services/GameClock.h"
-#include "Flow/Window/EventPump.h"
 #include "FrontEnd/Menus/Options/OptionsPages.h"
-#include "FrontEnd/Text/MenuArt.h"
-#include "Render/Renderer.h"
-#include "Resources/Archive/ResourceArchive.h"
-#include "Support/DemoGame/DemoGame.h"
-#include "Support/ScriptedInput.h"
+#include "Support/ScriptedGame.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const FMenuArt& Art()
-{
-    static const FMenuArt Loaded = []
-    {
-        FResourceArchive Archive;
-        if (!Archive.Open(DemoGameFolder() / "qz-data.rsc"))
-        {
-            throw std::runtime_error("no demo archive");
-        }
-        return LoadMenuArt(Archive).value();
-    }();
-    return Loaded;
-}
-
-class OptionsInput : public ::testing::Test
+class OptionsInput : public ::testing::Test, protected FScriptedMenus
 {
 protected:
-    FScopedInputState KeepInputState;
-    FScopedPumpState KeepPumpState;
-    FScopedFramePeriod Period{16};
-    int64_t SteadyNs = 1'000'000'000;
-    FScopedSteadyClock Clock{[this] { return SteadyNs; }};
-    FScriptedInput Script;
-    FRenderer Renderer;
-    FMenuSheets Sheets;
-    FRandom Random;
     FSettings Settings;
-    bool SavedPointer = bMenuPointerShown;
-
-    OptionsInput()
-    {
-        const auto Poll = Script.Backend().PollEvents;
-        Script.Backend().PollEvents = [this, Poll](FPolledEvents& Out)
-        {
-            SteadyNs += 16'000'000;
-            Poll(Out);
-        };
-        Renderer.StartRecording();
-        Sheets = MakeMenuSheets(Renderer, Art());
-    }
-
-    ~OptionsInput() override { bMenuPointerShown = SavedPointer; }
 
     // Clicks a row of a page with this geometry; the window is 1280 x 960,
     // two window units a virtual pixel.
@@ -78,7 +31,8 @@ protected:
     void RunKeyPages()
     {
         FMenuHost Host = MakeGameMenuHost(Script.Backend());
-        const FOptionsContext Context{{Host, Renderer, Art(), Sheets, Random}, MakeOptionsInput(Script.Backend())};
+        const FOptionsContext Context{{Host, Renderer, DemoMenuArt(), Sheets, Random},
+                                      MakeOptionsInput(Script.Backend())};
         RunKeySettingsMenu(Context, Settings);
     }
 };

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace RenderTest
@@ -64,5 +66,23 @@ inline FReferenceComparison CompareWithReferencePng(const std::filesystem::path&
         Result.Different += std::abs(int(Rgb[Index] >> 3) - int(Stored.get()[Index] >> 3)) > 1;
     }
     return Result;
+}
+// Expects the capture (8-bit RGB) to match the reference Folder/Name.png of
+// the source tree: at most AllowedShare of its channels off by more than one
+// step.
+inline void ExpectMatchesReference(std::string_view Folder, const char* Name, const std::vector<uint8_t>& Rgb,
+                                   uint32_t Width, uint32_t Height, double AllowedShare)
+{
+    const std::filesystem::path Path = std::filesystem::path(TALOX_SOURCE_DIR) / Folder / (std::string(Name) + ".png");
+    const FReferenceComparison Result = CompareWithReferencePng(Path, Rgb, Width, Height);
+    if (Result.bWritten)
+    {
+        return;
+    }
+    ASSERT_TRUE(Result.bLoaded) << Path;
+    ASSERT_EQ(Result.Width, int(Width)) << Name;
+    ASSERT_EQ(Result.Height, int(Height)) << Name;
+    EXPECT_LE(double(Result.Different), AllowedShare * double(Rgb.size()))
+        << Name << ": " << Result.Different << " channels off by more than one step";
 }
 } // namespace RenderTest

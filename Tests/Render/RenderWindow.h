@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace RenderTest
@@ -112,6 +114,23 @@ protected:
         EXPECT_EQ(Picture.Pixels.size(), size_t(Width) * Height);
         Picture.Pixels.resize(size_t(Width) * Height);
         return Picture;
+    }
+
+    // The X server applies a resize asynchronously.
+    bool WaitForFramebuffer(int Width, int Height)
+    {
+        for (int Attempt = 0; Attempt < 200; ++Attempt)
+        {
+            glfwPollEvents();
+            int W = 0, H = 0;
+            glfwGetFramebufferSize(Window, &W, &H);
+            if (W == Width && H == Height)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
     }
 
     // The whole logical screen in one colour.

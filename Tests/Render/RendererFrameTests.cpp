@@ -2,33 +2,11 @@
 
 #include "RenderWindow.h"
 
-#include <chrono>
-#include <thread>
-
 namespace
 {
 using namespace RenderTest;
 
-class RendererFrame : public FRenderWindow
-{
-protected:
-    // The X server applies a resize asynchronously.
-    bool WaitForFramebuffer(int Width, int Height)
-    {
-        for (int Attempt = 0; Attempt < 200; ++Attempt)
-        {
-            glfwPollEvents();
-            int W = 0, H = 0;
-            glfwGetFramebufferSize(Window, &W, &H);
-            if (W == Width && H == Height)
-            {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-};
+using RendererFrame = FRenderWindow;
 
 TEST_F(RendererFrame, OpensAndPresentsFrames)
 {

@@ -2,67 +2,18 @@
 // characters through the scripted input back end, the game's event pump, the
 // menu runner and a recording renderer.
 
-#include "Core/Random.h"
-#include "Flow/Clock/FrameClock.h"
-#include "Flow/Input/InputState.h"
 #include "Flow/Menus/GameMenuHost.h"
-#include "Flow/Services/GameClock.h"
-#include "Flow/Window/EventPump.h"
 #include "FrontEnd/Menus/Runner/MenuRunner.h"
-#include "FrontEnd/Text/MenuArt.h"
 #include "FrontEnd/Widgets/Dialogs.h"
-#include "Render/Renderer.h"
-#include "Resources/Archive/ResourceArchive.h"
-#include "Support/DemoGame/DemoGame.h"
-#include "Support/ScriptedInput.h"
+#include "Support/ScriptedGame.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const FMenuArt& Art()
-{
-    static const FMenuArt Loaded = []
-    {
-        FResourceArchive Archive;
-        if (!Archive.Open(DemoGameFolder() / "qz-data.rsc"))
-        {
-            throw std::runtime_error("no demo archive");
-        }
-        return LoadMenuArt(Archive).value();
-    }();
-    return Loaded;
-}
-
-class GameMenuWalk : public ::testing::Test
+class GameMenuWalk : public ::testing::Test, protected FScriptedMenus
 {
 protected:
-    FScopedInputState KeepInputState;
-    FScopedPumpState KeepPumpState;
-    FScopedFramePeriod Period{16};
-    // Every poll of the window is one 16-ms frame of the game clock.
-    int64_t SteadyNs = 1'000'000'000;
-    FScopedSteadyClock Clock{[this] { return SteadyNs; }};
-    FScriptedInput Script;
-    FRenderer Renderer;
-    FMenuSheets Sheets;
-    FRandom Random;
-    bool SavedPointer = bMenuPointerShown;
-
-    GameMenuWalk()
-    {
-        const auto Poll = Script.Backend().PollEvents;
-        Script.Backend().PollEvents = [this, Poll](FPolledEvents& Out)
-        {
-            SteadyNs += 16'000'000;
-            Poll(Out);
-        };
-        Renderer.StartRecording();
-        Sheets = MakeMenuSheets(Renderer, Art());
-    }
-
-    ~GameMenuWalk() override { bMenuPointerShown = SavedPointer; }
-
     static FMenu Page()
     {
         FMenu Menu("Video", "Details");
@@ -80,7 +31,7 @@ protected:
     std::optional<uint64_t> Run(const FMenu& Menu)
     {
         FMenuHost Host = MakeGameMenuHost(Script.Backend());
-        return RunMenu(Host, Renderer, Art(), Sheets, Menu, Random);
+        return RunMenu(Host, Renderer, DemoMenuArt(), Sheets, Menu, Random);
     }
 };
 
@@ -139,7 +90,7 @@ TEST_F(GameMenuWalk, TextEntryTakesTypedCharactersAndBackspace)
     FMenu Menu("Players", "Name");
     Menu.Items.resize(2);
     FMenuHost Host = MakeGameMenuHost(Script.Backend());
-    const FDialogContext Context{Host, Renderer, Art(), Sheets, Random};
+    const FDialogContext Context{Host, Renderer, DemoMenuArt(), Sheets, Random};
     EXPECT_EQ(EditText(Context, Menu, 0, "Name : ", "", 12, ""), "Zoe");
 }
 
@@ -150,7 +101,7 @@ TEST_F(GameMenuWalk, ASliderMovesWithTheArrowKeys)
     Script.QueueKeyTap(GLFW_KEY_LEFT, 12);
     Script.QueueKeyTap(GLFW_KEY_ESCAPE);
     FMenuHost Host = MakeGameMenuHost(Script.Backend());
-    const FDialogContext Context{Host, Renderer, Art(), Sheets, Random};
+    const FDialogContext Context{Host, Renderer, DemoMenuArt(), Sheets, Random};
     int32_t Live = -1;
     // Right once (+5), then left held for 12 frames: at 0 ms and at 160 ms.
     EXPECT_EQ(RunSlider(Context, "Audio", "Volume", "Volume", 40, [&](int32_t Value) { Live = Value; }), 35);

@@ -12,10 +12,6 @@
 #include "Resources/Archive/ResourceArchive.h"
 #include "Support/DemoGame/DemoGame.h"
 
-#include <chrono>
-#include <filesystem>
-#include <thread>
-
 namespace
 {
 using namespace RenderTest;
@@ -58,40 +54,14 @@ protected:
         return Art.DrawMenu(Menu, State);
     }
 
-    bool WaitForFramebuffer(int Width, int Height)
-    {
-        for (int Attempt = 0; Attempt < 200; ++Attempt)
-        {
-            glfwPollEvents();
-            int W = 0, H = 0;
-            glfwGetFramebufferSize(Window, &W, &H);
-            if (W == Width && H == Height)
-            {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-
     void CompareWithReference(const char* Name) { CompareWithReference(Name, PageCommands()); }
 
     void CompareWithReference(const char* Name, const std::vector<FDrawCommand>& Commands)
     {
         const std::vector<uint8_t> Rgb = ToRgb8(
             DrawAndCaptureAt([&](FRenderer& R) { SubmitMenuCommands(R, Sheets, Commands); }, ThumbWidth, ThumbHeight));
-        const std::filesystem::path Path =
-            std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/FrontEnd/Display/Reference" / (std::string(Name) + ".png");
-        const FReferenceComparison Result = CompareWithReferencePng(Path, Rgb, ThumbWidth, ThumbHeight);
-        if (Result.bWritten)
-        {
-            return;
-        }
-        ASSERT_TRUE(Result.bLoaded) << Path;
-        ASSERT_EQ(Result.Width, int(ThumbWidth));
-        ASSERT_EQ(Result.Height, int(ThumbHeight));
-        const size_t Different = Result.Different;
-        EXPECT_LE(Different, Rgb.size() / 200) << Name << ": channels off by more than one step";
+        // Up to one channel in two hundred may differ.
+        ExpectMatchesReference("Tests/FrontEnd/Display/Reference", Name, Rgb, ThumbWidth, ThumbHeight, 0.005);
     }
 
     FMenuArt Art;

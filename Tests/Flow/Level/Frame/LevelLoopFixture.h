@@ -6,19 +6,15 @@
 
 #include "../LevelFixture.h"
 
-#include "Flow/Clock/FrameClock.h"
-#include "Flow/Input/InputState.h"
 #include "Flow/Level/Frame/RunLevel.h"
-#include "Flow/Services/GameClock.h"
-#include "Flow/Window/EventPump.h"
 #include "FrontEnd/Hud/Panel.h"
-#include "Support/ScriptedInput.h"
+#include "Support/ScriptedGame.h"
 
 #include <memory>
 
 namespace LevelTest
 {
-class FLoopRun
+class FLoopRun : public FScriptedGame
 {
 public:
     explicit FLoopRun(size_t LevelIndex = 0, const std::function<void(FRunLevelInput&)>& Adjust = {})
@@ -75,12 +71,6 @@ public:
     FLevelFrame& View() { return Loop->Frame(); }
     const FRecordedFrame& LastFrame() { return Renderer.GetRecordedFrames().back(); }
 
-    FScopedPumpState KeepPump;
-    FScopedInputState KeepInput;
-    FScopedFramePeriod Period{16};
-    int64_t ClockNs = 1'000'000'000;
-    FScopedSteadyClock Clock{[this] { return ClockNs; }};
-    FScriptedInput Script;
     FRenderer Renderer;
     FPanel Panel;
     FCarriedPlayer Carried;

@@ -6,22 +6,15 @@
 
 #include "Flow/Level/LevelFixture.h"
 
-#include "Flow/Clock/FrameClock.h"
-#include "Flow/Input/InputState.h"
 #include "Flow/Level/Frame/Camera.h"
 #include "Flow/Level/Frame/RunLevel.h"
 #include "Flow/Level/LevelStep.h"
-#include "Flow/Services/GameClock.h"
-#include "Flow/Window/EventPump.h"
 #include "FrontEnd/Hud/Panel.h"
 #include "Render/ReferencePicture.h"
 #include "Render/RenderWindow.h"
-#include "Support/ScriptedInput.h"
+#include "Support/ScriptedGame.h"
 
-#include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <thread>
 
 namespace
 {
@@ -31,7 +24,7 @@ constexpr uint32_t ThumbWidth = 320;
 constexpr uint32_t ThumbHeight = 240;
 constexpr double AllowedDifferentShare = 0.002;
 
-class LevelFrames : public FRenderWindow
+class LevelFrames : public FRenderWindow, protected FScriptedGame
 {
 protected:
     void SetUp() override
@@ -100,17 +93,8 @@ protected:
 
     void CompareWithReference(const char* Name, const FPicture& Picture)
     {
-        const std::vector<uint8_t> Rgb = ToRgb8(Picture);
-        const std::filesystem::path Path = std::filesystem::path(TALOX_SOURCE_DIR) /
-                                           "Tests/Flow/Level/Frames/Reference" / (std::string(Name) + ".png");
-        const FReferenceComparison Result = CompareWithReferencePng(Path, Rgb, Picture.Width, Picture.Height);
-        if (Result.bWritten)
-        {
-            return;
-        }
-        ASSERT_TRUE(Result.bLoaded) << Path;
-        EXPECT_LE(double(Result.Different), AllowedDifferentShare * double(Rgb.size()))
-            << Name << ": " << Result.Different << " channels off by more than one step";
+        ExpectMatchesReference("Tests/Flow/Level/Frames/Reference", Name, ToRgb8(Picture), Picture.Width,
+                               Picture.Height, AllowedDifferentShare);
     }
 
     static double Brightness(const FPicture& Picture)
@@ -124,28 +108,6 @@ protected:
         return Sum / double(Picture.Pixels.size());
     }
 
-    bool WaitForFramebuffer(int Width, int Height)
-    {
-        for (int Attempt = 0; Attempt < 200; ++Attempt)
-        {
-            glfwPollEvents();
-            int W = 0, H = 0;
-            glfwGetFramebufferSize(Window, &W, &H);
-            if (W == Width && H == Height)
-            {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-
-    FScopedPumpState KeepPump;
-    FScopedInputState KeepInput;
-    FScopedFramePeriod Period{16};
-    int64_t ClockNs = 1'000'000'000;
-    FScopedSteadyClock Clock{[this] { return ClockNs; }};
-    FScriptedInput Script;
     FPanel Panel;
     FRunLevelInput Input;
     std::unique_ptr<FLevelLoop> Loop;

@@ -9,10 +9,6 @@
 #include "Render/ReferencePicture.h"
 #include "Render/RenderWindow.h"
 
-#include <chrono>
-#include <filesystem>
-#include <thread>
-
 namespace
 {
 using namespace RenderTest;
@@ -69,22 +65,6 @@ protected:
         Panel.Update(Status(), 500, Random);
     }
 
-    bool WaitForFramebuffer(int Width, int Height)
-    {
-        for (int Attempt = 0; Attempt < 200; ++Attempt)
-        {
-            glfwPollEvents();
-            int W = 0, H = 0;
-            glfwGetFramebufferSize(Window, &W, &H);
-            if (W == Width && H == Height)
-            {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-
     // The middle 640 logical units of a frame of the panel at view Width,
     // shifted by ShiftX, as 8-bit RGB at half size.
     std::vector<uint8_t> CapturePanel(int32_t Width, float ShiftX)
@@ -104,19 +84,7 @@ protected:
 
     void CompareWithReference(const char* Name, const std::vector<uint8_t>& Rgb, uint32_t Width, uint32_t Height)
     {
-        const std::filesystem::path Path = std::filesystem::path(TALOX_SOURCE_DIR) /
-                                           "Tests/FrontEnd/Hud/Frames/Reference" / (std::string(Name) + ".png");
-        const FReferenceComparison Result = CompareWithReferencePng(Path, Rgb, Width, Height);
-        if (Result.bWritten)
-        {
-            return;
-        }
-        ASSERT_TRUE(Result.bLoaded) << Path;
-        ASSERT_EQ(Result.Width, int(Width));
-        ASSERT_EQ(Result.Height, int(Height));
-        const size_t Different = Result.Different;
-        EXPECT_LE(double(Different), AllowedDifferentShare * double(Rgb.size()))
-            << Name << ": " << Different << " channels off by more than one step";
+        ExpectMatchesReference("Tests/FrontEnd/Hud/Frames/Reference", Name, Rgb, Width, Height, AllowedDifferentShare);
     }
 
     FResourceArchive Archive;

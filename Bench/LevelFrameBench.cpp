@@ -3,24 +3,19 @@
 // submitted frame, on the recording renderer (no rasterising). The goal is
 // under 4 ms. The parts are measured apart too: the level step, the scene's
 // preparation, the world drawing and the screen layer.
-#include "Flow/Clock/FrameClock.h"
-#include "Flow/Input/InputState.h"
+#include "BusyLevel.h"
+
 #include "Flow/Level/Drawing/DrawContext.h"
 #include "Flow/Level/Drawing/ScreenLayer.h"
 #include "Flow/Level/Drawing/WorldDrawing.h"
 #include "Flow/Level/Frame/FramePreparation.h"
 #include "Flow/Level/Frame/RunLevel.h"
 #include "Flow/Level/LevelStep.h"
-#include "Flow/Services/GameClock.h"
-#include "Flow/Window/EventPump.h"
 #include "FrontEnd/Hud/Panel.h"
-#include "Game/Level/LevelLoader.h"
-#include "Game/State/ObjectBuild.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
 #include "Support/DemoGame/DemoGame.h"
-#include "Support/DemoGame/DemoGameEntries.h"
-#include "Support/ScriptedInput.h"
+#include "Support/ScriptedGame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,62 +26,20 @@ namespace
 constexpr size_t ObjectsInView = 1000;
 constexpr uint32_t FrameMs = 16;
 
-std::string BusiestLevel(const FResourceArchive& Archive)
-{
-    std::string Busiest;
-    size_t Most = 0;
-    for (const DemoGame::FCampaignLevel& Entry : DemoGame::CampaignLevels)
-    {
-        const std::string Path = std::string(Entry.Zone) + "\\" + std::string(Entry.File);
-        const auto Level = LoadLevel(Archive, Path);
-        if (Level && Level->PlacedObjects.size() > Most)
-        {
-            Most = Level->PlacedObjects.size();
-            Busiest = Path;
-        }
-    }
-    return Busiest;
-}
-
-// Copies of the level's own objects scattered over the view around the
-// craft, born as a generator's would be.
+// The copies scattered over the view around the craft.
 void FillTheView(FLevelState& State)
 {
-    std::vector<size_t> Models;
-    for (const FObject& Object : State.Objects)
-    {
-        Models.push_back(Object.PlacedIndex);
-    }
     const FVector2 Centre = State.Local().Motion->Position;
-    size_t Born = 0;
-    for (size_t N = 0; Born < ObjectsInView && !Models.empty() && N < ObjectsInView * 4; ++N)
-    {
-        const FPlacedObject Model = State.Level.PlacedObjects[Models[N % Models.size()]];
-        const float X = Centre.X - 300.0f + float((N * 97) % 600);
-        const float Y = Centre.Y - 220.0f + float((N * 389) % 440);
-        const std::optional<size_t> Index = SpawnPlacedObject(State.Level, Model.ClassName, X, Y);
-        if (!Index)
-        {
-            continue;
-        }
-        if (std::optional<FObject> Object = BuildObject(State.Level, *Index))
-        {
-            State.Objects.push_back(std::move(*Object));
-        }
-        State.World->NewPlacedObjects.push_back(*Index);
-        ++Born;
-    }
+    BenchLevel::GrowTo(
+        State, State.Objects.size() + ObjectsInView,
+        [&](size_t N) {
+            return FVector2{Centre.X - 300.0f + float((N * 97) % 600), Centre.Y - 220.0f + float((N * 389) % 440)};
+        });
 }
 
-struct FBusyLevel
+struct FBusyLevel : FScriptedGame
 {
-    FScopedPumpState KeepPump;
-    FScopedInputState KeepInput;
-    FScopedFramePeriod Period{FrameMs};
-    int64_t ClockNs = 1'000'000'000;
-    FScopedSteadyClock Clock{[this] { return ClockNs; }};
     FResourceArchive Archive;
-    FScriptedInput Script;
     FRenderer Renderer;
     FPanel Panel;
     FRunLevelInput Input;
@@ -100,7 +53,7 @@ struct FBusyLevel
         {
             Panel = std::move(*Loaded);
         }
-        Input.SetUp.LevelPath = BusiestLevel(Archive);
+        Input.SetUp.LevelPath = BenchLevel::BusiestLevel(Archive);
         Input.SetUp.Cheats.bGodMode = true;
         Input.SetUp.SubStepMs = FrameMs;
         Input.Panel = &Panel;

@@ -98,12 +98,20 @@ void Report(benchmark::State& Bench, FBusyLevel& Level)
     Bench.counters["draws"] = double(Level.Renderer.GetRecordedFrames().back().Draws.size());
 }
 
-void BM_LevelFrame(benchmark::State& Bench)
+bool SetUpOrSkip(benchmark::State& Bench, const FBusyLevel& Level)
 {
-    FBusyLevel Level;
     if (!Level.Loop)
     {
         Bench.SkipWithError("the level does not set up");
+    }
+    return Level.Loop != nullptr;
+}
+
+void BM_LevelFrame(benchmark::State& Bench)
+{
+    FBusyLevel Level;
+    if (!SetUpOrSkip(Bench, Level))
+    {
         return;
     }
     Bench.counters["objects_at_start"] = double(Level.Loop->State().Objects.size());
@@ -118,9 +126,8 @@ BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
 void BM_LevelFrameStep(benchmark::State& Bench)
 {
     FBusyLevel Level;
-    if (!Level.Loop)
+    if (!SetUpOrSkip(Bench, Level))
     {
-        Bench.SkipWithError("the level does not set up");
         return;
     }
     for (auto _ : Bench)
@@ -133,9 +140,8 @@ BENCHMARK(BM_LevelFrameStep)->Unit(benchmark::kMicrosecond);
 void BM_LevelFrameScene(benchmark::State& Bench)
 {
     FBusyLevel Level;
-    if (!Level.Loop)
+    if (!SetUpOrSkip(Bench, Level))
     {
-        Bench.SkipWithError("the level does not set up");
         return;
     }
     for (auto _ : Bench)
@@ -149,9 +155,8 @@ template <bool bScreen>
 void BM_LevelFrameDrawing(benchmark::State& Bench)
 {
     FBusyLevel Level;
-    if (!Level.Loop)
+    if (!SetUpOrSkip(Bench, Level))
     {
-        Bench.SkipWithError("the level does not set up");
         return;
     }
     for (auto _ : Bench)

@@ -72,9 +72,12 @@ public:
     uint32_t GetPlayerNumber() const { return PlayerNumber; }
     const std::vector<FCoopPlayer>& GetPlayers() const { return Players; }
     uint32_t GetLevelSerial() const { return LevelSerial; }
+    // Client: the host has started a level that the game has not taken yet.
+    bool HasPendingLevel() const { return PendingLevel.has_value(); }
     uint16_t BoundPort() const { return Transport.BoundPort(); }
     uint16_t LanBoundPort() const { return Lan.BoundPort(); }
     size_t ConnectedPeerCount() const { return Transport.PeerCount(); }
+    uint64_t ReceivedBytes() const { return Transport.ReceivedBytes(); }
 
     bool bJoined = false;
     bool bEnded = false;

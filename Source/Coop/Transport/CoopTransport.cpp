@@ -275,3 +275,8 @@ uint16_t FCoopTransport::BoundPort() const
     }
     return Address.port;
 }
+
+uint64_t FCoopTransport::ReceivedBytes() const
+{
+    return State->Host == nullptr ? 0 : State->Host->totalReceivedData;
+}

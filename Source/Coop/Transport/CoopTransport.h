@@ -63,6 +63,9 @@ public:
     bool IsListening() const;
     size_t PeerCount() const;
     uint16_t BoundPort() const;
+    // Bytes received by this ENet host so far, protocol overhead included
+    // (traffic measurements).
+    uint64_t ReceivedBytes() const;
 
 private:
     struct FState;

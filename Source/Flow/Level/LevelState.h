@@ -6,6 +6,7 @@
 // was made because the crafts point into its placed-object list.
 
 #include "Core/Random.h"
+#include "Flow/Level/Coop/CoopLevel.h"
 #include "Flow/Level/LevelPlayers.h"
 #include "Flow/Level/LevelSession.h"
 #include "Flow/Level/PlayerSteering.h"
@@ -149,6 +150,8 @@ struct FLevelState
     double CameraY = 0.0;
     float StrengthFactor = 1.0f;
     FVector2 RespawnPoint;
+    // The co-op state of this level; empty without a link.
+    FCoopLevel Coop;
 
     bool bDemo = false;
     bool bLink = false;

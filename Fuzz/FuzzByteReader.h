@@ -39,6 +39,13 @@ public:
         return std::string(Pick(Choices));
     }
 
+    // The bytes not read yet, as text.
+    std::string_view Rest() const
+    {
+        return Position < Size ? std::string_view(reinterpret_cast<const char*>(Data + Position), Size - Position)
+                               : std::string_view();
+    }
+
 private:
     const uint8_t* Data;
     size_t Size;

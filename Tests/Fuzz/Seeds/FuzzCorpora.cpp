@@ -6,7 +6,7 @@ namespace FuzzSeeds
 {
 std::span<const FCorpus> AllCorpora()
 {
-    static constexpr std::array<FCorpus, 21> Corpora{{
+    static constexpr std::array<FCorpus, 25> Corpora{{
         {"ArchiveFuzz", ArchiveSeeds},
         {"BlockTextFuzz", BlockTextSeeds},
         {"GafWriterFuzz", GafWriterSeeds},
@@ -28,6 +28,10 @@ std::span<const FCorpus> AllCorpora()
         {"CoopPlayerMessagesFuzz", CoopMessageSeeds},
         {"CoopVoiceEventsFuzz", CoopMessageSeeds},
         {"CoopLinkFuzz", CoopLinkSeeds},
+        {"SlidesFuzz", SlidesSeeds},
+        {"IntroFileFuzz", AviSeeds},
+        {"SessionListingFuzz", SessionListingSeeds},
+        {"ScreenTextFuzz", ScreenTextSeeds},
     }};
     return Corpora;
 }

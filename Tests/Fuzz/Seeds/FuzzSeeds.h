@@ -38,9 +38,16 @@ FSeedFiles IntroPictureSeeds();
 FSeedFiles AviSeeds();
 FSeedFiles CoopMessageSeeds();
 FSeedFiles CoopLinkSeeds();
+FSeedFiles SlidesSeeds();
+FSeedFiles SessionListingSeeds();
+FSeedFiles ScreenTextSeeds();
 
 // The level fuzz target splits its input into the seven level files at this
 // line: object list, placement, objects, paths, graphics, common and zone
 // library.
 inline constexpr std::string_view LevelPartMarker = "\n--talox-level-part--\n";
+
+// The session listing target splits its input at this line: the header
+// texts of slots s001 and s000, then the thumbnail file.
+inline constexpr std::string_view SessionPartMarker = "\n--talox-session-part--\n";
 } // namespace FuzzSeeds

@@ -30,6 +30,22 @@ TEST(CombatCheck, SweepsEveryLevelOfTheSyntheticGame)
     EXPECT_GT(Tallies.GrenadesBounced, 0u);
 }
 
+// The whole check, with every scenario finding its subject: turret wrecks
+// drop their cash, grenades spark, the dropped mine hides and the Final-PC
+// opens on its schedule.
+TEST(CombatCheck, PassesOnTheSyntheticGame)
+{
+    const FCheckReport Report = CheckCombat(OpenDemoArchive());
+    ASSERT_TRUE(Report.has_value()) << Report.error();
+    for (const char* Part : {"sparking in 25 levels", "25 turrets wrecked, 25 objects dropped",
+                             "a dropped one armed at 1008 ms, hidden at 4004 ms, gone at",
+                             "the Final-PC's 15 orbiters open it at 10010 ms and close it at 12012 ms, 15 orbiters "
+                             "in all"})
+    {
+        EXPECT_THAT(*Report, HasSubstr(Part));
+    }
+}
+
 TEST(CombatCheck, TimedCodesEverySurpriseAndDifficultySwitchesHold)
 {
     const FCheckOutcome Code = CheckTimedCode();
@@ -162,6 +178,29 @@ TEST(CombatCheck, FailsOnTheDamageItGuardsAgainst)
          [&](std::vector<FArchiveFile>& Entries)
          { ReplaceInEntry(Entries, Classes, "Smoke-fx = grenade-smoke", "Smoke-fx = no-such-smoke"); },
          SweepFailure, "cave\\t3c1.3do: unknown FX class 'no-such-smoke'"},
+        {"turrets that drop nothing when they die",
+         [&](std::vector<FArchiveFile>& Entries) { ReplaceInEntry(Entries, Classes, "Have cash = 1", "Had cash = 1"); },
+         [](const FResourceArchive& Archive) { return ReportFailure(CheckCombat, Archive); },
+         "0 objects dropped, 25 wrecks"},
+        {"grenades that bounce without a spark",
+         [&](std::vector<FArchiveFile>& Entries)
+         { ReplaceInEntry(Entries, Classes, "Spark-on-hit-point = 1", "Spark-on-hit-point = 0"); },
+         [](const FResourceArchive& Archive) { return ReportFailure(CheckCombat, Archive); },
+         "no bouncing grenade threw off a spark"},
+        {"a dropped mine that drops its box when it hides",
+         [&](std::vector<FArchiveFile>& Entries)
+         { ReplaceInEntry(Entries, Classes, "Keep-bb-when-invisible = 1", "Keep-bb-when-invisible = 0"); },
+         [](const FResourceArchive& Archive) { return ReportFailure(CheckMines, Archive); },
+         "the dropped mine armed at 1008 ms, hid at 4004 ms and went at "},
+        {"a Final-PC with one orbiter too few",
+         [&](std::vector<FArchiveFile>& Entries) { ReplaceInEntry(Entries, Classes, "Count = 15", "Count = 14"); },
+         [](const FResourceArchive& Archive) { return ReportFailure(CheckFinalPcOrbiters, Archive); },
+         "the Final-PC has 14 orbiters"},
+        {"a Final-PC that opens one step early",
+         [&](std::vector<FArchiveFile>& Entries)
+         { ReplaceInEntry(Entries, Classes, "On-timeout = 10000", "On-timeout = 9990"); },
+         [](const FResourceArchive& Archive) { return ReportFailure(CheckFinalPcOrbiters, Archive); },
+         "the Final-PC opened at 9996 ms, hid its orbiters true, and closed at 11998 ms"},
         {"a level without its player start",
          [](std::vector<FArchiveFile>& Entries)
          { ReplaceInEntry(Entries, "cave\\t1c1.3do", "Class-name = talox", "Class-name = cash"); },

@@ -29,13 +29,14 @@ TEST(SweepChecks, PatrolsAndSessionsPassOnTheSyntheticGame)
     EXPECT_THAT(*Sessions, HasSubstr("saving plot passed"));
 }
 
-// Every lift of the synthetic game carries the player on (its gates sense
-// nothing, so the check as a whole has no sensing gate to pass on).
-TEST(GatesAndLiftsCheck, EveryLiftCarriesThePlayerOn)
+// Every sensing gate of the synthetic game shuts while nobody is near and
+// opens for a key holder; every lift carries the player on.
+TEST(GatesAndLiftsCheck, EveryGateOpensForItsKeyAndEveryLiftCarriesThePlayerOn)
 {
-    const FResourceArchive Archive = OpenDemoArchive();
-    const FCheckReport Gates = CheckGatesAndLifts(Archive);
-    EXPECT_THAT(Gates.has_value() ? *Gates : Gates.error(), HasSubstr(", 25 of 25 lifts carried the player off"));
+    const FCheckReport Gates = CheckGatesAndLifts(OpenDemoArchive());
+    ASSERT_TRUE(Gates.has_value()) << Gates.error();
+    EXPECT_EQ(*Gates, "25 of 25 sensing gates closed and 25 of those opened for the player, 25 of 25 lifts carried "
+                      "the player off");
 }
 
 // A lift to a level that is not in the archive leads nowhere: it fails the
@@ -77,6 +78,9 @@ TEST(SweepChecks, FailOnTheDamageTheyGuardAgainst)
          [](std::vector<FArchiveFile>& Entries)
          { ReplaceInEntry(Entries, "cave\\t1c1.3do", "Reward = -100000", "Reward = 0"); },
          CheckSessions, "the saving plot did not save once after 5.5 seconds for its cost"},
+        {"gates that sense nobody",
+         [&](std::vector<FArchiveFile>& Entries) { ReplaceInEntry(Entries, Classes, "Sensor = 1", "Sensor = 0"); },
+         CheckGatesAndLifts, "0 of 0 sensing gates closed"},
         {"a level that does not load",
          [](std::vector<FArchiveFile>& Entries) { VerifyTest::EntryNamed(Entries, "cave\\t2c1.3dx").Data = {'x'}; },
          CheckSessions, "cave\\t2c1: "},

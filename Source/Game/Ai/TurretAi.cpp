@@ -247,20 +247,25 @@ void StepTurret(FTurretTick& Tick)
     const FVector2 Here = Tick.Object.Motion.WorldPosition;
     const FVector2 Delta{Player->Motion->WorldPosition.X - Here.X, Player->Motion->WorldPosition.Y - Here.Y};
     Turret.bFireNow = 0;
+    bool bInRange = false;
+    // The step that runs the line-of-fire test does nothing else: its retry
+    // timer holds the full scan delay until the next step.
     if (Turret.bSearching)
     {
         TestLineOfFire(Tick);
     }
-    bool bInRange = false;
-    if (Turret.bLineOfFire)
+    else
     {
-        bInRange = StepEngaged(Tick, *Player, Delta);
-    }
-    // A target dropped by the check above is looked for again in this same
-    // step.
-    if (!Turret.bLineOfFire && !Turret.bSearching)
-    {
-        Scan(Tick);
+        if (Turret.bLineOfFire)
+        {
+            bInRange = StepEngaged(Tick, *Player, Delta);
+        }
+        // A target dropped by the check above is looked for again in this
+        // same step.
+        if (!Turret.bLineOfFire)
+        {
+            Scan(Tick);
+        }
     }
     // The slope starts steep again once the turret is not firing.
     const FWeaponClass* Class = FindWeaponClass(Tick.WorldState, Turret.Weapon.ClassIndex);

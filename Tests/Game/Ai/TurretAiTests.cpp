@@ -99,6 +99,9 @@ TEST(Turret, EngagesOnlyAlongAnAxis)
         EXPECT_EQ(Scene.Turret().bSearching, 0);
         EXPECT_EQ(Scene.Turret().AimDirection, Direction);
         EXPECT_EQ(Scene.Turret().bLineOfFire, Direction % 6 == 0 ? 1 : 0) << Direction;
+        // The scan and the line test each added the scan delay; the step of
+        // the test neither engages nor scans, whatever it decided.
+        EXPECT_EQ(Scene.Turret().ScanCountdown, 2 * Scene.Turret().ScanDelay) << Direction;
     }
 }
 
@@ -184,14 +187,14 @@ TEST(Turret, ATargetThatMovesDropsTheEngagementAtTheNextCheck)
     }
     EXPECT_EQ(Scene.Turret().bLineOfFire, 0);
     // Not before the check: the scan and the line test each added 100 ms,
-    // 186 of which were left after the first engaged tick.
-    EXPECT_EQ(Steps, 15);
+    // all 200 of which were left when the engagement began.
+    EXPECT_EQ(Steps, 16);
     // The step whose check dropped the target scans at once and starts a new
     // line test toward where the target is now.
     EXPECT_EQ(Scene.Turret().bSearching, 1);
     EXPECT_EQ(Scene.Turret().bHasTarget, 1);
     EXPECT_EQ(Scene.Turret().TargetPoint, Scene.Players[0].Motion.Position);
-    // 186 − 14 × 14 = −10 at the check; the scan adds its 100 ms.
+    // 200 − 15 × 14 = −10 at the check; the scan adds its 100 ms.
     EXPECT_EQ(Scene.Turret().ScanCountdown, -10 + 100);
 }
 

@@ -16,6 +16,7 @@
 #include "Support/World/WorldStepper.h"
 
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -354,12 +355,15 @@ TEST(WorldHeadless, AMinuteOfPlayBehavesAndRepeatsExactly)
     EXPECT_EQ(First.Pickups, 2u);
     EXPECT_TRUE(First.bBoardedLift);
     // Who is gone: the two cash piles the route passes over, each worth its
-    // "Add-Money" of 100. The player never fires and no enemy stands in
-    // another's line of fire, so every enemy ends with its class energy: 30
-    // for the vehicles, 40 for the turret.
+    // "Add-Money" of 100. The player never fires, so every enemy ends with its
+    // class energy, 30 for the vehicles and 40 for the turret, but for the
+    // jeep tracker: chasing the player down the bottom row it runs into the
+    // blast of a turret shell that flew past the player.
     EXPECT_EQ(First.Cash, 200.0f);
     EXPECT_EQ(First.Removed, (std::vector<std::string>{"cash-pile", "cash-pile"}));
-    EXPECT_EQ(First.EnemyEnergies, (std::vector<float>{30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 40.0f}));
+    EXPECT_THAT(First.EnemyEnergies,
+                testing::Pointwise(testing::FloatEq(), std::vector<float>{30.0f, 30.0f - 49.0f / 15.0f, 30.0f, 30.0f,
+                                                                          30.0f, 30.0f, 40.0f}));
 
     const FRunResult Second = RunScenario();
     EXPECT_EQ(First.Digest, Second.Digest);

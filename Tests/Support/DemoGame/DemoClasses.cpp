@@ -152,6 +152,7 @@ FClassSpec GrenadeClass()
     // It goes off on objects only: walls send it back.
     Grenade.Children.front().Properties.push_back({"On-hit", "0"});
     Grenade.Children.front().Properties.push_back({"On-object-hit", "1"});
+    Grenade.Properties.push_back({"Spark-on-hit-point", "1"});
     Grenade.Properties.push_back({"Bounce-fx", "small-metal-bounce-spark"});
     return Grenade;
 }
@@ -198,8 +199,10 @@ FClassSpec TurretClass()
              {"Bounding-box-size", "16"},
              {"Turret-turn-timeout", "60"},
              {"Reward", "40"},
-             // Its first death leaves the base standing as a wreck.
-             {"Two-pieces", "1"}},
+             // Its first death leaves the base standing as a wreck; the
+             // second drops the cash it guarded.
+             {"Two-pieces", "1"},
+             {"Have cash", "1"}},
             std::move(Parts),
             ""};
 }
@@ -220,8 +223,9 @@ FClassSpec MineClass()
     return Mine;
 }
 
-// The mine a craft drops: it arms after a second, shows for three and then
-// hides (its box stays on while hidden) until its fuse ends it.
+// The mine a craft drops: it arms after a second, then blinks, three seconds
+// shown and one hidden (its box stays on while hidden), until the fuse, which
+// burns only while it shows, ends it.
 FClassSpec DroppedMineClass()
 {
     FClassSpec Mine = MineClass();
@@ -229,6 +233,8 @@ FClassSpec DroppedMineClass()
     Mine.Properties.push_back({"Behaviour", "fixed"});
     Mine.Properties.push_back({"On-timeout", "3000"});
     Mine.Properties.push_back({"Keep-bb-when-invisible", "1"});
+    Mine.Children.push_back(MakeBlock("Random-on-timeout", "", {{"Min", "3000"}, {"Max", "3000"}}));
+    Mine.Children.push_back(MakeBlock("Random-off-timeout", "", {{"Min", "1000"}, {"Max", "1000"}}));
     FBlock& Ammo = Mine.Children.front();
     Ammo.Properties.back().Value = "20000";
     Ammo.Properties.push_back({"Active-after", "1000"});
@@ -327,6 +333,24 @@ FClassSpec FxClass(std::string_view Name)
             ""};
 }
 
+// The final computer: fifteen orbiters shield it for ten seconds, then hide
+// and leave it open for two.
+std::vector<FClassSpec> FinalPcClasses()
+{
+    FClassSpec Computer = ThingClass("final-pc", GafOf("rock"), {{"Final-object", "1"}});
+    Computer.Children = {MakeBlock("Energy", "", {{"Initial", "200"}, {"Max", "200"}}),
+                         MakeBlock("ADD", "FX", {{"Name", "final-pc-orbiter"}})};
+    FClassSpec Orbiter = FxClass("final-pc-orbiter");
+    Orbiter.Children = {FxBlock({{"Count", "15"},
+                                 {"Check-event", "bonus-invulnerability"},
+                                 {"Circular", "1"},
+                                 {"Angular-speed", "0.002"},
+                                 {"Ray", "60"},
+                                 {"On-timeout", "10000"},
+                                 {"Off-timeout", "2000"}})};
+    return {std::move(Computer), std::move(Orbiter)};
+}
+
 // A Big-Boom throws debris in random directions and leaves a smoke trail.
 std::vector<FClassSpec> BigBoomClasses()
 {
@@ -421,11 +445,15 @@ void AddDemoClasses(Fixture::FLevelBuilder& Builder)
     Builder.AddClass(ItemClass("ammo-pack", "ammo", {{"Ammo-Type", "shell"}, {"Add-Ammo", "50"}}));
     Builder.AddClass(ItemClass("key-1", "key", {}, {{"Id", "1"}}));
     Builder.AddClass(ItemClass("surprise-box", "box", {{"Surprise-type", "random"}}));
-    Builder.AddClass(
-        DoorClass("gate", false, {{"Active", "1"}, {"Delay", "300"}, {"Id", "1"}, {"Key-always-needed", "1"}}));
+    Builder.AddClass(DoorClass(
+        "gate", false, {{"Active", "1"}, {"Delay", "300"}, {"Id", "1"}, {"Key-always-needed", "1"}, {"Sensor", "1"}}));
     Builder.AddClass(
         DoorClass("lift", true, {{"Active", "1"}, {"Present", "1"}, {"Delay", "0"}, {"Usage-count", "1"}}));
     Builder.AddClass(WeldSeamClass());
+    for (FClassSpec& Class : FinalPcClasses())
+    {
+        Builder.AddClass(std::move(Class));
+    }
     for (FClassSpec& Class : BigBoomClasses())
     {
         Builder.AddClass(std::move(Class));

@@ -80,6 +80,11 @@ void PlaceItems(FLevelBuilder& Builder)
     Builder.Place("saving-zone", 160, 420);
     Builder.Place("saving-plot", 160, 420, {{"Reward", SavingPrice(Builder)}});
     Builder.Place(Builder.Zone() + "-rock", 700, 120);
+    // The last computer level guards its final computer with orbiters.
+    if (Builder.LevelPath() == "cpu\\t3p2")
+    {
+        Builder.Place("final-pc", 1000, 200);
+    }
     // A row of weld seams in the hitek towers, close enough to go off in a chain.
     if (Builder.Zone() == "hitek")
     {

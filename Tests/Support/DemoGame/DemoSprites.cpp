@@ -252,6 +252,13 @@ std::vector<uint8_t> DoorGaf(uint32_t Rgb)
     FGafAnimation Open = Fixture::SimpleAnimation("open", {Bitmaps[0], Bitmaps[1], Bitmaps[2], Bitmaps[3]}, 20, false);
     FGafAnimation Close =
         Fixture::SimpleAnimation("close", {Bitmaps[3], Bitmaps[2], Bitmaps[1], Bitmaps[0]}, 20, false);
+    // Both hold their last frame, as a lift or gate only steps while its
+    // animation shows the last frame.
+    for (FGafAnimation* Animation : {&Open, &Close})
+    {
+        Animation->Flags = 2;
+        Animation->LoopStart = static_cast<uint32_t>(Animation->Frames.size());
+    }
     Gaf.AddAnimation(std::move(Open));
     Gaf.AddAnimation(std::move(Close));
     return Gaf.Build();

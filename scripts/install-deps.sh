@@ -10,6 +10,7 @@ BOOKWORM_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   libxrandr-dev libvulkan-dev mesa-vulkan-drivers vulkan-tools vulkan-validationlayers
   glslc glslang-tools spirv-tools libenet-dev libstb-dev libfmt-dev
+  zenity # the folder picker shown when no game folder is known
 )
 TRIXIE_PACKAGES=(libglfw3 libglfw3-dev libminiaudio-dev)
 

@@ -1,6 +1,11 @@
 #include "Flow/CommandLine/CommandLine.h"
+#include "Flow/StartUp/FolderPicker.h"
+#include "Flow/StartUp/GameArchive.h"
+#include "Flow/StartUp/GameStartUp.h"
 #include "Platform/Console/ParentConsole.h"
-#include "Verify/VerifyStartUp.h"
+#include "Platform/ExecutablePath.h"
+#include "Profile/Sessions/SessionPaths.h"
+#include "Verify/VerifyModes.h"
 
 #include <cstdio>
 #include <optional>
@@ -16,6 +21,40 @@ int FinishCommandLine(const FCommandLineExit& Exit)
     std::fputs(Exit.Error.c_str(), stderr);
     return Exit.Status;
 }
+
+int Play(const FPlayingOptions& Options)
+{
+    FArchiveSearch Search;
+    Search.FolderArgument = Options.GameFolder;
+    Search.ExecutablePath = ExecutablePath();
+    Search.RememberedFile = GetDataFolder() / RememberedFileName;
+    Search.PickFolder = PickGameFolder;
+    auto Opened = OpenGameArchive(Search);
+    if (!Opened)
+    {
+        std::fputs(Opened.error().c_str(), stderr);
+        return 1;
+    }
+    if (!HasGameSettings(Opened->Archive))
+    {
+        std::fputs(UnreadableArchiveMessage.data(), stderr);
+        return 1;
+    }
+    // Only an archive that passed its check is remembered: a wrong folder
+    // must not stop every later run.
+    if (Opened->bRemember)
+    {
+        RememberArchive(Search.RememberedFile, Opened->Path);
+    }
+    std::printf("qz-data.rsc: %zu entries\n", Opened->Archive.EntryCount());
+    std::fflush(stdout);
+    const std::optional<int> Verified = RunVerificationMode(Options, Opened->Archive, Opened->Path.parent_path());
+    if (Verified)
+    {
+        return *Verified;
+    }
+    return RunGame(Options, *Opened);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -30,10 +69,5 @@ int main(int argc, char** argv)
     {
         return RunArchiveTool(*Tool);
     }
-    if (const std::optional<int> Status = RunVerificationFromCommandLine(std::get<FPlayingOptions>(CommandLine)))
-    {
-        return *Status;
-    }
-    std::printf("Talox\n");
-    return 0;
+    return Play(std::get<FPlayingOptions>(CommandLine));
 }

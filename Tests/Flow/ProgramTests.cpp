@@ -2,6 +2,7 @@
 // error stream of the real program.
 
 #include "Flow/CommandLine/UsageText.h"
+#include "Support/ArchiveBuilder.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/TempFolder.h"
 
@@ -98,5 +99,43 @@ TEST(Program, ExtractWritesTheTreeOrSaysWhyNot)
     const FRun Run = RunProgram({"--extract", DemoGameFolder().string(), Tree.string()});
     EXPECT_EQ(Run.Status, 0) << Run.Error;
     EXPECT_TRUE(std::filesystem::is_regular_file(Tree / "Manifest.json"));
+}
+
+TEST(Program, WithoutAnyGameFolderItSaysHowToGiveOne)
+{
+    // No display: no folder picker; a per-user folder of its own: nothing
+    // remembered.
+    Fixture::FTempFolder Folder;
+    const std::string Command = "env -u DISPLAY -u WAYLAND_DISPLAY APPDATA='" + Folder.Path().string() + "' '" +
+                                TALOX_PROGRAM + "' --windowed >/dev/null 2>'" + (Folder / "err").string() + "'";
+    const int Raw = std::system(Command.c_str());
+    EXPECT_EQ(WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1, 1);
+    const std::string Expected = "Cannot open " +
+                                 (std::filesystem::path(TALOX_PROGRAM).parent_path() / "qz-data.rsc").string() +
+                                 ". Pass the game folder holding qz-data.rsc once; later runs remember it.\n";
+    EXPECT_EQ(ReadAll(Folder / "err"), Expected);
+    EXPECT_FALSE(std::filesystem::exists(Folder / "OpenTalox" / "game-folder.txt"));
+}
+
+TEST(Program, AnArchiveWithoutGameSettingsIsRefusedBeforeAnyMode)
+{
+    Fixture::FTempFolder Folder;
+    Fixture::FArchiveBuilder().Add("QZCONF.TXT", "[settings]\n").Write(Folder / "qz-data.rsc");
+    const FRun Run = RunProgram({Folder.Path().string(), "--verify-game", "--level", "2.3"});
+    EXPECT_EQ(Run.Status, 1);
+    EXPECT_EQ(Run.Output, "");
+    EXPECT_EQ(Run.Error, "qz-data.rsc is unreadable: QZCONF.TXT missing or corrupt\n");
+}
+
+TEST(Program, DumpGafListsTheAnimationsOfASpriteFile)
+{
+    const FRun Run = RunProgram({DemoGameFolder().string(), "--dump-gaf", "common\\data\\menu\\menu.gaf"});
+    EXPECT_EQ(Run.Status, 0) << Run.Error;
+    EXPECT_TRUE(Run.Output.starts_with("qz-data.rsc: ")) << Run.Output;
+    EXPECT_NE(Run.Output.find("  1 "), std::string::npos) << Run.Output;
+
+    const FRun Missing = RunProgram({DemoGameFolder().string(), "--dump-gaf", "no\\such.gaf"});
+    EXPECT_EQ(Missing.Status, 1);
+    EXPECT_EQ(Missing.Error, "Cannot decode no\\such.gaf\n");
 }
 } // namespace

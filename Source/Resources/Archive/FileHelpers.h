@@ -1,7 +1,9 @@
 #pragma once
 
-// Saving a file so that its previous version survives as a backup, and
-// making console output reach the terminal the program was started from.
+// Saving a file so that its previous version survives as a backup. Console
+// output reaching the starting terminal comes with the platform code.
+
+#include "Platform/Console/ParentConsole.h"
 
 #include "Platform/Console/ParentConsole.h"
 

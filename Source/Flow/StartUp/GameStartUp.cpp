@@ -1,0 +1,245 @@
+#include "Flow/StartUp/GameStartUp.h"
+
+#include "Coop/Transport/HostPort.h"
+#include "Flow/Campaign/CampaignLoop.h"
+#include "Flow/Campaign/CoopLevelStart.h"
+#include "Flow/Menus/GameMenuHost.h"
+#include "Flow/Services/FlowGlobals.h"
+#include "Flow/Services/GameFolder.h"
+#include "Flow/StartUp/DebugLevels.h"
+#include "Flow/StartUp/GameSession.h"
+#include "Flow/StartUp/GamepadMappings.h"
+#include "Flow/Window/EventPump.h"
+#include "Flow/Window/Fullscreen.h"
+#include "Profile/Sessions/SessionHeader.h"
+#include "Profile/Sessions/SessionPaths.h"
+#include "Profile/Settings/SettingsFile.h"
+#include "Sound/System/SoundSystemGlobals.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+
+namespace
+{
+int Fail(const FCommandLineExit& Exit)
+{
+    std::fputs(Exit.Output.c_str(), stdout);
+    std::fputs(Exit.Error.c_str(), stderr);
+    return Exit.Status;
+}
+
+GLFWwindow* CreateGameWindow()
+{
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "opentalox");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "opentalox");
+    glfwWindowHintString(GLFW_WAYLAND_APP_ID, "opentalox");
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    return glfwCreateWindow(1280, 960, "Talox", nullptr, nullptr);
+}
+
+// One black frame before the window shows, so that it never shows garbage.
+void ShowBlackWindow(FGameSession& Game)
+{
+    if (Game.Renderer->BeginFrame(640.0f))
+    {
+        Game.Renderer->EndFrame();
+    }
+    glfwShowWindow(Game.Window);
+    glfwFocusWindow(Game.Window);
+}
+
+void LoadArt(FGameSession& Game)
+{
+    if (auto Panel = LoadPanel(Game.Archive))
+    {
+        Game.Panel = std::move(*Panel);
+    }
+    else
+    {
+        std::fprintf(stderr, "No panel: %s\n", Panel.error().c_str());
+    }
+    if (auto Art = LoadMenuArt(Game.Archive))
+    {
+        Game.MenuArt = std::move(*Art);
+    }
+    else
+    {
+        std::fprintf(stderr, "No menus: %s\n", Art.error().c_str());
+    }
+}
+
+// Nothing when the link could be made or none was asked for; else the
+// refusal to print.
+std::optional<FCommandLineExit> OpenCoopLink(FGameSession& Game, bool& bSkipMenu)
+{
+    const FPlayingOptions& Options = Game.Options;
+    if (Options.bHost && Options.JoinAddress)
+    {
+        return UsageError("--host and --join do not go together.");
+    }
+    if (Options.bHost)
+    {
+        Game.Link = FCoopLink::Host(Game.Settings.SessionName);
+        bSkipMenu = true;
+    }
+    else if (Options.JoinAddress)
+    {
+        if (const std::optional<FHostPort> Address = ParseHostPort(*Options.JoinAddress))
+        {
+            Game.Link = FCoopLink::Join(Address->Host, Address->Port, Game.Settings.SessionName);
+        }
+    }
+    if ((Options.bHost || Options.JoinAddress) && !Game.Link)
+    {
+        return UsageError("The co-op game could not start its network.");
+    }
+    PumpState.bCoopLinkOpen = Game.Link != nullptr;
+    return std::nullopt;
+}
+
+void ApplySettings(FGameSession& Game)
+{
+    const bool bExtended = Game.MenuArt && Game.MenuArt->HasExtendedGlyphs();
+    TextLanguage = static_cast<uint8_t>(Game.Settings.Language == 2 && !bExtended ? 1 : Game.Settings.Language);
+    Game.Renderer->SetBaseColorOffset(Game.Settings.Gamma);
+    if (Game.Panel)
+    {
+        Game.Panel->SetDisplayFlags(Game.Settings.DisplayFlags);
+    }
+}
+
+void StartSound(FGameSession& Game)
+{
+    Game.Sound = std::make_unique<FSoundSystem>(Game.Archive);
+    if (!Game.Sound->Start(Game.Settings.SoundDevice))
+    {
+        Game.Sound.reset();
+        return;
+    }
+    Game.Sound->Publish();
+    const FAudioSettings& Audio = Game.Settings.Audio;
+    Game.Sound->ApplyAudioSettings(
+        {Audio.bMusic, Audio.bSoundFx, Audio.bVoices, Audio.MusicVolume, Audio.SoundFxVolume, Audio.VoicesVolume},
+        Game.Settings.VoiceType);
+}
+
+void ReadPlayerSession(FGameSession& Game, const std::filesystem::path& ArchivePath)
+{
+    GameFolder = ArchivePath.parent_path();
+    Game.Settings.PlayerFolder = PlayerSessionFolder(Game.Settings.SessionName);
+    Game.CurrentSession = LoadSessionHeader(DefaultSessionFolder(Game.Settings.PlayerFolder));
+}
+
+void ListDebugLevels(FGameSession& Game)
+{
+    Game.DebugLevels = BuildDebugLevelList(Game.Archive.ListNames());
+    for (size_t Index = 0; Index < Game.DebugLevels.size(); ++Index)
+    {
+        std::printf("Debug level %zu: %s\n", Index + 1, Game.DebugLevels[Index].c_str());
+    }
+    std::fflush(stdout);
+}
+
+FCampaignLink MakeCampaignLink(FGameSession& Game)
+{
+    FCampaignLink Link;
+    Link.Role = [&Game]() -> std::optional<bool>
+    { return Game.Link ? std::optional(Game.Link->IsHost()) : std::nullopt; };
+    Link.Destroy = [&Game] { Game.Link.reset(); };
+    Link.HasEnded = [&Game] { return !Game.Link || Game.Link->bEnded; };
+    Link.StartLevelAsHost = [&Game](const std::string& LevelPath, const FSession* Session)
+    { StartCoopLevelAsHost(*Game.Link, LevelPath, Session); };
+    Link.TakeHostSession = [&Game](const std::string& LevelPath)
+    { return TakeHostSession(*Game.Link, LevelPath, GetDataFolder() / "Coop"); };
+    return Link;
+}
+
+FCampaignServices MakeCampaignServices(FGameSession& Game)
+{
+    FCampaignServices Services;
+    Services.RunMainMenu = [&Game](std::optional<FSession>& Current, FSession& SessionOut)
+    {
+        const FMenuHost Host = MakeGameMenuHost(Game.Backend);
+        return RunMainMenu(Host, *Game.Renderer, *Game.MenuArt, Current, Game.Settings, SessionOut, {});
+    };
+    Services.LoadDemoRecording = [&Game] { return LoadDemoRecording(Game.Archive); };
+    Services.RunLevel = [](const FLevelRunRequest& Request) -> FLevelRunResult
+    { return std::unexpected(Request.LevelPath + ": levels cannot be played in this build yet"); };
+    Services.ReleaseTextures = [&Game] { Game.Renderer->ReleaseTextures(); };
+    Services.ShouldClose = [&Game] { return Game.Backend.GetWindowStatus().bShouldClose; };
+    Services.Link = MakeCampaignLink(Game);
+    return Services;
+}
+
+int PlayCampaign(FGameSession& Game, const std::filesystem::path& ArchivePath)
+{
+    bool bSkipMenu = Game.Options.bSkipMenu;
+    Game.Settings = LoadSettings(Game.Archive, ArchivePath.parent_path());
+    if (const std::optional<FCommandLineExit> Refusal = OpenCoopLink(Game, bSkipMenu))
+    {
+        return Fail(*Refusal);
+    }
+    ApplySettings(Game);
+    StartSound(Game);
+    ReadPlayerSession(Game, ArchivePath);
+    ListDebugLevels(Game);
+    if (Game.Sound)
+    {
+        Game.Sound->StartMusic();
+    }
+    FCampaignStart Start;
+    Start.StartLevel = Game.Options.StartLevel;
+    Start.bMenuArtLoaded = Game.MenuArt.has_value();
+    Start.bUseMenus = Start.bMenuArtLoaded && !bSkipMenu;
+    Start.StartPosition = Game.Options.StartPosition;
+    Start.CurrentSession = Game.CurrentSession;
+    return RunCampaign(Start, MakeCampaignServices(Game));
+}
+
+// Everything after the window, in the order it was made; the window and the
+// window library go right after the renderer's Vulkan objects.
+void ShutDown(FGameSession& Game)
+{
+    Game.Renderer->Shutdown();
+    Game.Backend = {};
+    glfwDestroyWindow(Game.Window);
+    glfwTerminate();
+    Game.CurrentSession.reset();
+    Game.DebugLevels.clear();
+    Game.Sound.reset();
+    Game.Link.reset();
+    PumpState.bCoopLinkOpen = false;
+}
+} // namespace
+
+int RunGame(const FPlayingOptions& Options, FOpenedArchive& Opened)
+{
+    if (!glfwInit())
+    {
+        std::fputs("glfwInit failed\n", stderr);
+        return 1;
+    }
+    InstallGamepadMappings();
+    FGameSession Game{Options, Opened.Archive};
+    Game.Window = CreateGameWindow();
+    if (!Game.Window)
+    {
+        std::fputs("glfwCreateWindow failed\n", stderr);
+        glfwTerminate();
+        return 1;
+    }
+    Game.Backend = MakeGlfwInputBackend(Game.Window);
+    if (!Options.bWindowed)
+    {
+        SetFullscreen(Game.Backend, true);
+    }
+    Game.Renderer.emplace();
+    Game.Renderer->Init(Game.Window);
+    ShowBlackWindow(Game);
+    LoadArt(Game);
+    const int Status = PlayCampaign(Game, Opened.Path);
+    ShutDown(Game);
+    return Status;
+}

@@ -1,0 +1,191 @@
+#include "GameProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+extern char** environ;
+
+namespace EndToEnd
+{
+namespace
+{
+std::string ReadAll(const std::filesystem::path& Path)
+{
+    std::ifstream Stream(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Environment(const std::filesystem::path& AppData)
+{
+    std::vector<std::string> Result;
+    for (char** Entry = environ; *Entry; ++Entry)
+    {
+        const std::string_view Name(*Entry);
+        if (!Name.starts_with("APPDATA=") && !Name.starts_with("TALOX_FRAME_PERIOD_MS="))
+        {
+            Result.emplace_back(*Entry);
+        }
+    }
+    Result.push_back("APPDATA=" + AppData.string());
+    // Xvfb reports no refresh rate: the frame period is given instead.
+    Result.push_back("TALOX_FRAME_PERIOD_MS=16");
+    return Result;
+}
+
+std::string Trimmed(std::string Text)
+{
+    while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r'))
+    {
+        Text.pop_back();
+    }
+    return Text;
+}
+} // namespace
+
+std::string CommandOutput(const std::string& Command)
+{
+    std::string Output;
+    if (FILE* Pipe = popen(Command.c_str(), "r"))
+    {
+        char Buffer[256];
+        while (std::fgets(Buffer, sizeof(Buffer), Pipe))
+        {
+            Output += Buffer;
+        }
+        pclose(Pipe);
+    }
+    return Output;
+}
+
+FGameProcess::FGameProcess(const std::filesystem::path& InScratch, const std::filesystem::path& AppData,
+                           const std::vector<std::string>& Arguments)
+    : Scratch(InScratch)
+{
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, (Scratch / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, (Scratch / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<std::string> Argv{TALOX_PROGRAM};
+    Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());
+    std::vector<char*> ArgvPointers;
+    for (std::string& Argument : Argv)
+    {
+        ArgvPointers.push_back(Argument.data());
+    }
+    ArgvPointers.push_back(nullptr);
+    std::vector<std::string> Env = Environment(AppData);
+    std::vector<char*> EnvPointers;
+    for (std::string& Entry : Env)
+    {
+        EnvPointers.push_back(Entry.data());
+    }
+    EnvPointers.push_back(nullptr);
+    if (posix_spawn(&Child, TALOX_PROGRAM, &Actions, nullptr, ArgvPointers.data(), EnvPointers.data()) != 0)
+    {
+        Child = -1;
+    }
+    posix_spawn_file_actions_destroy(&Actions);
+}
+
+FGameProcess::~FGameProcess()
+{
+    if (Child > 0 && !bReaped)
+    {
+        kill(Child, SIGKILL);
+        waitpid(Child, nullptr, 0);
+    }
+}
+
+std::string FGameProcess::WaitForWindow(std::chrono::seconds Limit)
+{
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    while (std::chrono::steady_clock::now() < End && Child > 0)
+    {
+        const std::string Id = Trimmed(CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(Child) +
+                                                     " --name '^Talox$' 2>/dev/null | head -n 1"));
+        if (!Id.empty())
+        {
+            return Id;
+        }
+        if (waitpid(Child, nullptr, WNOHANG) == Child)
+        {
+            bReaped = true;
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+bool FGameProcess::WaitForOutput(const std::string& Text, std::chrono::seconds Limit)
+{
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    while (std::chrono::steady_clock::now() < End)
+    {
+        if (Output().find(Text) != std::string::npos)
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+bool FGameProcess::Tap(const std::string& WindowId, const std::string& Key)
+{
+    // Without a window manager nothing hands the window the focus. The key
+    // is held for a few frames so that a frame loop cannot miss it.
+    const std::string Command =
+        "xdotool windowfocus --sync " + WindowId + " keydown " + Key + " sleep 0.15 keyup " + Key + " sleep 0.5";
+    return std::system(Command.c_str()) == 0;
+}
+
+bool FGameProcess::Click(const std::string& WindowId, int X, int Y)
+{
+    const std::string Command = "xdotool windowfocus --sync " + WindowId + " mousemove --window " + WindowId + " " +
+                                std::to_string(X * 2 + 1) + " " + std::to_string(Y * 2 + 1) +
+                                " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1 sleep 0.5";
+    return std::system(Command.c_str()) == 0;
+}
+
+std::optional<int> FGameProcess::Wait(std::chrono::seconds Limit)
+{
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    while (Child > 0 && !bReaped)
+    {
+        int Status = 0;
+        if (waitpid(Child, &Status, WNOHANG) == Child)
+        {
+            bReaped = true;
+            return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+        }
+        if (std::chrono::steady_clock::now() >= End)
+        {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
+std::string FGameProcess::Output() const
+{
+    return ReadAll(Scratch / "out");
+}
+
+std::string FGameProcess::Error() const
+{
+    return ReadAll(Scratch / "err");
+}
+} // namespace EndToEnd

@@ -1,0 +1,54 @@
+#pragma once
+
+// The Talox program as a player starts it: its own process with a chosen
+// environment, its window found and driven through xdotool, its output and
+// exit status collected.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace EndToEnd
+{
+class FGameProcess
+{
+public:
+    // Starts the program with the arguments; APPDATA names the per-user
+    // folder's parent. Output goes to files in Scratch.
+    FGameProcess(const std::filesystem::path& Scratch, const std::filesystem::path& AppData,
+                 const std::vector<std::string>& Arguments);
+    ~FGameProcess();
+    FGameProcess(const FGameProcess&) = delete;
+    FGameProcess& operator=(const FGameProcess&) = delete;
+
+    // The id of the process's "Talox" window once it is mapped; empty when
+    // none appeared in time.
+    std::string WaitForWindow(std::chrono::seconds Limit);
+    // True once the standard output holds the text.
+    bool WaitForOutput(const std::string& Text, std::chrono::seconds Limit);
+    // Gives the window the focus and taps a key (an xdotool key name).
+    bool Tap(const std::string& WindowId, const std::string& Key);
+    // Moves the pointer to a point of the 640 x 480 virtual screen (the
+    // window is 1280 x 960: two window pixels a unit) and clicks there.
+    bool Click(const std::string& WindowId, int X, int Y);
+    // The exit status, or nothing when the process still ran at the limit
+    // (it is killed then).
+    std::optional<int> Wait(std::chrono::seconds Limit);
+
+    std::string Output() const;
+    std::string Error() const;
+    pid_t Pid() const { return Child; }
+
+private:
+    std::filesystem::path Scratch;
+    pid_t Child = -1;
+    bool bReaped = false;
+};
+
+// Runs a shell command for its standard output.
+std::string CommandOutput(const std::string& Command);
+} // namespace EndToEnd

@@ -1,0 +1,80 @@
+// The whole program as a player meets it: the folder given once, the main
+// menu, leaving through its question, and the remembered folder on the next
+// run.
+
+#include "GameProcess.h"
+#include "Support/ArchiveBuilder.h"
+#include "Support/DemoGame/DemoGame.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+namespace
+{
+using namespace std::chrono_literals;
+using EndToEnd::FGameProcess;
+
+class GameRun : public ::testing::Test
+{
+protected:
+    Fixture::FTempFolder Scratch;
+    std::filesystem::path AppData = Scratch / "AppData";
+    std::filesystem::path Game = Scratch / "Game";
+    std::filesystem::path Remembered = AppData / "OpenTalox" / "game-folder.txt";
+
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
+        WriteDemoGameFolder(Game);
+    }
+
+    static std::string ReadText(const std::filesystem::path& Path)
+    {
+        std::ifstream Stream(Path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
+    }
+
+    // Starts the game, waits for its window and leaves through the main
+    // menu's question: Escape asks "Exit Now ?", a click answers "Yes, bye.".
+    void PlayAndExit(const std::vector<std::string>& Arguments)
+    {
+        FGameProcess Process(Scratch.Path(), AppData, Arguments);
+        const std::string Window = Process.WaitForWindow(60s);
+        ASSERT_FALSE(Window.empty()) << Process.Error();
+        // The level list is the last thing printed before the menu starts;
+        // a key pressed before the menu runs would be lost.
+        ASSERT_TRUE(Process.WaitForOutput("Debug level 1: ", 60s)) << Process.Error();
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(Process.Tap(Window, "Escape"));
+        ASSERT_TRUE(Process.Click(Window, 320, 116));
+        const std::optional<int> Status = Process.Wait(30s);
+        ASSERT_TRUE(Status) << "the main menu did not end the game";
+        EXPECT_EQ(*Status, 0) << Process.Error();
+        EXPECT_NE(Process.Output().find("qz-data.rsc: "), std::string::npos) << Process.Output();
+        EXPECT_NE(Process.Output().find("Debug level 1: "), std::string::npos);
+    }
+};
+
+TEST_F(GameRun, AFolderGivenOnceIsRememberedAndOpensTheNextRunWithoutArguments)
+{
+    PlayAndExit({Game.string(), "--windowed", "--skipIntro"});
+    EXPECT_EQ(ReadText(Remembered), (Game / "qz-data.rsc").string() + "\n");
+    const auto Written = std::filesystem::last_write_time(Remembered);
+
+    PlayAndExit({"--windowed", "--skipIntro"});
+    EXPECT_EQ(std::filesystem::last_write_time(Remembered), Written) << "a remembered folder is not written again";
+}
+
+TEST_F(GameRun, AnArchiveThatIsNoGamesIsRefusedBeforeAnyWindowAndNotRemembered)
+{
+    std::filesystem::create_directories(Scratch / "Bad");
+    Fixture::FArchiveBuilder().Add("QZCONF.TXT", "settings\n").Write(Scratch / "Bad" / "qz-data.rsc");
+    FGameProcess Bad(Scratch.Path(), AppData, {(Scratch / "Bad").string(), "--windowed"});
+    EXPECT_EQ(Bad.Wait(30s), 1);
+    EXPECT_EQ(Bad.Error(), "qz-data.rsc is unreadable: QZCONF.TXT missing or corrupt\n");
+    EXPECT_FALSE(std::filesystem::exists(Remembered));
+}
+} // namespace

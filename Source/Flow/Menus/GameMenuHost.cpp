@@ -6,6 +6,8 @@
 #include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
 #include "Flow/Window/VirtualScreen.h"
+#include "Sound/System/SoundSystem.h"
+#include "Sound/System/SoundSystemGlobals.h"
 
 #include <memory>
 
@@ -85,6 +87,14 @@ FMenuHost MakeGameMenuHost(FInputBackend& Backend)
         return Frame;
     };
     Host.SetCursor = [State](int32_t X, int32_t Y) { SetVirtualCursor(State->Backend, X, Y); };
+    Host.PlaySound = [](std::string_view Name, int32_t Pan)
+    {
+        if (ActiveSoundSystem)
+        {
+            ActiveSoundSystem->Mixer.Play(ActiveSoundSystem->FindSample(Name), false, 191, 0xFFFF, std::nullopt, Pan,
+                                          0.0f);
+        }
+    };
     Host.FramePeriodMs = MonitorFramePeriodMs();
     Host.bGamepadActivityMenus = &InputState.bGamepadActivityMenus;
     return Host;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The menu loops' view of the game: the event pump, the keys and pointer of
-// the input back end, the gamepad state, the game clock and the frame period.
+// the input back end, the gamepad state, the game clock, the frame period and
+// the menu sounds through the published sound system.
 
 #include "FrontEnd/Menus/Runner/MenuHost.h"
 #include "Platform/Input/InputBackend.h"

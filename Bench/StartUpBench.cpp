@@ -30,10 +30,11 @@ const std::filesystem::path& Folder()
 
 void OpenAndCheckArchive(benchmark::State& State)
 {
+    const std::filesystem::path Path = Folder() / "qz-data.rsc";
     for (auto _ : State)
     {
         FResourceArchive Archive;
-        benchmark::DoNotOptimize(Archive.Open(Folder() / "qz-data.rsc") && HasGameSettings(Archive));
+        benchmark::DoNotOptimize(Archive.Open(Path) && HasGameSettings(Archive));
     }
 }
 BENCHMARK(OpenAndCheckArchive)->Unit(benchmark::kMillisecond);

@@ -59,6 +59,9 @@ int Play(const FPlayingOptions& Options)
 
 int main(int argc, char** argv)
 {
+    // The diagnostics are whole lines: each one reaches a log file or a pipe
+    // when it is printed, not when a buffer fills.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     const std::vector<std::string> Arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     const FCommandLine CommandLine = ParseCommandLine(Arguments);
     if (const FCommandLineExit* Exit = std::get_if<FCommandLineExit>(&CommandLine))

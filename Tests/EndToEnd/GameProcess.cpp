@@ -145,9 +145,10 @@ bool FGameProcess::WaitForOutput(const std::string& Text, std::chrono::seconds L
 bool FGameProcess::Tap(const std::string& WindowId, const std::string& Key)
 {
     // Without a window manager nothing hands the window the focus. The key
-    // is held for a few frames so that a frame loop cannot miss it.
+    // is held for a few frames so that a frame loop cannot miss it, and the
+    // next page has time to come up on a busy machine.
     const std::string Command =
-        "xdotool windowfocus --sync " + WindowId + " keydown " + Key + " sleep 0.15 keyup " + Key + " sleep 0.5";
+        "xdotool windowfocus --sync " + WindowId + " keydown " + Key + " sleep 0.15 keyup " + Key + " sleep 2";
     return std::system(Command.c_str()) == 0;
 }
 
@@ -155,7 +156,7 @@ bool FGameProcess::Click(const std::string& WindowId, int X, int Y)
 {
     const std::string Command = "xdotool windowfocus --sync " + WindowId + " mousemove --window " + WindowId + " " +
                                 std::to_string(X * 2 + 1) + " " + std::to_string(Y * 2 + 1) +
-                                " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1 sleep 0.5";
+                                " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1 sleep 2";
     return std::system(Command.c_str()) == 0;
 }
 

@@ -47,7 +47,7 @@ protected:
         // The level list is the last thing printed before the menu starts;
         // a key pressed before the menu runs would be lost.
         ASSERT_TRUE(Process.WaitForOutput("Debug level 1: ", 60s)) << Process.Error();
-        std::this_thread::sleep_for(1s);
+        std::this_thread::sleep_for(3s);
         ASSERT_TRUE(Process.Tap(Window, "Escape"));
         ASSERT_TRUE(Process.Click(Window, 320, 116));
         const std::optional<int> Status = Process.Wait(30s);
@@ -66,6 +66,37 @@ TEST_F(GameRun, AFolderGivenOnceIsRememberedAndOpensTheNextRunWithoutArguments)
 
     PlayAndExit({"--windowed", "--skipIntro"});
     EXPECT_EQ(std::filesystem::last_write_time(Remembered), Written) << "a remembered folder is not written again";
+}
+
+TEST_F(GameRun, ANewGameStartsLevelOneAndThePauseMenuEndsItBackToTheMenu)
+{
+    // God mode: no enemy ends the level before the pause does.
+    FGameProcess Process(Scratch.Path(), AppData, {Game.string(), "--windowed", "--skipIntro", "--godMode"});
+    const std::string Window = Process.WaitForWindow(60s);
+    ASSERT_FALSE(Window.empty()) << Process.Error();
+    ASSERT_TRUE(Process.WaitForOutput("Debug level 1: ", 60s)) << Process.Error();
+    std::this_thread::sleep_for(1s);
+    // "Start New Game" on the main menu, clicked again while the menu may
+    // still be coming up on a busy machine.
+    bool bStarted = false;
+    for (int Attempt = 0; Attempt < 5 && !bStarted; ++Attempt)
+    {
+        ASSERT_TRUE(Process.Click(Window, 300, 122));
+        bStarted = Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 10s);
+    }
+    ASSERT_TRUE(bStarted) << Process.Error();
+    std::this_thread::sleep_for(2s);
+    // Escape pauses; "End Game", then "Yes" to "End this Game ?".
+    ASSERT_TRUE(Process.Tap(Window, "Escape"));
+    ASSERT_TRUE(Process.Click(Window, 300, 220));
+    ASSERT_TRUE(Process.Click(Window, 320, 116));
+    // Back on the main menu, leave the game.
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(Process.Tap(Window, "Escape"));
+    ASSERT_TRUE(Process.Click(Window, 320, 116));
+    const std::optional<int> Status = Process.Wait(30s);
+    ASSERT_TRUE(Status) << "the game did not return to the main menu";
+    EXPECT_EQ(*Status, 0) << Process.Error();
 }
 
 TEST_F(GameRun, AnArchiveThatIsNoGamesIsRefusedBeforeAnyWindowAndNotRemembered)

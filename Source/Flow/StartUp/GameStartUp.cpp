@@ -9,6 +9,7 @@
 #include "Flow/StartUp/DebugLevels.h"
 #include "Flow/StartUp/GameSession.h"
 #include "Flow/StartUp/GamepadMappings.h"
+#include "Flow/StartUp/LevelLauncher.h"
 #include "Flow/Window/EventPump.h"
 #include "Flow/Window/Fullscreen.h"
 #include "Profile/Sessions/SessionHeader.h"
@@ -162,11 +163,13 @@ FCampaignServices MakeCampaignServices(FGameSession& Game)
     Services.RunMainMenu = [&Game](std::optional<FSession>& Current, FSession& SessionOut)
     {
         const FMenuHost Host = MakeGameMenuHost(Game.Backend);
-        return RunMainMenu(Host, *Game.Renderer, *Game.MenuArt, Current, Game.Settings, SessionOut, {});
+        FMainMenuPages Pages;
+        Pages.RunOptionsMenu = [&Game](const FDialogContext& Context, FSettings& Settings)
+        { RunGameOptions(Game, Context, Settings, false); };
+        return RunMainMenu(Host, *Game.Renderer, *Game.MenuArt, Current, Game.Settings, SessionOut, Pages);
     };
     Services.LoadDemoRecording = [&Game] { return LoadDemoRecording(Game.Archive); };
-    Services.RunLevel = [](const FLevelRunRequest& Request) -> FLevelRunResult
-    { return std::unexpected(Request.LevelPath + ": levels cannot be played in this build yet"); };
+    Services.RunLevel = [&Game](const FLevelRunRequest& Request) { return LaunchLevel(Game, Request); };
     Services.ReleaseTextures = [&Game] { Game.Renderer->ReleaseTextures(); };
     Services.ShouldClose = [&Game] { return Game.Backend.GetWindowStatus().bShouldClose; };
     Services.Link = MakeCampaignLink(Game);

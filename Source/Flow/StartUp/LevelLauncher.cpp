@@ -8,56 +8,30 @@
 #include "Flow/StartUp/GameSession.h"
 #include "FrontEnd/Menus/Options/OptionsContext.h"
 #include "FrontEnd/Menus/Options/OptionsPages.h"
-#include "Profile/Sessions/SessionLevel.h"
+#include "Flow/Level/Demo/DemoReplay.h"
+#include "Profile/Sessions/SessionHeader.h"
+#include "Profile/Sessions/SessionPaths.h"
 
 #include <memory>
 
 namespace
 {
-FLevelSettings LevelSettingsOf(const FSettings& Settings)
+// The replay's input and pose for each sub-step of the demo.
+FLevelStepHooks ReplayHooks(const std::shared_ptr<FDemoReplay>& Replay)
 {
-    FLevelSettings Level;
-    Level.DifficultyLevel = static_cast<uint32_t>(Settings.DifficultyLevel);
-    const auto& Flags = Settings.DisplayFlags;
-    Level.bShadow = Flags[DisplayShadow];
-    Level.bReactorFx = Flags[DisplayReactorFx];
-    Level.bHudGreenInfo = Flags[DisplayHudGreenInfo];
-    Level.bTranslucentPanel = Flags[DisplayTranslucentPanel];
-    Level.bTvBorders = Flags[DisplayTvBorders];
-    Level.bLowDetails = Flags[DisplayLowDetails];
-    Level.bGammaFx = Flags[DisplayGammaFx];
-    Level.bAbsoluteCommand = Settings.bAbsoluteCommand;
-    Level.SessionName = Settings.SessionName;
-    return Level;
-}
-
-// The saved state a level starts from; nothing when its level text cannot
-// be read.
-std::optional<FSavedSession> SavedSessionOf(const FSession& Session)
-{
-    const std::optional<std::vector<uint8_t>> Level = ReadSessionLevel(Session);
-    if (!Level)
+    FLevelStepHooks Hooks;
+    Hooks.RecordedSubStep = [Replay](FLevelState& State)
     {
-        return std::nullopt;
-    }
-    FSavedSession Saved;
-    FSessionSnapshot& Snapshot = Saved.Session;
-    Snapshot.Folder = Session.Folder.string();
-    Snapshot.Level = Session.LevelPath;
-    Snapshot.Title = Session.Title;
-    Snapshot.PlayTimeMs = Session.PlayTimeMs;
-    Snapshot.Energy = Session.Energy;
-    Snapshot.Shield = Session.Shield;
-    Snapshot.SelectedWeapon = Session.Weapon;
-    Snapshot.Difficulty = static_cast<uint32_t>(Session.Difficulty);
-    Snapshot.Hits = Session.Hits;
-    Snapshot.Misses = Session.Misses;
-    Snapshot.Kills = Session.Killed;
-    Snapshot.MoneyTotal = Session.Money;
-    Snapshot.Money = Session.Cash;
-    Saved.LevelText.assign(Level->begin(), Level->end());
-    Saved.FolderName = Session.Folder.filename().string();
-    return Saved;
+        FRecordedSubStep Step;
+        Step.InputBits = TakeDemoInput(*Replay, static_cast<uint32_t>(State.World ? State.World->Time : 0));
+        if (const FDemoRecord* Record = AppliedDemoRecord(*Replay))
+        {
+            Step.Pose = FRecordedPose{Record->X, Record->Y, static_cast<uint32_t>(Record->Direction)};
+        }
+        Step.bEnd = (Step.InputBits & DemoInput::End) != 0;
+        return Step;
+    };
+    return Hooks;
 }
 
 // The pause page over the level. Its menu sheets are made at the first
@@ -101,15 +75,6 @@ void RunGameOptions(FGameSession& Game, const FDialogContext& Context, FSettings
 
 FLevelRunResult LaunchLevel(FGameSession& Game, const FLevelRunRequest& Request)
 {
-    std::optional<FSavedSession> Saved;
-    if (Request.SessionToPlay)
-    {
-        Saved = SavedSessionOf(*Request.SessionToPlay);
-        if (!Saved)
-        {
-            return std::unexpected(Request.SessionToPlay->Folder.string() + ": the saved level cannot be read");
-        }
-    }
     FRunLevelInput Input;
     FLevelSetUpInput& SetUp = Input.SetUp;
     SetUp.LevelPath = Request.LevelPath;
@@ -119,9 +84,15 @@ FLevelRunResult LaunchLevel(FGameSession& Game, const FLevelRunRequest& Request)
     }
     SetUp.Cheats = Game.Options.Cheats;
     SetUp.Carried = Request.Carried ? &*Request.Carried : nullptr;
-    SetUp.Saved = Saved ? &*Saved : nullptr;
-    SetUp.Settings = LevelSettingsOf(Game.Settings);
+    SetUp.Saved = Request.SessionToPlay;
+    SetUp.Settings = LevelSettingsFrom(Game.Settings);
+    SetUp.UserSettings = &Game.Settings;
+    SetUp.bLink = Request.bWithLink;
     SetUp.bDemo = Request.Demo != nullptr;
+    if (Request.Demo)
+    {
+        SetUp.Hooks = ReplayHooks(std::make_shared<FDemoReplay>(StartDemoReplay(*Request.Demo)));
+    }
     SetUp.DemoStartTimeMs = Request.Demo && !Request.Demo->empty() ? Request.Demo->front().Time : 0;
     SetUp.SubStepMs = MonitorFramePeriodMs();
     Input.LevelList = Game.DebugLevels;
@@ -137,6 +108,12 @@ FLevelRunResult LaunchLevel(FGameSession& Game, const FLevelRunRequest& Request)
     if (Result && Result->Kind == ELevelEndKind::NextLevel)
     {
         Request.Carried = std::move(Won);
+    }
+    // The level saved its start (and its saving plots) into the player's
+    // default slot: a retry starts from there.
+    if (std::optional<FSession> Saved = LoadSessionHeader(DefaultSessionFolder(Game.Settings.PlayerFolder)))
+    {
+        Request.CurrentSession = std::move(Saved);
     }
     return Result;
 }

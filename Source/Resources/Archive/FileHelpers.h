@@ -1,9 +1,7 @@
 #pragma once
 
-// Saving a file so that its previous version survives as a backup. Console
-// output reaching the starting terminal comes with the platform code.
-
-#include "Platform/Console/ParentConsole.h"
+// Saving a file so that its previous version survives as a backup, and
+// making console output reach the terminal the program was started from.
 
 #include "Platform/Console/ParentConsole.h"
 

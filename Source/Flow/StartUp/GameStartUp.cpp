@@ -17,12 +17,23 @@
 #include "Profile/Settings/SettingsFile.h"
 #include "Sound/System/SoundSystemGlobals.h"
 
+#include "Flow/Intro/IntroPlayer.h"
+#include "FrontEnd/Menus/ExtrasMenu.h"
+#include "FrontEnd/Menus/SessionMenu.h"
+#include "FrontEnd/Screens/Screens.h"
+#include "Resources/Text/LocalisedText.h"
+#include "Video/IntroFile.h"
+
 #include <GLFW/glfw3.h>
+#include <fmt/format.h>
 
 #include <cstdio>
 
 namespace
 {
+// Mixer channel 5, where the intro voice speaks.
+constexpr uint32_t VoiceChannelMask = 0x10;
+
 int Fail(const FCommandLineExit& Exit)
 {
     std::fputs(Exit.Output.c_str(), stdout);
@@ -157,15 +168,63 @@ FCampaignLink MakeCampaignLink(FGameSession& Game)
     return Link;
 }
 
+FMainMenuPages MakeMainMenuPages(FGameSession& Game)
+{
+    FMainMenuPages Pages;
+    Pages.RunOptionsMenu = [&Game](const FDialogContext& Context, FSettings& Settings)
+    { RunGameOptions(Game, Context, Settings, false); };
+    Pages.RunSessionMenu = [](const FDialogContext& Context, const std::vector<FSession>& Sessions)
+    { return RunSessionMenu(Context.Host, Context.Renderer, Context.Art, Context.Sheets, Context.Random, Sessions); };
+    Pages.RunExtrasMenu = [&Game](const FDialogContext& Context, FMenuSheets& Sheets)
+    {
+        FExtrasScreens Screens;
+        Screens.PlayIntro = [&Game] { PlayIntro(Game.Backend, *Game.Renderer, GameFolder); };
+        return RunExtrasMenu(Context.Host, Game.Backend, Context.Renderer, Game.Archive, Context.Art, Sheets,
+                             Context.Random, GameFolder, Screens);
+    };
+    Pages.PlayIntro = [&Game]
+    {
+        if (FindIntroFile(GameFolder))
+        {
+            PlayIntro(Game.Backend, *Game.Renderer, GameFolder);
+        }
+    };
+    Pages.DescribeSession = DescribeSession;
+    return Pages;
+}
+
+// The story page (with the intro voice) and the intro film, before the
+// first menu.
+void ShowStoryAndIntro(FGameSession& Game)
+{
+    if (Game.Panel && !Game.Options.bSkipIntro)
+    {
+        if (Game.Sound)
+        {
+            Game.Sound->PlayIntroVoice();
+        }
+        const FMenuHost Host = MakeGameMenuHost(Game.Backend);
+        ShowTextScreen(Host, *Game.Renderer, Game.Archive, *Game.Panel, "common\\data\\extra\\story.tga",
+                       fmt::format("common\\data\\extra\\story-{}.txt", LanguageCode()), 128, 30000);
+        if (Game.Sound)
+        {
+            Game.Sound->Mixer.Stop(VoiceChannelMask);
+        }
+        Game.Renderer->ReleaseTextures();
+    }
+    if (!Game.Options.bSkipIntro && FindIntroFile(GameFolder))
+    {
+        PlayIntro(Game.Backend, *Game.Renderer, GameFolder);
+    }
+}
+
 FCampaignServices MakeCampaignServices(FGameSession& Game)
 {
     FCampaignServices Services;
     Services.RunMainMenu = [&Game](std::optional<FSession>& Current, FSession& SessionOut)
     {
         const FMenuHost Host = MakeGameMenuHost(Game.Backend);
-        FMainMenuPages Pages;
-        Pages.RunOptionsMenu = [&Game](const FDialogContext& Context, FSettings& Settings)
-        { RunGameOptions(Game, Context, Settings, false); };
+        const FMainMenuPages Pages = MakeMainMenuPages(Game);
         return RunMainMenu(Host, *Game.Renderer, *Game.MenuArt, Current, Game.Settings, SessionOut, Pages);
     };
     Services.LoadDemoRecording = [&Game] { return LoadDemoRecording(Game.Archive); };
@@ -188,6 +247,11 @@ int PlayCampaign(FGameSession& Game, const std::filesystem::path& ArchivePath)
     StartSound(Game);
     ReadPlayerSession(Game, ArchivePath);
     ListDebugLevels(Game);
+    const bool bUseMenus = Game.MenuArt.has_value() && !bSkipMenu;
+    if (bUseMenus)
+    {
+        ShowStoryAndIntro(Game);
+    }
     if (Game.Sound)
     {
         Game.Sound->StartMusic();
@@ -195,7 +259,7 @@ int PlayCampaign(FGameSession& Game, const std::filesystem::path& ArchivePath)
     FCampaignStart Start;
     Start.StartLevel = Game.Options.StartLevel;
     Start.bMenuArtLoaded = Game.MenuArt.has_value();
-    Start.bUseMenus = Start.bMenuArtLoaded && !bSkipMenu;
+    Start.bUseMenus = bUseMenus;
     Start.StartPosition = Game.Options.StartPosition;
     Start.CurrentSession = Game.CurrentSession;
     return RunCampaign(Start, MakeCampaignServices(Game));

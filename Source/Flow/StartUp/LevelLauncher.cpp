@@ -2,13 +2,13 @@
 
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Input/OptionsInput.h"
+#include "Flow/Level/Demo/DemoReplay.h"
 #include "Flow/Level/Frame/RunLevel.h"
 #include "Flow/Level/Inventory/LevelOverlays.h"
 #include "Flow/Services/FlowGlobals.h"
 #include "Flow/StartUp/GameSession.h"
 #include "FrontEnd/Menus/Options/OptionsContext.h"
 #include "FrontEnd/Menus/Options/OptionsPages.h"
-#include "Flow/Level/Demo/DemoReplay.h"
 #include "Profile/Sessions/SessionHeader.h"
 #include "Profile/Sessions/SessionPaths.h"
 

@@ -82,7 +82,7 @@ EMainMenuChoice RunMainMenu(const FMenuHost& Host, FRenderer& Renderer, const FM
     }
     std::vector<FSession> Sessions = LoadSessions(Settings.PlayerFolder);
     FMenu Menu = BuildMainMenuPage(CurrentSession, Sessions, Pages);
-    const FMenuSheets Sheets = MakeMenuSheets(Renderer, Art);
+    FMenuSheets Sheets = MakeMenuSheets(Renderer, Art);
     FRandom Random;
     const FDialogContext Context{Host, Renderer, Art, Sheets, Random};
     while (true)
@@ -154,7 +154,7 @@ EMainMenuChoice RunMainMenu(const FMenuHost& Host, FRenderer& Renderer, const FM
             RebuildSessionRows(Menu, CurrentSession, Sessions, Pages);
             break;
         case ExtrasRow:
-            if (Pages.RunExtrasMenu && Pages.RunExtrasMenu(Context))
+            if (Pages.RunExtrasMenu && Pages.RunExtrasMenu(Context, Sheets))
             {
                 return EMainMenuChoice::PlayDemo;
             }

@@ -34,8 +34,9 @@ struct FMainMenuPages
 {
     // The chosen index into the sessions.
     std::function<std::optional<size_t>(const FDialogContext&, const std::vector<FSession>&)> RunSessionMenu;
-    // True when the demo was chosen.
-    std::function<bool(const FDialogContext&)> RunExtrasMenu;
+    // True when the demo was chosen. The menu sheets are made anew when a
+    // screen there released the textures.
+    std::function<bool(const FDialogContext&, FMenuSheets&)> RunExtrasMenu;
     std::function<void(const FDialogContext&, FSettings&)> RunOptionsMenu;
     // True when a link was made; it is stored by the caller's function, and
     // the session the host chose to continue is placed in the optional.

@@ -89,7 +89,7 @@ TEST_F(MainMenu, IdlingPlaysTheIntroAndThenTheDemo)
 TEST_F(MainMenu, ExtrasAndCoopHandTheirResultOn)
 {
     // Down from "Start New Game": Load Game, Cooperative, Options, Extras.
-    Pages.RunExtrasMenu = [](const FDialogContext&) { return true; };
+    Pages.RunExtrasMenu = [](const FDialogContext&, FMenuSheets&) { return true; };
     Script.Tap(&FMenuKeys::bDown).Tap(&FMenuKeys::bDown).Tap(&FMenuKeys::bDown).Tap(&FMenuKeys::bDown);
     Script.Tap(&FMenuKeys::bEnter);
     EXPECT_EQ(Run(), EMainMenuChoice::PlayDemo);

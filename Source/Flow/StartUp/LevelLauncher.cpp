@@ -1,6 +1,7 @@
 #include "Flow/StartUp/LevelLauncher.h"
 
 #include "Flow/Clock/FrameClock.h"
+#include "Flow/Input/ActionInput.h"
 #include "Flow/Input/OptionsInput.h"
 #include "Flow/Level/Demo/DemoReplay.h"
 #include "Flow/Level/Frame/RunLevel.h"
@@ -34,6 +35,56 @@ FLevelStepHooks ReplayHooks(const std::shared_ptr<FDemoReplay>& Replay)
     return Hooks;
 }
 
+// The player's nine weapon slots as the inventory page lists them.
+FWeaponTable WeaponTableOf(const FWorld& World, FPlayerState& Player)
+{
+    FWeaponTable Table;
+    for (uint64_t Slot = 1; Slot <= Table.size(); ++Slot)
+    {
+        const FAmmoEntry* Ammo = World.FindSlotAmmo(Slot, Player);
+        const uint64_t Class = Slot <= World.SlotWeapons.size() ? World.SlotWeapons[Slot - 1] : UINT64_MAX;
+        if (Ammo && Class < World.WeaponClasses.size())
+        {
+            Table[Slot - 1] = {World.WeaponClasses[Class].Name, static_cast<int32_t>(Ammo->Count),
+                               static_cast<int32_t>(Ammo->Max), true};
+        }
+    }
+    return Table;
+}
+
+// The inventory screen of one level, bound to its state at the first opening.
+std::function<std::optional<FLevelEnd>(FLevelState&, bool, bool, std::optional<std::vector<uint16_t>>)>
+MakeInventoryHook(FGameSession& Game)
+{
+    auto Screen = std::make_shared<FInventoryScreen>();
+    return [&Game, Screen](FLevelState& State, bool bInventory, bool bHelp,
+                           std::optional<std::vector<uint16_t>> Capture) -> std::optional<FLevelEnd>
+    {
+        Screen->Archive = &Game.Archive;
+        Screen->Renderer = &*Game.Renderer;
+        Screen->Backend = &Game.Backend;
+        Screen->bHasPanel = Game.Panel.has_value();
+        Screen->SubStepMs = State.SubStepMs;
+        Screen->IsActionDown = [&Game](EAction Action)
+        { return FActionInput(Game.Backend, Game.Settings.Bindings, Game.Settings.InputDevice).IsActionDown(Action); };
+        Screen->BuildPage = [&Game, &State](bool bHelpPage, int32_t Skip, int32_t Visible, int32_t Top)
+        {
+            if (bHelpPage)
+            {
+                return BuildHelpPage(Game.Settings.Bindings.Sets[0], Skip, Visible, Top);
+            }
+            FPlayerState& Player = State.Local().State;
+            const FWeaponTable Table = State.World ? WeaponTableOf(*State.World, Player) : FWeaponTable{};
+            return BuildInventoryPage(Player.Inventory, Table, Skip, Visible, Top);
+        };
+        FOverlayContext Context{Game.Backend, *Game.Renderer,       nullptr,          nullptr,       Game.Settings,
+                                nullptr,      Game.Link != nullptr, bCoopClient != 0, State.bOverlay};
+        bool bInventoryRequested = bInventory;
+        bool bHelpRequested = bHelp;
+        return RunInventoryOverlay(Context, bInventoryRequested, bHelpRequested, *Screen, Capture);
+    };
+}
+
 // The pause page over the level. Its menu sheets are made at the first
 // pause and live as long as the level's other textures.
 FLevelHooks MakeLevelHooks(FGameSession& Game)
@@ -64,6 +115,7 @@ FLevelHooks MakeLevelHooks(FGameSession& Game)
         }
         return Kind ? std::optional(FLevelEnd{*Kind, ""}) : std::nullopt;
     };
+    Hooks.RunInventoryOverlay = MakeInventoryHook(Game);
     return Hooks;
 }
 } // namespace

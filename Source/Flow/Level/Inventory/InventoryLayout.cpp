@@ -23,7 +23,7 @@ void FInventoryScroll::ReadToggle(bool bHeld)
     bToggleWasHeld = bHeld;
 }
 
-bool FInventoryScroll::HandleKeys(const FInventoryKeys& Keys)
+bool FInventoryScroll::HandleInventoryKeys(const FInventoryKeys& Keys)
 {
     if (Keys.bClose)
     {

@@ -47,7 +47,7 @@ struct FInventoryScroll
     // Notes a fresh press of the screen's own key.
     void ReadToggle(bool bHeld);
     // One reading of the keys; true when a key acted.
-    bool HandleKeys(const FInventoryKeys& Keys);
+    bool HandleInventoryKeys(const FInventoryKeys& Keys);
     bool ShowsUpArrow() const { return Scroll > 0; }
     bool ShowsDownArrow() const { return Scroll < Total - VisibleRows; }
 };

@@ -29,7 +29,7 @@ struct FRunningScreen
     FAnimationState UpArrow;
     FAnimationState DownArrow;
 
-    FPage BuildPage()
+    FPage BuildScreenPage()
     {
         FPage Page;
         if (Scroll.bRunning && Screen.BuildPage)
@@ -61,11 +61,11 @@ struct FRunningScreen
             {
                 Scroll.RepeatTimerMs -= static_cast<int32_t>(bHelp ? Slice : Left);
             }
-            if (Scroll.RepeatTimerMs <= 0 && Scroll.HandleKeys(ReadKeys()))
+            if (Scroll.RepeatTimerMs <= 0 && Scroll.HandleInventoryKeys(ReadKeys()))
             {
                 Scroll.RepeatTimerMs = InventoryKeyRepeatMs;
             }
-            const FPage Page = BuildPage();
+            const FPage Page = BuildScreenPage();
             if (Screen.AdvanceIcons)
             {
                 Screen.AdvanceIcons(Page, Slice);
@@ -110,7 +110,7 @@ struct FRunningScreen
 
     void DrawRows(FRenderer& Renderer)
     {
-        const FPage Page = BuildPage();
+        const FPage Page = BuildScreenPage();
         for (const FPageRow& Row : Page.Rows)
         {
             if (!Row.bVisible)

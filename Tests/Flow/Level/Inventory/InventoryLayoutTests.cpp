@@ -38,19 +38,19 @@ TEST(InventoryScroll, ArrowsStopAtTheEndsAndTheArrowsShowUntilThen)
     EXPECT_FALSE(Scroll.ShowsUpArrow());
     for (int Press = 0; Press < 8; ++Press)
     {
-        EXPECT_TRUE(Scroll.HandleKeys({.bDown = true}));
+        EXPECT_TRUE(Scroll.HandleInventoryKeys({.bDown = true}));
     }
     EXPECT_EQ(Scroll.Scroll, 5);
     EXPECT_FALSE(Scroll.ShowsDownArrow());
     EXPECT_TRUE(Scroll.ShowsUpArrow());
     for (int Press = 0; Press < 8; ++Press)
     {
-        Scroll.HandleKeys({.bUp = true});
+        Scroll.HandleInventoryKeys({.bUp = true});
     }
     EXPECT_EQ(Scroll.Scroll, 0);
-    EXPECT_FALSE(Scroll.HandleKeys({}));
+    EXPECT_FALSE(Scroll.HandleInventoryKeys({}));
     EXPECT_TRUE(Scroll.bRunning);
-    EXPECT_TRUE(Scroll.HandleKeys({.bClose = true}));
+    EXPECT_TRUE(Scroll.HandleInventoryKeys({.bClose = true}));
     EXPECT_FALSE(Scroll.bRunning);
 }
 
@@ -59,10 +59,10 @@ TEST(InventoryScroll, TheKeyThatOpenedTheScreenMustBeLetGoFirst)
     FInventoryScroll Scroll;
     Scroll.ReadToggle(true);
     Scroll.ReadToggle(true);
-    EXPECT_FALSE(Scroll.HandleKeys({}));
+    EXPECT_FALSE(Scroll.HandleInventoryKeys({}));
     Scroll.ReadToggle(false);
     Scroll.ReadToggle(true);
-    EXPECT_TRUE(Scroll.HandleKeys({}));
+    EXPECT_TRUE(Scroll.HandleInventoryKeys({}));
     EXPECT_FALSE(Scroll.bRunning);
 }
 

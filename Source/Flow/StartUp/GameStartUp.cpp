@@ -17,6 +17,8 @@
 #include "Profile/Settings/SettingsFile.h"
 #include "Sound/System/SoundSystemGlobals.h"
 
+#include "Flow/Coop/CoopJoinWait.h"
+#include "Flow/Coop/CoopMenuFlows.h"
 #include "Flow/Intro/IntroPlayer.h"
 #include "FrontEnd/Menus/ExtrasMenu.h"
 #include "FrontEnd/Menus/SessionMenu.h"
@@ -160,6 +162,11 @@ FCampaignLink MakeCampaignLink(FGameSession& Game)
     Link.Role = [&Game]() -> std::optional<bool>
     { return Game.Link ? std::optional(Game.Link->IsHost()) : std::nullopt; };
     Link.Destroy = [&Game] { Game.Link.reset(); };
+    Link.WaitForHostLevel = [&Game]() -> std::optional<std::string>
+    {
+        const FMenuHost Host = MakeGameMenuHost(Game.Backend);
+        return WaitForHostLevel(Host, *Game.Renderer, *Game.Link, [] { glfwWaitEventsTimeout(0.01); });
+    };
     Link.HasEnded = [&Game] { return !Game.Link || Game.Link->bEnded; };
     Link.StartLevelAsHost = [&Game](const std::string& LevelPath, const FSession* Session)
     { StartCoopLevelAsHost(*Game.Link, LevelPath, Session); };
@@ -190,6 +197,16 @@ FMainMenuPages MakeMainMenuPages(FGameSession& Game)
         }
     };
     Pages.DescribeSession = DescribeSession;
+    Pages.RunCoopJoin = [&Game](const FDialogContext& Context, FSettings& Settings, std::optional<FSession>& Chosen)
+    {
+        std::unique_ptr<FCoopLink> Link = RunCoopJoin(FCoopMenuContext{Context, Settings, {}, {}}, Chosen);
+        if (!Link)
+        {
+            return false;
+        }
+        Game.Link = std::move(Link);
+        return true;
+    };
     return Pages;
 }
 

@@ -1,6 +1,7 @@
 #include "Verify/Checks/DemoReplayCheck.h"
 
 #include "Core/Directions.h"
+#include "Flow/Level/Demo/DemoRecording.h"
 #include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/LevelLoader.h"
 #include "Game/Motion/MotionCommands.h"
@@ -9,7 +10,6 @@
 #include "Game/State/PlayerState.h"
 #include "Game/Terrain/TerrainCollision.h"
 #include "Resources/Archive/ResourceArchive.h"
-#include "Tools/Demo/DemoJson.h"
 #include "Verify/Checks/ScenarioFixture.h"
 
 #include <cmath>
@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr std::string_view RecordingEntry = "cave\\demo.3dr";
 constexpr double ExactPx = 0.001;
 constexpr double NearPx = 0.5;
 
@@ -33,10 +32,8 @@ struct FReplayTallies
 
 struct FReplay
 {
-    FLevel Level;
+    FDemoMotion Motion;
     FLevel PickupLevel;
-    FTerrainCollision Terrain;
-    FMotionProperties Props;
     FMotionState Guided;
     FMotionState Free;
     FPlayerState Collector;
@@ -75,35 +72,20 @@ void PutOnRecord(FMotionState& State, std::span<const FRecordedStep> Records, st
 
 std::expected<FReplay, std::string> SetUpReplay(const FResourceArchive& Archive, const FRecordedStep& First)
 {
-    std::expected<FLevel, std::string> Level = LoadLevel(Archive, "cave\\demo");
-    if (!Level)
+    std::expected<FDemoMotion, std::string> Motion = SetUpDemoMotion(Archive);
+    if (!Motion)
     {
-        return std::unexpected(Level.error());
+        return std::unexpected(Motion.error());
     }
     FReplay Replay;
-    Replay.Level = std::move(*Level);
-    std::expected<FTerrainCollision, std::string> Terrain = BuildTerrainCollision(Replay.Level);
-    const std::optional<uint64_t> PlayerIndex = FindPlacedPlayer(Replay.Level);
-    if (!Terrain || !PlayerIndex)
-    {
-        return std::unexpected(std::string("cave\\demo has no terrain collision or player"));
-    }
-    Replay.Terrain = std::move(*Terrain);
-    const FPlacedObject& Placed = Replay.Level.PlacedObjects[*PlayerIndex];
-    std::expected<FMotionProperties, std::string> Props = ParsePlacedMotionProperties(Placed);
-    if (!Props)
-    {
-        return std::unexpected(Props.error());
-    }
-    Replay.Props = *Props;
-    Replay.Props.FrictionThreshold = {0.001f, 0.001f};
-    Replay.Guided = MakeMotionState(Placed, Replay.Props);
+    Replay.Motion = std::move(*Motion);
+    Replay.Guided = Replay.Motion.Start;
     Replay.Free = Replay.Guided;
     Replay.Free.Position = {First.X, First.Y};
     Replay.Free.WorldPosition = ScreenToWorld(Replay.Free.Position);
-    Replay.PickupLevel = Replay.Level;
+    Replay.PickupLevel = Replay.Motion.Level;
     Replay.Items = BuildItems(Replay.PickupLevel);
-    Replay.Collector = BuildPlayerState(Placed);
+    Replay.Collector = BuildPlayerState(Replay.Motion.Level.PlacedObjects[Replay.Motion.PlayerIndex]);
     return Replay;
 }
 
@@ -111,8 +93,9 @@ uint64_t CollectAlong(FReplay& Replay, const FRecordedStep& Record)
 {
     FMotionState Probe{};
     Probe.WorldPosition = ScreenToWorldPrecise({Record.X, Record.Y});
-    return CollectPickups(Probe, Replay.Props, Replay.Collector, Replay.Items, Replay.PickupLevel, Replay.Messages,
-                          nullptr, 0, 1, nullptr);
+    Probe.Heading = Probe.TargetHeading = 1;
+    return CollectPickups(Probe, Replay.Motion.Props, Replay.Collector, Replay.Items, Replay.PickupLevel,
+                          Replay.Messages, nullptr, 0, 1, nullptr);
 }
 
 FReplayTallies Replay(FReplay& Replay, std::span<const FRecordedStep> Records, std::span<const uint32_t> Times)
@@ -121,21 +104,17 @@ FReplayTallies Replay(FReplay& Replay, std::span<const FRecordedStep> Records, s
     Tallies.Steps = Records.size() - 1;
     Tallies.FreeRun = Tallies.Steps;
     Tallies.Items = Replay.Items.size();
+    const FDemoMotion& Motion = Replay.Motion;
     for (size_t I = 0; I + 1 < Records.size(); ++I)
     {
-        const FControlCommand Recorded = DecodeCommandFlags(Records[I].Input);
-        PutOnRecord(Replay.Guided, Records, Times, I);
-        const FControlCommand Guided{0, Recorded.Thrust, Recorded.Strafe, {}};
-        StepMotion(Replay.Guided, Replay.Props, Guided, Times[I], Replay.Terrain, Replay.Level, std::span<FObject>{},
-                   nullptr, nullptr);
-        const double Miss = Distance(Replay.Guided.Position, Records[I + 1]);
+        const double Miss = Distance(StepGuidedDemo(Motion, Replay.Guided, Records, Times, I), Records[I + 1]);
         Tallies.Exact += Miss <= ExactPx ? 1 : 0;
         Tallies.Near += Miss <= NearPx ? 1 : 0;
         Tallies.Pickups += CollectAlong(Replay, Records[I + 1]);
         if (Tallies.FreeRun == Tallies.Steps)
         {
-            StepMotion(Replay.Free, Replay.Props, Recorded, Times[I], Replay.Terrain, Replay.Level,
-                       std::span<FObject>{}, nullptr, nullptr);
+            StepMotion(Replay.Free, Motion.Props, DecodeCommandFlags(Records[I].Input), Times[I], Motion.Terrain,
+                       Motion.Level, std::span<FObject>{}, nullptr, nullptr);
             Tallies.FreeRun = Distance(Replay.Free.Position, Records[I + 1]) > NearPx ? I : Tallies.FreeRun;
         }
     }
@@ -143,11 +122,49 @@ FReplayTallies Replay(FReplay& Replay, std::span<const FRecordedStep> Records, s
 }
 } // namespace
 
+std::expected<FDemoMotion, std::string> SetUpDemoMotion(const FResourceArchive& Archive)
+{
+    std::expected<FLevel, std::string> Level = LoadLevel(Archive, DemoLevelPath);
+    if (!Level)
+    {
+        return std::unexpected(Level.error());
+    }
+    FDemoMotion Motion;
+    Motion.Level = std::move(*Level);
+    std::expected<FTerrainCollision, std::string> Terrain = BuildTerrainCollision(Motion.Level);
+    const std::optional<uint64_t> PlayerIndex = FindPlacedPlayer(Motion.Level);
+    if (!Terrain || !PlayerIndex)
+    {
+        return std::unexpected(std::string("cave\\demo has no terrain collision or player"));
+    }
+    Motion.Terrain = std::move(*Terrain);
+    Motion.PlayerIndex = *PlayerIndex;
+    const FPlacedObject& Placed = Motion.Level.PlacedObjects[*PlayerIndex];
+    std::expected<FMotionProperties, std::string> Props = ParsePlacedMotionProperties(Placed);
+    if (!Props)
+    {
+        return std::unexpected(Props.error());
+    }
+    Motion.Props = *Props;
+    Motion.Props.FrictionThreshold = {0.001f, 0.001f};
+    Motion.Start = MakeMotionState(Placed, Motion.Props);
+    return Motion;
+}
+
+FVector2 StepGuidedDemo(const FDemoMotion& Motion, FMotionState& State, std::span<const FRecordedStep> Records,
+                        std::span<const uint32_t> Times, size_t I)
+{
+    const FControlCommand Recorded = DecodeCommandFlags(Records[I].Input);
+    PutOnRecord(State, Records, Times, I);
+    const FControlCommand Guided{0, Recorded.Thrust, Recorded.Strafe, {}};
+    StepMotion(State, Motion.Props, Guided, Times[I], Motion.Terrain, Motion.Level, std::span<FObject>{}, nullptr,
+               nullptr);
+    return State.Position;
+}
+
 FCheckReport CheckDemoReplay(const FResourceArchive& Archive, const FDemoStepTimes& StepTimes)
 {
-    const std::optional<std::vector<uint8_t>> Bytes = Archive.Read(RecordingEntry);
-    const auto Records =
-        ParseDemoRecording(Bytes ? std::span<const uint8_t>(*Bytes) : std::span<const uint8_t>(), RecordingEntry);
+    const std::expected<std::vector<FDemoRecord>, std::string> Records = LoadDemoRecording(Archive);
     if (!Records)
     {
         return std::unexpected(Records.error());
@@ -171,4 +188,12 @@ FCheckReport CheckDemoReplay(const FResourceArchive& Archive, const FDemoStepTim
         return Report;
     }
     return std::unexpected(std::move(Report));
+}
+
+FCheckReport CheckDemoReplay(const FResourceArchive& Archive)
+{
+    return CheckDemoReplay(Archive,
+                           [](std::span<const FRecordedStep> Records) {
+                               return BuildDemoStepTimes({Records.begin(), Records.end()}, nullptr);
+                           });
 }

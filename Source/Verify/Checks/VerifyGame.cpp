@@ -2,6 +2,8 @@
 
 #include "Verify/Checks/CombatCheck.h"
 #include "Verify/Checks/CoreChecks.h"
+#include "Verify/Checks/DemoReplayCheck.h"
+#include "Verify/Checks/FrontEndChecks.h"
 #include "Verify/Checks/GatesAndLiftsCheck.h"
 #include "Verify/Checks/PathSearchCheck.h"
 #include "Verify/Checks/PatrolsCheck.h"
@@ -72,17 +74,14 @@ FSelfCheckSet GameSelfChecks(const FResourceArchive& Archive)
     Checks.TerrainCollision = CheckTerrainCollision;
     Checks.PlayerMovement = CheckPlayerMovement;
     Checks.PathSearch = CheckPathSearch;
-    // Checks whose game operations this build lacks fail with that reason.
-    const auto Missing = [](const char* What)
-    { return [What]() -> FCheckReport { return std::unexpected(std::string(What)); }; };
-    Checks.DemoReplay = Missing("the demo step times are not available");
+    Checks.DemoReplay = [&Archive] { return CheckDemoReplay(Archive); };
     Checks.Combat = [&Archive] { return CheckCombat(Archive); };
     Checks.Patrols = [&Archive] { return CheckPatrols(Archive); };
     Checks.GatesAndLifts = [&Archive] { return CheckGatesAndLifts(Archive); };
     Checks.Sessions = [&Archive] { return CheckSessions(Archive); };
     Checks.Scores = [] { return CheckScores(); };
-    Checks.BoundKeysPage = [] { return false; };
-    Checks.InventoryAndHelp = Missing("the inventory and help page builders are not available");
+    Checks.BoundKeysPage = CheckBoundKeysPage;
+    Checks.InventoryAndHelp = [&Archive] { return CheckInventoryAndHelp(Archive); };
     return Checks;
 }
 

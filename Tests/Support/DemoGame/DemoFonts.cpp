@@ -37,7 +37,7 @@ FGafFont MakeFont(const FFontStyle& Style, uint32_t FirstBitmap)
     Font.Alpha = 255;
     Font.Diffuse = Style.Rgb;
     Font.Specular = 0;
-    Font.Glyphs.resize(255);
+    Font.Glyphs.resize(Style.GlyphEntries);
     for (uint32_t Code = FirstPrintable; Code <= LastPrintable; ++Code)
     {
         FGafGlyph& Glyph = Font.Glyphs[Code - 1];

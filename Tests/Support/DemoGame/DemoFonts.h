@@ -17,6 +17,9 @@ struct FFontStyle
     int32_t Scale = 1;
     // The font's own colour; glyphs are drawn white.
     uint32_t Rgb = 0xFFFFFF;
+    // Glyph entries: 255 cover character codes 1..255; the inventory's font
+    // holds a 256th, as the game's own fonts do.
+    uint32_t GlyphEntries = 255;
 };
 
 struct FFontSet
@@ -26,7 +29,7 @@ struct FFontSet
     std::vector<FGafFont> Fonts;
 };
 
-// Fonts of 255 glyph entries (character codes 1..255); printable ASCII has
+// Fonts of the styles' glyph entries (character codes 1..255); printable ASCII has
 // pictures, everything else draws as a space.
 FFontSet BuildFontSet(std::span<const FFontStyle> Styles);
 

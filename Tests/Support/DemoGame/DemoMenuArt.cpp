@@ -119,7 +119,7 @@ std::vector<uint8_t> PictureGaf(std::initializer_list<FBitmap> Bitmaps)
 // The inventory page: its frame picture and its own font.
 std::vector<uint8_t> InventoryGaf()
 {
-    constexpr std::array<FFontStyle, 1> Styles{{{1, 0xA0FFA0}}};
+    constexpr std::array<FFontStyle, 1> Styles{{{1, 0xA0FFA0, 256}}};
     const uint32_t Glyphs = static_cast<uint32_t>(BuildFontSet(Styles).Bitmaps.size());
     const std::array<FBitmap, 1> Frame{Panel(560, 400, 0x081008, "INVENTORY").Bitmap(0, 0)};
     const std::array<FGafAnimation, 1> Animations{Fixture::SimpleAnimation("frame", {Glyphs + 1}, 10)};

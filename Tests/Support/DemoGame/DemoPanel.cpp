@@ -169,6 +169,29 @@ std::vector<uint8_t> IconGaf(std::string_view Name, uint32_t Rgb)
 
 // One icon per surprise type: animations 0..8 the maluses, 11..19 the
 // bonuses; animation 10 is never shown.
+// The bonus fonts with three small animations after their glyphs: a marker,
+// then the inventory page's up and down arrows, each blinking in two shades.
+std::vector<uint8_t> BonusGaf()
+{
+    const auto Glyphs = static_cast<uint32_t>(BuildFontSet(BonusFontStyles).Bitmaps.size());
+    const auto Arrow = [](bool bUp, uint32_t Rgb)
+    {
+        FCanvas Canvas(12, 8);
+        const float Tip = bUp ? 0.0f : 8.0f;
+        const float Base = bUp ? 8.0f : 0.0f;
+        Canvas.FillTriangle({6, Tip}, {0, Base}, {12, Base}, Colour(Rgb));
+        return Canvas.Bitmap(6, 4);
+    };
+    FCanvas Marker(8, 8);
+    Marker.FillCircle(4, 4, 3.5f, Colour(0xFFD040));
+    const std::array<FBitmap, 5> Pictures{Marker.Bitmap(4, 4), Arrow(true, 0x80FF80), Arrow(true, 0x40A040),
+                                          Arrow(false, 0x80FF80), Arrow(false, 0x40A040)};
+    const std::array<FGafAnimation, 3> Animations{Fixture::SimpleAnimation("marker", {Glyphs + 1}, 10),
+                                                  Fixture::SimpleAnimation("arrow-up", {Glyphs + 2, Glyphs + 3}, 20),
+                                                  Fixture::SimpleAnimation("arrow-down", {Glyphs + 4, Glyphs + 5}, 20)};
+    return WriteFontGaf(BonusFontStyles, Pictures, Animations);
+}
+
 std::vector<uint8_t> SurpriseGaf()
 {
     Fixture::FGafBuilder Gaf;
@@ -189,7 +212,7 @@ void AddPanelArt(FEntrySet& Entries)
 {
     Entries.Add(PanelGafEntry, PanelFile(PanelSlot, PanelFontStyles));
     Entries.Add(PanelFontGafEntry, PanelFile(OverlaySlot, {}));
-    Entries.Add(BonusFontGafEntry, WriteFontGaf(BonusFontStyles));
+    Entries.Add(BonusFontGafEntry, BonusGaf());
     Entries.Add(SurpriseGafEntry, SurpriseGaf());
     constexpr std::array<std::pair<std::string_view, uint32_t>, 9> Icons{{{"gatling", 0x606060},
                                                                           {"grenade", 0x406020},

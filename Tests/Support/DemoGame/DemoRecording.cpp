@@ -2,12 +2,16 @@
 
 #include "Core/Directions.h"
 #include "Core/LittleEndian.h"
+#include "Resources/Archive/ResourceArchive.h"
 #include "Support/DemoGame/DemoGameEntries.h"
 #include "Support/DemoGame/DemoLevels.h"
+#include "Support/TempFolder.h"
+#include "Verify/Checks/DemoReplayCheck.h"
 
 #include <array>
 #include <bit>
 #include <cmath>
+#include <stdexcept>
 
 namespace DemoGame
 {
@@ -18,39 +22,68 @@ constexpr uint32_t ForwardBit = 0x4;
 constexpr uint32_t FirstWeaponBit = 0x10000;
 constexpr uint32_t EndBit = 0x8000;
 constexpr uint32_t StepMs = 10;
-constexpr float PixelsPerStep = 1.5f;
 constexpr uint32_t FirstTime = 1000;
+constexpr uint32_t EndPauseMs = 500;
+// A waypoint counts as reached this close; the flight gives up after so many
+// records should the craft never get there.
+constexpr float ReachPx = 24;
+constexpr size_t MaxRecords = 900;
 
 // The route in level pixels, from the player start.
 constexpr std::array<FVector2, 6> Route{
     {{PlayerStartX, PlayerStartY}, {360, 96}, {560, 200}, {600, 330}, {420, 380}, {300, 300}}};
+
+float DistanceTo(const FRecordedStep& Step, FVector2 Point)
+{
+    return std::hypot(Point.X - Step.X, Point.Y - Step.Y);
+}
+
+// A burst of fire every second, held for a fifth of it.
+uint32_t FlightInput(uint32_t Time)
+{
+    return ForwardBit | ((Time / 200) % 5 == 0 ? FireBit : 0);
+}
+
+// Adds the record of the next step, with its input and direction, and flies
+// it: its position is where the step from the record before ends.
+void FlyNext(const FDemoMotion& Motion, FMotionState& State, std::vector<FRecordedStep>& Steps,
+             std::vector<uint32_t>& Times, FRecordedStep Next)
+{
+    Steps.push_back(Next);
+    Times.push_back(StepMs);
+    const FVector2 Position = StepGuidedDemo(Motion, State, Steps, Times, Steps.size() - 2);
+    Steps.back().X = Position.X;
+    Steps.back().Y = Position.Y;
+}
 } // namespace
 
-std::vector<FRecordedStep> DemoSteps()
+std::vector<FRecordedStep> FlyDemoSteps(const FResourceArchive& Archive)
 {
-    std::vector<FRecordedStep> Steps;
-    uint32_t Time = FirstTime;
-    // The first record picks weapon 1 while the craft still stands.
-    Steps.push_back({Time, FirstWeaponBit, Route[0].X, Route[0].Y, 6});
-    for (size_t Leg = 1; Leg < Route.size(); ++Leg)
+    const std::expected<FDemoMotion, std::string> Motion = SetUpDemoMotion(Archive);
+    if (!Motion)
     {
-        const FVector2 From = Route[Leg - 1];
+        return {};
+    }
+    FMotionState State = Motion->Start;
+    // The first record picks weapon 1 while the craft still stands.
+    std::vector<FRecordedStep> Steps{{FirstTime, FirstWeaponBit, Route[0].X, Route[0].Y, 6}};
+    std::vector<uint32_t> Times{StepMs};
+    size_t Leg = 1;
+    while (Leg < Route.size() && Steps.size() < MaxRecords)
+    {
+        const FRecordedStep& Current = Steps.back();
         const FVector2 To = Route[Leg];
-        const float Length = std::hypot(To.X - From.X, To.Y - From.Y);
-        const auto Count = static_cast<uint32_t>(std::ceil(Length / PixelsPerStep));
-        const int Direction = FindDirection(ScreenToWorld({To.X - From.X, To.Y - From.Y}));
-        for (uint32_t Step = 1; Step <= Count; ++Step)
+        if (DistanceTo(Current, To) <= ReachPx)
         {
-            Time += StepMs;
-            const float Along = static_cast<float>(Step) / static_cast<float>(Count);
-            // A burst of fire every second, held for a fifth of it.
-            const uint32_t Fire = (Time / 200) % 5 == 0 ? FireBit : 0;
-            Steps.push_back({Time, ForwardBit | Fire, From.X + (To.X - From.X) * Along,
-                             From.Y + (To.Y - From.Y) * Along, Direction});
+            ++Leg;
+            continue;
         }
+        const int32_t Direction = FindDirection(ScreenToWorld({To.X - Current.X, To.Y - Current.Y}));
+        const uint32_t Time = Current.Time + StepMs;
+        FlyNext(*Motion, State, Steps, Times, {Time, FlightInput(Time), 0, 0, Direction});
     }
     const FRecordedStep Last = Steps.back();
-    Steps.push_back({Last.Time + 500, EndBit, Last.X, Last.Y, Last.Direction});
+    FlyNext(*Motion, State, Steps, Times, {Last.Time + EndPauseMs, EndBit, 0, 0, Last.Direction});
     return Steps;
 }
 
@@ -71,6 +104,20 @@ std::vector<uint8_t> WriteDemoRecording(const std::vector<FRecordedStep>& Steps)
 
 void AddDemoRecording(FEntrySet& Entries)
 {
-    Entries.Add(DemoRecordingEntry, WriteDemoRecording(DemoSteps()));
+    // The motion model reads the level from an archive: the entries so far,
+    // written to a private folder for the flight.
+    const Fixture::FTempFolder Temp;
+    const std::filesystem::path Path = Temp / "flight.rsc";
+    FResourceArchive Archive;
+    if (!WriteResourceArchive(Path, Entries.Files()) || !Archive.Open(Path))
+    {
+        throw std::runtime_error("cannot write the demo flight's archive");
+    }
+    const std::vector<FRecordedStep> Steps = FlyDemoSteps(Archive);
+    if (Steps.size() < 2)
+    {
+        throw std::runtime_error("the demo level has no player to fly");
+    }
+    Entries.Add(DemoRecordingEntry, WriteDemoRecording(Steps));
 }
 } // namespace DemoGame

@@ -7,6 +7,7 @@
 
 #include "Core/Random.h"
 #include "Flow/Level/Coop/CoopLevel.h"
+#include "Flow/Level/Demo/DemoReplay.h"
 #include "Flow/Level/LevelPlayers.h"
 #include "Flow/Level/LevelSession.h"
 #include "Flow/Level/PlayerSteering.h"
@@ -64,6 +65,12 @@ struct FLevelStepHooks
     // During a replay, once per sub-step while the world and the local craft
     // exist: the recorded input and pose that replace the player's.
     std::function<FRecordedSubStep(FLevelState&)> RecordedSubStep;
+    // During a replay, at the start of a frame that is not held: the frame's
+    // real time goes to the replay, which may leave ElapsedMs at 0.
+    std::function<void(FLevelState&, uint32_t& ElapsedMs)> RecordedFrameStart;
+    // During a replay: the length of the next sub-step as recorded, a wait
+    // for more time, or ordinary sub-steps once the recorded ones are spent.
+    std::function<FDemoStep(FLevelState&)> NextRecordedStep;
 };
 
 // The parts of the user settings a level reads, copied at set-up (and by the

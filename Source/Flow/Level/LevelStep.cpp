@@ -680,6 +680,36 @@ bool StepLevelOnce(FLevelState& State, uint32_t Ms)
     return true;
 }
 
+namespace
+{
+// The next sub-step's length: the recorded one while a replay has them, else
+// up to Length of the real time left; none ends the frame's stepping. A
+// recorded 0-ms step runs as 1 ms: the motion's per-frame factor divides by
+// the step's length.
+std::optional<uint32_t> NextSubStepLength(FLevelState& State, bool bRecorded, uint32_t Length, uint32_t& Left)
+{
+    if (bRecorded)
+    {
+        const FDemoStep Next = State.Hooks.NextRecordedStep(State);
+        if (Next.Kind == EDemoStep::Recorded)
+        {
+            return std::max<uint32_t>(Next.LengthMs, 1);
+        }
+        if (Next.Kind == EDemoStep::Wait)
+        {
+            return std::nullopt;
+        }
+    }
+    if (Left == 0)
+    {
+        return std::nullopt;
+    }
+    const uint32_t Step = std::min(Length, Left);
+    Left -= Step;
+    return Step;
+}
+} // namespace
+
 std::optional<FLevelEnd> StepLevel(FLevelState& State, uint32_t ElapsedMs)
 {
     if (State.Hooks.FrameStart)
@@ -705,12 +735,16 @@ std::optional<FLevelEnd> StepLevel(FLevelState& State, uint32_t ElapsedMs)
     State.SubStepCount = 0;
     State.ObjectStepCount = 0;
     State.StepEnd.reset();
-    const uint32_t Length = State.bDemo ? 10 : std::max<uint32_t>(State.SubStepMs, 1);
-    while (Left > 0)
+    const bool bHeld = State.bPaused || bShowStops || State.bExitFade;
+    const bool bRecorded = State.bDemo && !bHeld && State.Hooks.NextRecordedStep;
+    if (bRecorded && State.Hooks.RecordedFrameStart)
     {
-        const uint32_t Step = std::min(Length, Left);
-        Left -= Step;
-        if (!StepLevelOnce(State, Step))
+        State.Hooks.RecordedFrameStart(State, Left);
+    }
+    const uint32_t Length = State.bDemo ? 10 : std::max<uint32_t>(State.SubStepMs, 1);
+    while (std::optional<uint32_t> Step = NextSubStepLength(State, bRecorded, Length, Left))
+    {
+        if (!StepLevelOnce(State, *Step))
         {
             break;
         }

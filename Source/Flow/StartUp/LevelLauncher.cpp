@@ -17,10 +17,13 @@
 
 namespace
 {
-// The replay's input and pose for each sub-step of the demo.
+// The replay's step lengths, and its input and pose for each sub-step of the
+// demo.
 FLevelStepHooks ReplayHooks(const std::shared_ptr<FDemoReplay>& Replay)
 {
     FLevelStepHooks Hooks;
+    Hooks.RecordedFrameStart = [Replay](FLevelState&, uint32_t& ElapsedMs) { BeginDemoFrame(*Replay, ElapsedMs); };
+    Hooks.NextRecordedStep = [Replay](FLevelState&) { return NextDemoStep(*Replay); };
     Hooks.RecordedSubStep = [Replay](FLevelState& State)
     {
         FRecordedSubStep Step;
@@ -141,9 +144,11 @@ FLevelRunResult LaunchLevel(FGameSession& Game, const FLevelRunRequest& Request)
     SetUp.UserSettings = &Game.Settings;
     SetUp.bLink = Request.bWithLink;
     SetUp.bDemo = Request.Demo != nullptr;
-    if (Request.Demo)
+    const std::shared_ptr<FDemoReplay> Replay =
+        Request.Demo ? std::make_shared<FDemoReplay>(StartDemoReplay(*Request.Demo)) : nullptr;
+    if (Replay)
     {
-        SetUp.Hooks = ReplayHooks(std::make_shared<FDemoReplay>(StartDemoReplay(*Request.Demo)));
+        SetUp.Hooks = ReplayHooks(Replay);
     }
     SetUp.DemoStartTimeMs = Request.Demo && !Request.Demo->empty() ? Request.Demo->front().Time : 0;
     SetUp.SubStepMs = MonitorFramePeriodMs();

@@ -1,5 +1,6 @@
 #include "LevelFixture.h"
 
+#include "Flow/Level/Demo/DemoReplay.h"
 #include "Flow/Level/RecordedPose.h"
 #include "Flow/Level/Sound/LevelSounds.h"
 #include "Profile/Sessions/SessionStore.h"
@@ -185,6 +186,45 @@ TEST(LevelRules, RecordedPosesPinTheCraftOnlyWhenFinite)
     }
     ASSERT_TRUE(End.has_value());
     EXPECT_EQ(End->Kind, ELevelEndKind::EndGame);
+}
+
+// A replay spends the frame's real time on the recorded step lengths: what
+// a frame cannot pay waits in the bank for the next one, and once the
+// recorded steps are spent ordinary 10-ms steps of real time follow.
+TEST(LevelRules, AReplayStepsTheRecordedLengths)
+{
+    const std::vector<FDemoRecord> Records{{100, 0, 0, 0, 24}, {110, 0, 0, 0, 24}, {117, 0, 0, 0, 24}};
+    FLevelSetUpInput Input = FLevelRun::Level(0);
+    Input.bDemo = true;
+    FLevelRun Run(std::move(Input));
+    FLevelState& State = *Run.State;
+    const auto Replay = std::make_shared<FDemoReplay>(StartDemoReplay(Records));
+    ASSERT_EQ(Replay->Steps, (std::vector<uint32_t>{10, 10, 7}));
+    State.Hooks.RecordedFrameStart = [Replay](FLevelState&, uint32_t& ElapsedMs)
+    { BeginDemoFrame(*Replay, ElapsedMs); };
+    State.Hooks.NextRecordedStep = [Replay](FLevelState&) { return NextDemoStep(*Replay); };
+    uint32_t SubSteps = 0;
+    State.Hooks.RecordedSubStep = [&SubSteps](FLevelState&)
+    {
+        ++SubSteps;
+        return FRecordedSubStep{};
+    };
+    struct FFrame
+    {
+        uint32_t ElapsedMs;
+        uint32_t SubSteps;
+        uint32_t WorldMs;
+    };
+    // 15 ms pay one step of 10; 5 + 14 pay 10 and 7 with 2 left over, which
+    // are lost once the recording is spent; then 25 ms run 10, 10 and 5.
+    for (const FFrame Frame : {FFrame{15, 1, 10}, FFrame{14, 2, 17}, FFrame{25, 3, 25}})
+    {
+        const int64_t Before = State.World->Time;
+        SubSteps = 0;
+        EXPECT_FALSE(StepLevel(State, Frame.ElapsedMs).has_value());
+        EXPECT_EQ(SubSteps, Frame.SubSteps) << Frame.ElapsedMs;
+        EXPECT_EQ(State.World->Time - Before, Frame.WorldMs) << Frame.ElapsedMs;
+    }
 }
 
 // A save made with the co-op dummy along stores the enemies at the strength

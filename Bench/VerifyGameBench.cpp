@@ -3,6 +3,8 @@
 
 #include "Verify/Checks/CombatCheck.h"
 #include "Verify/Checks/CoreChecks.h"
+#include "Verify/Checks/DemoReplayCheck.h"
+#include "Verify/Checks/FrontEndChecks.h"
 #include "Verify/Checks/GatesAndLiftsCheck.h"
 #include "Verify/Checks/LevelScenarioChecks.h"
 #include "Verify/Checks/PathSearchCheck.h"
@@ -57,4 +59,7 @@ BENCHMARK_CAPTURE(RunCheck, GatesAndLifts, [] { return CheckGatesAndLifts(DemoAr
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunCheck, Sessions, [] { return CheckSessions(DemoArchive()); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunCheck, Scores, [] { return CheckScores(); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunCheck, DemoReplay, [] { return CheckDemoReplay(DemoArchive()); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunCheck, InventoryAndHelp, [] { return CheckInventoryAndHelp(DemoArchive()); })
+    ->Unit(benchmark::kMillisecond);
 } // namespace

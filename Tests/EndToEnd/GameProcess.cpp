@@ -35,9 +35,9 @@ std::vector<std::string> Environment(const std::filesystem::path& AppData)
             Result.emplace_back(*Entry);
         }
     }
+    // No frame period is given: Xvfb reports no refresh rate, and the game
+    // must run at its own period for an unknown one.
     Result.push_back("APPDATA=" + AppData.string());
-    // Xvfb reports no refresh rate: the frame period is given instead.
-    Result.push_back("TALOX_FRAME_PERIOD_MS=16");
     return Result;
 }
 

@@ -48,8 +48,19 @@ TEST(FramePeriod, WholeMillisecondsOfTheRefreshRateAtLeastOne)
         int64_t Rate;
         uint32_t Period;
     } Cases[] = {
-        {60, 16},  {75, 13},    {144, 6},     {59, 16},       {1, 1000},    {1000, 1},
-        {1001, 1}, {240000, 1}, {0, 1000000}, {-60, 1000000}, {4294968, 1}, {int64_t(1) << 40, 1},
+        {60, 16},
+        {75, 13},
+        {144, 6},
+        {59, 16},
+        {1, 1000},
+        {1000, 1},
+        {1001, 1},
+        {240000, 1},
+        {0, 16},
+        {-60, 16},
+        {std::numeric_limits<int64_t>::min(), 16},
+        {4294968, 1},
+        {int64_t(1) << 40, 1},
     };
     for (const auto& Case : Cases)
     {
@@ -61,16 +72,16 @@ TEST(FramePeriod, OverridesComeBeforeTheMonitor)
 {
     FScopedFramePeriod NoOverride(std::nullopt);
     {
-        // No window system runs in this test: the monitor's rate is unknown.
+        // No window system runs in this test: the monitor's rate is unknown,
+        // and a 60 Hz monitor's period stands in for it.
         FScopedVariable Unset(FramePeriodVariable, nullptr);
-        EXPECT_EQ(MonitorFramePeriodMs(), 1000000u);
+        EXPECT_EQ(MonitorFramePeriodMs(), 16u);
     }
     const struct
     {
         const char* Value;
         uint32_t Period;
-    } Cases[] = {{"16", 16},        {"1", 1},      {"0", 1000000},          {"-5", 1000000},
-                 {"16ms", 1000000}, {"", 1000000}, {"99999999999", 1000000}};
+    } Cases[] = {{"16", 16}, {"1", 1}, {"33", 33}, {"0", 16}, {"-5", 16}, {"16ms", 16}, {"", 16}, {"99999999999", 16}};
     for (const auto& Case : Cases)
     {
         FScopedVariable Set(FramePeriodVariable, Case.Value);

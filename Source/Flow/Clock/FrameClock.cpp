@@ -45,7 +45,7 @@ uint32_t FramePeriodForRefreshRate(int64_t RefreshRate)
 {
     if (RefreshRate <= 0)
     {
-        return 1000000;
+        return UnknownRefreshFramePeriodMs;
     }
     // Wide arithmetic: r * 1000 must not wrap for absurd rates, and a rate
     // above 1000 Hz must not give a step of 0 ms.

@@ -21,13 +21,19 @@ void InitDeltaTracker(FDeltaTracker& Tracker, int32_t First);
 // First.
 int32_t TakeDelta(FDeltaTracker& Tracker, int32_t Now);
 
+// The period used when the display reports no refresh rate (a virtual
+// display, a monitor without a mode): that of a 60 Hz monitor. A period of a
+// whole frame would make a menu's first frame count as 1000 s of idling and
+// let a stalled frame move the level in one enormous step.
+inline constexpr uint32_t UnknownRefreshFramePeriodMs = 16;
+
 // The step length for a refresh rate: 1000000 div (r * 1000) in whole
-// milliseconds, at least 1; a rate of 0 or less (unknown) gives 1000000 so
-// that each frame's whole elapsed time is one step.
+// milliseconds, at least 1; a rate of 0 or less (unknown) gives
+// UnknownRefreshFramePeriodMs.
 uint32_t FramePeriodForRefreshRate(int64_t RefreshRate);
 
-// Environment variable that sets the frame period in milliseconds for
-// headless runs, where the display reports no refresh rate.
+// Environment variable that sets the frame period in milliseconds, whatever
+// the display reports.
 inline constexpr const char* FramePeriodVariable = "TALOX_FRAME_PERIOD_MS";
 
 // The period of the primary monitor, unless an override is in force: the

@@ -3,6 +3,7 @@
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Input/ActionInput.h"
 #include "Flow/Input/OptionsInput.h"
+#include "Flow/Level/Coop/CoopBackground.h"
 #include "Flow/Level/Demo/DemoReplay.h"
 #include "Flow/Level/Frame/RunLevel.h"
 #include "Flow/Level/Inventory/LevelOverlays.h"
@@ -82,6 +83,7 @@ MakeInventoryHook(FGameSession& Game)
         };
         FOverlayContext Context{Game.Backend, *Game.Renderer,       nullptr,          nullptr,       Game.Settings,
                                 nullptr,      Game.Link != nullptr, bCoopClient != 0, State.bOverlay};
+        Context.StepInBackground = MakeBackgroundStep(State);
         bool bInventoryRequested = bInventory;
         bool bHelpRequested = bHelp;
         return RunInventoryOverlay(Context, bInventoryRequested, bHelpRequested, *Screen, Capture);
@@ -109,6 +111,7 @@ FLevelHooks MakeLevelHooks(FGameSession& Game)
                                 Game.Link != nullptr,
                                 bCoopClient != 0,
                                 State.bOverlay};
+        Context.StepInBackground = MakeBackgroundStep(State);
         Context.RunOptionsMenu = [&Game](const FDialogContext& Dialog, FSettings& Settings)
         { RunGameOptions(Game, Dialog, Settings, true); };
         std::optional<ELevelEndKind> Kind;

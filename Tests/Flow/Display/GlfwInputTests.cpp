@@ -164,8 +164,8 @@ TEST_F(GlfwInputTest, F11SwitchesToFullScreenAndBackToTheSameWindow)
         }));
 }
 
-// The virtual display reports no refresh rate: without an override every
-// frame would be one step, which the override exists for.
+// The virtual display reports no refresh rate, which gives a 60 Hz monitor's
+// period; an override still comes first.
 TEST_F(GlfwInputTest, TheDisplaysRefreshRateDecidesThePeriodUnlessOverridden)
 {
     FScopedFramePeriod NoOverride(std::nullopt);

@@ -5,6 +5,7 @@
 #include "Flow/Menus/GameMenuHost.h"
 #include "FrontEnd/Menus/Runner/MenuRunner.h"
 #include "FrontEnd/Widgets/Dialogs.h"
+#include "Support/ScopedVariable.h"
 #include "Support/ScriptedGame.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,21 @@ TEST_F(GameMenuWalk, ATimeoutFires)
     Script.QueueIdleFrames(100);
     EXPECT_EQ(Run(Menu), 0u);
     EXPECT_LT(Script.FramesLeft(), 70u);
+    EXPECT_GT(Script.FramesLeft(), 60u);
+}
+
+// No window system runs here, so the monitor's refresh rate is unknown, as on
+// a virtual display: the first frame must not count as a long idle time.
+TEST_F(GameMenuWalk, AnUnknownRefreshRateDoesNotFireTheTimeoutOnTheFirstFrame)
+{
+    FScopedFramePeriod MonitorPeriod(std::nullopt);
+    FScopedVariable NoVariable(FramePeriodVariable, nullptr);
+    FMenu Menu = Page();
+    Menu.TimeoutMs = 500;
+    Menu.TimeoutItem = 0;
+    Script.QueueIdleFrames(100);
+    EXPECT_EQ(Run(Menu), 0u);
+    EXPECT_LT(Script.FramesLeft(), 70u) << "the timeout fired at once";
     EXPECT_GT(Script.FramesLeft(), 60u);
 }
 

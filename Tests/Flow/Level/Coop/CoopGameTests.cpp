@@ -3,6 +3,7 @@
 
 #include "CoopGameFixture.h"
 
+#include "Flow/Level/Coop/CoopBackground.h"
 #include "Flow/Level/Coop/CoopClientApply.h"
 #include "Flow/Level/Coop/CoopCraftExchange.h"
 #include "Game/Level/LevelLoader.h"
@@ -231,6 +232,54 @@ TEST(CoopGame, TheLiftWaitsForEveryoneAndAllReachTheNextLevel)
     }
     // Play goes on: the host's snapshots of the new level reach the clients.
     EXPECT_TRUE(Game.FramesUntil([&] { return Game.Clients[2].State().World->Time > 1000; }));
+}
+
+// The host's pause page or inventory screen covers the level: each pump of
+// the overlay steps the level by the game clock's time, the client plays on,
+// and the lift ride that starts meanwhile makes the overlay give way.
+TEST(CoopGame, BehindTheHostsOverlayTheLevelGoesOnUntilTheLiftLeaves)
+{
+    FCoopGame Game(1);
+    Game.StartLevel(0);
+    const std::optional<size_t> LiftIndex = Game.Host.Run->FindPlaced("lift");
+    ASSERT_TRUE(LiftIndex);
+    const FPlacedObject Lift = Game.Host.State().Level.PlacedObjects[*LiftIndex];
+    FLevelState& Host = Game.Host.State();
+    FLevelState& Client = Game.Clients[0].State();
+    Host.Local().State.Cash = 500.0f;
+    for (FLiftGate& Record : Host.Lifts)
+    {
+        Record.Delay = 1000;
+    }
+    PlaceCraft(Host.Local(), {Lift.X, Lift.Y});
+    Host.bOverlay = true;
+    const auto Step = MakeBackgroundStep(Host);
+    std::optional<FLevelEnd> End;
+    const auto Pump = [&](int64_t Ms)
+    {
+        Game.SteadyNs += Ms * 1'000'000;
+        {
+            FScopedClientFlag Flag(true);
+            StepLevel(Client, uint32_t(Ms));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        return Step(End);
+    };
+
+    const int32_t Before = Host.World->Time;
+    EXPECT_FALSE(Pump(16));
+    EXPECT_FALSE(Pump(40));
+    EXPECT_EQ(Host.World->Time, Before + 56) << "the level stepped by the clock's time behind the overlay";
+
+    PlaceCraft(Client.Local(), {Lift.X, Lift.Y});
+    bool bGaveWay = false;
+    for (int Pumps = 0; Pumps < 400 && !bGaveWay; ++Pumps)
+    {
+        bGaveWay = Pump(16);
+    }
+    EXPECT_TRUE(bGaveWay) << "the lift left while the overlay was up";
+    EXPECT_EQ(Host.PendingNextLevel.value_or(""), LevelTest::LevelPath(1));
+    EXPECT_FALSE(End) << "a lift ride is no level end of its own";
 }
 
 TEST(CoopGame, AClientThatLeavesIsRemovedEverywhere)

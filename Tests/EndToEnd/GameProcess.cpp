@@ -1,5 +1,7 @@
 #include "GameProcess.h"
 
+#include <stb_image.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 extern char** environ;
@@ -158,6 +161,29 @@ bool FGameProcess::Click(const std::string& WindowId, int X, int Y)
                                 std::to_string(X * 2 + 1) + " " + std::to_string(Y * 2 + 1) +
                                 " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1 sleep 2";
     return std::system(Command.c_str()) == 0;
+}
+
+std::vector<uint8_t> FGameProcess::Picture(const std::string& WindowId, int Width, int Height)
+{
+    const std::filesystem::path Path = Scratch / "picture.png";
+    std::filesystem::remove(Path);
+    // Area averaging keeps the small picture steady against single pixels.
+    const std::string Command = "import -window " + WindowId + " -filter Box -resize " + std::to_string(Width) + "x" +
+                                std::to_string(Height) + "! png24:" + Path.string();
+    if (std::system(Command.c_str()) != 0)
+    {
+        return {};
+    }
+    int ReadWidth = 0;
+    int ReadHeight = 0;
+    int Channels = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> Pixels(
+        stbi_load(Path.c_str(), &ReadWidth, &ReadHeight, &Channels, 3), stbi_image_free);
+    if (!Pixels || ReadWidth != Width || ReadHeight != Height)
+    {
+        return {};
+    }
+    return {Pixels.get(), Pixels.get() + size_t(Width) * size_t(Height) * 3};
 }
 
 std::optional<int> FGameProcess::Wait(std::chrono::seconds Limit)

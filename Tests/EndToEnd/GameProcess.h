@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ public:
     // Moves the pointer to a point of the 640 x 480 virtual screen (the
     // window is 1280 x 960: two window pixels a unit) and clicks there.
     bool Click(const std::string& WindowId, int X, int Y);
+    // The window's picture scaled down to Width x Height (8-bit RGB rows),
+    // taken with ImageMagick's import; empty when it could not be taken.
+    std::vector<uint8_t> Picture(const std::string& WindowId, int Width, int Height);
     // The exit status, or nothing when the process still ran at the limit
     // (it is killed then).
     std::optional<int> Wait(std::chrono::seconds Limit);

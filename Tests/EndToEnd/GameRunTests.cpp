@@ -3,6 +3,7 @@
 // run.
 
 #include "GameProcess.h"
+#include "Render/ReferencePicture.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/TempFolder.h"
@@ -30,6 +31,18 @@ protected:
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
         WriteDemoGameFolder(Game);
     }
+
+    // The window against a small reference picture of this folder.
+    static void ExpectPicture(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare)
+    {
+        const std::vector<uint8_t> Rgb = Process.Picture(Window, PictureWidth, PictureHeight);
+        ASSERT_FALSE(Rgb.empty()) << "no picture of the window";
+        RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Rgb, PictureWidth, PictureHeight,
+                                           AllowedShare);
+    }
+
+    static constexpr int PictureWidth = 160;
+    static constexpr int PictureHeight = 120;
 
     static std::string ReadText(const std::filesystem::path& Path)
     {
@@ -97,6 +110,41 @@ TEST_F(GameRun, ANewGameStartsLevelOneAndThePauseMenuEndsItBackToTheMenu)
     const std::optional<int> Status = Process.Wait(30s);
     ASSERT_TRUE(Status) << "the game did not return to the main menu";
     EXPECT_EQ(*Status, 0) << Process.Error();
+}
+
+// The lift of level 1 takes the player down to level 2. The player is put
+// on the lift with the command line's start position; god mode keeps the
+// enemies from ending the level first.
+TEST_F(GameRun, TheLiftOfLevelOneTakesThePlayerToLevelTwo)
+{
+    FGameProcess Process(
+        Scratch.Path(), AppData,
+        {Game.string(), "--windowed", "--skipIntro", "--level", "1", "--start", "640,860", "--godMode"});
+    const std::string Window = Process.WaitForWindow(60s);
+    ASSERT_FALSE(Window.empty()) << Process.Error();
+    ASSERT_TRUE(Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 60s)) << Process.Error();
+    ASSERT_TRUE(Process.WaitForOutput("cave\\t1c1: Level 1.2, ", 60s)) << Process.Output();
+    // Past the level's fade-in: the view of the craft at its start, the
+    // panels and the radar; the enemies' moves stay within the tolerance.
+    std::this_thread::sleep_for(4s);
+    ExpectPicture(Process, Window, "LevelTwo", 0.12);
+    EXPECT_FALSE(Process.Wait(0s)) << "the game ended in level 2";
+}
+
+// Left alone on the main menu for 30 seconds, the game plays the intro and
+// then the recorded demo.
+TEST_F(GameRun, LeftIdleTheMainMenuPlaysTheDemo)
+{
+    FGameProcess Process(Scratch.Path(), AppData, {Game.string(), "--windowed", "--skipIntro"});
+    const std::string Window = Process.WaitForWindow(60s);
+    ASSERT_FALSE(Window.empty()) << Process.Error();
+    ASSERT_TRUE(Process.WaitForOutput("Debug level 1: ", 60s)) << Process.Error();
+    const auto MenuStarted = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(4s);
+    EXPECT_EQ(Process.Output().find("cave\\demo: "), std::string::npos) << "the demo started at once";
+    ExpectPicture(Process, Window, "MainMenu", 0.05);
+    ASSERT_TRUE(Process.WaitForOutput("cave\\demo: ", 150s)) << Process.Output();
+    EXPECT_GE(std::chrono::steady_clock::now() - MenuStarted, 29s) << "the menu waits 30 s before the demo";
 }
 
 TEST_F(GameRun, AnArchiveThatIsNoGamesIsRefusedBeforeAnyWindowAndNotRemembered)

@@ -31,8 +31,8 @@ TEST(CombatCheck, SweepsEveryLevelOfTheSyntheticGame)
 }
 
 // The whole check, with every scenario finding its subject: turret wrecks
-// drop their cash, grenades spark, the dropped mine hides and the Final-PC
-// opens on its schedule.
+// drop their cash, grenades spark, the dropped mine hides, the Final-PC
+// opens on its schedule and every spider nest breeds.
 TEST(CombatCheck, PassesOnTheSyntheticGame)
 {
     const FCheckReport Report = CheckCombat(OpenDemoArchive());
@@ -40,7 +40,8 @@ TEST(CombatCheck, PassesOnTheSyntheticGame)
     for (const char* Part : {"sparking in 25 levels", "25 turrets wrecked, 25 objects dropped",
                              "a dropped one armed at 1008 ms, hidden at 4004 ms, gone at",
                              "the Final-PC's 15 orbiters open it at 10010 ms and close it at 12012 ms, 15 orbiters "
-                             "in all"})
+                             "in all",
+                             "10 of 10 generators gave birth"})
     {
         EXPECT_THAT(*Report, HasSubstr(Part));
     }
@@ -187,6 +188,19 @@ TEST(CombatCheck, FailsOnTheDamageItGuardsAgainst)
          { ReplaceInEntry(Entries, Classes, "Spark-on-hit-point = 1", "Spark-on-hit-point = 0"); },
          [](const FResourceArchive& Archive) { return ReportFailure(CheckCombat, Archive); },
          "no bouncing grenade threw off a spark"},
+        {"spider nests that breed a class no library defines",
+         [&](std::vector<FArchiveFile>& Entries)
+         { ReplaceInEntry(Entries, Classes, "Product = spider", "Product = no-such-spider"); },
+         [](const FResourceArchive& Archive) { return ReportFailure(CheckCombat, Archive); },
+         "hitek\\t2h1.3do: unknown generator product 'no-such-spider'"},
+        {"spider nests that never open",
+         [&](std::vector<FArchiveFile>& Entries)
+         {
+             ReplaceInEntry(Entries, Classes, "Birth-delay = 4000", "Birth-delay = 0");
+             ReplaceInEntry(Entries, Classes, "Birth-duration = 1000", "Birth-duration = 0");
+         },
+         [](const FResourceArchive& Archive) { return ReportFailure(CheckCombat, Archive); },
+         "0 of 10 generators gave birth"},
         {"a dropped mine that drops its box when it hides",
          [&](std::vector<FArchiveFile>& Entries)
          { ReplaceInEntry(Entries, Classes, "Keep-bb-when-invisible = 1", "Keep-bb-when-invisible = 0"); },

@@ -378,6 +378,21 @@ std::vector<FClassSpec> BigBoomClasses()
     return {std::move(Boom), std::move(Debris), std::move(Smoke)};
 }
 
+// A spider nest: it lets a spider out now and then, three in all, and
+// works twice as fast once it is damaged.
+FClassSpec NestClass()
+{
+    FClassSpec Nest = ThingClass("spider-nest", GafOf("rock"));
+    Nest.Properties.front().Value = "staticgen";
+    Nest.Children = {MakeBlock("Energy", "", {{"Initial", "60"}, {"Max", "60"}}), MakeBlock("TYPE", "Generator",
+                                                                                            {{"Product", "spider"},
+                                                                                             {"Max-births", "3"},
+                                                                                             {"Birth-delay", "4000"},
+                                                                                             {"Birth-duration", "1000"},
+                                                                                             {"Stressable", "1"}})};
+    return Nest;
+}
+
 std::vector<FSpriteClass> BuildSpriteClasses()
 {
     std::vector<FSpriteClass> Sprites = {
@@ -450,6 +465,7 @@ void AddDemoClasses(Fixture::FLevelBuilder& Builder)
     Builder.AddClass(
         DoorClass("lift", true, {{"Active", "1"}, {"Present", "1"}, {"Delay", "0"}, {"Usage-count", "1"}}));
     Builder.AddClass(WeldSeamClass());
+    Builder.AddClass(NestClass());
     for (FClassSpec& Class : FinalPcClasses())
     {
         Builder.AddClass(std::move(Class));

@@ -57,6 +57,11 @@ void PlaceEnemies(FLevelBuilder& Builder)
     Builder.Place("heli", 400, 860);
     Builder.Place("spider", 1100, 880);
     Builder.Place("tank", 760, 900);
+    // The later zones breed spiders in a nest in the far corner.
+    if (Builder.Zone() == "hitek" || Builder.Zone() == "cpu")
+    {
+        Builder.Place("spider-nest", 1150, 960);
+    }
 }
 
 // The saving plot of "cave\t1c1" costs all the cash a rich player has, as

@@ -41,7 +41,7 @@ struct FQuietStdout
 
 // Packs the extracted synthetic folder over and over; the rate is megabytes
 // of archive written per second.
-void PackDemoTree(benchmark::State& State, bool bRebuildAll)
+void PackDemoTree(benchmark::State& State, bool bRebuildAll, unsigned Workers = 0)
 {
     const Fixture::FTempFolder Folder;
     const FQuietStdout Quiet;
@@ -57,7 +57,7 @@ void PackDemoTree(benchmark::State& State, bool bRebuildAll)
     }
     for (auto _ : State)
     {
-        benchmark::DoNotOptimize(PackTree(Folder / "Tree", Folder / "Packed", bRebuildAll));
+        benchmark::DoNotOptimize(PackTree(Folder / "Tree", Folder / "Packed", bRebuildAll, Workers));
     }
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Bytes));
 }
@@ -66,7 +66,7 @@ void BM_PackUneditedDemoTree(benchmark::State& State)
 {
     PackDemoTree(State, false);
 }
-BENCHMARK(BM_PackUneditedDemoTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PackUneditedDemoTree)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Every GAF, level, text, picture, class library and demo rebuilt from its
 // files, as in a fully edited tree (on every core).
@@ -74,7 +74,14 @@ void BM_PackEveryEntryRebuilt(benchmark::State& State)
 {
     PackDemoTree(State, true);
 }
-BENCHMARK(BM_PackEveryEntryRebuilt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PackEveryEntryRebuilt)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The same on one thread: the yardstick for what every core gains.
+void BM_PackEveryEntryRebuiltOnOneThread(benchmark::State& State)
+{
+    PackDemoTree(State, true, 1);
+}
+BENCHMARK(BM_PackEveryEntryRebuiltOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 } // namespace
 
 BENCHMARK_MAIN();

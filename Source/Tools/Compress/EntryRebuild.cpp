@@ -47,7 +47,7 @@ bool IsLevelExtension(std::string_view Extension)
 }
 } // namespace
 
-void FEntryRebuilder::PrepareLevels(std::span<const FLevelJob> Jobs)
+void FEntryRebuilder::PrepareLevels(std::span<const FLevelJob> Jobs, unsigned Workers)
 {
     std::vector<std::pair<std::string, const FLevelJob*>> Missing;
     for (const FLevelJob& Job : Jobs)
@@ -60,7 +60,7 @@ void FEntryRebuilder::PrepareLevels(std::span<const FLevelJob> Jobs)
         }
     }
     std::vector<FLevelResult> Results(Missing.size());
-    RunParallelTasks(Missing.size(), 0,
+    RunParallelTasks(Missing.size(), Workers,
                      [&](size_t Item) {
                          Results[Item] = RebuildLevel(Source, Missing[Item].first, *Missing[Item].second->Files, Table);
                      });

@@ -30,10 +30,11 @@ class FEntryRebuilder
 public:
     FEntryRebuilder(const FResourceArchive& Source, const FCodePageTable& Table) : Source(Source), Table(Table) {}
 
-    // Rebuilds, on every core, each level of the list that has no result
-    // yet, from the files of its first entry in the list; afterwards Rebuild
-    // may run on several threads at once for entries of these levels.
-    void PrepareLevels(std::span<const FLevelJob> Jobs);
+    // Rebuilds, on up to Workers threads (0: every core), each level of the
+    // list that has no result yet, from the files of its first entry in the
+    // list; afterwards Rebuild may run on several threads at once for
+    // entries of these levels.
+    void PrepareLevels(std::span<const FLevelJob> Jobs, unsigned Workers = 0);
 
     // Key is the entry name normalised (lower case, "\" separators); Present
     // is the entry's bytes in the source archive. Only reads the rebuilder's

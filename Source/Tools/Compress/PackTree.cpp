@@ -80,7 +80,7 @@ struct FEntryWork
 
 // Levels first, each once (their entries share one rebuild), then every
 // other entry; each on its own core.
-void RebuildBatch(FEntryRebuilder& Rebuilder, std::vector<FEntryWork>& Batch)
+void RebuildBatch(FEntryRebuilder& Rebuilder, std::vector<FEntryWork>& Batch, unsigned Workers)
 {
     std::vector<FLevelJob> Levels;
     std::vector<FEntryWork*> Jobs;
@@ -92,8 +92,8 @@ void RebuildBatch(FEntryRebuilder& Rebuilder, std::vector<FEntryWork>& Batch)
             Jobs.push_back(&Work);
         }
     }
-    Rebuilder.PrepareLevels(Levels);
-    RunParallelTasks(Jobs.size(), 0,
+    Rebuilder.PrepareLevels(Levels, Workers);
+    RunParallelTasks(Jobs.size(), Workers,
                      [&](size_t Item)
                      {
                          FEntryWork& Work = *Jobs[Item];
@@ -184,7 +184,7 @@ std::expected<std::vector<uint8_t>, std::string> RequireConverted(const std::vec
 }
 
 FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& Archive,
-                           const std::filesystem::path& OutputFolder, bool bRebuildAll)
+                           const std::filesystem::path& OutputFolder, bool bRebuildAll, unsigned Workers)
 {
     FPackCounts Counts;
     const std::string& SourceText = FindJsonMember(Archive, "Source").String;
@@ -224,7 +224,7 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
         const size_t Count = std::min(BatchSize, Names.size() - First);
         std::vector<FEntryWork> Batch(Count);
         FTreeFileCache Cache;
-        RunParallelTasks(Count, 0,
+        RunParallelTasks(Count, Workers,
                          [&](size_t Item)
                          {
                              FEntryWork& Work = Batch[Item];
@@ -237,7 +237,7 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
                                              (AnyChanged(*Work.Files) ||
                                               (bRebuildAll && RebuiltWhenRebuildingAll(*Work.Files, Work.Extension)));
                          });
-        RebuildBatch(Rebuilder, Batch);
+        RebuildBatch(Rebuilder, Batch, Workers);
         for (FEntryWork& Work : Batch)
         {
             ReportEntry(Work, bRebuildAll, Counts, Output);
@@ -257,7 +257,8 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
     return Counts;
 }
 
-int PackTree(const std::filesystem::path& Tree, const std::optional<std::filesystem::path>& Output, bool bRebuildAll)
+int PackTree(const std::filesystem::path& Tree, const std::optional<std::filesystem::path>& Output, bool bRebuildAll,
+             unsigned Workers)
 {
     const std::optional<std::vector<uint8_t>> Bytes = ReadWholeFile(Tree / "Manifest.json");
     const std::optional<FJsonValue> Manifest = Bytes ? ParseJson(BytesAsText(*Bytes)) : std::optional<FJsonValue>();
@@ -271,7 +272,7 @@ int PackTree(const std::filesystem::path& Tree, const std::optional<std::filesys
     for (const FJsonValue& Archive : FindJsonMember(*Manifest, "Archives").Items)
     {
         std::printf("Packing %s\n", FindJsonMember(Archive, "File").String.c_str());
-        const FPackCounts Counts = RebuildArchive(Tree, Archive, OutputFolder, bRebuildAll);
+        const FPackCounts Counts = RebuildArchive(Tree, Archive, OutputFolder, bRebuildAll, Workers);
         Totals.Unchanged += Counts.Unchanged;
         Totals.Rebuilt += Counts.Rebuilt;
         Totals.Failed += Counts.Failed;

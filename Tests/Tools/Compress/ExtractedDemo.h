@@ -49,12 +49,14 @@ struct FExtractedDemo
     fs::path Tree() const { return Folder / "Tree"; }
     fs::path Packed() const { return Folder / "Packed"; }
 
-    FPackRun Pack(bool bRebuildAll = false) const
+    FPackRun Pack(bool bRebuildAll = false) const { return PackInto(Packed(), bRebuildAll, 0); }
+
+    FPackRun PackInto(const fs::path& Output, bool bRebuildAll, unsigned Workers) const
     {
         FPackRun Run;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        Run.Status = PackTree(Tree(), Packed(), bRebuildAll);
+        Run.Status = PackTree(Tree(), Output, bRebuildAll, Workers);
         Run.Output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
         return Run;
     }

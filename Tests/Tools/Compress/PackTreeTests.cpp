@@ -101,6 +101,37 @@ TEST(PackTree, RebuildingAllRebuildsEveryKindSilently)
     }
 }
 
+// Every entry rebuilt, as from a fully edited tree: the threads finish in any
+// order, yet the archives and the report match those of a single thread.
+TEST(PackTree, RebuildingAllOnSeveralThreadsMatchesOneThread)
+{
+    const FExtractedDemo Demo;
+    const FPackRun Single = Demo.PackInto(Demo.Folder / "One", true, 1);
+    const FPackRun Several = Demo.PackInto(Demo.Folder / "Several", true, 4);
+    ASSERT_EQ(Single.Status, 0) << Single.Output;
+    ASSERT_EQ(Several.Status, 0) << Several.Output;
+    EXPECT_EQ(Single.Output.find(" 0 rebuilt"), std::string::npos) << Single.Output;
+    for (const char* Archive : {"qz-data.rsc", "qz-slide.rsc"})
+    {
+        const auto One = ReadWholeFile(Demo.Folder / "One" / Archive);
+        const auto Many = ReadWholeFile(Demo.Folder / "Several" / Archive);
+        ASSERT_TRUE(One && Many) << Archive;
+        EXPECT_FALSE(One->empty()) << Archive;
+        EXPECT_TRUE(*One == *Many) << Archive << " differs between one thread and several";
+    }
+    const auto WithoutFolder = [](std::string Text, const fs::path& Folder)
+    {
+        const std::string Path = PathToUtf8(Folder);
+        for (size_t At = Text.find(Path); At != std::string::npos; At = Text.find(Path))
+        {
+            Text.erase(At, Path.size());
+        }
+        return Text;
+    };
+    EXPECT_EQ(WithoutFolder(Single.Output, Demo.Folder / "One"),
+              WithoutFolder(Several.Output, Demo.Folder / "Several"));
+}
+
 // Each case spoils the manifest; packing must fail that entry or archive and
 // write nothing anywhere.
 TEST(PackTree, AHostileOrStaleManifestWritesNothing)

@@ -1,6 +1,5 @@
 #include "Flow/StartUp/GameStartUp.h"
 
-#include "Coop/Transport/HostPort.h"
 #include "Flow/Campaign/CampaignLoop.h"
 #include "Flow/Campaign/CoopLevelStart.h"
 #include "Flow/Menus/GameMenuHost.h"
@@ -17,6 +16,7 @@
 #include "Profile/Settings/SettingsFile.h"
 #include "Sound/System/SoundSystemGlobals.h"
 
+#include "Flow/Coop/CoopCommandLine.h"
 #include "Flow/Coop/CoopJoinWait.h"
 #include "Flow/Coop/CoopMenuFlows.h"
 #include "Flow/Intro/IntroPlayer.h"
@@ -93,23 +93,13 @@ std::optional<FCommandLineExit> OpenCoopLink(FGameSession& Game, bool& bSkipMenu
     {
         return UsageError("--host and --join do not go together.");
     }
-    if (Options.bHost)
-    {
-        Game.Link = FCoopLink::Host(Game.Settings.SessionName);
-        bSkipMenu = true;
-    }
-    else if (Options.JoinAddress)
-    {
-        if (const std::optional<FHostPort> Address = ParseHostPort(*Options.JoinAddress))
-        {
-            Game.Link = FCoopLink::Join(Address->Host, Address->Port, Game.Settings.SessionName);
-        }
-    }
+    Game.Link = OpenCommandLineCoopLink(Options, Game.Settings.SessionName);
     if ((Options.bHost || Options.JoinAddress) && !Game.Link)
     {
         return UsageError("The co-op game could not start its network.");
     }
-    PumpState.bCoopLinkOpen = Game.Link != nullptr;
+    // A host starts its level at once; the joining player waits for it.
+    bSkipMenu = bSkipMenu || Options.bHost;
     return std::nullopt;
 }
 
@@ -294,7 +284,7 @@ void ShutDown(FGameSession& Game)
     Game.DebugLevels.clear();
     Game.Sound.reset();
     Game.Link.reset();
-    PumpState.bCoopLinkOpen = false;
+    PublishCoopLink(nullptr);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "Flow/Input/ActionInput.h"
 #include "Flow/Input/OptionsInput.h"
 #include "Flow/Level/Coop/CoopBackground.h"
+#include "Flow/Level/Coop/CoopHooks.h"
 #include "Flow/Level/Demo/DemoReplay.h"
 #include "Flow/Level/Frame/RunLevel.h"
 #include "Flow/Level/Inventory/LevelOverlays.h"
@@ -152,6 +153,10 @@ FLevelRunResult LaunchLevel(FGameSession& Game, const FLevelRunRequest& Request)
     if (Replay)
     {
         SetUp.Hooks = ReplayHooks(Replay);
+    }
+    if (Request.bWithLink)
+    {
+        ApplyCoopLink(SetUp, Game.Link.get());
     }
     SetUp.DemoStartTimeMs = Request.Demo && !Request.Demo->empty() ? Request.Demo->front().Time : 0;
     SetUp.SubStepMs = MonitorFramePeriodMs();

@@ -281,7 +281,9 @@ FClassSpec ItemClass(std::string Name, std::string_view Gaf, std::vector<FBlockP
             ""};
 }
 
-// A lift or gate; its GAF holds the "open" and "close" animations.
+// A lift or gate; its GAF holds the "open" and "close" animations. It takes
+// no damage: without energy the first enemy that bumps into it, or the first
+// blast that reaches it, would destroy it.
 FClassSpec DoorClass(std::string Name, bool bLift, std::vector<FBlockProperty> TypeKeys)
 {
     FBlock Type = MakeBlock("TYPE", bLift ? "Lift" : "Gate");
@@ -291,7 +293,8 @@ FClassSpec DoorClass(std::string Name, bool bLift, std::vector<FBlockProperty> T
             {{"Sub-type", bLift ? "lift" : "gate"},
              {"GAF-name", Name + ".gaf"},
              {"GAF-index", "1"},
-             {"Bounding-box-size", "20"}},
+             {"Bounding-box-size", "20"},
+             {"Indestructible", "1"}},
             {std::move(Type)},
             ""};
 }

@@ -7,6 +7,7 @@
 #include "Flow/Level/Coop/CoopHooks.h"
 #include "Flow/Level/Demo/DemoReplay.h"
 #include "Flow/Level/Frame/RunLevel.h"
+#include "Flow/Level/Inventory/InventoryBinding.h"
 #include "Flow/Level/Inventory/LevelOverlays.h"
 #include "Flow/Services/FlowGlobals.h"
 #include "Flow/StartUp/GameSession.h"
@@ -40,48 +41,21 @@ FLevelStepHooks ReplayHooks(const std::shared_ptr<FDemoReplay>& Replay)
     return Hooks;
 }
 
-// The player's nine weapon slots as the inventory page lists them.
-FWeaponTable WeaponTableOf(const FWorld& World, FPlayerState& Player)
-{
-    FWeaponTable Table;
-    for (uint64_t Slot = 1; Slot <= Table.size(); ++Slot)
-    {
-        const FAmmoEntry* Ammo = World.FindSlotAmmo(Slot, Player);
-        const uint64_t Class = Slot <= World.SlotWeapons.size() ? World.SlotWeapons[Slot - 1] : UINT64_MAX;
-        if (Ammo && Class < World.WeaponClasses.size())
-        {
-            Table[Slot - 1] = {World.WeaponClasses[Class].Name, static_cast<int32_t>(Ammo->Count),
-                               static_cast<int32_t>(Ammo->Max), true};
-        }
-    }
-    return Table;
-}
-
 // The inventory screen of one level, bound to its state at the first opening.
-std::function<std::optional<FLevelEnd>(FLevelState&, bool, bool, std::optional<std::vector<uint16_t>>)>
+std::function<std::optional<FLevelEnd>(FLevelState&, const FPanelSheets&, bool, bool,
+                                       std::optional<std::vector<uint16_t>>)>
 MakeInventoryHook(FGameSession& Game)
 {
     auto Screen = std::make_shared<FInventoryScreen>();
-    return [&Game, Screen](FLevelState& State, bool bInventory, bool bHelp,
+    return [&Game, Screen](FLevelState& State, const FPanelSheets& Sheets, bool bInventory, bool bHelp,
                            std::optional<std::vector<uint16_t>> Capture) -> std::optional<FLevelEnd>
     {
         Screen->Archive = &Game.Archive;
         Screen->Renderer = &*Game.Renderer;
         Screen->Backend = &Game.Backend;
-        Screen->bHasPanel = Game.Panel.has_value();
-        Screen->SubStepMs = State.SubStepMs;
         Screen->IsActionDown = [&Game](EAction Action)
         { return FActionInput(Game.Backend, Game.Settings.Bindings, Game.Settings.InputDevice).IsActionDown(Action); };
-        Screen->BuildPage = [&Game, &State](bool bHelpPage, int32_t Skip, int32_t Visible, int32_t Top)
-        {
-            if (bHelpPage)
-            {
-                return BuildHelpPage(Game.Settings.Bindings.Sets[0], Skip, Visible, Top);
-            }
-            FPlayerState& Player = State.Local().State;
-            const FWeaponTable Table = State.World ? WeaponTableOf(*State.World, Player) : FWeaponTable{};
-            return BuildInventoryPage(Player.Inventory, Table, Skip, Visible, Top);
-        };
+        BindInventoryScreen(*Screen, State, Game.Panel ? &*Game.Panel : nullptr, Sheets, Game.Settings);
         FOverlayContext Context{Game.Backend, *Game.Renderer,       nullptr,          nullptr,       Game.Settings,
                                 nullptr,      Game.Link != nullptr, bCoopClient != 0, State.bOverlay};
         Context.StepInBackground = MakeBackgroundStep(State);

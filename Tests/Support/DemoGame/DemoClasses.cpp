@@ -260,7 +260,9 @@ FClassSpec WeldSeamClass()
     return Seam;
 }
 
-// A pickup for the player only; a key item carries a TYPE Key block too.
+// A pickup for the player only; a key item carries a TYPE Key block too. It
+// lies in the level as the first animation of its GAF, and a key shows the
+// same picture on the inventory page.
 FClassSpec ItemClass(std::string Name, std::string_view Gaf, std::vector<FBlockProperty> ItemKeys,
                      std::vector<FBlockProperty> KeyKeys = {})
 {
@@ -276,7 +278,10 @@ FClassSpec ItemClass(std::string Name, std::string_view Gaf, std::vector<FBlockP
     }
     return {std::move(Name),
             "",
-            {{"Sub-type", "item"}, {"GAF-name", fmt::format("object\\item\\{}.gaf", Gaf)}, {"Bounding-box-size", "12"}},
+            {{"Sub-type", "item"},
+             {"GAF-name", fmt::format("object\\item\\{}.gaf", Gaf)},
+             {"GAF-index", "1"},
+             {"Bounding-box-size", "12"}},
             std::move(Children),
             ""};
 }

@@ -116,12 +116,15 @@ std::vector<uint8_t> PictureGaf(std::initializer_list<FBitmap> Bitmaps)
     return Gaf.Build();
 }
 
-// The inventory page: its frame picture and its own font.
+// The inventory page: the tile repeated over the page, which darkens the
+// game picture behind it, and the page's own font.
 std::vector<uint8_t> InventoryGaf()
 {
     constexpr std::array<FFontStyle, 1> Styles{{{1, 0xA0FFA0, 256}}};
     const uint32_t Glyphs = static_cast<uint32_t>(BuildFontSet(Styles).Bitmaps.size());
-    const std::array<FBitmap, 1> Frame{Panel(560, 400, 0x081008, "INVENTORY").Bitmap(0, 0)};
+    FCanvas Tile(40, 40, Colour(0xA0A8A0));
+    Tile.FrameRect(0, 0, 40, 40, Colour(0x889088));
+    const std::array<FBitmap, 1> Frame{Tile.Bitmap(0, 0)};
     const std::array<FGafAnimation, 1> Animations{Fixture::SimpleAnimation("frame", {Glyphs + 1}, 10)};
     return WriteFontGaf(Styles, Frame, Animations);
 }

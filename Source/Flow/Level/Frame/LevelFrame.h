@@ -39,8 +39,9 @@ struct FLevelHooks
     // ended while the menu was up), or a kind alone (retry, end, window
     // closed), or nothing to play on.
     std::function<std::optional<FLevelEnd>(FLevelState&)> RunPauseOverlay;
-    // The inventory or help screen over a capture of the level.
-    std::function<std::optional<FLevelEnd>(FLevelState&, bool bInventory, bool bHelp,
+    // The inventory or help screen over a capture of the level; its icons
+    // and arrows come from the level's panel sheets.
+    std::function<std::optional<FLevelEnd>(FLevelState&, const FPanelSheets&, bool bInventory, bool bHelp,
                                            std::optional<std::vector<uint16_t>> Capture)>
         RunInventoryOverlay;
     // The co-op exchange at the frame's start; a level end when the host is

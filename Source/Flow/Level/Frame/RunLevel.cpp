@@ -170,8 +170,8 @@ std::optional<FLevelEnd> FLevelLoop::AfterFrame()
         if (Frame.Hooks.RunInventoryOverlay)
         {
             State.bOverlay = true;
-            std::optional<FLevelEnd> End = Frame.Hooks.RunInventoryOverlay(State, Frame.bInventoryRequested,
-                                                                           Frame.bHelpRequested, std::move(Capture));
+            std::optional<FLevelEnd> End = Frame.Hooks.RunInventoryOverlay(
+                State, Frame.Sheets.Panel, Frame.bInventoryRequested, Frame.bHelpRequested, std::move(Capture));
             State.bOverlay = false;
             if (End)
             {

@@ -119,7 +119,7 @@ struct FRunningScreen
             }
             if (Row.Kind != EPageRowKind::Text && Screen.DrawIcon)
             {
-                Screen.DrawIcon(Row, static_cast<float>(Layout.X0 + 32), static_cast<float>(Row.Y + 8));
+                Screen.DrawIcon(Renderer, Row, static_cast<float>(Layout.X0 + 32), static_cast<float>(Row.Y + 8));
             }
             std::vector<FDrawCommand> Commands;
             AppendTextCommands(Commands, 0, Art.Font, Art.Bitmaps, Art.BitmapWidths, Layout.X0 + 82, Row.Y, Row.Text,

@@ -54,7 +54,7 @@ struct FInventoryScreen
     // Runs the icons of the page's rows on by a slice of time.
     std::function<void(const FPage& Page, uint32_t SliceMs)> AdvanceIcons;
     // Draws the icon of a weapon or item row.
-    std::function<void(const FPageRow& Row, float X, float Y)> DrawIcon;
+    std::function<void(FRenderer& Renderer, const FPageRow& Row, float X, float Y)> DrawIcon;
     // The panel's bonus sheet, which holds the arrows.
     const FSpriteSheet* BonusSheet = nullptr;
 };

@@ -137,7 +137,8 @@ TEST(LevelEnd, TheHooksAndKeysThatEndALevel)
         {"inventory screen: level over",
          [](FLoopRun& Run)
          {
-             Run.View().Hooks.RunInventoryOverlay = [](FLevelState&, bool bInventory, bool, auto Capture)
+             Run.View().Hooks.RunInventoryOverlay =
+                 [](FLevelState&, const FPanelSheets&, bool bInventory, bool, auto Capture)
              {
                  EXPECT_TRUE(bInventory);
                  EXPECT_TRUE(Capture);

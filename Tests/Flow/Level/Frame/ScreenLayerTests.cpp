@@ -168,7 +168,8 @@ TEST(FrameCaptures, ASavedSessionGetsItsThumbnailAndTheInventoryItsBackdrop)
     // The frame that asks for the inventory neither moves nor draws the
     // messages; the screen goes to the overlay.
     std::optional<size_t> Backdrop;
-    Run.View().Hooks.RunInventoryOverlay = [&](FLevelState&, bool, bool, std::optional<std::vector<uint16_t>> Pixels)
+    Run.View().Hooks.RunInventoryOverlay =
+        [&](FLevelState&, const FPanelSheets&, bool, bool, std::optional<std::vector<uint16_t>> Pixels)
     {
         Backdrop = Pixels ? Pixels->size() : 0;
         return std::optional<FLevelEnd>();

@@ -8,12 +8,16 @@
 
 #include "Flow/Level/Frame/Camera.h"
 #include "Flow/Level/Frame/RunLevel.h"
+#include "Flow/Level/Inventory/InventoryBinding.h"
+#include "Flow/Level/Inventory/InventoryScreen.h"
 #include "Flow/Level/LevelStep.h"
 #include "FrontEnd/Hud/Panel.h"
+#include "Profile/Settings/Settings.h"
 #include "Render/ReferencePicture.h"
 #include "Render/RenderWindow.h"
 #include "Support/ScriptedGame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -168,4 +172,58 @@ TEST_F(LevelFrames, AWideWindowShowsMoreOfTheLevel)
     Play(10);
     EXPECT_EQ(Loop->State().ViewWidth, 854.0f);
     CompareWithReference("StartWide", CaptureFrame());
+}
+
+// The inventory page over the level as the game binds it: the darkened
+// picture of the level behind the tiles, the key and the weapon beside
+// their rows. Captured in the middle of the page's time.
+TEST_F(LevelFrames, TheInventoryPageShowsTheKeyAndTheWeaponOverTheLevel)
+{
+    StartLevel();
+    ASSERT_TRUE(Loop);
+    FLevelState& State = Loop->State();
+    const auto Key = std::ranges::find(State.Level.PlacedObjects, "key-1", &FPlacedObject::ClassName);
+    ASSERT_NE(Key, State.Level.PlacedObjects.end());
+    FMotionState& Motion = *State.Local().Motion;
+    for (int32_t Frame = 0; Frame < 30 && State.Local().State.Inventory.empty(); ++Frame)
+    {
+        Motion.Position = Motion.PrevPosition = {Key->X, Key->Y};
+        Motion.WorldPosition = ScreenToWorld(Motion.Position);
+        Motion.Inertia = {};
+        Play(1);
+    }
+    ASSERT_EQ(State.Local().State.Inventory.size(), 1u);
+
+    FSettings Settings;
+    FInventoryScreen Screen;
+    std::optional<std::vector<uint16_t>> Picture;
+    Loop->Frame().Hooks.RunInventoryOverlay = [&](FLevelState& Level, const FPanelSheets& Sheets, bool bInventory, bool,
+                                                  std::optional<std::vector<uint16_t>> Capture)
+    {
+        Screen.Archive = &LevelTest::DemoArchive();
+        Screen.Renderer = &Renderer;
+        Screen.Backend = &Script.Backend();
+        BindInventoryScreen(Screen, Level, &Panel, Sheets, Settings);
+        const auto Poll = Script.Backend().PollEvents;
+        int32_t Polls = 0;
+        Script.Backend().PollEvents = [&, Poll](FPolledEvents& Out)
+        {
+            ClockNs += 16'000'000;
+            if (++Polls == 8)
+            {
+                Renderer.RequestScreenCapture(ThumbWidth, ThumbHeight);
+            }
+            Poll(Out);
+        };
+        RunInventoryScreen(Screen, !bInventory, Capture);
+        Script.Backend().PollEvents = Poll;
+        Picture = Renderer.TakeScreenCapture();
+        return std::optional<FLevelEnd>();
+    };
+    Script.QueueKeyTap(GLFW_KEY_I);
+    Script.QueueIdleFrames(12);
+    Script.QueueKeyTap(GLFW_KEY_ESCAPE);
+    Play(1);
+    ASSERT_TRUE(Picture) << "the page was not drawn";
+    CompareWithReference("Inventory640", FPicture{ThumbWidth, ThumbHeight, std::move(*Picture)});
 }

@@ -2,8 +2,8 @@
 // trackers, guardians, patrollers, random movers, spiders, two-pieces
 // vehicles and turrets with any sensor ranges, vision sectors, scan delays,
 // arrival distances, patrol paths, ranges, turn timeouts and weapon values
-// a class file could hold, on a terrain grid from the bytes, stepped for a
-// few hundred ticks with two players. Nothing may crash or read out of
+// a class file could hold, on a small terrain grid from the bytes, stepped
+// for a few dozen ticks with two players. Nothing may crash or read out of
 // bounds; the downed-craft drift runs beside them.
 
 #include "Core/Directions.h"
@@ -66,8 +66,10 @@ struct FByteReader
 
 FLevel MakeTerrain(FByteReader& Reader)
 {
-    const uint32_t Columns = 4 + Reader.U8() % 20;
-    const uint32_t Rows = 4 + Reader.U8() % 40;
+    // Small grids: every terrain case fits in a few screens, and building
+    // the collision of a large one would cost more than the steps on it.
+    const uint32_t Columns = 4 + Reader.U8() % 12;
+    const uint32_t Rows = 4 + Reader.U8() % 16;
     FLevel Level;
     Level.Width = (Columns - 1) * 64;
     Level.Height = (Rows - 1) * 32;
@@ -251,9 +253,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         return 0;
     }
     FWorld World = MakeWorld(Reader);
-    const uint8_t EnemyCount = 1 + Reader.U8() % 12;
+    const uint8_t EnemyCount = 1 + Reader.U8() % 8;
     Level.PlacedObjects.resize(EnemyCount + 2);
     std::vector<FObject> Objects;
+    Objects.reserve(EnemyCount);
     for (uint8_t Index = 0; Index < EnemyCount; ++Index)
     {
         Objects.push_back(MakeEnemy(Reader, Level, Index + 2));
@@ -280,10 +283,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     Downed.Position = Spot(Reader, Level);
 
     const int32_t Step = 1 + Reader.U8() % 40;
-    const int Ticks = 1 + Reader.U8() % 64;
+    const int Ticks = 1 + Reader.U8() % 32;
+    // Some ticks pass no world (the enemies then neither fire nor roam at
+    // random); the bits of one byte say which.
+    const uint8_t WorldlessTicks = Reader.U8();
     for (int Tick = 0; Tick < Ticks; ++Tick)
     {
-        UpdateMobileEnemies((Tick & 64) != 0 ? nullptr : &World, Objects, Step, *Collision, Level, Views);
+        const bool bWorldless = ((WorldlessTicks >> (Tick % 8)) & 1) != 0;
+        UpdateMobileEnemies(bWorldless ? nullptr : &World, Objects, Step, *Collision, Level, Views);
         World.Time += Step;
         UpdateTurrets(World, Step, *Collision, Level, Objects, Views);
         StepDownedDrift(Drift, Downed, Level, static_cast<uint32_t>(Step));
@@ -296,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         {
             // The players wander a little so that checks fail and scans restart.
             FMotionState& Motion = Players[Index].Motion;
-            if (((Tick + static_cast<int>(Index)) % 50) == 0)
+            if (((Tick + static_cast<int>(Index)) % 16) == 0)
             {
                 Motion.Position.X += 7.0f;
                 Motion.WorldPosition = ScreenToWorld(Motion.Position);

@@ -9,6 +9,7 @@
 #include "Game/Level/LevelLoader.h"
 #include "Resources/Archive/ResourceArchive.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,27 @@ std::vector<std::string_view> SplitParts(std::string_view Input)
     return Parts;
 }
 
+// The placement file's first two words give the level's extent, and the
+// readers build the cell grid of that extent (up to 16 MB) whatever follows.
+// Most extents are taken modulo a small size so an input costs little; the
+// largest ones stay, so the fuzzer still reaches the biggest grids.
+constexpr uint16_t LargeExtentsFrom = 0xFF00;
+constexpr uint16_t SmallExtents = 2048;
+
+void ShrinkExtents(std::vector<uint8_t>& Placement)
+{
+    for (size_t Offset = 0; Offset + 1 < std::min<size_t>(Placement.size(), 4); Offset += 2)
+    {
+        const uint16_t Extent = static_cast<uint16_t>(Placement[Offset] | Placement[Offset + 1] << 8);
+        if (Extent < LargeExtentsFrom)
+        {
+            const uint16_t Small = Extent % SmallExtents;
+            Placement[Offset] = static_cast<uint8_t>(Small);
+            Placement[Offset + 1] = static_cast<uint8_t>(Small >> 8);
+        }
+    }
+}
+
 std::vector<FArchiveFile> BundleFiles(const std::vector<std::string_view>& Parts)
 {
     std::vector<FArchiveFile> Files;
@@ -73,6 +95,10 @@ std::vector<FArchiveFile> BundleFiles(const std::vector<std::string_view>& Parts
     {
         Files.push_back(
             {std::string(PartNames[Index]), std::vector<uint8_t>(Parts[Index].begin(), Parts[Index].end())});
+    }
+    if (Files.size() > 1)
+    {
+        ShrinkExtents(Files[1].Data);
     }
     for (const std::string_view Gaf : ObjectGafs)
     {

@@ -1,5 +1,5 @@
 // Random class blocks through the behaviour parser and the object builder,
-// then a few hundred motion sub-steps of a craft and the objects on a small
+// then a few dozen motion sub-steps of a craft and the objects on a small
 // random terrain. Positions must stay finite: every input here is finite.
 
 #include "Core/Directions.h"
@@ -94,6 +94,7 @@ FBlock FuzzClass(FFuzzByteReader& Reader)
 {
     FBlock Class;
     Class.Keyword = "OBJECT-CLASS";
+    Class.Properties.reserve(Keys.size());
     const bool bComplete = Reader.Byte() % 4 != 0;
     if (bComplete)
     {
@@ -233,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     View.State = &Player;
     const std::array<FPlayerView, 1> Views = {View};
 
-    const int Steps = 1 + Reader.Byte() % 64;
+    const int Steps = 1 + Reader.Byte() % 32;
     for (int Step = 0; Step < Steps; ++Step)
     {
         const uint32_t ElapsedMs = 1 + Reader.Byte() % 40;

@@ -1,7 +1,7 @@
 // Worlds made from random class values: a weapon, its ammunition with
 // explosions and CREATE entries, FX classes, mines, two-pieces objects with
-// drops, and one or two players, stepped a few hundred times with random
-// fire commands and step lengths.
+// drops, and one or two players, stepped a few dozen times with random fire
+// commands and step lengths.
 
 #include "Core/Directions.h"
 #include "Flow/Services/PlayerView.h"
@@ -29,6 +29,14 @@ constexpr std::array<std::string_view, 20> Numbers = {
     "nan", "80", "1e-30", "abc", "2147483647", "-2147483648", "1e19", "-3.5", "20000", "64"};
 
 constexpr std::array<std::string_view, 6> Names = {"shot", "spark", "boom", "", "nothing", "SHOT"};
+
+// Beyond this many things in flight a step only repeats what fewer show.
+constexpr size_t MostPopulation = 32;
+
+size_t Population(const FWorld& World)
+{
+    return World.Ammo.size() + World.Things.size() + World.Fx.size() + World.AttachedFx.size();
+}
 
 void AddKeys(FFuzzByteReader& Reader, FBlock& Block, std::initializer_list<std::string_view> Keys)
 {
@@ -151,7 +159,7 @@ void AddFxClasses(FFuzzByteReader& Reader, FWorld& World)
 
 void AddObjects(FFuzzByteReader& Reader, FLevel& Level, std::vector<FObject>& Objects)
 {
-    for (int Index = 1 + Reader.Byte() % 6; Index > 0; --Index)
+    for (int Index = 1 + Reader.Byte() % 4; Index > 0; --Index)
     {
         FPlacedObject Placed;
         Placed.ClassName = "crate";
@@ -249,10 +257,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     FMessageList Messages;
     FAmmoEntry EnemyAmmo{"shot", 1000.0f, 1000.0f};
     std::vector<FWeaponState> EnemyGuns(Objects.size(), FWeaponState{Gun ? *Gun : 0});
-    // Few steps an input, so the fuzzer tries many worlds a second; long
-    // fights come from inputs that ask for the most steps.
-    const int Steps = 1 + Reader.Byte() % 48;
-    for (int Step = 0; Step < Steps; ++Step)
+    // Few steps an input and a bounded crowd, so the fuzzer tries many
+    // worlds a second: what a crowded world does, a few dozen things show.
+    const int Steps = 1 + Reader.Byte() % 16;
+    for (int Step = 0; Step < Steps && Population(World) <= MostPopulation; ++Step)
     {
         const uint32_t Elapsed = 1 + Reader.Byte() % 60;
         World.Time += static_cast<int32_t>(Elapsed);

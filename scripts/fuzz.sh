@@ -1,19 +1,49 @@
 #!/usr/bin/env bash
 # Coverage-guided fuzzing with libFuzzer (clang 19):
-#   scripts/fuzz.sh [TARGET|all] [SECONDS] [--merge]
-# Builds the fuzz targets, runs each for SECONDS (default 60) with one worker
-# per core, and prints per target the executions, the coverage reached and the
+#   scripts/fuzz.sh [TARGET|all] [SECONDS] [--runs N] [--workers N] [--merge]
+# Builds the fuzz targets and runs each until SECONDS have passed (default
+# 60; 0 for no time limit) or, with --runs, until N executions are reached,
+# whichever comes first, with --workers worker processes (default: one per
+# core). Prints per target the executions, the coverage reached and the
 # findings. Each target's growing corpus lives outside the source tree, in
 # build-fuzz/corpus/<target>, seeded from Fuzz/Corpus/<target>; findings land
-# in build-fuzz/findings/<target>. With --merge the inputs that add coverage
-# are merged back into Fuzz/Corpus/<target>, so the CI replay keeps them.
+# in build-fuzz/findings/<target>. A target's own libFuzzer flags (input size
+# bound, dictionary) are in Fuzz/Options/<target> when it has any. With
+# --merge the inputs that add coverage are merged back into
+# Fuzz/Corpus/<target>, so the CI replay keeps them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-target="${1:-all}"
-seconds="${2:-60}"
-merge="${3:-}"
+usage()
+{
+  sed -n '2,3p' "$0" >&2
+  exit 2
+}
+
+positional=()
+runs=-1
 workers=$(nproc)
+merge=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) [ $# -ge 2 ] || usage; runs="$2"; shift 2 ;;
+    --workers) [ $# -ge 2 ] || usage; workers="$2"; shift 2 ;;
+    --merge) merge=1; shift ;;
+    -*) usage ;;
+    *) positional+=("$1"); shift ;;
+  esac
+done
+[ ${#positional[@]} -le 2 ] || usage
+target="${positional[0]:-all}"
+seconds="${positional[1]:-60}"
+for number in "$runs" "$workers" "$seconds"; do
+  [[ "$number" =~ ^-?[0-9]+$ ]] || usage
+done
+[ "$workers" -ge 1 ] || usage
+if [ "$seconds" -eq 0 ] && [ "$runs" -lt 0 ]; then
+  echo "fuzz.sh: with no time limit, give --runs" >&2
+  exit 2
+fi
 
 bash scripts/install-deps.sh
 bash scripts/install-test-deps.sh
@@ -33,9 +63,13 @@ for name in "${targets[@]}"; do
   findings="build-fuzz/findings/$name"
   mkdir -p "$corpus" "$findings"
   log="build-fuzz/findings/$name.log"
+  options=()
+  if [ -f "Fuzz/Options/$name" ]; then
+    read -r -a options <"Fuzz/Options/$name"
+  fi
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0:malloc_limit_mb=2048 \
     "build-fuzz/Fuzz/$name" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-    -max_total_time="$seconds" -rss_limit_mb=2560 -artifact_prefix="$findings/" \
+    -max_total_time="$seconds" -runs="$runs" -rss_limit_mb=2560 -artifact_prefix="$findings/" "${options[@]}" \
     "$corpus" "Fuzz/Corpus/$name" >"$log" 2>&1 || true
   # Fork mode prints "#<executions>: cov: <n> ft: <n> ...": the last one sums the run.
   stats=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1 || true)
@@ -45,7 +79,7 @@ for name in "${targets[@]}"; do
   found=$(find "$findings" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
     -o -name 'oom-*' \) | wc -l)
   printf '%-24s %14s %8s %8s %s\n' "$name" "${executions:-?}" "${cov:-?}" "${ft:-?}" "$found"
-  if [ "$merge" = "--merge" ]; then
-    "build-fuzz/Fuzz/$name" -merge=1 "Fuzz/Corpus/$name" "$corpus" >/dev/null 2>&1 || true
+  if [ -n "$merge" ]; then
+    "build-fuzz/Fuzz/$name" -merge=1 "${options[@]}" "Fuzz/Corpus/$name" "$corpus" >/dev/null 2>&1 || true
   fi
 done

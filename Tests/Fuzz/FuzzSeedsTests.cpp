@@ -5,12 +5,16 @@
 #include "Resources/Gaf/GafSprites.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/TempFolder.h"
+#include "Tools/Gaf/GafRebuild.h"
 #include "Video/AviFile.h"
 #include "Video/IntroDecoder.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -41,6 +45,32 @@ FResourceArchive OpenAsTheLevelTargetDoes(std::string_view Bundle)
         Archive.Add(Gaf, FBytes{});
     }
     return Archive.Open();
+}
+
+// The GAF folder target's split: three lengths, the source GAF, the sheet,
+// the sound, and the JSON document in the rest.
+std::vector<FTreeFile> SplitAsTheGafJsonTargetDoes(std::span<const uint8_t> Input, FBytes& Gaf)
+{
+    size_t At = 12;
+    const auto Take = [&](size_t Length)
+    {
+        const size_t Count = std::min(Length, Input.size() - At);
+        FBytes Piece(Input.begin() + At, Input.begin() + At + Count);
+        At += Count;
+        return Piece;
+    };
+    const auto Length = [&](size_t Index)
+    {
+        uint32_t Value = 0;
+        std::memcpy(&Value, Input.data() + 4 * Index, 4);
+        return Value;
+    };
+    Gaf = Take(Length(0));
+    std::vector<FTreeFile> Files;
+    Files.push_back({"Gaf/Sheet.png", Take(Length(1)), true, true});
+    Files.push_back({"Gaf/Sound1.wav", Take(Length(2)), true, true});
+    Files.push_back({"Gaf/Gaf.json", Take(Input.size() - At), true, true});
+    return Files;
 }
 } // namespace
 
@@ -98,5 +128,18 @@ TEST(FuzzSeeds, VideoSeedsDecode)
     {
         const auto Avi = ReadAviChecked(Bytes);
         EXPECT_TRUE(Avi) << Name << ": " << (Avi ? "" : Avi.error());
+    }
+}
+
+TEST(FuzzSeeds, GafJsonSeedsRebuildTheirGaf)
+{
+    for (const auto& [Name, Bytes] : FuzzSeeds::GafJsonSeeds())
+    {
+        ASSERT_GE(Bytes.size(), 12u) << Name;
+        FBytes Gaf;
+        const std::vector<FTreeFile> Files = SplitAsTheGafJsonTargetDoes(Bytes, Gaf);
+        const auto Rebuilt = RebuildGaf(Gaf, Files, Windows1252Table());
+        EXPECT_TRUE(Rebuilt) << Name << ": " << (Rebuilt ? "" : Rebuilt.error());
+        EXPECT_FALSE(Files.back().Bytes.empty()) << Name;
     }
 }

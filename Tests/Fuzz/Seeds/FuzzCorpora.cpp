@@ -6,7 +6,7 @@ namespace FuzzSeeds
 {
 std::span<const FCorpus> AllCorpora()
 {
-    static constexpr std::array<FCorpus, 25> Corpora{{
+    static constexpr std::array<FCorpus, 26> Corpora{{
         {"ArchiveFuzz", ArchiveSeeds},
         {"BlockTextFuzz", BlockTextSeeds},
         {"GafWriterFuzz", GafWriterSeeds},
@@ -32,6 +32,7 @@ std::span<const FCorpus> AllCorpora()
         {"IntroFileFuzz", AviSeeds},
         {"SessionListingFuzz", SessionListingSeeds},
         {"ScreenTextFuzz", ScreenTextSeeds},
+        {"GafJsonFuzz", GafJsonSeeds},
     }};
     return Corpora;
 }

@@ -41,6 +41,7 @@ FSeedFiles CoopLinkSeeds();
 FSeedFiles SlidesSeeds();
 FSeedFiles SessionListingSeeds();
 FSeedFiles ScreenTextSeeds();
+FSeedFiles GafJsonSeeds();
 
 // The level fuzz target splits its input into the seven level files at this
 // line: object list, placement, objects, paths, graphics, common and zone

@@ -15,6 +15,9 @@ constexpr uint32_t MaxMatch = 18;
 constexpr uint32_t HashBits = 15;
 constexpr int32_t SearchBudget = 128;
 constexpr size_t MaxDistance = FirstWritePosition;
+// Below this many positions, sorting the positions by hash links them faster
+// than filling a head for every hash value (128 KB) would.
+constexpr size_t SortedLinksBelow = 4096;
 
 // A group is one flag byte and eight items of at most two bytes each, and no
 // item yields more than MaxMatch bytes.
@@ -50,24 +53,53 @@ uint32_t HashAt(std::span<const uint8_t> In, size_t Position)
     return (Key * 0x9E3779B1u) >> 17;
 }
 
+// For every position with three bytes left, the nearest earlier position
+// whose three bytes hash alike; -1 where there is none. A position's matches
+// are searched along these links, nearest first.
+std::vector<int32_t> LinkAlikePositions(std::span<const uint8_t> In)
+{
+    std::vector<int32_t> Previous(In.size(), -1);
+    if (In.size() < MinMatch)
+    {
+        return Previous;
+    }
+    const size_t Count = In.size() - (MinMatch - 1);
+    if (Count >= SortedLinksBelow)
+    {
+        std::vector<int32_t> Latest(size_t{1} << HashBits, -1);
+        for (size_t Position = 0; Position < Count; ++Position)
+        {
+            int32_t& Head = Latest[HashAt(In, Position)];
+            Previous[Position] = Head;
+            Head = static_cast<int32_t>(Position);
+        }
+        return Previous;
+    }
+    // Hash above position: sorted, equal hashes sit together in position order.
+    std::vector<uint64_t> Keys(Count);
+    for (size_t Position = 0; Position < Count; ++Position)
+    {
+        Keys[Position] = uint64_t{HashAt(In, Position)} << 32 | Position;
+    }
+    std::sort(Keys.begin(), Keys.end());
+    for (size_t Index = 1; Index < Count; ++Index)
+    {
+        if (Keys[Index] >> 32 == Keys[Index - 1] >> 32)
+        {
+            Previous[static_cast<uint32_t>(Keys[Index])] = static_cast<int32_t>(static_cast<uint32_t>(Keys[Index - 1]));
+        }
+    }
+    return Previous;
+}
+
+// Every position before the one being packed is a candidate, so the links
+// are made once, up front.
 struct FMatchFinder
 {
     std::span<const uint8_t> In;
-    std::vector<int32_t> Head = std::vector<int32_t>(size_t{1} << HashBits, -1);
     std::vector<int32_t> Chain;
 
-    explicit FMatchFinder(std::span<const uint8_t> Input) : In(Input), Chain(Input.size(), -1) {}
-
-    void Insert(size_t Position)
-    {
-        if (In.size() - Position < MinMatch)
-        {
-            return;
-        }
-        const uint32_t Hash = HashAt(In, Position);
-        Chain[Position] = Head[Hash];
-        Head[Hash] = static_cast<int32_t>(Position);
-    }
+    explicit FMatchFinder(std::span<const uint8_t> Input) : In(Input), Chain(LinkAlikePositions(Input)) {}
 
     uint32_t MatchLength(size_t Candidate, size_t Current, uint32_t Limit) const
     {
@@ -84,7 +116,7 @@ struct FMatchFinder
     {
         uint32_t BestLength = 0;
         size_t BestCandidate = 0;
-        int32_t Candidate = Head[HashAt(In, Current)];
+        int32_t Candidate = Chain[Current];
         for (int32_t Budget = SearchBudget; Candidate >= 0 && Current - Candidate <= MaxDistance && Budget > 0;
              --Budget)
         {
@@ -191,17 +223,12 @@ std::vector<uint8_t> LzssEncode(std::span<const uint8_t> In)
             const uint32_t RingPosition = static_cast<uint32_t>((Candidate + FirstWritePosition) & RingMask);
             Out.push_back(static_cast<uint8_t>(RingPosition & 0xFF));
             Out.push_back(static_cast<uint8_t>(((RingPosition >> 4) & 0xF0) | (Length - MinMatch)));
-            for (size_t Position = Current; Position < Current + Length; ++Position)
-            {
-                Finder.Insert(Position);
-            }
             Current += Length;
         }
         else
         {
             Out[FlagPos] |= static_cast<uint8_t>(1u << ItemInGroup);
             Out.push_back(In[Current]);
-            Finder.Insert(Current);
             ++Current;
         }
         ++ItemInGroup;

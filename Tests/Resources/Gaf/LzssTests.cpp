@@ -1,5 +1,7 @@
 #include "Resources/Gaf/Lzss.h"
 
+#include "Core/Fnv1aHash.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -129,6 +131,32 @@ TEST(LzssEncode, Goldens)
         const auto Decoded = LzssDecode(Case.Packed, Case.Input.size());
         ASSERT_TRUE(Decoded);
         EXPECT_EQ(*Decoded, Case.Input);
+    }
+}
+
+// The packed bytes of inputs from a few bytes to beyond the hash table's
+// size, many of whose three-byte keys share a hash: stored files depend on
+// them byte for byte, however the packer finds its matches.
+TEST(LzssEncode, PackedBytesStayTheSame)
+{
+    struct FCase
+    {
+        size_t Size;
+        uint32_t Seed;
+        uint64_t PackedHash;
+    };
+    const std::vector<FCase> Cases = {
+        {40, 1, 0x607F9D2A7D34F5FEull},   {700, 2, 0xC9E3B321E687E851ull},  {4095, 3, 0xA57D416295DA5D3Dull},
+        {4096, 4, 0x293C38EC5CA53218ull}, {9000, 5, 0x1090159EC6D5A369ull}, {70000, 6, 0xB856EF472982C63Dull},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Size);
+        const FBytes Input = MixedBytes(Case.Size, Case.Seed);
+        const FBytes Packed = LzssEncode(Input);
+        const std::string_view Text(reinterpret_cast<const char*>(Packed.data()), Packed.size());
+        EXPECT_EQ(Fnv1a64(Text), Case.PackedHash);
+        EXPECT_EQ(LzssDecode(Packed, Input.size()), Input);
     }
 }
 

@@ -171,8 +171,7 @@ FBandResult FIntroDecoder::DecodeBand(FIntroBitReader& Reader, FIntroPlane& Plan
     }
     else
     {
-        const IntroTables::FCodebookRows& Rows = IntroTables::BlockCodebooks[IntroTables::DefaultBlockCodebook];
-        Setup.Codebook = FIntroCodebook::FromWidths(Rows.RowCount, Rows.Widths);
+        Setup.Codebook = FIntroCodebook::Stored(IntroTables::DefaultBlockCodebook);
     }
 
     std::optional<uint16_t> ExpectedChecksum;

@@ -101,6 +101,21 @@ FIntroCodebook FIntroCodebook::FromWidths(uint32_t RowCount, std::span<const uin
     return Codebook;
 }
 
+const FIntroCodebook& FIntroCodebook::Stored(uint32_t Index)
+{
+    static const auto Codebooks = []
+    {
+        std::array<FIntroCodebook, IntroTables::BlockCodebooks.size()> Built;
+        for (size_t Book = 0; Book < Built.size(); ++Book)
+        {
+            const IntroTables::FCodebookRows& Rows = IntroTables::BlockCodebooks[Book];
+            Built[Book] = FromWidths(Rows.RowCount, Rows.Widths);
+        }
+        return Built;
+    }();
+    return Codebooks[Index];
+}
+
 void FIntroBitReader::SkipExtension()
 {
     for (;;)
@@ -119,8 +134,7 @@ std::expected<FIntroCodebook, std::string> FIntroBitReader::ReadCodebookDescript
     const uint32_t Selector = ReadBits(3);
     if (Selector < 7)
     {
-        const IntroTables::FCodebookRows& Rows = IntroTables::BlockCodebooks[Selector];
-        return FIntroCodebook::FromWidths(Rows.RowCount, Rows.Widths);
+        return FIntroCodebook::Stored(Selector);
     }
     const uint32_t RowCount = ReadBits(4);
     if (RowCount == 0)

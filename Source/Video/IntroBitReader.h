@@ -28,6 +28,9 @@ struct FIntroCodebook
     std::array<uint32_t, 1u << FastBits> Fast{};
 
     static FIntroCodebook FromWidths(uint32_t RowCount, std::span<const uint8_t> Widths);
+    // One of the stored codebooks (IntroTables::BlockCodebooks), built once:
+    // its table costs more to fill than a small band costs to decode.
+    static const FIntroCodebook& Stored(uint32_t Index);
 };
 
 // The next bits of Bytes from a bit position on, at least 57 of them; zeros

@@ -79,6 +79,20 @@ TEST(IntroBitReader, CodebookDescriptors)
     ASSERT_TRUE(Three);
     EXPECT_EQ(Three->RowCount, 13u);
     EXPECT_EQ(Three->Widths[5], 6u);
+    // Every stored selector gives the codebook its rows build, table and all.
+    for (uint8_t Selector = 0; Selector < 7; ++Selector)
+    {
+        SCOPED_TRACE(static_cast<int>(Selector));
+        const auto Selected = Bytes({Selector});
+        FIntroBitReader Reader(Selected);
+        const auto Book = Reader.ReadCodebookDescriptor();
+        ASSERT_TRUE(Book);
+        const FIntroCodebook Built = StoredCodebook(Selector);
+        EXPECT_EQ(Book->RowCount, Built.RowCount);
+        EXPECT_EQ(Book->Widths, Built.Widths);
+        EXPECT_EQ(Book->RowStarts, Built.RowStarts);
+        EXPECT_TRUE(Book->Fast == Built.Fast);
+    }
 
     // Selector 7, two rows of widths 2 and 9.
     const auto Custom = Bytes({0x17, 0x49, 0x00}); // 111, 2 rows, widths 2 and 9

@@ -2,15 +2,19 @@
 
 // A private folder per fuzzing process for readers that find their files in
 // a folder by name. It lives in memory (/dev/shm when there is one) and is
-// removed when the process ends.
+// removed when the process ends. Files are written with plain system calls
+// and cleared by the list of what was written: a stream's buffers and a
+// directory walk per input would cost more than the readers' own work.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 class FFuzzFolder
 {
@@ -36,30 +40,46 @@ public:
 
     const std::filesystem::path& Path() const { return Root; }
 
-    // Empties the folder for the next input.
-    void Clear() const
+    // Removes the files written since the last clear, for the next input.
+    // The folders made on the way stay.
+    void Clear()
     {
         std::error_code Ignored;
-        for (const auto& Entry : std::filesystem::directory_iterator(Root, Ignored))
+        for (const std::filesystem::path& Path : Written)
         {
-            std::filesystem::remove_all(Entry.path(), Ignored);
+            std::filesystem::remove(Path, Ignored);
         }
+        Written.clear();
     }
 
     // Writes a file below the folder, making the folders on the way; false
     // when the name cannot be a file there.
-    bool Write(const std::filesystem::path& Relative, const uint8_t* Data, size_t Size) const
+    bool Write(const std::filesystem::path& Relative, const uint8_t* Data, size_t Size)
     {
         const std::filesystem::path Path = Root / Relative;
         std::error_code Ignored;
         std::filesystem::create_directories(Path.parent_path(), Ignored);
-        std::ofstream File(Path, std::ios::binary | std::ios::trunc);
-        File.write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
-        return static_cast<bool>(File);
+        const int File = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (File < 0)
+        {
+            return false;
+        }
+        if (std::find(Written.begin(), Written.end(), Path) == Written.end())
+        {
+            Written.push_back(Path);
+        }
+        bool bWhole = true;
+        for (size_t Done = 0; bWhole && Done < Size;)
+        {
+            const ssize_t Count = ::write(File, Data + Done, Size - Done);
+            bWhole = Count > 0;
+            Done += bWhole ? static_cast<size_t>(Count) : 0;
+        }
+        return ::close(File) == 0 && bWhole;
     }
 
     // For the files a target always writes: failing to is the harness's own fault.
-    void WriteOrAbort(const std::filesystem::path& Relative, const uint8_t* Data, size_t Size) const
+    void WriteOrAbort(const std::filesystem::path& Relative, const uint8_t* Data, size_t Size)
     {
         if (!Write(Relative, Data, Size))
         {
@@ -69,4 +89,5 @@ public:
 
 private:
     std::filesystem::path Root;
+    std::vector<std::filesystem::path> Written;
 };

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    static const FFuzzFolder Folder;
+    static FFuzzFolder Folder;
     // Found without regard to case.
     Folder.WriteOrAbort("Intro.AVI", Data, Size);
     const std::unique_ptr<FIntroFile> Intro = OpenIntro(Folder.Path());

@@ -36,7 +36,7 @@ const uint8_t* BytesOf(std::string_view Text)
 // The thumbnail goes where the session's level path puts it, but only inside
 // the slot: the harness itself never writes elsewhere. A name the file
 // system refuses (too long, say) leaves the session without one.
-void WriteThumbnail(const FFuzzFolder& Folder, const FSession& Session, std::string_view Bytes)
+void WriteThumbnail(FFuzzFolder& Folder, const FSession& Session, std::string_view Bytes)
 {
     const std::filesystem::path Path = SessionFilePath(Session, "tga").lexically_normal();
     const std::filesystem::path Slot = Session.Folder.lexically_normal();
@@ -51,7 +51,7 @@ void WriteThumbnail(const FFuzzFolder& Folder, const FSession& Session, std::str
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    static const FFuzzFolder Folder;
+    static FFuzzFolder Folder;
     Folder.Clear();
     std::string_view Input(reinterpret_cast<const char*>(Data), Size);
     const std::string_view First = NextPart(Input);

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    static const FFuzzFolder Folder;
+    static FFuzzFolder Folder;
     // Found without regard to case.
     Folder.WriteOrAbort("QZ-Slide.RSC", Data, Size);
     size_t Failed = 0;

@@ -144,7 +144,10 @@ void AddFxClasses(FFuzzByteReader& Reader, FWorld& World)
 
     FFxClass Halo = Boom;
     Halo.Name = "halo";
-    Halo.Count = static_cast<int8_t>(Reader.Byte());
+    // Mostly a few copies (none below one); now and then any count, so the
+    // clamp to the most copies a halo may have still runs.
+    const uint8_t Copies = Reader.Byte();
+    Halo.Count = Copies >= 0xF0 ? static_cast<int8_t>(Reader.Byte()) : static_cast<int8_t>(Copies % 6 - 1);
     Halo.bCircular = Reader.Byte() % 2 == 0;
     Halo.AngularSpeed = static_cast<float>(Reader.Byte()) * 0.01f;
     Halo.Ray = static_cast<float>(Reader.Word());

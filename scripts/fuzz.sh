@@ -7,16 +7,14 @@
 # core). Prints per target the executions, the coverage reached and the
 # findings. Each target's growing corpus lives outside the source tree, in
 # build-fuzz/corpus/<target>, seeded from Fuzz/Corpus/<target>; findings land
-# in build-fuzz/findings/<target>. A target's own libFuzzer flags (input size
-# bound, dictionary) are in Fuzz/Options/<target> when it has any. With
-# --merge the inputs that add coverage are merged back into
-# Fuzz/Corpus/<target>, so the CI replay keeps them.
+# in build-fuzz/findings/<target>. With --merge the inputs that add coverage
+# are merged back into Fuzz/Corpus/<target>, so the CI replay keeps them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage()
 {
-  sed -n '2,3p' "$0" >&2
+  sed -n '2,3s/^# \{0,1\}//p' "$0" >&2
   exit 2
 }
 
@@ -40,6 +38,10 @@ for number in "$runs" "$workers" "$seconds"; do
   [[ "$number" =~ ^-?[0-9]+$ ]] || usage
 done
 [ "$workers" -ge 1 ] || usage
+if [ "$target" != "all" ] && [ ! -d "Fuzz/Corpus/$target" ]; then
+  echo "fuzz.sh: no fuzz target $target (see Fuzz/Corpus)" >&2
+  exit 2
+fi
 if [ "$seconds" -eq 0 ] && [ "$runs" -lt 0 ]; then
   echo "fuzz.sh: with no time limit, give --runs" >&2
   exit 2
@@ -63,13 +65,9 @@ for name in "${targets[@]}"; do
   findings="build-fuzz/findings/$name"
   mkdir -p "$corpus" "$findings"
   log="build-fuzz/findings/$name.log"
-  options=()
-  if [ -f "Fuzz/Options/$name" ]; then
-    read -r -a options <"Fuzz/Options/$name"
-  fi
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0:malloc_limit_mb=2048 \
     "build-fuzz/Fuzz/$name" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-    -max_total_time="$seconds" -runs="$runs" -rss_limit_mb=2560 -artifact_prefix="$findings/" "${options[@]}" \
+    -max_total_time="$seconds" -runs="$runs" -rss_limit_mb=2560 -artifact_prefix="$findings/" \
     "$corpus" "Fuzz/Corpus/$name" >"$log" 2>&1 || true
   # Fork mode prints "#<executions>: cov: <n> ft: <n> ...": the last one sums the run.
   stats=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1 || true)
@@ -80,6 +78,6 @@ for name in "${targets[@]}"; do
     -o -name 'oom-*' \) | wc -l)
   printf '%-24s %14s %8s %8s %s\n' "$name" "${executions:-?}" "${cov:-?}" "${ft:-?}" "$found"
   if [ -n "$merge" ]; then
-    "build-fuzz/Fuzz/$name" -merge=1 "${options[@]}" "Fuzz/Corpus/$name" "$corpus" >/dev/null 2>&1 || true
+    "build-fuzz/Fuzz/$name" -merge=1 "Fuzz/Corpus/$name" "$corpus" >/dev/null 2>&1 || true
   fi
 done

@@ -338,6 +338,10 @@ void MergeEdges(FTerrainBuildState& State)
 
 void CollectShapes(const FTerrainBuildState& State, FTerrainCollision& Collision)
 {
+    // At most one shape and two entries per axis for every edge.
+    Collision.Shapes.reserve(State.Edges.size());
+    Collision.SweepLists[0].reserve(2 * State.Edges.size());
+    Collision.SweepLists[1].reserve(2 * State.Edges.size());
     for (uint64_t I = State.Edges.size(); I-- > 0;)
     {
         const FTerrainEdge& Edge = State.Edges[I];

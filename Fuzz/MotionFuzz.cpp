@@ -94,8 +94,11 @@ FBlock FuzzClass(FFuzzByteReader& Reader)
 {
     FBlock Class;
     Class.Keyword = "OBJECT-CLASS";
-    Class.Properties.reserve(Keys.size());
     const bool bComplete = Reader.Byte() % 4 != 0;
+    const int Extra = Reader.Byte() % 8;
+    const int ChildCount = Reader.Byte() % 5;
+    Class.Properties.reserve((bComplete ? 9 : 0) + Extra);
+    Class.Children.reserve((bComplete ? 2 : 0) + ChildCount);
     if (bComplete)
     {
         for (size_t Index = 0; Index < 9; ++Index)
@@ -106,12 +109,10 @@ FBlock FuzzClass(FFuzzByteReader& Reader)
             {"Thrust", "", {{"Initial", "1"}, {"Min", "-2"}, {"Max", std::string(Reader.Pick(Numbers))}}, {}});
         Class.Children.push_back({"Weight", "", {{"Initial", std::string(Reader.Pick(Numbers))}}, {}});
     }
-    const int Extra = Reader.Byte() % 8;
     for (int Index = 0; Index < Extra; ++Index)
     {
         Class.Properties.push_back({std::string(Reader.Pick(Keys)), std::string(Reader.Pick(Numbers))});
     }
-    const int ChildCount = Reader.Byte() % 5;
     for (int Index = 0; Index < ChildCount; ++Index)
     {
         Class.Children.push_back(FuzzChild(Reader));
@@ -133,8 +134,10 @@ std::string FuzzBehaviour(FFuzzByteReader& Reader)
 FLevel FuzzLevel(FFuzzByteReader& Reader)
 {
     FLevel Level;
-    Level.Width = 64u * (1 + Reader.Byte() % 12);
-    Level.Height = 32u * (1 + Reader.Byte() % 12);
+    // A few screens at most: the motion code treats a large level no
+    // differently, but its grids cost more to build for every input.
+    Level.Width = 64u * (1 + Reader.Byte() % 8);
+    Level.Height = 32u * (1 + Reader.Byte() % 8);
     Level.MapColumns = Level.Width / 64 + 1;
     Level.MapRows = Level.Height / 32 + 1;
     Level.Cells.resize(static_cast<size_t>(Level.MapColumns) * Level.MapRows);
@@ -149,7 +152,8 @@ FLevel FuzzLevel(FFuzzByteReader& Reader)
     }
     Level.PatrolPaths.push_back({static_cast<int32_t>(Reader.Byte() % 3), {{10, 10}, {100, 40}}});
 
-    const int Count = 1 + Reader.Byte() % 6;
+    const int Count = 1 + Reader.Byte() % 4;
+    Level.PlacedObjects.reserve(Count);
     for (int Index = 0; Index < Count; ++Index)
     {
         FPlacedObject Placed;

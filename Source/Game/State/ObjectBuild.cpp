@@ -432,6 +432,7 @@ std::optional<FObject> BuildObject(const FLevel& Level, uint64_t PlacedIndex)
 std::vector<FObject> BuildAllObjects(const FLevel& Level)
 {
     std::vector<FObject> Objects;
+    Objects.reserve(Level.PlacedObjects.size());
     for (uint64_t Index = 0; Index < Level.PlacedObjects.size(); ++Index)
     {
         if (auto Object = BuildObject(Level, Index))

@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
-constexpr uint64_t Fnv1a64(std::string_view Text)
+inline constexpr uint64_t Fnv1a64Basis = 0xCBF29CE484222325ull;
+
+// Hash is what the bytes before Text hashed to, so that a long file can be
+// hashed piece by piece.
+constexpr uint64_t Fnv1a64(std::string_view Text, uint64_t Hash = Fnv1a64Basis)
 {
-    uint64_t Hash = 0xCBF29CE484222325ull;
     for (const char C : Text)
     {
         Hash ^= static_cast<unsigned char>(C);

@@ -25,6 +25,11 @@ public:
     // True when all Count bytes at Offset arrived.
     bool ReadAt(uint64_t Offset, uint8_t* Buffer, uint64_t Count) const;
 
+    // Appends Count bytes at Offset to the open file Destination at its
+    // current position, inside the kernel where it can: an unchanged entry of
+    // a rebuilt archive never passes through memory. True when all arrived.
+    bool CopyTo(int Destination, uint64_t Offset, uint64_t Count) const;
+
 private:
     int File = -1;
 };

@@ -18,24 +18,6 @@ std::filesystem::path WithSuffix(const std::filesystem::path& Path, const std::s
     return Result;
 }
 
-bool WriteAll(int File, std::span<const uint8_t> Bytes)
-{
-    while (!Bytes.empty())
-    {
-        const ssize_t Written = ::write(File, Bytes.data(), Bytes.size());
-        if (Written < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (Written <= 0)
-        {
-            return false;
-        }
-        Bytes = Bytes.subspan(static_cast<size_t>(Written));
-    }
-    return true;
-}
-
 // Writes and flushes a fresh file beside Path; its path, or empty on failure
 // (nothing is left behind then).
 std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& Path, std::span<const uint8_t> Bytes)
@@ -47,7 +29,7 @@ std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& Path, st
     {
         return {};
     }
-    const bool bWritten = WriteAll(File, Bytes) && ::fsync(File) == 0;
+    const bool bWritten = WriteAllBytes(File, Bytes) && ::fsync(File) == 0;
     const bool bClosed = ::close(File) == 0;
     if (bWritten && bClosed)
     {
@@ -125,4 +107,22 @@ bool WriteFileReplacing(const std::filesystem::path& Path, std::span<const uint8
 bool WriteFileKeepingBackup(const std::filesystem::path& Path, std::span<const uint8_t> Bytes)
 {
     return ReplaceWith(Path, Bytes, true);
+}
+
+bool WriteAllBytes(int File, std::span<const uint8_t> Bytes)
+{
+    while (!Bytes.empty())
+    {
+        const ssize_t Written = ::write(File, Bytes.data(), Bytes.size());
+        if (Written < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (Written <= 0)
+        {
+            return false;
+        }
+        Bytes = Bytes.subspan(static_cast<size_t>(Written));
+    }
+    return true;
 }

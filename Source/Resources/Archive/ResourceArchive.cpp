@@ -122,13 +122,18 @@ std::optional<std::vector<uint8_t>> FResourceArchive::Read(std::string_view Name
     {
         return std::nullopt;
     }
+    return Read(*Entry);
+}
+
+std::optional<std::vector<uint8_t>> FResourceArchive::Read(const FArchiveEntry& Entry) const
+{
     // Opening checked that the entry lies inside the file.
-    std::vector<uint8_t> Bytes(Entry->Size);
-    if (!SeekAndRead(Stream, Entry->Offset, Bytes.data(), Bytes.size()))
+    std::vector<uint8_t> Bytes(Entry.Size);
+    if (!SeekAndRead(Stream, Entry.Offset, Bytes.data(), Bytes.size()))
     {
         return std::nullopt;
     }
-    if (bScrambled && (Entry->Flags & 1) != 0)
+    if (!StoresAsRead(Entry))
     {
         ComplementBytes(Bytes);
     }

@@ -1,9 +1,14 @@
 #include "Resources/Archive/ResourceArchive.h"
 
 #include "Resources/Archive/ArchiveFormat.h"
+#include "Resources/Archive/FileHelpers.h"
 
-#include <fstream>
+#include <fcntl.h>
 #include <limits>
+#include <optional>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -11,72 +16,166 @@ constexpr size_t MaxEntries = 65535;
 // Name offsets are signed 16-bit on disk.
 constexpr size_t MaxNameStart = 32767;
 
-struct FArchiveBlocks
+uint64_t SizeOf(const FArchiveOutputEntry& Entry)
 {
+    return Entry.Stored ? Entry.Stored->Size : Entry.Bytes.size();
+}
+
+// Header, directory and names, which lie before the data; nothing when the
+// entries do not fit the format.
+std::optional<std::vector<uint8_t>> BuildHead(std::span<const FArchiveOutputEntry> Entries)
+{
+    if (Entries.size() > MaxEntries)
+    {
+        return std::nullopt;
+    }
     std::vector<uint8_t> Directory;
     std::vector<uint8_t> Names;
+    Directory.reserve(ArchiveRecordSize * Entries.size());
     uint64_t DataSize = 0;
-};
-
-// Nothing when a name would start beyond the reach of a name offset.
-std::optional<FArchiveBlocks> BuildBlocks(const std::vector<FArchiveFile>& Files)
-{
-    FArchiveBlocks Blocks;
-    Blocks.Directory.reserve(ArchiveRecordSize * Files.size());
-    for (const FArchiveFile& File : Files)
+    for (const FArchiveOutputEntry& Entry : Entries)
     {
-        if (Blocks.Names.size() > MaxNameStart)
+        if (Names.size() > MaxNameStart)
         {
             return std::nullopt;
         }
         FArchiveRecord Record;
-        Record.NameOffset = static_cast<int16_t>(Blocks.Names.size());
-        Record.DataOffset = static_cast<uint32_t>(Blocks.DataSize);
-        Record.Size = static_cast<uint32_t>(File.Data.size());
-        AppendArchiveRecord(Blocks.Directory, Record);
-        Blocks.Names.insert(Blocks.Names.end(), File.Name.begin(), File.Name.end());
-        Blocks.Names.push_back(0);
-        Blocks.DataSize += File.Data.size();
+        Record.NameOffset = static_cast<int16_t>(Names.size());
+        Record.DataOffset = static_cast<uint32_t>(DataSize);
+        Record.Size = static_cast<uint32_t>(SizeOf(Entry));
+        AppendArchiveRecord(Directory, Record);
+        Names.insert(Names.end(), Entry.Name.begin(), Entry.Name.end());
+        Names.push_back(0);
+        DataSize += SizeOf(Entry);
+        if (ArchiveHeaderSize + Directory.size() + Names.size() + DataSize > std::numeric_limits<uint32_t>::max())
+        {
+            return std::nullopt;
+        }
     }
-    return Blocks;
+    std::vector<uint8_t> Head;
+    Head.reserve(ArchiveHeaderSize + Directory.size() + Names.size());
+    AppendArchiveHeader(Head, WriterLayoutHeader(static_cast<uint16_t>(Entries.size()),
+                                                 static_cast<uint32_t>(Directory.size()),
+                                                 static_cast<uint32_t>(Names.size()), static_cast<uint32_t>(DataSize)));
+    Head.insert(Head.end(), Directory.begin(), Directory.end());
+    Head.insert(Head.end(), Names.begin(), Names.end());
+    return Head;
 }
 
-void WriteBytes(std::ofstream& Out, std::span<const uint8_t> Bytes)
+// The output file: small pieces are gathered into one write; a run of stored
+// entries that lie back to back in the source goes over in one copy.
+class FArchiveOutput
 {
-    Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+public:
+    FArchiveOutput(int File, const FResourceArchive* Source) : File(File), Source(Source) {}
+
+    bool Append(std::span<const uint8_t> Bytes)
+    {
+        if (!FlushRun() || (Pending.size() + Bytes.size() > GatherLimit && !FlushPending()))
+        {
+            return false;
+        }
+        if (Bytes.size() >= GatherLimit)
+        {
+            return WriteAllBytes(File, Bytes);
+        }
+        Pending.insert(Pending.end(), Bytes.begin(), Bytes.end());
+        return true;
+    }
+
+    bool AppendStored(const FArchiveEntry& Entry)
+    {
+        if (Source == nullptr)
+        {
+            return false;
+        }
+        if (!Source->StoresAsRead(Entry))
+        {
+            const std::optional<std::vector<uint8_t>> Bytes = Source->Read(Entry);
+            return Bytes && Append(*Bytes);
+        }
+        if (RunSize > 0 && RunStart + RunSize == Entry.Offset)
+        {
+            RunSize += Entry.Size;
+            return true;
+        }
+        if (!FlushRun() || !FlushPending())
+        {
+            return false;
+        }
+        RunStart = Entry.Offset;
+        RunSize = Entry.Size;
+        return true;
+    }
+
+    bool Finish() { return FlushRun() && FlushPending(); }
+
+private:
+    static constexpr size_t GatherLimit = 64 * 1024;
+
+    bool FlushRun()
+    {
+        const uint64_t Size = std::exchange(RunSize, 0);
+        return Size == 0 || Source->CopyStoredBytes(File, RunStart, Size);
+    }
+
+    bool FlushPending()
+    {
+        const bool bWritten = WriteAllBytes(File, Pending);
+        Pending.clear();
+        return bWritten;
+    }
+
+    int File;
+    const FResourceArchive* Source;
+    std::vector<uint8_t> Pending;
+    uint64_t RunStart = 0;
+    uint64_t RunSize = 0;
+};
+
+bool WriteData(int File, std::span<const FArchiveOutputEntry> Entries, const FResourceArchive* Source,
+               std::span<const uint8_t> Head)
+{
+    FArchiveOutput Output(File, Source);
+    if (!Output.Append(Head))
+    {
+        return false;
+    }
+    for (const FArchiveOutputEntry& Entry : Entries)
+    {
+        if (!(Entry.Stored ? Output.AppendStored(*Entry.Stored) : Output.Append(Entry.Bytes)))
+        {
+            return false;
+        }
+    }
+    return Output.Finish();
 }
 } // namespace
 
+bool WriteResourceArchive(const std::filesystem::path& Path, std::span<const FArchiveOutputEntry> Entries,
+                          const FResourceArchive* Source)
+{
+    const std::optional<std::vector<uint8_t>> Head = BuildHead(Entries);
+    if (!Head)
+    {
+        return false;
+    }
+    const int File = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (File < 0)
+    {
+        return false;
+    }
+    const bool bWritten = WriteData(File, Entries, Source, *Head);
+    return ::close(File) == 0 && bWritten;
+}
+
 bool WriteResourceArchive(const std::filesystem::path& Path, const std::vector<FArchiveFile>& Files)
 {
-    if (Files.size() > MaxEntries)
-    {
-        return false;
-    }
-    const std::optional<FArchiveBlocks> Blocks = BuildBlocks(Files);
-    if (!Blocks)
-    {
-        return false;
-    }
-    const uint64_t DataBase = ArchiveHeaderSize + Blocks->Directory.size() + Blocks->Names.size();
-    if (DataBase + Blocks->DataSize > std::numeric_limits<uint32_t>::max())
-    {
-        return false;
-    }
-
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    std::vector<uint8_t> Header;
-    AppendArchiveHeader(Header, WriterLayoutHeader(static_cast<uint16_t>(Files.size()),
-                                                   static_cast<uint32_t>(Blocks->Directory.size()),
-                                                   static_cast<uint32_t>(Blocks->Names.size()),
-                                                   static_cast<uint32_t>(Blocks->DataSize)));
-    WriteBytes(Out, Header);
-    WriteBytes(Out, Blocks->Directory);
-    WriteBytes(Out, Blocks->Names);
+    std::vector<FArchiveOutputEntry> Entries;
+    Entries.reserve(Files.size());
     for (const FArchiveFile& File : Files)
     {
-        WriteBytes(Out, File.Data);
+        Entries.push_back({File.Name, File.Data, nullptr});
     }
-    Out.flush();
-    return Out.good();
+    return WriteResourceArchive(Path, Entries, nullptr);
 }

@@ -1,11 +1,11 @@
 #include "Tools/Compress/PackTree.h"
 
-#include "Core/Fnv1aHash.h"
 #include "Resources/Archive/ResourceArchive.h"
 #include "Tools/Classes/ClassLibraryJson.h"
 #include "Tools/CodePage.h"
 #include "Tools/Compress/EntryRebuild.h"
 #include "Tools/Compress/StoredNames.h"
+#include "Tools/Compress/TreeFileChecks.h"
 #include "Tools/Compress/TreeFileLoading.h"
 #include "Tools/Extract/ParallelTasks.h"
 #include "Tools/ToolFiles.h"
@@ -42,85 +42,158 @@ const FJsonValue* FindManifestEntry(const std::map<std::string, const FJsonValue
     return Found == Index.end() ? nullptr : Found->second;
 }
 
-bool AnyChanged(const std::vector<FTreeFile>& Files)
-{
-    for (const FTreeFile& File : Files)
-    {
-        if (File.bChanged)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool IsLevelExtension(std::string_view Extension)
 {
     return Extension == "3dx" || Extension == "3di" || Extension == "3do" || Extension == "3dp" || Extension == "3dg";
 }
 
-bool RebuiltWhenRebuildingAll(const std::vector<FTreeFile>& Files, std::string_view Extension)
+bool RebuiltWhenRebuildingAll(size_t FileCount, std::string_view Extension)
 {
     const bool bSingleFileKind =
         Extension == "wav" || Extension == "txt" || Extension == "tga" || Extension == "3dc" || Extension == "3dr";
-    return (Files.size() == 1 && bSingleFileKind) || IsLevelExtension(Extension) || Extension == "gaf";
+    return (FileCount == 1 && bSingleFileKind) || IsLevelExtension(Extension) || Extension == "gaf";
 }
 
-// One entry of the source archive on its way into the packed one.
+// One entry of the source archive on its way into the packed one. An
+// unedited entry never holds bytes: the writer copies it from the source.
 struct FEntryWork
 {
     std::string Name;
     std::string Key;
     std::string Extension;
-    std::optional<std::vector<uint8_t>> Bytes;
-    std::expected<std::vector<FTreeFile>, std::string> Files;
+    // Null when the source archive cannot give the entry.
+    const FArchiveEntry* Stored = nullptr;
+    const FJsonValue* Listed = nullptr;
+    FEntryFilesCheck Check;
     bool bRebuild = false;
     std::expected<std::vector<uint8_t>, std::string> Rebuilt;
 };
 
+// The input of one rebuilt entry, held only while its batch runs.
+struct FRebuildInput
+{
+    FEntryWork* Work = nullptr;
+    std::optional<std::vector<uint8_t>> Present;
+    std::expected<std::vector<FTreeFile>, std::string> Files;
+};
+
+std::vector<FEntryWork> PlanEntries(const std::filesystem::path& Tree, const FResourceArchive& Source,
+                                    const std::vector<std::string>& Names,
+                                    const std::map<std::string, const FJsonValue*>& Entries, bool bRebuildAll,
+                                    unsigned Workers)
+{
+    std::vector<FEntryWork> Works(Names.size());
+    std::vector<const FJsonValue*> Listed(Names.size());
+    for (size_t Item = 0; Item < Names.size(); ++Item)
+    {
+        FEntryWork& Work = Works[Item];
+        Work.Name = Names[Item];
+        Work.Key = NormaliseArchiveName(Work.Name);
+        Work.Extension = LowerExtension(Work.Name);
+        Work.Stored = Source.Table().Find(Work.Key);
+        // An entry that cannot be read fails before its files are looked at.
+        Work.Listed = Work.Stored ? FindManifestEntry(Entries, Work.Key) : nullptr;
+        Listed[Item] = Work.Listed;
+    }
+    const std::vector<FEntryFilesCheck> Checks = CheckEntryFiles(Tree, Listed, Workers);
+    for (size_t Item = 0; Item < Works.size(); ++Item)
+    {
+        FEntryWork& Work = Works[Item];
+        Work.Check = Checks[Item];
+        Work.bRebuild =
+            Work.Stored && Work.Check.Fault.empty() && Work.Check.Count > 0 &&
+            (Work.Check.bChanged || (bRebuildAll && RebuiltWhenRebuildingAll(Work.Check.Count, Work.Extension)));
+    }
+    return Works;
+}
+
 // Levels first, each once (their entries share one rebuild), then every
 // other entry; each on its own core.
-void RebuildBatch(FEntryRebuilder& Rebuilder, std::vector<FEntryWork>& Batch, unsigned Workers)
+void RebuildBatch(FEntryRebuilder& Rebuilder, std::vector<FRebuildInput>& Batch, unsigned Workers)
 {
     std::vector<FLevelJob> Levels;
-    std::vector<FEntryWork*> Jobs;
-    for (FEntryWork& Work : Batch)
+    std::vector<FRebuildInput*> Jobs;
+    for (FRebuildInput& Input : Batch)
     {
-        if (Work.bRebuild)
+        if (!Input.Present)
         {
-            Levels.push_back({Work.Key, Work.Extension, &*Work.Files});
-            Jobs.push_back(&Work);
+            // The source changed under the packer since it was opened.
+            Input.Work->Stored = nullptr;
+        }
+        else if (!Input.Files)
+        {
+            Input.Work->Rebuilt = std::unexpected(Input.Files.error());
+        }
+        else
+        {
+            Levels.push_back({Input.Work->Key, Input.Work->Extension, &*Input.Files});
+            Jobs.push_back(&Input);
         }
     }
     Rebuilder.PrepareLevels(Levels, Workers);
     RunParallelTasks(Jobs.size(), Workers,
                      [&](size_t Item)
                      {
-                         FEntryWork& Work = *Jobs[Item];
-                         Work.Rebuilt = Rebuilder.Rebuild(Work.Key, Work.Extension, *Work.Bytes, *Work.Files);
+                         FRebuildInput& Input = *Jobs[Item];
+                         FEntryWork& Work = *Input.Work;
+                         Work.Rebuilt = Rebuilder.Rebuild(Work.Key, Work.Extension, *Input.Present, *Input.Files);
                      });
 }
 
-void ReportEntry(FEntryWork& Work, bool bRebuildAll, FPackCounts& Counts, std::vector<FArchiveFile>& Output)
+// A batch of entries at a time, so that memory stays bounded: their files
+// are read and rebuilt on every core, each task writing only its own entry,
+// so the result is the same on any number of cores.
+void RebuildEntries(const std::filesystem::path& Tree, const FResourceArchive& Source, FEntryRebuilder& Rebuilder,
+                    std::vector<FEntryWork>& Works, bool bRebuildAll, unsigned Workers)
+{
+    std::vector<FEntryWork*> Jobs;
+    for (FEntryWork& Work : Works)
+    {
+        if (Work.bRebuild)
+        {
+            Jobs.push_back(&Work);
+        }
+    }
+    constexpr size_t BatchSize = 256;
+    for (size_t First = 0; First < Jobs.size(); First += BatchSize)
+    {
+        std::vector<FRebuildInput> Batch(std::min(BatchSize, Jobs.size() - First));
+        FTreeFileCache Cache;
+        RunParallelTasks(Batch.size(), Workers,
+                         [&](size_t Item)
+                         {
+                             FRebuildInput& Input = Batch[Item];
+                             Input.Work = Jobs[First + Item];
+                             Input.Present = Source.Read(*Input.Work->Stored);
+                             Input.Files = LoadTreeFiles(Tree, Input.Work->Listed, bRebuildAll, Cache);
+                         });
+        RebuildBatch(Rebuilder, Batch, Workers);
+    }
+}
+
+// Printed and packed in the archive's order on this thread, whatever order
+// the threads finished in.
+void ReportEntry(const FEntryWork& Work, bool bRebuildAll, FPackCounts& Counts,
+                 std::vector<FArchiveOutputEntry>& Output)
 {
     const auto Fail = [&](const std::string& Reason)
     {
         std::printf("FAIL %s: %s\n", Work.Name.c_str(), Reason.c_str());
         ++Counts.Failed;
     };
-    if (!Work.Bytes)
+    if (!Work.Stored)
     {
         std::printf("FAIL cannot read %s from the source archive\n", Work.Name.c_str());
         ++Counts.Failed;
         return;
     }
-    if (!Work.Files)
+    if (!Work.Check.Fault.empty())
     {
-        return Fail(Work.Files.error());
+        return Fail(Work.Check.Fault);
     }
     if (!Work.bRebuild)
     {
-        Output.push_back({Work.Name, std::move(*Work.Bytes)});
+        Output.push_back({Work.Name, {}, Work.Stored});
         ++Counts.Unchanged;
         return;
     }
@@ -132,17 +205,18 @@ void ReportEntry(FEntryWork& Work, bool bRebuildAll, FPackCounts& Counts, std::v
     {
         std::printf("Rebuilt %s\n", Work.Name.c_str());
     }
-    Output.push_back({Work.Name, std::move(*Work.Rebuilt)});
+    Output.push_back({Work.Name, *Work.Rebuilt, nullptr});
     ++Counts.Rebuilt;
 }
 
 // The archive goes to a temporary name beside its place and is renamed over
 // it only when whole, so a failed write never leaves half an archive.
-bool WriteArchiveReplacing(const std::filesystem::path& Path, const std::vector<FArchiveFile>& Files)
+bool WriteArchiveReplacing(const std::filesystem::path& Path, std::span<const FArchiveOutputEntry> Entries,
+                           const FResourceArchive& Source)
 {
     std::filesystem::path Temporary = Path;
     Temporary += ".packing";
-    if (!WriteResourceArchive(Temporary, Files))
+    if (!WriteResourceArchive(Temporary, Entries, &Source))
     {
         std::error_code Ignored;
         std::filesystem::remove(Temporary, Ignored);
@@ -212,43 +286,20 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
     {
         Names = Source.ListNames();
     }
-    std::vector<FArchiveFile> Output;
-    // A batch of entries at a time, so that memory stays bounded: their
-    // files are read, hashed and rebuilt on every core, each task writing
-    // only its own entry; what is printed and packed follows in the
-    // archive's order on this thread, so the result is the same on any
-    // number of cores.
-    constexpr size_t BatchSize = 256;
-    for (size_t First = 0; First < Names.size(); First += BatchSize)
+    std::vector<FEntryWork> Works = PlanEntries(Tree, Source, Names, Entries, bRebuildAll, Workers);
+    RebuildEntries(Tree, Source, Rebuilder, Works, bRebuildAll, Workers);
+    std::vector<FArchiveOutputEntry> Output;
+    Output.reserve(Works.size());
+    for (const FEntryWork& Work : Works)
     {
-        const size_t Count = std::min(BatchSize, Names.size() - First);
-        std::vector<FEntryWork> Batch(Count);
-        FTreeFileCache Cache;
-        RunParallelTasks(Count, Workers,
-                         [&](size_t Item)
-                         {
-                             FEntryWork& Work = Batch[Item];
-                             Work.Name = Names[First + Item];
-                             Work.Key = NormaliseArchiveName(Work.Name);
-                             Work.Extension = LowerExtension(Work.Name);
-                             Work.Bytes = Source.Read(Work.Key);
-                             Work.Files = LoadTreeFiles(Tree, FindManifestEntry(Entries, Work.Key), bRebuildAll, Cache);
-                             Work.bRebuild = Work.Bytes && Work.Files && !Work.Files->empty() &&
-                                             (AnyChanged(*Work.Files) ||
-                                              (bRebuildAll && RebuiltWhenRebuildingAll(*Work.Files, Work.Extension)));
-                         });
-        RebuildBatch(Rebuilder, Batch, Workers);
-        for (FEntryWork& Work : Batch)
-        {
-            ReportEntry(Work, bRebuildAll, Counts, Output);
-        }
+        ReportEntry(Work, bRebuildAll, Counts, Output);
     }
     std::error_code Ignored;
     std::filesystem::create_directories(OutputFolder, Ignored);
     if (Counts.Failed == 0)
     {
         const std::filesystem::path Path = OutputFolder / *OutputName;
-        if (!WriteArchiveReplacing(Path, Output))
+        if (!WriteArchiveReplacing(Path, Output, Source))
         {
             std::printf("FAIL cannot write %s\n", PathToUtf8(Path).c_str());
             Counts.Failed = 1;

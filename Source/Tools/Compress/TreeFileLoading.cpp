@@ -1,6 +1,6 @@
 #include "Tools/Compress/TreeFileLoading.h"
 
-#include "Core/Fnv1aHash.h"
+#include "Tools/Compress/TreeFileChecks.h"
 #include "Tools/ToolFiles.h"
 
 #include <fmt/format.h>
@@ -21,14 +21,30 @@ std::shared_ptr<const FLoadedFile> FTreeFileCache::Load(const std::filesystem::p
     Loaded->Bytes = ReadWholeFile(Path);
     if (Loaded->Bytes)
     {
-        Loaded->Hash = fmt::format("{:016x}", Fnv1a64(BytesAsText(*Loaded->Bytes)));
+        Loaded->Hash = TreeFileHash(*Loaded->Bytes);
     }
     Promise.set_value(Loaded);
     return Loaded;
 }
 
-// The manifest is outside input: a listed path must stay inside the tree,
-// and a listed file must be there, else the entry fails rather than being
+std::expected<std::filesystem::path, std::string> ListedTreePath(const std::filesystem::path& Tree,
+                                                                 const FJsonValue& Item)
+{
+    const std::string& Listed = FindJsonMember(Item, "Path").String;
+    const auto Relative = EntryNameToSafeRelativePath(Listed);
+    if (!Relative)
+    {
+        return std::unexpected(fmt::format("the manifest path \"{}\" does not lie inside the tree", Listed));
+    }
+    return Tree / *Relative;
+}
+
+std::string MissingTreeFileMessage(const std::filesystem::path& Path)
+{
+    return fmt::format("{} is missing or cannot be read", PathToUtf8(Path));
+}
+
+// A listed file must be there, else the entry fails rather than being
 // rebuilt from nothing.
 std::expected<std::vector<FTreeFile>, std::string> LoadTreeFiles(const std::filesystem::path& Tree,
                                                                  const FJsonValue* Entry, bool bRebuildAll,
@@ -41,18 +57,17 @@ std::expected<std::vector<FTreeFile>, std::string> LoadTreeFiles(const std::file
     }
     for (const FJsonValue& Item : FindJsonMember(*Entry, "Files").Items)
     {
-        const std::string& Listed = FindJsonMember(Item, "Path").String;
-        const auto Relative = EntryNameToSafeRelativePath(Listed);
-        if (!Relative)
+        auto Path = ListedTreePath(Tree, Item);
+        if (!Path)
         {
-            return std::unexpected(fmt::format("the manifest path \"{}\" does not lie inside the tree", Listed));
+            return std::unexpected(std::move(Path.error()));
         }
         FTreeFile File;
-        File.Path = Tree / *Relative;
+        File.Path = std::move(*Path);
         const std::shared_ptr<const FLoadedFile> Loaded = Cache.Load(File.Path);
         if (!Loaded->Bytes)
         {
-            return std::unexpected(fmt::format("{} is missing or cannot be read", PathToUtf8(File.Path)));
+            return std::unexpected(MissingTreeFileMessage(File.Path));
         }
         File.Bytes = *Loaded->Bytes;
         File.bChanged = Loaded->Hash != FindJsonMember(Item, "Hash").String;

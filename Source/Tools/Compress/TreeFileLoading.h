@@ -36,6 +36,14 @@ private:
     std::map<std::filesystem::path, std::shared_future<std::shared_ptr<const FLoadedFile>>> Files;
 };
 
+// The tree path of one file object of a manifest entry. The manifest is
+// outside input: a listed path must stay inside the tree.
+std::expected<std::filesystem::path, std::string> ListedTreePath(const std::filesystem::path& Tree,
+                                                                 const FJsonValue& Item);
+
+// Why an entry fails when a file it lists is not there.
+std::string MissingTreeFileMessage(const std::filesystem::path& Path);
+
 // A null Entry lists no files.
 std::expected<std::vector<FTreeFile>, std::string> LoadTreeFiles(const std::filesystem::path& Tree,
                                                                  const FJsonValue* Entry, bool bRebuildAll,

@@ -101,6 +101,41 @@ TEST(PackTree, RebuildingAllRebuildsEveryKindSilently)
     }
 }
 
+// A long file is hashed piece by piece: an edit in any piece, or a byte more
+// or less at its end, must still be found, and nothing else rebuilt.
+TEST(PackTree, AnEditAnywhereInALongFileIsFound)
+{
+    const FExtractedDemo Demo;
+    const char* const Name = "common\\data\\sound\\darken.wav";
+    const fs::path Sound = Demo.TreeFile(Name);
+    const std::vector<uint8_t> Original = ReadWholeFile(Sound).value_or(std::vector<uint8_t>());
+    ASSERT_GT(Original.size(), 200000u);
+    struct FEdit
+    {
+        const char* What;
+        std::function<void(std::vector<uint8_t>&)> Apply;
+    };
+    const auto Flip = [](size_t At) { return [At](std::vector<uint8_t>& Bytes) { Bytes[At] ^= 0x20; }; };
+    const std::vector<FEdit> Edits = {
+        {"first byte", Flip(0)},
+        {"last byte of a first piece", Flip(65535)},
+        {"first byte of a second piece", Flip(65536)},
+        {"last byte", [](std::vector<uint8_t>& Bytes) { Bytes.back() ^= 0x20; }},
+        {"one byte more", [](std::vector<uint8_t>& Bytes) { Bytes.push_back(0); }},
+        {"one byte less", [](std::vector<uint8_t>& Bytes) { Bytes.pop_back(); }},
+    };
+    for (const FEdit& Edit : Edits)
+    {
+        std::vector<uint8_t> Edited = Original;
+        Edit.Apply(Edited);
+        ASSERT_TRUE(WriteWholeFile(Sound, Edited));
+        const FPackRun Run = Demo.Pack();
+        EXPECT_EQ(Run.Status, 0) << Edit.What << "\n" << Run.Output;
+        EXPECT_NE(Run.Output.find(" unchanged, 1 rebuilt, 0 failed\n"), std::string::npos) << Edit.What;
+        EXPECT_EQ(PackedEntry(Demo.Packed() / "qz-data.rsc", Name), Edited) << Edit.What;
+    }
+}
+
 // Every entry rebuilt, as from a fully edited tree: the threads finish in any
 // order, yet the archives and the report match those of a single thread.
 TEST(PackTree, RebuildingAllOnSeveralThreadsMatchesOneThread)
@@ -153,6 +188,7 @@ TEST(PackTree, AHostileOrStaleManifestWritesNothing)
         {"climbing inside", SetPath("Text/../../x.txt"), "does not lie inside the tree"},
         {"drive path", SetPath("C:\\x.txt"), "does not lie inside the tree"},
         {"missing file", SetPath("Text/Gone.txt"), "Gone.txt is missing or cannot be read"},
+        {"folder for a file", SetPath("Text"), "Text is missing or cannot be read"},
         {"archive file leaving the folder",
          [](const FExtractedDemo&, FJsonValue& Manifest)
          { Manifest.Members[1].second.Items[0].Members[0].second.String = "../Escaped.rsc"; },

@@ -1,6 +1,8 @@
 // Packing an unedited extracted tree of the synthetic game folder back into
 // its archives (every entry copied after its files' hashes check out); the
-// rate is megabytes of archive written per second.
+// rate is megabytes of archive written per second. The machine may be shared:
+// the process time beside the wall time shows the work itself. The machine may be shared:
+// the process time beside the wall time shows the work itself.
 #include "Tools/Compress/PackTree.h"
 #include "Tools/Extract/ExtractCommand.h"
 
@@ -67,6 +69,14 @@ void BM_PackUneditedDemoTree(benchmark::State& State)
     PackDemoTree(State, false);
 }
 BENCHMARK(BM_PackUneditedDemoTree)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The same on one thread: the whole work of packing, without what threads
+// share of it.
+void BM_PackUneditedDemoTreeOnOneThread(benchmark::State& State)
+{
+    PackDemoTree(State, false, 1);
+}
+BENCHMARK(BM_PackUneditedDemoTreeOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Every GAF, level, text, picture, class library and demo rebuilt from its
 // files, as in a fully edited tree (on every core).

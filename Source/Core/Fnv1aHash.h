@@ -7,6 +7,7 @@
 #include <string_view>
 
 inline constexpr uint64_t Fnv1a64Basis = 0xCBF29CE484222325ull;
+inline constexpr uint64_t Fnv1a64Prime = 0x100000001B3ull;
 
 // Hash is what the bytes before Text hashed to, so that a long file can be
 // hashed piece by piece.
@@ -15,7 +16,7 @@ constexpr uint64_t Fnv1a64(std::string_view Text, uint64_t Hash = Fnv1a64Basis)
     for (const char C : Text)
     {
         Hash ^= static_cast<unsigned char>(C);
-        Hash *= 0x100000001B3ull;
+        Hash *= Fnv1a64Prime;
     }
     return Hash;
 }

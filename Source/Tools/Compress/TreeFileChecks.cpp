@@ -1,6 +1,7 @@
 #include "Tools/Compress/TreeFileChecks.h"
 
 #include "Core/Fnv1aHash.h"
+#include "Tools/Compress/FileHashLanes.h"
 #include "Tools/Compress/TreeFileLoading.h"
 #include "Tools/Extract/ParallelTasks.h"
 #include "Tools/ToolFiles.h"
@@ -9,19 +10,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <fcntl.h>
-#include <memory>
 #include <thread>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace
 {
-constexpr size_t HashBufferSize = 64 * 1024;
 // Below this many files per thread, starting a thread costs more than it
 // saves.
 constexpr size_t FilesPerThread = 16;
+// Hashing is mostly opening, reading and closing files; past a few threads
+// they wait on each other in the system, and each further thread's start and
+// end costs more than it hashes (measured on eight cores).
+constexpr size_t MostHashingThreads = 4;
 
 std::string FormatHash(uint64_t Hash)
 {
@@ -106,61 +106,24 @@ std::string TreeFileHash(std::span<const uint8_t> Bytes)
     return FormatHash(Fnv1a64(BytesAsText(Bytes)));
 }
 
-std::optional<std::string> HashTreeFile(const std::filesystem::path& Path, std::span<char> Buffer)
-{
-    const int File = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (File < 0)
-    {
-        return std::nullopt;
-    }
-    uint64_t Hash = Fnv1a64Basis;
-    bool bFailed = false;
-    for (;;)
-    {
-        const ssize_t Read = ::read(File, Buffer.data(), Buffer.size());
-        if (Read < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        // A folder opens but cannot be read: that is a failure, not an
-        // empty file.
-        bFailed = Read < 0;
-        if (bFailed)
-        {
-            break;
-        }
-        Hash = Fnv1a64(std::string_view(Buffer.data(), static_cast<size_t>(Read)), Hash);
-        // A file reads short only at its end, so most files take one read
-        // and no second one to find the end. Were a read ever to stop early,
-        // the hash would differ and the entry would be rebuilt from its whole
-        // file: never a wrong archive.
-        if (static_cast<size_t>(Read) < Buffer.size())
-        {
-            break;
-        }
-    }
-    ::close(File);
-    return bFailed ? std::nullopt : std::optional(FormatHash(Hash));
-}
-
 std::vector<std::optional<std::string>> HashTreeFiles(std::span<const std::filesystem::path> Paths, unsigned Workers)
 {
-    std::vector<std::optional<std::string>> Hashes(Paths.size());
+    std::vector<std::optional<uint64_t>> Hashes(Paths.size());
     const unsigned Cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t Threads = std::clamp<size_t>(Paths.size() / FilesPerThread, 1, Workers == 0 ? Cores : Workers);
-    // Each thread takes the next file until none is left and reuses its
-    // own buffer for all of them.
+    const size_t Most = std::min<size_t>(MostHashingThreads, Workers == 0 ? Cores : Workers);
+    const size_t Threads = std::clamp<size_t>(Paths.size() / FilesPerThread, 1, Most);
     std::atomic<size_t> Next{0};
     RunParallelTasks(Threads, static_cast<unsigned>(Threads),
-                     [&](size_t)
-                     {
-                         const auto Buffer = std::make_unique_for_overwrite<char[]>(HashBufferSize);
-                         for (size_t File = Next++; File < Paths.size(); File = Next++)
-                         {
-                             Hashes[File] = HashTreeFile(Paths[File], std::span(Buffer.get(), HashBufferSize));
-                         }
-                     });
-    return Hashes;
+                     [&](size_t) { FFileHashLanes(Paths, Hashes, Next).Run(); });
+    std::vector<std::optional<std::string>> Texts(Paths.size());
+    for (size_t File = 0; File < Paths.size(); ++File)
+    {
+        if (Hashes[File])
+        {
+            Texts[File] = FormatHash(*Hashes[File]);
+        }
+    }
+    return Texts;
 }
 
 std::vector<FEntryFilesCheck> CheckEntryFiles(const std::filesystem::path& Tree,

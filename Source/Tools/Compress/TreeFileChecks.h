@@ -17,12 +17,9 @@
 // FNV-1a 64.
 std::string TreeFileHash(std::span<const uint8_t> Bytes);
 
-// The same for the file at Path, read through Buffer; nothing when the file
-// cannot be opened or read (a folder among them).
-std::optional<std::string> HashTreeFile(const std::filesystem::path& Path, std::span<char> Buffer);
-
-// Every file's hash, each on one of up to Workers threads (0: one per core);
-// a handful of files stays on the calling thread.
+// Every file's hash in that spelling, or nothing when the file cannot be
+// opened or read (a folder among them); on up to Workers threads (0: one per
+// core), while a handful of files stays on the calling thread.
 std::vector<std::optional<std::string>> HashTreeFiles(std::span<const std::filesystem::path> Paths, unsigned Workers);
 
 // What the files of one manifest entry tell about it.

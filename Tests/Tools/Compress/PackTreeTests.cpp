@@ -118,8 +118,10 @@ TEST(PackTree, AnEditAnywhereInALongFileIsFound)
     const auto Flip = [](size_t At) { return [At](std::vector<uint8_t>& Bytes) { Bytes[At] ^= 0x20; }; };
     const std::vector<FEdit> Edits = {
         {"first byte", Flip(0)},
-        {"last byte of a first piece", Flip(65535)},
-        {"first byte of a second piece", Flip(65536)},
+        {"byte 32767", Flip(32767)},
+        {"byte 32768", Flip(32768)},
+        {"byte 65535", Flip(65535)},
+        {"byte 65536", Flip(65536)},
         {"last byte", [](std::vector<uint8_t>& Bytes) { Bytes.back() ^= 0x20; }},
         {"one byte more", [](std::vector<uint8_t>& Bytes) { Bytes.push_back(0); }},
         {"one byte less", [](std::vector<uint8_t>& Bytes) { Bytes.pop_back(); }},

@@ -2,10 +2,15 @@
 // --join, each its own Talox process with its own window and user folder.
 
 #include "GameProcess.h"
+#include "Render/ReferencePicture.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <optional>
 #include <thread>
@@ -16,12 +21,72 @@ using namespace std::chrono_literals;
 using EndToEnd::FGameProcess;
 
 constexpr const char* LevelOneLine = "underground\\t1u1: Level 1.1, ";
+constexpr uint16_t CoopPort = 47210;
+constexpr int PictureWidth = 160;
+constexpr int PictureHeight = 120;
+
+// True once nothing else on the machine holds the co-op port (another run
+// of these tests), which a host could then not take.
+bool WaitForFreeCoopPort(std::chrono::seconds Limit)
+{
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    for (;;)
+    {
+        const int Socket = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in Address{};
+        Address.sin_family = AF_INET;
+        Address.sin_port = htons(CoopPort);
+        Address.sin_addr.s_addr = htonl(INADDR_ANY);
+        const bool bFree = Socket >= 0 && bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) == 0;
+        if (Socket >= 0)
+        {
+            close(Socket);
+        }
+        if (bFree || std::chrono::steady_clock::now() >= End)
+        {
+            return bFree;
+        }
+        std::this_thread::sleep_for(500ms);
+    }
+}
+
+// The window shows the reference picture Name within the allowed share,
+// waited for as long as the limit allows (a page coming up, a level fading
+// in). With TALOX_WRITE_REFERENCE set the picture of a few seconds later
+// becomes the reference.
+void ExpectPictureSoon(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare,
+                       std::chrono::seconds Limit)
+{
+    const std::filesystem::path Path =
+        std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/EndToEnd/Reference" / (std::string(Name) + ".png");
+    const auto Start = std::chrono::steady_clock::now();
+    const std::vector<uint8_t> Rgb = Process.WaitForPicture(
+        Window, PictureWidth, PictureHeight,
+        [&](const std::vector<uint8_t>& Candidate)
+        {
+            if (std::getenv("TALOX_WRITE_REFERENCE"))
+            {
+                return std::chrono::steady_clock::now() - Start > 5s;
+            }
+            const RenderTest::FReferenceComparison Result =
+                RenderTest::CompareWithReferencePng(Path, Candidate, PictureWidth, PictureHeight);
+            return Result.bLoaded && double(Result.Different) <= AllowedShare * double(Candidate.size());
+        },
+        Limit);
+    ASSERT_FALSE(Rgb.empty()) << "no picture of the window";
+    RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Rgb, PictureWidth, PictureHeight,
+                                       AllowedShare);
+}
 
 class CoopRun : public ::testing::Test
 {
 protected:
     Fixture::FTempFolder Scratch;
     std::filesystem::path Game = Scratch / "Game";
+    std::optional<FGameProcess> Host;
+    std::string HostWindow;
+    std::optional<FGameProcess> Client;
+    std::string ClientWindow;
 
     void SetUp() override
     {
@@ -43,26 +108,91 @@ protected:
         All.insert(All.end(), Extra);
         return All;
     }
+
+    // The host starts level 1 at once; the joining player is sent the same
+    // level and the host takes it in as player 1.
+    void StartBoth(const std::string& JoinAddress)
+    {
+        ASSERT_TRUE(WaitForFreeCoopPort(120s)) << "the co-op port stays taken";
+        const std::filesystem::path HostFolder = PlayerFolder("Host");
+        Host.emplace(HostFolder, HostFolder / "AppData", Arguments({"--host"}));
+        HostWindow = Host->WaitForWindow(60s);
+        ASSERT_FALSE(HostWindow.empty()) << Host->Error();
+        ASSERT_TRUE(Host->WaitForOutput(LevelOneLine, 60s)) << Host->Output() << Host->Error();
+
+        const std::filesystem::path ClientFolder = PlayerFolder("Client");
+        Client.emplace(ClientFolder, ClientFolder / "AppData", Arguments({"--join", JoinAddress}));
+        ClientWindow = Client->WaitForWindow(60s);
+        ASSERT_FALSE(ClientWindow.empty()) << Client->Error();
+        ASSERT_NE(ClientWindow, HostWindow);
+        ASSERT_TRUE(Client->WaitForOutput(LevelOneLine, 60s)) << Client->Output() << Client->Error();
+        ASSERT_TRUE(Host->WaitForOutput(" joined as player 1", 30s)) << Host->Output();
+        // Both crafts in both windows, past the client level's loading and
+        // fade-in: a key pressed before then would be lost.
+        ExpectPictureSoon(*Host, HostWindow, "CoopHostLevel", 0.12, 60s);
+        ExpectPictureSoon(*Client, ClientWindow, "CoopClientLevel", 0.12, 60s);
+    }
+
+    // Escape pauses; "End Game", then "Yes" to "End this Game ?". The pause
+    // page is waited for (the pointer away from its lines): its level goes
+    // on behind it.
+    static void EndGameFromPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture)
+    {
+        ASSERT_TRUE(Process.Tap(Window, "Escape"));
+        ASSERT_TRUE(Process.Point(Window, 100, 400));
+        ExpectPictureSoon(Process, Window, PausePicture, 0.03, 30s);
+        ASSERT_TRUE(Process.Click(Window, 300, 220));
+        ASSERT_TRUE(Process.Click(Window, 320, 116));
+    }
+
+    // On the main menu (waited for by its picture, the pointer on "Exit"):
+    // Escape asks "Exit Now ?", a click answers "Yes, bye.", and the game
+    // ends with status 0.
+    static void ExitFromMainMenu(FGameProcess& Process, const std::string& Window, const char* MenuPicture)
+    {
+        ASSERT_TRUE(Process.Point(Window, 300, 300));
+        ExpectPictureSoon(Process, Window, MenuPicture, 0.03, 60s);
+        ASSERT_TRUE(Process.Tap(Window, "Escape"));
+        ASSERT_TRUE(Process.Click(Window, 320, 116));
+        const std::optional<int> Status = Process.Wait(60s);
+        ASSERT_TRUE(Status) << "the main menu did not end the game";
+        EXPECT_EQ(*Status, 0) << Process.Error();
+    }
 };
 
-// The host starts level 1 at once; the joining player is sent the same
-// level. When the host vanishes (its process killed, as a crash or a pulled
-// cable would), the joining player is told.
-TEST_F(CoopRun, TheJoiningPlayerReachesTheHostsLevelAndHearsWhenTheHostIsGone)
+// Both players see the level with both crafts. The host ends the game from
+// its pause menu: its level ends although it steps on behind the menu, the
+// client follows back to its own menu, and both leave the game cleanly.
+TEST_F(CoopRun, TheHostEndsTheGameFromItsPauseMenuAndBothPlayersLeaveCleanly)
 {
-    const std::filesystem::path HostFolder = PlayerFolder("Host");
-    std::optional<FGameProcess> Host(std::in_place, HostFolder, HostFolder / "AppData", Arguments({"--host"}));
-    ASSERT_FALSE(Host->WaitForWindow(60s).empty()) << Host->Error();
-    ASSERT_TRUE(Host->WaitForOutput(LevelOneLine, 60s)) << Host->Output() << Host->Error();
+    ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1:47210"));
+    EXPECT_NE(Client->Output().find("Co-op: joining 127.0.0.1:47210"), std::string::npos) << Client->Output();
 
-    const std::filesystem::path ClientFolder = PlayerFolder("Client");
-    FGameProcess Client(ClientFolder, ClientFolder / "AppData", Arguments({"--join", "127.0.0.1"}));
-    const std::string ClientWindow = Client.WaitForWindow(60s);
-    ASSERT_FALSE(ClientWindow.empty()) << Client.Error();
-    ASSERT_TRUE(Client.WaitForOutput(LevelOneLine, 60s)) << Client.Output() << Client.Error();
-    EXPECT_TRUE(Host->WaitForOutput(" joined as player 1", 10s)) << Host->Output();
+    ASSERT_NO_FATAL_FAILURE(EndGameFromPauseMenu(*Host, HostWindow, "CoopHostPause"));
+    ASSERT_TRUE(Client->WaitForOutput("Co-op: the host is gone", 60s)) << Client->Output() << Host->Output();
+    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Host, HostWindow, "CoopHostMenu"));
+    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow, "CoopClientMenu"));
+}
 
+// The joining player ends its game from its own pause menu (which offers no
+// retry): the host is told and plays on alone.
+TEST_F(CoopRun, TheJoiningPlayerLeavesFromItsPauseMenuAndTheHostPlaysOn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1"));
+    ASSERT_NO_FATAL_FAILURE(EndGameFromPauseMenu(*Client, ClientWindow, "CoopClientPause"));
+    ASSERT_TRUE(Host->WaitForOutput("Co-op: player 1 left", 60s)) << Host->Output() << Client->Output();
+    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow, "CoopClientMenu"));
+    EXPECT_EQ(Client->Output().find("Co-op: the host is gone"), std::string::npos) << Client->Output();
+    EXPECT_FALSE(Host->Wait(2s)) << "the host's game ended with its partner's";
+}
+
+// When the host vanishes (its process killed, as a crash or a pulled cable
+// would), the joining player is told and returns to its menu.
+TEST_F(CoopRun, TheJoiningPlayerHearsWhenTheHostIsGone)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1"));
     Host.reset();
-    ASSERT_TRUE(Client.WaitForOutput("Co-op: the host is gone", 60s)) << Client.Output();
+    ASSERT_TRUE(Client->WaitForOutput("Co-op: the host is gone", 60s)) << Client->Output();
+    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow, "CoopClientMenu"));
 }
 } // namespace

@@ -115,8 +115,11 @@ std::string FGameProcess::WaitForWindow(std::chrono::seconds Limit)
     const auto End = std::chrono::steady_clock::now() + Limit;
     while (std::chrono::steady_clock::now() < End && Child > 0)
     {
-        const std::string Id = Trimmed(CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(Child) +
-                                                     " --name '^Talox$' 2>/dev/null | head -n 1"));
+        // xdotool ORs its conditions unless told otherwise: without --all any
+        // window named Talox would do, another player's included.
+        const std::string Id =
+            Trimmed(CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(Child) +
+                                  " --name '^Talox$' 2>/dev/null | head -n 1"));
         if (!Id.empty())
         {
             return Id;
@@ -145,28 +148,53 @@ bool FGameProcess::WaitForOutput(const std::string& Text, std::chrono::seconds L
     return false;
 }
 
+namespace
+{
+// Without a window manager nothing raises a window or hands it the focus,
+// and every window opens at the same place: a click lands on whichever
+// window is on top, and a covered window has no picture (Xvfb keeps no
+// backing store), so the window is raised and focused first.
+std::string BringForward(const std::string& WindowId)
+{
+    return "xdotool windowraise " + WindowId + " windowfocus --sync " + WindowId;
+}
+
+std::string PointAt(const std::string& WindowId, int X, int Y)
+{
+    return BringForward(WindowId) + " mousemove --window " + WindowId + " " + std::to_string(X * 2 + 1) + " " +
+           std::to_string(Y * 2 + 1);
+}
+} // namespace
+
 bool FGameProcess::Tap(const std::string& WindowId, const std::string& Key)
 {
-    // Without a window manager nothing hands the window the focus. The key
-    // is held for a few frames so that a frame loop cannot miss it, and the
-    // next page has time to come up on a busy machine.
-    const std::string Command =
-        "xdotool windowfocus --sync " + WindowId + " keydown " + Key + " sleep 0.15 keyup " + Key + " sleep 2";
+    // The key is held for a few frames so that a frame loop cannot miss it,
+    // and the next page has time to come up on a busy machine.
+    const std::string Command = BringForward(WindowId) + " keydown " + Key + " sleep 0.15 keyup " + Key + " sleep 2";
     return std::system(Command.c_str()) == 0;
 }
 
 bool FGameProcess::Click(const std::string& WindowId, int X, int Y)
 {
-    const std::string Command = "xdotool windowfocus --sync " + WindowId + " mousemove --window " + WindowId + " " +
-                                std::to_string(X * 2 + 1) + " " + std::to_string(Y * 2 + 1) +
-                                " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1 sleep 2";
+    const std::string Command = PointAt(WindowId, X, Y) + " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1 sleep 2";
     return std::system(Command.c_str()) == 0;
+}
+
+bool FGameProcess::Point(const std::string& WindowId, int X, int Y)
+{
+    return std::system(PointAt(WindowId, X, Y).c_str()) == 0;
 }
 
 std::vector<uint8_t> FGameProcess::Picture(const std::string& WindowId, int Width, int Height)
 {
     const std::filesystem::path Path = Scratch / "picture.png";
     std::filesystem::remove(Path);
+    // A window brought forward shows its content once the game presents
+    // its next frame: a focused game never holds its frames back.
+    if (std::system((BringForward(WindowId) + " sleep 0.3").c_str()) != 0)
+    {
+        return {};
+    }
     // Area averaging keeps the small picture steady against single pixels.
     const std::string Command = "import -window " + WindowId + " -filter Box -resize " + std::to_string(Width) + "x" +
                                 std::to_string(Height) + "! png24:" + Path.string();
@@ -184,6 +212,24 @@ std::vector<uint8_t> FGameProcess::Picture(const std::string& WindowId, int Widt
         return {};
     }
     return {Pixels.get(), Pixels.get() + size_t(Width) * size_t(Height) * 3};
+}
+
+std::vector<uint8_t> FGameProcess::WaitForPicture(const std::string& WindowId, int Width, int Height,
+                                                  const std::function<bool(const std::vector<uint8_t>&)>& Accept,
+                                                  std::chrono::seconds Limit)
+{
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    std::vector<uint8_t> Rgb;
+    do
+    {
+        Rgb = Picture(WindowId, Width, Height);
+        if (!Rgb.empty() && Accept(Rgb))
+        {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (std::chrono::steady_clock::now() < End);
+    return Rgb;
 }
 
 std::optional<int> FGameProcess::Wait(std::chrono::seconds Limit)

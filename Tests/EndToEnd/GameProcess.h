@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,9 +37,16 @@ public:
     // Moves the pointer to a point of the 640 x 480 virtual screen (the
     // window is 1280 x 960: two window pixels a unit) and clicks there.
     bool Click(const std::string& WindowId, int X, int Y);
+    // Moves the pointer there without a click.
+    bool Point(const std::string& WindowId, int X, int Y);
     // The window's picture scaled down to Width x Height (8-bit RGB rows),
     // taken with ImageMagick's import; empty when it could not be taken.
     std::vector<uint8_t> Picture(const std::string& WindowId, int Width, int Height);
+    // Takes pictures until Accept takes one or the limit passes; the last
+    // picture taken, empty when none could be.
+    std::vector<uint8_t> WaitForPicture(const std::string& WindowId, int Width, int Height,
+                                        const std::function<bool(const std::vector<uint8_t>&)>& Accept,
+                                        std::chrono::seconds Limit);
     // The exit status, or nothing when the process still ran at the limit
     // (it is killed then).
     std::optional<int> Wait(std::chrono::seconds Limit);

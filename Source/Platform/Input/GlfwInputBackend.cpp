@@ -1,13 +1,26 @@
 #include "Platform/Input/InputBackend.h"
 
+#include <bitset>
 #include <memory>
+#include <utility>
 
 namespace
 {
+using FKeyBits = std::bitset<GLFW_KEY_LAST + 1>;
+using FButtonBits = std::bitset<GLFW_MOUSE_BUTTON_LAST + 1>;
+
 // Events that GLFW's callbacks deliver between two polls of one window.
 struct FGlfwWindowEvents
 {
     FPolledEvents Pending;
+    // Keys and buttons that went down since the last poll, and those that
+    // went down during it. A slow frame (a software renderer, a loaded
+    // machine) can take longer than a quick tap: a key pressed and released
+    // within one poll still reads as held until the next poll.
+    FKeyBits KeysWentDown;
+    FKeyBits KeysDownInPoll;
+    FButtonBits ButtonsWentDown;
+    FButtonBits ButtonsDownInPoll;
     GLFWcursor* TransparentCursor = nullptr;
 };
 
@@ -32,11 +45,31 @@ void OnGlfwCharacter(GLFWwindow* Window, unsigned int CodePoint)
     }
 }
 
+void OnGlfwKey(GLFWwindow* Window, int Key, int /*Scancode*/, int Action, int /*Mods*/)
+{
+    FGlfwWindowEvents* Events = EventsOf(Window);
+    if (Events && Action == GLFW_PRESS && Key >= 0 && Key <= GLFW_KEY_LAST)
+    {
+        Events->KeysWentDown.set(static_cast<size_t>(Key));
+    }
+}
+
+void OnGlfwMouseButton(GLFWwindow* Window, int Button, int Action, int /*Mods*/)
+{
+    FGlfwWindowEvents* Events = EventsOf(Window);
+    if (Events && Action == GLFW_PRESS && Button >= 0 && Button <= GLFW_MOUSE_BUTTON_LAST)
+    {
+        Events->ButtonsWentDown.set(static_cast<size_t>(Button));
+    }
+}
+
 void MoveEventsInto(FGlfwWindowEvents& Events, FPolledEvents& Out)
 {
     Out.Scrolls.insert(Out.Scrolls.end(), Events.Pending.Scrolls.begin(), Events.Pending.Scrolls.end());
     Out.Characters += Events.Pending.Characters;
     Events.Pending = {};
+    Events.KeysDownInPoll = std::exchange(Events.KeysWentDown, {});
+    Events.ButtonsDownInPoll = std::exchange(Events.ButtonsWentDown, {});
 }
 
 std::optional<GLFWgamepadstate> ReadFirstGamepad()
@@ -160,6 +193,8 @@ FInputBackend MakeGlfwInputBackend(GLFWwindow* Window)
     glfwSetWindowUserPointer(Window, Events.get());
     glfwSetScrollCallback(Window, OnGlfwScroll);
     glfwSetCharCallback(Window, OnGlfwCharacter);
+    glfwSetKeyCallback(Window, OnGlfwKey);
+    glfwSetMouseButtonCallback(Window, OnGlfwMouseButton);
 
     FInputBackend Backend;
     Backend.PollEvents = [Events](FPolledEvents& Out)
@@ -172,12 +207,16 @@ FInputBackend MakeGlfwInputBackend(GLFWwindow* Window)
         glfwWaitEvents();
         MoveEventsInto(*Events, Out);
     };
-    Backend.IsKeyDown = [Window](int32_t Key)
-    { return Key >= GLFW_KEY_SPACE && Key <= GLFW_KEY_LAST && glfwGetKey(Window, Key) == GLFW_PRESS; };
-    Backend.IsMouseButtonDown = [Window](int32_t Button)
+    Backend.IsKeyDown = [Window, Events](int32_t Key)
+    {
+        return Key >= GLFW_KEY_SPACE && Key <= GLFW_KEY_LAST &&
+               (glfwGetKey(Window, Key) == GLFW_PRESS || Events->KeysDownInPoll.test(static_cast<size_t>(Key)));
+    };
+    Backend.IsMouseButtonDown = [Window, Events](int32_t Button)
     {
         return Button >= GLFW_MOUSE_BUTTON_1 && Button <= GLFW_MOUSE_BUTTON_LAST &&
-               glfwGetMouseButton(Window, Button) == GLFW_PRESS;
+               (glfwGetMouseButton(Window, Button) == GLFW_PRESS ||
+                Events->ButtonsDownInPoll.test(static_cast<size_t>(Button)));
     };
     Backend.GetCursorPosition = [Window]()
     {

@@ -125,6 +125,29 @@ TEST_F(GlfwInputTest, KeyPressAndMouseClickReachTheBindings)
     EXPECT_TRUE(PumpUntil([&] { return !Actions.IsActionDown(EAction::Fire); }));
 }
 
+// A slow frame (a software renderer on a busy machine) can outlast a quick
+// tap: a key or button pressed and released between two pumps reads as held
+// for the pump that delivered it, and no longer.
+TEST_F(GlfwInputTest, ATapBetweenTwoPumpsIsHeldForOnePump)
+{
+    const FBindingTable Bindings = DefaultBindingTable();
+    const FActionInput Actions(Backend, Bindings, EInputDevice::Keyboard);
+    const struct
+    {
+        std::string Tap;
+        EAction Action;
+    } Cases[] = {{"keydown Escape keyup Escape", EAction::Menu},
+                 {"mousemove --window " + WindowId + " 100 200 mousedown 1 mouseup 1", EAction::Fire}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Tap);
+        ASSERT_EQ(Xdotool(Case.Tap), 0);
+        EXPECT_TRUE(PumpUntil([&] { return Actions.IsActionDown(Case.Action); }));
+        PumpEvents(Backend);
+        EXPECT_FALSE(Actions.IsActionDown(Case.Action));
+    }
+}
+
 TEST_F(GlfwInputTest, WheelAndTypedCharactersArriveThroughThePump)
 {
     ASSERT_EQ(Xdotool("mousemove --window " + WindowId + " 50 50 click 5"), 0);
@@ -146,7 +169,7 @@ TEST_F(GlfwInputTest, F11SwitchesToFullScreenAndBackToTheSameWindow)
     glfwSetWindowPos(Window, 40, 30);
     PumpUntil([&] { return Backend.GetWindowStatus().Rect.X == 40; });
     const FWindowRect Before = Backend.GetWindowStatus().Rect;
-    // The pump reads held keys: a press and release inside one frame is missed.
+    // Held over many pumps, the key still switches only once.
     ASSERT_EQ(Xdotool("keydown F11"), 0);
     EXPECT_TRUE(PumpUntil([&] { return glfwGetWindowMonitor(Window) != nullptr; }));
     ASSERT_EQ(Xdotool("keyup F11"), 0);

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -48,6 +50,31 @@ bool WaitForFreeCoopPort(std::chrono::seconds Limit)
         }
         std::this_thread::sleep_for(500ms);
     }
+}
+
+size_t Count(const std::string& Text, const std::string& Part)
+{
+    size_t Found = 0;
+    for (size_t At = Text.find(Part); At != std::string::npos; At = Text.find(Part, At + Part.size()))
+    {
+        ++Found;
+    }
+    return Found;
+}
+
+template <typename FCondition>
+bool WaitFor(FCondition Condition, std::chrono::seconds Limit)
+{
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    while (!Condition())
+    {
+        if (std::chrono::steady_clock::now() >= End)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    return true;
 }
 
 // The window shows the reference picture Name within the allowed share,
@@ -133,16 +160,22 @@ protected:
         ExpectPictureSoon(*Client, ClientWindow, "CoopClientLevel", 0.12, 60s);
     }
 
-    // Escape pauses; "End Game", then "Yes" to "End this Game ?". The pause
-    // page is waited for (the pointer away from its lines): its level goes
-    // on behind it.
-    static void EndGameFromPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture)
+    // Escape pauses; the pause page is waited for (the pointer away from its
+    // lines): its level goes on behind it. Then a line of the page ("Retry
+    // Level" at 160, "End Game" at 220) and the first answer of its question.
+    static void ChooseFromPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture,
+                                    int Line)
     {
         ASSERT_TRUE(Process.Tap(Window, "Escape"));
         ASSERT_TRUE(Process.Point(Window, 100, 400));
         ExpectPictureSoon(Process, Window, PausePicture, 0.03, 30s);
-        ASSERT_TRUE(Process.Click(Window, 300, 220));
+        ASSERT_TRUE(Process.Click(Window, 300, Line));
         ASSERT_TRUE(Process.Click(Window, 320, 116));
+    }
+
+    static void EndGameFromPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture)
+    {
+        ChooseFromPauseMenu(Process, Window, PausePicture, 220);
     }
 
     // On the main menu (waited for by its picture, the pointer on "Exit"):
@@ -171,6 +204,45 @@ TEST_F(CoopRun, TheHostEndsTheGameFromItsPauseMenuAndBothPlayersLeaveCleanly)
     ASSERT_NO_FATAL_FAILURE(EndGameFromPauseMenu(*Host, HostWindow, "CoopHostPause"));
     ASSERT_TRUE(Client->WaitForOutput("Co-op: the host is gone", 60s)) << Client->Output() << Host->Output();
     ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Host, HostWindow, "CoopHostMenu"));
+    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow, "CoopClientMenu"));
+}
+
+// The host retries the level: it starts again from the host's saved start,
+// and the client, sent the host's session with the level, follows into the
+// same restart and keeps that session as its co-op copy.
+TEST_F(CoopRun, TheClientFollowsTheHostIntoARetriedLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1"));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromPauseMenu(*Host, HostWindow, "CoopHostPause", 160));
+    const auto Restarted = [](const FGameProcess& Process) { return Count(Process.Output(), LevelOneLine) == 2; };
+    ASSERT_TRUE(WaitFor([&] { return Restarted(*Host) && Restarted(*Client); }, 60s))
+        << Host->Output() << Client->Output();
+    const std::filesystem::path CoopSlot = Scratch / "Client" / "AppData" / "OpenTalox" / "Coop" / "default";
+    std::ifstream Header(CoopSlot / "last.txt");
+    const std::string HeaderText{std::istreambuf_iterator<char>(Header), std::istreambuf_iterator<char>()};
+    EXPECT_NE(HeaderText.find("\nLevel 1.1\n"), std::string::npos) << HeaderText;
+    EXPECT_TRUE(std::filesystem::exists(CoopSlot / "underground-t1u1.3do"));
+    ExpectPictureSoon(*Client, ClientWindow, "CoopClientLevel", 0.12, 60s);
+    EXPECT_FALSE(Client->Wait(0s)) << "the client's game ended";
+}
+
+// The port of --join is the one the client calls: nobody answers there, the
+// client gives up on its own and returns to its menu; the host on the
+// default port never hears from it.
+TEST_F(CoopRun, AClientCallingAPortWithoutAGameReturnsToItsMenu)
+{
+    ASSERT_TRUE(WaitForFreeCoopPort(120s)) << "the co-op port stays taken";
+    const std::filesystem::path HostFolder = PlayerFolder("Host");
+    Host.emplace(HostFolder, HostFolder / "AppData", Arguments({"--host"}));
+    ASSERT_TRUE(Host->WaitForOutput(LevelOneLine, 60s)) << Host->Output() << Host->Error();
+    const std::filesystem::path ClientFolder = PlayerFolder("Client");
+    Client.emplace(ClientFolder, ClientFolder / "AppData", Arguments({"--join", "127.0.0.1:47299"}));
+    ClientWindow = Client->WaitForWindow(60s);
+    ASSERT_FALSE(ClientWindow.empty()) << Client->Error();
+    ASSERT_TRUE(Client->WaitForOutput("Co-op: the host is gone", 120s)) << Client->Output();
+    EXPECT_NE(Client->Output().find("Co-op: joining 127.0.0.1:47299"), std::string::npos) << Client->Output();
+    EXPECT_EQ(Client->Output().find(LevelOneLine), std::string::npos) << Client->Output();
+    EXPECT_EQ(Host->Output().find(" joined as player"), std::string::npos) << Host->Output();
     ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow, "CoopClientMenu"));
 }
 

@@ -26,6 +26,9 @@ constexpr const char* LevelOneLine = "underground\\t1u1: Level 1.1, ";
 constexpr uint16_t CoopPort = 47210;
 constexpr int PictureWidth = 160;
 constexpr int PictureHeight = 120;
+// Menu pages and their questions differ from each other by a few lines of
+// small text: their pictures must match closely.
+constexpr double MenuShare = 0.002;
 
 // True once nothing else on the machine holds the co-op port (another run
 // of these tests), which a host could then not take.
@@ -161,31 +164,34 @@ protected:
     }
 
     // Escape pauses; the pause page is waited for (the pointer away from its
-    // lines): its level goes on behind it. Then a line of the page ("Retry
-    // Level" at 160, "End Game" at 220) and the first answer of its question.
+    // lines): its level goes on behind it. Then a line of the page, and the
+    // first answer of its question once the question shows.
     static void ChooseFromPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture,
-                                    int Line)
+                                    int Line, const char* QuestionPicture)
     {
         ASSERT_TRUE(Process.Tap(Window, "Escape"));
         ASSERT_TRUE(Process.Point(Window, 100, 400));
-        ExpectPictureSoon(Process, Window, PausePicture, 0.03, 30s);
+        ExpectPictureSoon(Process, Window, PausePicture, MenuShare, 30s);
         ASSERT_TRUE(Process.Click(Window, 300, Line));
+        ExpectPictureSoon(Process, Window, QuestionPicture, MenuShare, 30s);
         ASSERT_TRUE(Process.Click(Window, 320, 116));
     }
 
+    // "End Game", then "Yes" to "End this Game ?".
     static void EndGameFromPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture)
     {
-        ChooseFromPauseMenu(Process, Window, PausePicture, 220);
+        ChooseFromPauseMenu(Process, Window, PausePicture, 220, "CoopEndQuestion");
     }
 
     // On the main menu (waited for by its picture, the pointer on "Exit"):
-    // Escape asks "Exit Now ?", a click answers "Yes, bye.", and the game
-    // ends with status 0.
-    static void ExitFromMainMenu(FGameProcess& Process, const std::string& Window, const char* MenuPicture)
+    // Escape asks "Exit Now ?" (waited for), a click answers "Yes, bye.", and
+    // the game ends with status 0.
+    static void ExitFromMainMenu(FGameProcess& Process, const std::string& Window)
     {
         ASSERT_TRUE(Process.Point(Window, 300, 300));
-        ExpectPictureSoon(Process, Window, MenuPicture, 0.03, 60s);
+        ExpectPictureSoon(Process, Window, "CoopMainMenu", MenuShare, 60s);
         ASSERT_TRUE(Process.Tap(Window, "Escape"));
+        ExpectPictureSoon(Process, Window, "CoopExitQuestion", MenuShare, 30s);
         ASSERT_TRUE(Process.Click(Window, 320, 116));
         const std::optional<int> Status = Process.Wait(60s);
         ASSERT_TRUE(Status) << "the main menu did not end the game";
@@ -203,8 +209,8 @@ TEST_F(CoopRun, TheHostEndsTheGameFromItsPauseMenuAndBothPlayersLeaveCleanly)
 
     ASSERT_NO_FATAL_FAILURE(EndGameFromPauseMenu(*Host, HostWindow, "CoopHostPause"));
     ASSERT_TRUE(Client->WaitForOutput("Co-op: the host is gone", 60s)) << Client->Output() << Host->Output();
-    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Host, HostWindow, "CoopHostMenu"));
-    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow, "CoopClientMenu"));
+    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Host, HostWindow));
+    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow));
 }
 
 // The host retries the level: it starts again from the host's saved start,
@@ -213,7 +219,7 @@ TEST_F(CoopRun, TheHostEndsTheGameFromItsPauseMenuAndBothPlayersLeaveCleanly)
 TEST_F(CoopRun, TheClientFollowsTheHostIntoARetriedLevel)
 {
     ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1"));
-    ASSERT_NO_FATAL_FAILURE(ChooseFromPauseMenu(*Host, HostWindow, "CoopHostPause", 160));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromPauseMenu(*Host, HostWindow, "CoopHostPause", 160, "CoopRetryQuestion"));
     const auto Restarted = [](const FGameProcess& Process) { return Count(Process.Output(), LevelOneLine) == 2; };
     ASSERT_TRUE(WaitFor([&] { return Restarted(*Host) && Restarted(*Client); }, 60s))
         << Host->Output() << Client->Output();
@@ -243,7 +249,7 @@ TEST_F(CoopRun, AClientCallingAPortWithoutAGameReturnsToItsMenu)
     EXPECT_NE(Client->Output().find("Co-op: joining 127.0.0.1:47299"), std::string::npos) << Client->Output();
     EXPECT_EQ(Client->Output().find(LevelOneLine), std::string::npos) << Client->Output();
     EXPECT_EQ(Host->Output().find(" joined as player"), std::string::npos) << Host->Output();
-    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow, "CoopClientMenu"));
+    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow));
 }
 
 // The joining player ends its game from its own pause menu (which offers no
@@ -253,7 +259,7 @@ TEST_F(CoopRun, TheJoiningPlayerLeavesFromItsPauseMenuAndTheHostPlaysOn)
     ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1"));
     ASSERT_NO_FATAL_FAILURE(EndGameFromPauseMenu(*Client, ClientWindow, "CoopClientPause"));
     ASSERT_TRUE(Host->WaitForOutput("Co-op: player 1 left", 60s)) << Host->Output() << Client->Output();
-    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow, "CoopClientMenu"));
+    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow));
     EXPECT_EQ(Client->Output().find("Co-op: the host is gone"), std::string::npos) << Client->Output();
     EXPECT_FALSE(Host->Wait(2s)) << "the host's game ended with its partner's";
 }
@@ -265,6 +271,6 @@ TEST_F(CoopRun, TheJoiningPlayerHearsWhenTheHostIsGone)
     ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1"));
     Host.reset();
     ASSERT_TRUE(Client->WaitForOutput("Co-op: the host is gone", 60s)) << Client->Output();
-    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow, "CoopClientMenu"));
+    ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow));
 }
 } // namespace

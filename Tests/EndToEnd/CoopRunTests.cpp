@@ -139,17 +139,40 @@ protected:
         return All;
     }
 
+    // Starts the host on the co-op port. Another run of these tests on the
+    // machine may take the port between the check and the start: a host that
+    // could not open its network is started again.
+    void StartHost()
+    {
+        const std::filesystem::path HostFolder = PlayerFolder("Host");
+        for (int Attempt = 1;; ++Attempt)
+        {
+            ASSERT_TRUE(WaitForFreeCoopPort(180s)) << "the co-op port stays taken";
+            Host.emplace(HostFolder, HostFolder / "AppData", Arguments({"--host"}));
+            std::optional<int> Status;
+            const auto Hosting = [&]
+            {
+                Status = Status ? Status : Host->Wait(0s);
+                return Status || Host->Output().find("Co-op: hosting on UDP port 47210") != std::string::npos;
+            };
+            ASSERT_TRUE(WaitFor(Hosting, 60s)) << Host->Output() << Host->Error();
+            if (!Status)
+            {
+                break;
+            }
+            ASSERT_NE(Host->Error().find("could not start its network"), std::string::npos) << Host->Error();
+            ASSERT_LT(Attempt, 5) << Host->Error();
+        }
+        HostWindow = Host->WaitForWindow(60s);
+        ASSERT_FALSE(HostWindow.empty()) << Host->Error();
+        ASSERT_TRUE(Host->WaitForOutput(LevelOneLine, 60s)) << Host->Output() << Host->Error();
+    }
+
     // The host starts level 1 at once; the joining player is sent the same
     // level and the host takes it in as player 1.
     void StartBoth(const std::string& JoinAddress)
     {
-        ASSERT_TRUE(WaitForFreeCoopPort(120s)) << "the co-op port stays taken";
-        const std::filesystem::path HostFolder = PlayerFolder("Host");
-        Host.emplace(HostFolder, HostFolder / "AppData", Arguments({"--host"}));
-        HostWindow = Host->WaitForWindow(60s);
-        ASSERT_FALSE(HostWindow.empty()) << Host->Error();
-        ASSERT_TRUE(Host->WaitForOutput(LevelOneLine, 60s)) << Host->Output() << Host->Error();
-
+        ASSERT_NO_FATAL_FAILURE(StartHost());
         const std::filesystem::path ClientFolder = PlayerFolder("Client");
         Client.emplace(ClientFolder, ClientFolder / "AppData", Arguments({"--join", JoinAddress}));
         ClientWindow = Client->WaitForWindow(60s);
@@ -158,20 +181,26 @@ protected:
         ASSERT_TRUE(Client->WaitForOutput(LevelOneLine, 60s)) << Client->Output() << Client->Error();
         ASSERT_TRUE(Host->WaitForOutput(" joined as player 1", 30s)) << Host->Output();
         // Both crafts in both windows, past the client level's loading and
-        // fade-in: a key pressed before then would be lost.
+        // fade-in, so that what follows acts on the running level.
         ExpectPictureSoon(*Host, HostWindow, "CoopHostLevel", 0.12, 60s);
         ExpectPictureSoon(*Client, ClientWindow, "CoopClientLevel", 0.12, 60s);
     }
 
     // Escape pauses; the pause page is waited for (the pointer away from its
-    // lines): its level goes on behind it. Then a line of the page, and the
-    // first answer of its question once the question shows.
-    static void ChooseFromPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture,
-                                    int Line, const char* QuestionPicture)
+    // lines): its level goes on behind it.
+    static void OpenPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture)
     {
         ASSERT_TRUE(Process.Tap(Window, "Escape"));
         ASSERT_TRUE(Process.Point(Window, 100, 400));
         ExpectPictureSoon(Process, Window, PausePicture, MenuShare, 30s);
+    }
+
+    // A line of the pause page, and the first answer of its question once
+    // the question shows.
+    static void ChooseFromPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture,
+                                    int Line, const char* QuestionPicture)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenPauseMenu(Process, Window, PausePicture));
         ASSERT_TRUE(Process.Click(Window, 300, Line));
         ExpectPictureSoon(Process, Window, QuestionPicture, MenuShare, 30s);
         ASSERT_TRUE(Process.Click(Window, 320, 116));
@@ -237,10 +266,7 @@ TEST_F(CoopRun, TheClientFollowsTheHostIntoARetriedLevel)
 // default port never hears from it.
 TEST_F(CoopRun, AClientCallingAPortWithoutAGameReturnsToItsMenu)
 {
-    ASSERT_TRUE(WaitForFreeCoopPort(120s)) << "the co-op port stays taken";
-    const std::filesystem::path HostFolder = PlayerFolder("Host");
-    Host.emplace(HostFolder, HostFolder / "AppData", Arguments({"--host"}));
-    ASSERT_TRUE(Host->WaitForOutput(LevelOneLine, 60s)) << Host->Output() << Host->Error();
+    ASSERT_NO_FATAL_FAILURE(StartHost());
     const std::filesystem::path ClientFolder = PlayerFolder("Client");
     Client.emplace(ClientFolder, ClientFolder / "AppData", Arguments({"--join", "127.0.0.1:47299"}));
     ClientWindow = Client->WaitForWindow(60s);
@@ -253,10 +279,12 @@ TEST_F(CoopRun, AClientCallingAPortWithoutAGameReturnsToItsMenu)
 }
 
 // The joining player ends its game from its own pause menu (which offers no
-// retry): the host is told and plays on alone.
-TEST_F(CoopRun, TheJoiningPlayerLeavesFromItsPauseMenuAndTheHostPlaysOn)
+// retry) while the host's pause menu is up: the host's level goes on behind
+// its menu and hears that the player left, and the host plays on.
+TEST_F(CoopRun, TheJoiningPlayerLeavesWhileTheHostIsPausedAndTheHostPlaysOn)
 {
     ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1"));
+    ASSERT_NO_FATAL_FAILURE(OpenPauseMenu(*Host, HostWindow, "CoopHostPause"));
     ASSERT_NO_FATAL_FAILURE(EndGameFromPauseMenu(*Client, ClientWindow, "CoopClientPause"));
     ASSERT_TRUE(Host->WaitForOutput("Co-op: player 1 left", 60s)) << Host->Output() << Client->Output();
     ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow));

@@ -30,29 +30,45 @@ constexpr int PictureHeight = 120;
 // small text: their pictures must match closely.
 constexpr double MenuShare = 0.002;
 
-// True once nothing else on the machine holds the co-op port (another run
-// of these tests), which a host could then not take.
-bool WaitForFreeCoopPort(std::chrono::seconds Limit)
+// A socket bound to the co-op port, or -1 when something holds the port.
+int BindCoopPort()
+{
+    const int Socket = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_port = htons(CoopPort);
+    Address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (Socket >= 0 && bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0)
+    {
+        close(Socket);
+        return -1;
+    }
+    return Socket;
+}
+
+// A bound co-op port once nothing else on the machine holds it (another
+// run of these tests); -1 when it stays taken.
+int TakeCoopPort(std::chrono::seconds Limit)
 {
     const auto End = std::chrono::steady_clock::now() + Limit;
-    for (;;)
+    int Socket = BindCoopPort();
+    while (Socket < 0 && std::chrono::steady_clock::now() < End)
     {
-        const int Socket = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in Address{};
-        Address.sin_family = AF_INET;
-        Address.sin_port = htons(CoopPort);
-        Address.sin_addr.s_addr = htonl(INADDR_ANY);
-        const bool bFree = Socket >= 0 && bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) == 0;
-        if (Socket >= 0)
-        {
-            close(Socket);
-        }
-        if (bFree || std::chrono::steady_clock::now() >= End)
-        {
-            return bFree;
-        }
         std::this_thread::sleep_for(500ms);
+        Socket = BindCoopPort();
     }
+    return Socket;
+}
+
+// True once nothing else holds the co-op port, which a host could then take.
+bool WaitForFreeCoopPort(std::chrono::seconds Limit)
+{
+    const int Socket = TakeCoopPort(Limit);
+    if (Socket >= 0)
+    {
+        close(Socket);
+    }
+    return Socket >= 0;
 }
 
 size_t Count(const std::string& Text, const std::string& Part)
@@ -290,6 +306,26 @@ TEST_F(CoopRun, TheJoiningPlayerLeavesWhileTheHostIsPausedAndTheHostPlaysOn)
     ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow));
     EXPECT_EQ(Client->Output().find("Co-op: the host is gone"), std::string::npos) << Client->Output();
     EXPECT_FALSE(Host->Wait(2s)) << "the host's game ended with its partner's";
+}
+
+// A co-op game that cannot start ends before it plays, with status 1 and
+// the reason: hosting and joining at once, or a port that something else
+// holds.
+TEST_F(CoopRun, ACoopGameThatCannotStartSaysWhyAndEnds)
+{
+    const std::filesystem::path Folder = PlayerFolder("Host");
+    FGameProcess Both(Folder, Folder / "AppData", Arguments({"--host", "--join", "127.0.0.1"}));
+    EXPECT_EQ(Both.Wait(120s), 1);
+    EXPECT_NE(Both.Error().find("--host and --join do not go together."), std::string::npos) << Both.Error();
+
+    const int Taken = TakeCoopPort(180s);
+    ASSERT_GE(Taken, 0) << "the co-op port stays taken";
+    FGameProcess Blocked(Folder, Folder / "AppData", Arguments({"--host"}));
+    EXPECT_EQ(Blocked.Wait(120s), 1);
+    close(Taken);
+    EXPECT_NE(Blocked.Error().find("The co-op game could not start its network."), std::string::npos)
+        << Blocked.Error();
+    EXPECT_EQ(Blocked.Output().find(LevelOneLine), std::string::npos) << Blocked.Output();
 }
 
 // When the host vanishes (its process killed, as a crash or a pulled cable

@@ -3,6 +3,8 @@
 // The folder picker shown when no game folder is known. On Linux it is
 // zenity's folder dialog, when zenity and a display are there.
 
+#include "Platform/Process/RunForOutput.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,8 +18,3 @@ std::vector<std::string> FolderPickerCommand();
 // The picked folder; nothing on a cancel, without a display or without
 // zenity.
 std::optional<std::filesystem::path> PickGameFolder();
-
-// Runs a program (searched in PATH, no shell in between) and gives what it
-// wrote to its standard output when it ended with status 0. At most
-// OutputLimit bytes are kept.
-std::optional<std::string> RunForOutput(const std::vector<std::string>& Command, size_t OutputLimit);

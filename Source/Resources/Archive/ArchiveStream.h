@@ -5,19 +5,14 @@
 // calls of a seek followed by a read, and entry reads are what the game does
 // most with its archive.
 
+#include "Platform/Files/NativeFile.h"
+
 #include <cstdint>
 #include <filesystem>
 
 class FArchiveStream
 {
 public:
-    FArchiveStream() = default;
-    ~FArchiveStream();
-    FArchiveStream(const FArchiveStream&) = delete;
-    FArchiveStream& operator=(const FArchiveStream&) = delete;
-    FArchiveStream(FArchiveStream&& Other) noexcept;
-    FArchiveStream& operator=(FArchiveStream&& Other) noexcept;
-
     // Closes what was open first; false when the file does not open.
     bool Open(const std::filesystem::path& Path);
     void Close();
@@ -28,8 +23,8 @@ public:
     // Appends Count bytes at Offset to the open file Destination at its
     // current position, inside the kernel where it can: an unchanged entry of
     // a rebuilt archive never passes through memory. True when all arrived.
-    bool CopyTo(int Destination, uint64_t Offset, uint64_t Count) const;
+    bool CopyTo(FNativeFile& Destination, uint64_t Offset, uint64_t Count) const;
 
 private:
-    int File = -1;
+    FNativeFile File;
 };

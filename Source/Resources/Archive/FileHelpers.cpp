@@ -1,11 +1,11 @@
 #include "Resources/Archive/FileHelpers.h"
 
+#include "Platform/Files/NativeFile.h"
+#include "Platform/Process/ProcessId.h"
+
 #include <atomic>
-#include <cerrno>
-#include <fcntl.h>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace
 {
@@ -23,14 +23,14 @@ std::filesystem::path WithSuffix(const std::filesystem::path& Path, const std::s
 std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& Path, std::span<const uint8_t> Bytes)
 {
     const auto Temporary =
-        WithSuffix(Path, ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(gTemporaryCounter++));
-    const int File = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (File < 0)
+        WithSuffix(Path, ".tmp-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(gTemporaryCounter++));
+    std::optional<FNativeFile> File = FNativeFile::CreateForWrite(Temporary, EFileCreateMode::Exclusive);
+    if (!File)
     {
         return {};
     }
-    const bool bWritten = WriteAllBytes(File, Bytes) && ::fsync(File) == 0;
-    const bool bClosed = ::close(File) == 0;
+    const bool bWritten = File->WriteAll(Bytes) && File->Sync();
+    const bool bClosed = File->Close();
     if (bWritten && bClosed)
     {
         return Temporary;
@@ -48,13 +48,7 @@ void SyncFolderOf(const std::filesystem::path& Path)
     {
         Folder = ".";
     }
-    const int Handle = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Handle < 0)
-    {
-        return;
-    }
-    ::fsync(Handle);
-    ::close(Handle);
+    FNativeFile::SyncFolder(Folder);
 }
 
 // The old file gets a second name; the live name is left alone.
@@ -107,22 +101,4 @@ bool WriteFileReplacing(const std::filesystem::path& Path, std::span<const uint8
 bool WriteFileKeepingBackup(const std::filesystem::path& Path, std::span<const uint8_t> Bytes)
 {
     return ReplaceWith(Path, Bytes, true);
-}
-
-bool WriteAllBytes(int File, std::span<const uint8_t> Bytes)
-{
-    while (!Bytes.empty())
-    {
-        const ssize_t Written = ::write(File, Bytes.data(), Bytes.size());
-        if (Written < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (Written <= 0)
-        {
-            return false;
-        }
-        Bytes = Bytes.subspan(static_cast<size_t>(Written));
-    }
-    return true;
 }

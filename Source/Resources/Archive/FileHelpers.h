@@ -9,10 +9,6 @@
 #include <filesystem>
 #include <span>
 
-// Writes every byte to the open file at its position, going on after short
-// writes and interruptions; false when the system refuses.
-bool WriteAllBytes(int File, std::span<const uint8_t> Bytes);
-
 // Writes the bytes to a temporary file beside Path, flushes it to the disk,
 // renames it over Path and flushes the folder, so that Path holds either the
 // whole old file or the whole new one at every moment, also across a crash.

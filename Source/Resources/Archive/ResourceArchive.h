@@ -47,7 +47,7 @@ public:
     bool StoresAsRead(const FArchiveEntry& Entry) const { return !bScrambled || (Entry.Flags & 1) == 0; }
     // Appends Count bytes of the archive file at Offset to the open file
     // Destination; true when all arrived.
-    bool CopyStoredBytes(int Destination, uint64_t Offset, uint64_t Count) const
+    bool CopyStoredBytes(FNativeFile& Destination, uint64_t Offset, uint64_t Count) const
     {
         return Stream.CopyTo(Destination, Offset, Count);
     }

@@ -3,10 +3,8 @@
 #include "Resources/Archive/ArchiveFormat.h"
 #include "Resources/Archive/FileHelpers.h"
 
-#include <fcntl.h>
 #include <limits>
 #include <optional>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -67,7 +65,7 @@ std::optional<std::vector<uint8_t>> BuildHead(std::span<const FArchiveOutputEntr
 class FArchiveOutput
 {
 public:
-    FArchiveOutput(int File, const FResourceArchive* Source) : File(File), Source(Source) {}
+    FArchiveOutput(FNativeFile& File, const FResourceArchive* Source) : File(File), Source(Source) {}
 
     bool Append(std::span<const uint8_t> Bytes)
     {
@@ -77,7 +75,7 @@ public:
         }
         if (Bytes.size() >= GatherLimit)
         {
-            return WriteAllBytes(File, Bytes);
+            return File.WriteAll(Bytes);
         }
         Pending.insert(Pending.end(), Bytes.begin(), Bytes.end());
         return true;
@@ -121,19 +119,19 @@ private:
 
     bool FlushPending()
     {
-        const bool bWritten = WriteAllBytes(File, Pending);
+        const bool bWritten = File.WriteAll(Pending);
         Pending.clear();
         return bWritten;
     }
 
-    int File;
+    FNativeFile& File;
     const FResourceArchive* Source;
     std::vector<uint8_t> Pending;
     uint64_t RunStart = 0;
     uint64_t RunSize = 0;
 };
 
-bool WriteData(int File, std::span<const FArchiveOutputEntry> Entries, const FResourceArchive* Source,
+bool WriteData(FNativeFile& File, std::span<const FArchiveOutputEntry> Entries, const FResourceArchive* Source,
                std::span<const uint8_t> Head)
 {
     FArchiveOutput Output(File, Source);
@@ -160,13 +158,13 @@ bool WriteResourceArchive(const std::filesystem::path& Path, std::span<const FAr
     {
         return false;
     }
-    const int File = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (File < 0)
+    std::optional<FNativeFile> File = FNativeFile::CreateForWrite(Path, EFileCreateMode::Truncate);
+    if (!File)
     {
         return false;
     }
-    const bool bWritten = WriteData(File, Entries, Source, *Head);
-    return ::close(File) == 0 && bWritten;
+    const bool bWritten = WriteData(*File, Entries, Source, *Head);
+    return File->Close() && bWritten;
 }
 
 bool WriteResourceArchive(const std::filesystem::path& Path, const std::vector<FArchiveFile>& Files)

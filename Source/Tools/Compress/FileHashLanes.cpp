@@ -3,10 +3,8 @@
 #include "Core/Fnv1aHash.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <string_view>
-#include <unistd.h>
+#include <utility>
 
 FFileHashLanes::FFileHashLanes(std::span<const std::filesystem::path> Paths, std::span<std::optional<uint64_t>> Hashes,
                                std::atomic<size_t>& Next)
@@ -18,16 +16,7 @@ FFileHashLanes::FFileHashLanes(std::span<const std::filesystem::path> Paths, std
     }
 }
 
-FFileHashLanes::~FFileHashLanes()
-{
-    for (FLane& Lane : Lanes)
-    {
-        if (Lane.Handle >= 0)
-        {
-            ::close(Lane.Handle);
-        }
-    }
-}
+FFileHashLanes::~FFileHashLanes() = default;
 
 void FFileHashLanes::Run()
 {
@@ -75,12 +64,13 @@ void FFileHashLanes::StartNextFile(FLane& Lane)
     Lane.bBusy = false;
     for (size_t File = Next++; File < Paths.size(); File = Next++)
     {
-        Lane.Handle = ::open(Paths[File].c_str(), O_RDONLY | O_CLOEXEC);
-        if (Lane.Handle < 0)
+        std::optional<FNativeFile> Opened = FNativeFile::OpenForRead(Paths[File]);
+        if (!Opened)
         {
             Hashes[File] = std::nullopt;
             continue;
         }
+        Lane.Handle = std::move(*Opened);
         Lane.File = File;
         Lane.Hash = Fnv1a64Basis;
         Lane.Position = 0;
@@ -93,19 +83,15 @@ void FFileHashLanes::StartNextFile(FLane& Lane)
 
 bool FFileHashLanes::ReadPiece(FLane& Lane)
 {
-    ssize_t Read = -1;
-    do
-    {
-        Read = ::read(Lane.Handle, Lane.Buffer, PieceSize);
-    } while (Read < 0 && errno == EINTR);
-    // A folder opens but cannot be read: that is a failure, not an empty
+    const std::optional<size_t> Read = Lane.Handle.ReadSome(Lane.Buffer, PieceSize);
+    // A folder may open but cannot be read: that is a failure, not an empty
     // file.
-    if (Read < 0)
+    if (!Read)
     {
         return false;
     }
     Lane.Position = 0;
-    Lane.Length = static_cast<size_t>(Read);
+    Lane.Length = *Read;
     // A file reads short only at its end, so most files take one read and
     // no second one to find the end. Were a read ever to stop early, the
     // hash would differ and the entry would be rebuilt from its whole file:
@@ -116,8 +102,7 @@ bool FFileHashLanes::ReadPiece(FLane& Lane)
 
 void FFileHashLanes::Finish(FLane& Lane, bool bRead)
 {
-    ::close(Lane.Handle);
-    Lane.Handle = -1;
+    Lane.Handle.Close();
     Hashes[Lane.File] = bRead ? std::optional(Lane.Hash) : std::nullopt;
     StartNextFile(Lane);
 }

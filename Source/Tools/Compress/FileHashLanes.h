@@ -5,6 +5,8 @@
 // chains side by side about as fast as one, so four files cost little more
 // than the longest of them.
 
+#include "Platform/Files/NativeFile.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -37,7 +39,7 @@ private:
     {
         uint8_t* Buffer = nullptr;
         size_t File = 0;
-        int Handle = -1;
+        FNativeFile Handle;
         uint64_t Hash = 0;
         size_t Position = 0;
         size_t Length = 0;

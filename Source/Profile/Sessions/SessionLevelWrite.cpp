@@ -71,6 +71,15 @@ std::optional<std::string> ClassNameOf(const FLevel& Level, std::string_view Cla
     return std::string(Class->Get("Name"));
 }
 
+// A HAVE line is a bare line, which has no form for a name with a '[' (read
+// back as a block's opening, breaking the whole file) or a '=' (read back as
+// a property). Such an item stays in the level where its block puts it,
+// and the file still loads.
+bool CanBeBareLine(std::string_view Name)
+{
+    return Name.find_first_of("[=") == std::string_view::npos;
+}
+
 bool IsAddAmmo(const FBlock& Child)
 {
     return EqualsIgnoreCaseAscii(Child.Keyword, "add") && EqualsIgnoreCaseAscii(Child.Name, "ammo");
@@ -87,7 +96,7 @@ void WritePlayer(std::string& Text, const FLevel& Level, const FPlacedObject& Pl
         WriteCarriedObject(Text, Level, Surprise.ItemClassName, Surprise.ItemPosition[0], Surprise.ItemPosition[1],
                            std::nullopt);
         const auto Name = ClassNameOf(Level, Surprise.ItemClassName);
-        if (Name && !Surprise.bStarted)
+        if (Name && !Surprise.bStarted && CanBeBareLine(*Name))
         {
             Carried.push_back(*Name);
         }
@@ -96,7 +105,7 @@ void WritePlayer(std::string& Text, const FLevel& Level, const FPlacedObject& Pl
     {
         WriteCarriedObject(Text, Level, Entry->ClassName, Entry->Position[0], Entry->Position[1],
                            Entry->bHasTimeout ? std::optional(Entry->Timeout) : std::nullopt);
-        if (const auto Name = ClassNameOf(Level, Entry->ClassName))
+        if (const auto Name = ClassNameOf(Level, Entry->ClassName); Name && CanBeBareLine(*Name))
         {
             Carried.push_back(*Name);
         }

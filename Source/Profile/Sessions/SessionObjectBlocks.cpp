@@ -154,11 +154,11 @@ void AppendLift(std::string& Text, const FBlock& Child, const FLiftGate* Lift)
                    IntegerOf(Child, "Needs-code"));
     if (const std::string_view Scenery = Child.Get("Scenery"); !Scenery.empty())
     {
-        fmt::format_to(std::back_inserter(Text), "\t\tScenery\t= {}\n", Scenery);
+        AppendTextProperty(Text, "\t\t", "Scenery", Scenery);
     }
     if (const std::string_view Destination = Child.Get("3do-file"); !Destination.empty())
     {
-        fmt::format_to(std::back_inserter(Text), "\t\t3do-file\t= {}\n", Destination);
+        AppendTextProperty(Text, "\t\t", "3do-file", Destination);
     }
     Text += "\t]\n";
 }
@@ -183,9 +183,10 @@ void AppendKey(std::string& Text, const FBlock& Child)
     {
         fmt::format_to(std::back_inserter(Text),
                        "\tTYPE Key [\n\t\tId\t= {}\n\t\tIs-Code\t= 1\n\t\tCode-Part-Id\t= {}\n"
-                       "\t\tCode-Part-Count\t= {}\n\t\tCode-String\t= {}\n\t]\n",
-                       IntegerOf(Child, "Id"), IntegerOf(Child, "Code-Part-Id"), IntegerOf(Child, "Code-Part-Count"),
-                       Child.Get("Code-String"));
+                       "\t\tCode-Part-Count\t= {}\n",
+                       IntegerOf(Child, "Id"), IntegerOf(Child, "Code-Part-Id"), IntegerOf(Child, "Code-Part-Count"));
+        AppendTextProperty(Text, "\t\t", "Code-String", Child.Get("Code-String"));
+        Text += "\t]\n";
         return;
     }
     fmt::format_to(std::back_inserter(Text), "\tTYPE Key [\n\t\tId\t= {}\n\t]\n", IntegerOf(Child, "Id"));
@@ -193,13 +194,14 @@ void AppendKey(std::string& Text, const FBlock& Child)
 
 void AppendGenerator(std::string& Text, const FBlock& Child)
 {
+    Text += "\tTYPE Generator [\n";
+    AppendTextProperty(Text, "\t\t", "Product", Child.Get("Product"));
     fmt::format_to(std::back_inserter(Text),
-                   "\tTYPE Generator [\n\t\tProduct\t= {}\n\t\tMax-births\t= {}\n\t\tBirth-delay\t= {}\n"
+                   "\t\tMax-births\t= {}\n\t\tBirth-delay\t= {}\n"
                    "\t\tBirth-duration\t= {}\n\t\tStressable\t= {}\n\t\tActive\t= {}\n\t\tStable-population\t= {}\n"
                    "\t]\n",
-                   Child.Get("Product"), IntegerOf(Child, "Max-births"), IntegerOf(Child, "Birth-delay"),
-                   IntegerOf(Child, "Birth-duration"), IntegerOf(Child, "Stressable"), IntegerOf(Child, "Active"),
-                   IntegerOf(Child, "Stable-population"));
+                   IntegerOf(Child, "Max-births"), IntegerOf(Child, "Birth-delay"), IntegerOf(Child, "Birth-duration"),
+                   IntegerOf(Child, "Stressable"), IntegerOf(Child, "Active"), IntegerOf(Child, "Stable-population"));
 }
 
 void AppendPatrol(std::string& Text, const FBlock& Child)
@@ -242,8 +244,10 @@ void AppendAmmo(std::string& Text, const FBlock& Child, const FBlock* ClassBlock
     {
         return;
     }
-    fmt::format_to(std::back_inserter(Text), "\tADD Ammo [\n\t\tName\t= {}\n\t\tCount\t= {}\n\t\tMax\t= {}\n\t]\n",
-                   Child.Get("Name"), IntegerOf(Child, "Count"), IntegerOf(Child, "Max"));
+    Text += "\tADD Ammo [\n";
+    AppendTextProperty(Text, "\t\t", "Name", Child.Get("Name"));
+    fmt::format_to(std::back_inserter(Text), "\t\tCount\t= {}\n\t\tMax\t= {}\n\t]\n", IntegerOf(Child, "Count"),
+                   IntegerOf(Child, "Max"));
 }
 
 bool Is(const FBlock& Child, std::string_view Keyword, std::string_view Name)
@@ -251,6 +255,16 @@ bool Is(const FBlock& Child, std::string_view Keyword, std::string_view Name)
     return EqualsIgnoreCaseAscii(Child.Keyword, Keyword) && EqualsIgnoreCaseAscii(Child.Name, Name);
 }
 } // namespace
+
+void AppendTextProperty(std::string& Text, std::string_view Indent, std::string_view Key, std::string_view Value)
+{
+    if (Value.find('[') != std::string_view::npos)
+    {
+        fmt::format_to(std::back_inserter(Text), "{}{} [{}]\n", Indent, Key, Value);
+        return;
+    }
+    fmt::format_to(std::back_inserter(Text), "{}{}\t= {}\n", Indent, Key, Value);
+}
 
 const FBlock* FindChildBlock(const FBlock& Block, std::string_view Keyword, std::string_view Name)
 {
@@ -272,15 +286,16 @@ FBlock* FindChildBlock(FBlock& Block, std::string_view Keyword, std::string_view
 void WriteCreateObject(std::string& Text, const FLevel& Level, const FPlacedObject& Placed, float X, float Y,
                        const FSavedObjectValues& Values)
 {
-    fmt::format_to(std::back_inserter(Text), "\nCREATE-OBJECT [\n\tClass-name\t= {}\n\tPosition\t= {:.3f}, {:.3f}\n",
-                   Placed.ClassName, X, Y);
+    Text += "\nCREATE-OBJECT [\n";
+    AppendTextProperty(Text, "\t", "Class-name", Placed.ClassName);
+    fmt::format_to(std::back_inserter(Text), "\tPosition\t= {:.3f}, {:.3f}\n", X, Y);
     const FBlock* Class = Level.FindClass(Placed.ClassName);
     if (Class != nullptr)
     {
         const std::string_view Name = Placed.Class.Get("Name");
         if (!Name.empty() && Name != Class->Get("Name"))
         {
-            fmt::format_to(std::back_inserter(Text), "\tName\t= {}\n", Name);
+            AppendTextProperty(Text, "\t", "Name", Name);
         }
     }
     if (Values.Direction >= 1 && Values.Direction <= 23)

@@ -3,6 +3,7 @@
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Profile/Sessions/SessionLevel.h"
+#include "Resources/BlockText/BlockText.h"
 #include "Support/BlockTextBuilder.h"
 
 #include <gmock/gmock.h>
@@ -327,4 +328,51 @@ TEST(SessionLevelText, CarriedItemsAttachToTheNearestEarlierObjectOfTheirName)
     EXPECT_FALSE(Text.Level.PlacedObjects[5].bRemoved);
     EXPECT_EQ(FindChildBlock(Text.Level.PlacedObjects[1].Class, "type", "item")->Get("Timeout"), "2500");
     EXPECT_EQ(FindChildBlock(Text.Level.PlacedObjects[2].Class, "type", "item")->Get("Timeout"), "");
+}
+
+// A '[' in a value read from a library's "Key [Value]" line must not turn
+// the saved line into a block's opening: the saved level would not load.
+TEST(SessionLevelText, ValuesWithBracketsReadBack)
+{
+    FTextLevel Text;
+    Text.AddClass(ClassBlock("odd [key", {}, {MakeBlock("TYPE", "Key", {{"Id", "5"}})}));
+    Text.AddClass(
+        ClassBlock("gate", {}, {MakeBlock("TYPE", "Lift", {{"Scenery", "Caves] L [ 1.2 ]x [ 3"}, {"Id", "1"}})}));
+    Text.Place("key", 10.0f, 10.0f).Class.Properties.push_back({"Name", "mmo ["});
+    Text.Place("gate", 90.0f, 10.0f);
+    Text.Place("talox", 200.0f, 10.0f);
+    FPlayerState State;
+    FInventoryEntry Odd;
+    Odd.ClassName = "odd [key";
+    FInventoryEntry Key;
+    Key.ClassName = "key";
+    State.Inventory = {Odd, Key};
+    State.Ammo = {{"ammo [", 2.0f, 9.0f}};
+    FSessionPlayer Player;
+    Player.PlacedIndex = 2;
+    Player.State = &State;
+
+    const std::string Written = Text.Write({}, {}, Player);
+    const auto Root = ParseBlockFile(Written);
+    ASSERT_TRUE(Root) << Root.error() << "\n" << Written;
+    std::vector<std::string> Values;
+    for (const FBlock& Object : Root->Children)
+    {
+        Values.emplace_back(Object.Get("Class-name"));
+        for (const FBlock& Child : Object.Children)
+        {
+            Values.emplace_back(Child.Get(Child.Get("Scenery").empty() ? "Name" : "Scenery"));
+        }
+        for (const FBlockProperty& Property : Object.Properties)
+        {
+            if (Property.Key == "Name" || Property.Key.starts_with("HAVE"))
+            {
+                Values.push_back(Property.Key + "=" + Property.Value);
+            }
+        }
+    }
+    // The item whose class name has a '[' gets no HAVE line: it stays in the
+    // level where its block puts it.
+    EXPECT_THAT(Values, testing::ElementsAre("key", "", "Name=mmo [", "key", "", "odd [key", "", "talox", "ammo [",
+                                             "HAVE key=", "gate", "Caves] L [ 1.2 ]x [ 3"));
 }

@@ -1,7 +1,8 @@
 // Animation playback and positional sound over arbitrary animation data and
 // class texts, with a published mixer rendering offline between the steps.
 // Input layout (missing bytes read as 0):
-//   frame count (mod 16); per frame: duration, event flags, event value;
+//   frame count (mod 16, bit 7: reverb on); per frame: duration, event
+//   flags, event value;
 //   animation flags, loop start, sound count (mod 4); source x / 8;
 //   range text length and text; priority text length and text;
 //   then one byte per step: elapsed ms = byte x 3 - 100.
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     FInput Input{Data, Size};
     FGafAnimation Animation;
-    const uint32_t FrameCount = Input.Byte() % 16;
+    const uint8_t First = Input.Byte();
+    const uint32_t FrameCount = First % 16;
     for (uint32_t i = 0; i < FrameCount; ++i)
     {
         FGafFrame Frame;
@@ -62,7 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 
     Sound::FMixer Mixer;
     Mixer.DeviceRate = 22050;
-    Mixer.SetAmbience(Sound::FAmbience{0.5f, 0.5f, 0.5f}, 0xFFEE);
+    // The reverb's delay lines cost more to clear than the rest of a run, so
+    // only some inputs ask for it.
+    if ((First & 0x80) != 0)
+    {
+        Mixer.SetAmbience(Sound::FAmbience{0.5f, 0.5f, 0.5f}, 0xFFEE);
+    }
     Sound::gMixer = &Mixer;
     std::vector<float> Out(64);
     FAnimationState State(Animation, Source);

@@ -1,7 +1,7 @@
-// Any bytes as a session header, as a thumbnail file and as a session level
-// text. Nothing may crash; a header that reads writes a header that reads
-// back the same from the second round on; the level text's objects are
-// written again and their HAVE lines attached.
+// Any bytes as a session header, as a thumbnail file and (up to 16 KiB) as
+// a session level text. Nothing may crash; a header that reads writes a
+// header that reads back the same from the second round on; the level
+// text's objects are written again and their HAVE lines attached.
 
 #include "Game/Level/Level.h"
 #include "Profile/Sessions/SessionHeader.h"
@@ -17,9 +17,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace
 {
+constexpr size_t MaxLevelTextSize = 16384;
+
 void CheckHeader(std::string_view Text)
 {
     const auto Session = ParseSessionHeader(Text);
@@ -65,7 +68,8 @@ FLevel LevelOf(FBlock& Root)
     {
         if (!EqualsIgnoreCaseAscii(Child.Keyword, "create-object"))
         {
-            Level.Classes.emplace(ToLowerAscii(Child.Get("Name")), Child);
+            std::string Key = ToLowerAscii(Child.Get("Name"));
+            Level.Classes.emplace(std::move(Key), std::move(Child));
             continue;
         }
         FPlacedObject Placed;
@@ -76,7 +80,7 @@ FLevel LevelOf(FBlock& Root)
         Placed.Y = Position ? Position->second : 0.0f;
         Placed.Dir = ParseDirection(Child.Get("Dir")).value_or(24);
         Placed.bOnlyBase = ParseFloat(Child.Get("Only-base")).value_or(0.0f) != 0.0f;
-        Placed.Class = Child;
+        Placed.Class = std::move(Child);
         Placed.Index = static_cast<int64_t>(Level.PlacedObjects.size());
         Level.PlacedObjects.push_back(std::move(Placed));
         if (Level.PlacedObjects.size() >= 256)
@@ -126,6 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const std::string_view Text(reinterpret_cast<const char*>(Data), Size);
     CheckHeader(Text);
     CheckThumbnail(std::span(Data, Size));
-    CheckLevelText(Text);
+    // Longer inputs are there for the thumbnail, whose file has one size;
+    // as level texts they only cost time.
+    if (Size <= MaxLevelTextSize)
+    {
+        CheckLevelText(Text);
+    }
     return 0;
 }

@@ -194,7 +194,8 @@ protected:
         ClientWindow = Client->WaitForWindow(60s);
         ASSERT_FALSE(ClientWindow.empty()) << Client->Error();
         ASSERT_NE(ClientWindow, HostWindow);
-        ASSERT_TRUE(Client->WaitForOutput(LevelOneLine, 60s)) << Client->Output() << Client->Error();
+        ASSERT_TRUE(Client->WaitForOutput(LevelOneLine, 60s)) << Client->Output() << Client->Error() << "\nHost:\n"
+                                                              << Host->Output() << Host->Error();
         ASSERT_TRUE(Host->WaitForOutput(" joined as player 1", 30s)) << Host->Output();
         // Both crafts in both windows, past the client level's loading and
         // fade-in, so that what follows acts on the running level.

@@ -73,11 +73,6 @@ void WriteCarriedObject(std::string& Text, const FLevel& Level, std::string_view
 void WriteTypeBlocks(std::string& Text, const FBlock& Child, const FBlock* ClassBlock, const FLiftGate* LiftGate,
                      std::optional<int32_t> ItemTimeout);
 
-// One text property line: "Key = Value", or "Key [Value]" when the value
-// holds a '[', which the other form would read back as a block's opening or
-// a broken line. Both read back the value exactly.
-void AppendTextProperty(std::string& Text, std::string_view Indent, std::string_view Key, std::string_view Value);
-
 // The first child whose keyword and name equal the given ones in any case.
 const FBlock* FindChildBlock(const FBlock& Block, std::string_view Keyword, std::string_view Name);
 FBlock* FindChildBlock(FBlock& Block, std::string_view Keyword, std::string_view Name);

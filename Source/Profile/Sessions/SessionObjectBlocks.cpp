@@ -79,6 +79,19 @@ int32_t FlagValue(const FLiftGate* LiftGate, uint32_t Bit, const FBlock& Child, 
     return LiftGate != nullptr ? static_cast<int32_t>(IsFlagBitSet(LiftGate, Bit, Child, Key)) : IntegerOf(Child, Key);
 }
 
+// "Key = Value", or "Key [Value]" when the value holds a '[', which the
+// other form would read back as a block's opening or a broken line. Both
+// read back the value exactly.
+void AppendTextProperty(std::string& Text, std::string_view Indent, std::string_view Key, std::string_view Value)
+{
+    if (Value.find('[') != std::string_view::npos)
+    {
+        fmt::format_to(std::back_inserter(Text), "{}{} [{}]\n", Indent, Key, Value);
+        return;
+    }
+    fmt::format_to(std::back_inserter(Text), "{}{}\t= {}\n", Indent, Key, Value);
+}
+
 void AppendMotionLines(std::string& Text, const FBlock& Class, const FSavedObjectValues& Values)
 {
     if (Values.Motion != nullptr && (Values.Motion->Inertia.X != 0.0f || Values.Motion->Inertia.Y != 0.0f))
@@ -255,16 +268,6 @@ bool Is(const FBlock& Child, std::string_view Keyword, std::string_view Name)
     return EqualsIgnoreCaseAscii(Child.Keyword, Keyword) && EqualsIgnoreCaseAscii(Child.Name, Name);
 }
 } // namespace
-
-void AppendTextProperty(std::string& Text, std::string_view Indent, std::string_view Key, std::string_view Value)
-{
-    if (Value.find('[') != std::string_view::npos)
-    {
-        fmt::format_to(std::back_inserter(Text), "{}{} [{}]\n", Indent, Key, Value);
-        return;
-    }
-    fmt::format_to(std::back_inserter(Text), "{}{}\t= {}\n", Indent, Key, Value);
-}
 
 const FBlock* FindChildBlock(const FBlock& Block, std::string_view Keyword, std::string_view Name)
 {

@@ -17,9 +17,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build -j "$jobs"
 
 export VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
-# Without -noreset the server resets each time its last client leaves, and a
-# game started by the next end-to-end test can find no display to open.
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
 # The fuzz targets are libFuzzer programs built with clang 19, every library

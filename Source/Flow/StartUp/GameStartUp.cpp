@@ -22,6 +22,7 @@
 #include "Flow/Intro/IntroPlayer.h"
 #include "FrontEnd/Menus/ExtrasMenu.h"
 #include "FrontEnd/Menus/SessionMenu.h"
+#include "FrontEnd/Screens/Scores.h"
 #include "FrontEnd/Screens/Screens.h"
 #include "Resources/Text/LocalisedText.h"
 #include "Video/IntroFile.h"
@@ -175,6 +176,8 @@ FMainMenuPages MakeMainMenuPages(FGameSession& Game)
     Pages.RunExtrasMenu = [&Game](const FDialogContext& Context, FMenuSheets& Sheets)
     {
         FExtrasScreens Screens;
+        Screens.ShowScores = [&Game, &Context]
+        { RunScores(Context.Host, Context.Renderer, Game.Archive, Context.Art, std::nullopt); };
         Screens.PlayIntro = [&Game] { PlayIntro(Game.Backend, *Game.Renderer, GameFolder); };
         return RunExtrasMenu(Context.Host, Game.Backend, Context.Renderer, Game.Archive, Context.Art, Sheets,
                              Context.Random, GameFolder, Screens);

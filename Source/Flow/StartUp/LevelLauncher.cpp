@@ -10,6 +10,7 @@
 #include "Flow/Level/Inventory/InventoryBinding.h"
 #include "Flow/Level/Inventory/LevelOverlays.h"
 #include "Flow/Services/FlowGlobals.h"
+#include "Flow/StartUp/EndOfGame.h"
 #include "Flow/StartUp/GameSession.h"
 #include "FrontEnd/Menus/Options/OptionsContext.h"
 #include "FrontEnd/Menus/Options/OptionsPages.h"
@@ -97,6 +98,9 @@ FLevelHooks MakeLevelHooks(FGameSession& Game)
         return Kind ? std::optional(FLevelEnd{*Kind, ""}) : std::nullopt;
     };
     Hooks.RunInventoryOverlay = MakeInventoryHook(Game);
+    Hooks.ShowGameOver = [&Game] { ShowGameOverPicture(Game); };
+    Hooks.ShowEnding = [&Game](bool bGameWon) { ShowGameEnding(Game, bGameWon); };
+    Hooks.EnterScore = [&Game](const FLevelState& State) { EnterRunScore(Game, State); };
     return Hooks;
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "FrontEnd/MessageDrawing/MessageDrawing.h"
 
+#include "FrontEnd/Hud/Panel.h"
 #include "FrontEnd/Text/TextLayout.h"
 
 namespace
@@ -42,4 +43,10 @@ FMessageDrawFunction CollectMessages(std::vector<FDrawCommand>& Commands, const 
 {
     return [&Commands, &Fonts](const FMessage& Message, int32_t X, int32_t Y, std::string_view Visible)
     { DrawMessage(Commands, Fonts, Message, X, Y, Visible); };
+}
+
+FMessageFonts PanelMessageFonts(const FPanel& Panel)
+{
+    return {{Panel.PanelFonts, Panel.PanelBitmaps, Panel.PanelGlyphWidths},
+            {Panel.BonusFonts, Panel.BonusBitmaps, Panel.BonusGlyphWidths}};
 }

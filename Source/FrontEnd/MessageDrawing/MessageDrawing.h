@@ -33,6 +33,11 @@ struct FMessageFonts
     FMessageFontSet Bonus;
 };
 
+class FPanel;
+
+// The panel's fonts; the panel must outlive them.
+FMessageFonts PanelMessageFonts(const FPanel& Panel);
+
 // Appends the commands of one visible message at (X, Y).
 void DrawMessage(std::vector<FDrawCommand>& Commands, const FMessageFonts& Fonts, const FMessage& Message, int32_t X,
                  int32_t Y, std::string_view Visible);

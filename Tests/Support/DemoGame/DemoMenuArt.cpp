@@ -137,7 +137,8 @@ void AddMenuArt(FEntrySet& Entries)
     Entries.Add(InventoryGafEntry, InventoryGaf());
     Entries.Add(PauseGafEntry, PictureGaf({Panel(200, 60, 0x202040, "PAUSE").Bitmap(0, 0)}));
     Entries.Add(CursorGafEntry, PictureGaf({PointerBitmap(0xFFFF80)}));
-    Entries.Add(ScoreGafEntry, PictureGaf({Panel(640, 480, 0x100818, "HALL OF FAME").Bitmap(0, 0)}));
+    // The score screen draws its background at the centre of the screen.
+    Entries.Add(ScoreGafEntry, PictureGaf({Panel(640, 480, 0x100818, "HALL OF FAME").Bitmap(320, 240)}));
     Entries.Add(GameOverGafEntry, PictureGaf({Panel(320, 80, 0x400000, "GAME OVER").Bitmap(160, 40)}));
     // Animation 0 is drawn over animation 1, both centred on the screen.
     Entries.Add(FailedGafEntry, PictureGaf({Panel(240, 40, 0x600000, "FAILED").Bitmap(120, 20),

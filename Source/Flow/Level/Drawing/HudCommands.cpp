@@ -15,9 +15,7 @@ void DrawCommandList(FRenderer& Renderer, const FPanelSheets& Sheets, std::span<
 
 FMessageDrawFunction DrawMessageLine(const FPanel& Panel, std::vector<FDrawCommand>& Commands)
 {
-    auto Fonts = std::make_shared<FMessageFonts>();
-    Fonts->Panel = {Panel.PanelFonts, Panel.PanelBitmaps, Panel.PanelGlyphWidths};
-    Fonts->Bonus = {Panel.BonusFonts, Panel.BonusBitmaps, Panel.BonusGlyphWidths};
+    auto Fonts = std::make_shared<FMessageFonts>(PanelMessageFonts(Panel));
     return [Fonts, &Commands](const FMessage& Message, int32_t X, int32_t Y, std::string_view Visible)
     { DrawMessage(Commands, *Fonts, Message, X, Y, Visible); };
 }

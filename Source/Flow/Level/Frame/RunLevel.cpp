@@ -129,11 +129,8 @@ std::optional<FLevelEnd> FLevelLoop::EndOfGameOver()
         ActiveSoundSystem->UpdateVoices();
     }
     Renderer.RestoreColorOffset();
-    if (View->Hooks.ShowGameOver)
-    {
-        View->Hooks.ShowGameOver();
-    }
-    if (View->Hooks.EnterScore && View->bHasMenuArt && !State.bDemo)
+    View->Hooks.ShowGameOver();
+    if (View->bHasMenuArt && !State.bDemo)
     {
         View->Hooks.EnterScore(State);
     }
@@ -187,15 +184,10 @@ std::optional<FLevelEnd> FLevelLoop::AfterFrame()
     if (State.PendingNextLevel && *State.PendingNextLevel == "*")
     {
         Renderer.RestoreColorOffset();
-        if (ActiveSoundSystem)
-        {
-            ActiveSoundSystem->PlayFade();
-        }
-        if (Frame.Hooks.ShowEnding)
-        {
-            Frame.Hooks.ShowEnding(State.bGameWon);
-        }
-        if (Frame.Hooks.EnterScore && Frame.bHasMenuArt && !State.bDemo)
+        // The fade sound is part of the ending: a won game plays it after
+        // the failure screen.
+        Frame.Hooks.ShowEnding(State.bGameWon);
+        if (Frame.bHasMenuArt && !State.bDemo)
         {
             Frame.Hooks.EnterScore(State);
         }

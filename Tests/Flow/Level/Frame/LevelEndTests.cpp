@@ -27,8 +27,10 @@ TEST(LevelEnd, DestroyedCraftEndsTheGameWhenTheCountdownRunsOut)
 {
     FLoopRun Run;
     ASSERT_TRUE(Run.Loop);
-    int GameOvers = 0;
-    Run.View().Hooks.ShowGameOver = [&] { ++GameOvers; };
+    std::vector<std::string> Screens;
+    Run.View().bHasMenuArt = true;
+    Run.View().Hooks.ShowGameOver = [&] { Screens.push_back("game over"); };
+    Run.View().Hooks.EnterScore = [&](const FLevelState&) { Screens.push_back("scores"); };
     Run.State().Local().State.Energy = 0.0f;
     EXPECT_FALSE(Run.Frame());
     ASSERT_TRUE(Run.State().Local().DeathCountdown);
@@ -37,7 +39,7 @@ TEST(LevelEnd, DestroyedCraftEndsTheGameWhenTheCountdownRunsOut)
     const std::optional<FLevelEnd> End = Run.FramesUntilEnd(700);
     EXPECT_TRUE(IsEnd(End, ELevelEndKind::EndGame));
     EXPECT_LE(*Run.State().Local().DeathCountdown, 0);
-    EXPECT_EQ(GameOvers, 1);
+    EXPECT_EQ(Screens, (std::vector<std::string>{"game over", "scores"}));
 }
 
 TEST(LevelEnd, AnyNewInputAfterTheCraftsDestructionEndsTheGameAtOnce)
@@ -57,7 +59,10 @@ TEST(LevelEnd, VictoryEndsTheGameWithTheEnding)
     FLoopRun Run;
     ASSERT_TRUE(Run.Loop);
     std::optional<bool> bWon;
+    bool bScores = false;
     Run.View().Hooks.ShowEnding = [&](bool bGameWon) { bWon = bGameWon; };
+    // Without menu art there is no score table to enter.
+    Run.View().Hooks.EnterScore = [&](const FLevelState&) { bScores = true; };
     Run.State().World->bFinalBlast = true;
     EXPECT_FALSE(Run.Frame());
     EXPECT_TRUE(Run.State().bLevelWon);
@@ -66,6 +71,7 @@ TEST(LevelEnd, VictoryEndsTheGameWithTheEnding)
     const std::optional<FLevelEnd> End = Run.FramesUntilEnd(400);
     EXPECT_TRUE(IsEnd(End, ELevelEndKind::EndGame));
     EXPECT_EQ(bWon, std::optional<bool>(true));
+    EXPECT_FALSE(bScores);
     EXPECT_EQ(Run.State().PendingNextLevel, std::optional<std::string>("*"));
 }
 

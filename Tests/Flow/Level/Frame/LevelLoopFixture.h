@@ -33,6 +33,11 @@ public:
         {
             Input.LevelList.push_back(std::string(Level.Zone) + "\\" + std::string(Level.File));
         }
+        // The closing screens are modal screens of the game; here they show
+        // nothing.
+        Input.Hooks.ShowGameOver = [] {};
+        Input.Hooks.ShowEnding = [](bool) {};
+        Input.Hooks.EnterScore = [](const FLevelState&) {};
         if (Adjust)
         {
             Adjust(Input);

@@ -1,0 +1,250 @@
+// How a game ends, as a player meets it on the demo folder: the craft
+// destroyed, or the last level's lift taken; the closing screens, the score
+// table written into the game folder and shown again from the Extras page.
+
+#include "GameProcess.h"
+#include "Profile/Scores/ScoreTable.h"
+#include "Render/ReferencePicture.h"
+#include "Support/DemoGame/DemoGame.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace
+{
+using namespace std::chrono_literals;
+using EndToEnd::FGameProcess;
+using FPicture = std::vector<uint8_t>;
+
+constexpr int PictureWidth = 160;
+constexpr int PictureHeight = 120;
+
+bool Near(const FPicture& Rgb, int X, int Y, uint32_t Colour, int Tolerance = 24)
+{
+    const size_t Index = (size_t(Y) * PictureWidth + size_t(X)) * 3;
+    for (int Channel = 0; Channel < 3; ++Channel)
+    {
+        const int Wanted = int(Colour >> (16 - 8 * Channel) & 0xFF);
+        if (std::abs(int(Rgb[Index + size_t(Channel)]) - Wanted) > Tolerance)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Pixels of the box brighter than a dim grey in any channel.
+int BrightPixels(const FPicture& Rgb, int Left, int Top, int Right, int Bottom)
+{
+    int Count = 0;
+    for (int Y = Top; Y < Bottom; ++Y)
+    {
+        for (int X = Left; X < Right; ++X)
+        {
+            const size_t Index = (size_t(Y) * PictureWidth + size_t(X)) * 3;
+            Count += Rgb[Index] > 0x50 || Rgb[Index + 1] > 0x50 || Rgb[Index + 2] > 0x50;
+        }
+    }
+    return Count;
+}
+
+// The screens of the demo folder, told apart by a few of their pixels.
+bool ShowsGameOver(const FPicture& Rgb)
+{
+    // A dark red panel in the middle of a black screen.
+    return Near(Rgb, 80, 62, 0x400000) && Near(Rgb, 10, 10, 0) && Near(Rgb, 150, 110, 0);
+}
+
+bool ShowsScores(const FPicture& Rgb)
+{
+    // The table's dark violet background fills the screen.
+    return Near(Rgb, 150, 110, 0x100818, 12) && Near(Rgb, 5, 100, 0x100818, 12);
+}
+
+bool ShowsEndPicture(const FPicture& Rgb)
+{
+    // The brown ground and the pale sun of the closing picture.
+    return Near(Rgb, 80, 100, 0x312118) && Near(Rgb, 128, 20, 0xF7E7A5);
+}
+
+bool ShowsMenuBackground(const FPicture& Rgb)
+{
+    // The orange title over the dark grid.
+    return Near(Rgb, 20, 8, 0xFFA542, 40) && Near(Rgb, 2, 60, 0x080810, 12);
+}
+
+bool ShowsExtrasPage(const FPicture& Rgb)
+{
+    // The page's header stands at the left, where the main menu has none.
+    return ShowsMenuBackground(Rgb) && BrightPixels(Rgb, 0, 27, 16, 33) > 3;
+}
+
+class GameEnd : public ::testing::Test
+{
+protected:
+    Fixture::FTempFolder Scratch;
+    std::filesystem::path AppData = Scratch / "AppData";
+    std::filesystem::path Game = Scratch / "Game";
+    std::filesystem::path ScoreFile = Game / "qz.sco";
+
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
+        WriteDemoGameFolder(Game);
+    }
+
+    static FPicture WaitFor(FGameProcess& Process, const std::string& Window, bool (*Shows)(const FPicture&),
+                            std::chrono::seconds Limit)
+    {
+        return Process.WaitForPicture(Window, PictureWidth, PictureHeight, Shows, Limit);
+    }
+
+    static void ExpectReference(const FPicture& Rgb, const char* Name, double AllowedShare)
+    {
+        ASSERT_FALSE(Rgb.empty()) << "no picture of the window";
+        RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Rgb, PictureWidth, PictureHeight,
+                                           AllowedShare);
+    }
+
+    // The screen keeps showing for a while without an input.
+    static void ExpectStays(FGameProcess& Process, const std::string& Window, bool (*Shows)(const FPicture&),
+                            std::chrono::seconds Span)
+    {
+        const auto End = std::chrono::steady_clock::now() + Span;
+        while (std::chrono::steady_clock::now() < End)
+        {
+            ASSERT_TRUE(Shows(Process.Picture(Window, PictureWidth, PictureHeight))) << "the screen went by itself";
+        }
+    }
+
+    FScoreTable ReadScoreFile() const
+    {
+        std::ifstream Stream(ScoreFile, std::ios::binary);
+        const std::vector<uint8_t> Bytes{std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(Bytes.size(), ScoreFileSize);
+        return DecodeScores(Bytes);
+    }
+
+    // Only the score file itself: it was written under another name and
+    // renamed.
+    void ExpectNoTemporaryFiles() const
+    {
+        for (const auto& Entry : std::filesystem::directory_iterator(Game))
+        {
+            EXPECT_EQ(Entry.path().filename().string().find(".tmp"), std::string::npos) << Entry.path();
+        }
+    }
+
+    // From the main menu: Extras, then Scores. A click that comes while the
+    // menu still starts up is lost, so Extras is clicked until its page
+    // shows.
+    static FPicture OpenScoresFromExtras(FGameProcess& Process, const std::string& Window)
+    {
+        EXPECT_FALSE(WaitFor(Process, Window, ShowsMenuBackground, 60s).empty());
+        bool bExtras = false;
+        for (int Attempt = 0; Attempt < 5 && !bExtras; ++Attempt)
+        {
+            EXPECT_TRUE(Process.Click(Window, 300, 270));
+            bExtras = ShowsExtrasPage(WaitFor(Process, Window, ShowsExtrasPage, 15s));
+        }
+        EXPECT_TRUE(bExtras) << "the Extras page did not open";
+        EXPECT_TRUE(Process.Click(Window, 300, 88));
+        return WaitFor(Process, Window, ShowsScores, 30s);
+    }
+};
+
+// Left in front of a turret without god mode, the craft is destroyed: the
+// game-over picture, then the score table with the run entered and marked,
+// written into the game folder; the main menu's Extras page shows it again.
+TEST_F(GameEnd, ADestroyedCraftEndsTheGameWithTheGameOverPictureAndTheScoreTable)
+{
+    FGameProcess Process(Scratch.Path(), AppData,
+                         {Game.string(), "--windowed", "--skipIntro", "--level", "1", "--start", "1000,300"});
+    const std::string Window = Process.WaitForWindow(60s);
+    ASSERT_FALSE(Window.empty()) << Process.Error();
+    ASSERT_TRUE(Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 60s)) << Process.Error();
+    // The turret's shells take the craft's energy; the game-over picture
+    // follows the ten-second countdown of its destruction.
+    const auto Destroyed = [&Process]
+    {
+        const std::string Output = Process.Output();
+        return Output.find("Energy 0,") != std::string::npos || Output.find("Energy -") != std::string::npos;
+    };
+    const auto Limit = std::chrono::steady_clock::now() + 180s;
+    while (!Destroyed() && std::chrono::steady_clock::now() < Limit)
+    {
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(Destroyed()) << Process.Output();
+    const FPicture GameOver = WaitFor(Process, Window, ShowsGameOver, 60s);
+    ASSERT_TRUE(ShowsGameOver(GameOver)) << "no game-over picture";
+    ExpectReference(GameOver, "GameOver", 0.01);
+
+    // The picture gives way to the score table by itself within five seconds.
+    const FPicture Entry = WaitFor(Process, Window, ShowsScores, 60s);
+    ASSERT_TRUE(ShowsScores(Entry)) << "no score table after the game-over picture";
+    ExpectReference(Entry, "ScoreEntry", 0.01);
+    ASSERT_TRUE(std::filesystem::exists(ScoreFile));
+    const FScoreTable Table = ReadScoreFile();
+    EXPECT_EQ(Table[0].Values[ScoreTower], 1u);
+    EXPECT_EQ(Table[0].Values[ScoreLevel], 1u);
+    EXPECT_EQ(Table[0].NameText(), "Pilot");
+    EXPECT_TRUE(Table[1].IsEmpty());
+    ExpectNoTemporaryFiles();
+
+    // A key leaves the table for the main menu; Extras, Scores shows the
+    // same row without the new run's mark.
+    ASSERT_TRUE(Process.Tap(Window, "space"));
+    const FPicture Shown = OpenScoresFromExtras(Process, Window);
+    ASSERT_TRUE(ShowsScores(Shown));
+    ExpectReference(Shown, "ExtrasScores", 0.01);
+    // The bar over rank 1 brightens the background behind the row.
+    EXPECT_TRUE(Near(Entry, 5, 27, 0x201030, 8));
+    EXPECT_TRUE(Near(Shown, 5, 27, 0x100818, 8));
+}
+
+// The lift of the last level ends the campaign: the two closing pages over
+// their picture, each until a key, then the score table with the run.
+TEST_F(GameEnd, TheLastLevelsLiftShowsBothClosingPagesAndTheScoreTable)
+{
+    FGameProcess Process(
+        Scratch.Path(), AppData,
+        {Game.string(), "--windowed", "--skipIntro", "--level", "3.11", "--start", "640,860", "--godMode"});
+    const std::string Window = Process.WaitForWindow(60s);
+    ASSERT_FALSE(Window.empty()) << Process.Error();
+    ASSERT_TRUE(Process.WaitForOutput("cpu\\t3p2: Level 3.11, ", 60s)) << Process.Error();
+
+    const FPicture First = WaitFor(Process, Window, ShowsEndPicture, 60s);
+    ASSERT_TRUE(ShowsEndPicture(First)) << "no closing page";
+    ExpectReference(First, "EndPageOne", 0.01);
+    ExpectStays(Process, Window, ShowsEndPicture, 6s);
+
+    ASSERT_TRUE(Process.Tap(Window, "space"));
+    const auto IsSecondPage = [&First](const FPicture& Rgb)
+    {
+        const auto Different = [&] { return !std::equal(Rgb.begin(), Rgb.end(), First.begin(), First.end()); };
+        return ShowsEndPicture(Rgb) && Different();
+    };
+    const FPicture Second = Process.WaitForPicture(Window, PictureWidth, PictureHeight, IsSecondPage, 60s);
+    ASSERT_TRUE(IsSecondPage(Second)) << "the second closing page did not follow the key";
+    ExpectReference(Second, "EndPageTwo", 0.01);
+    ExpectStays(Process, Window, ShowsEndPicture, 6s);
+    EXPECT_FALSE(std::filesystem::exists(ScoreFile)) << "the score is entered after the closing pages";
+
+    ASSERT_TRUE(Process.Tap(Window, "space"));
+    ASSERT_TRUE(ShowsScores(WaitFor(Process, Window, ShowsScores, 60s))) << "no score table after the closing pages";
+    const FScoreTable Table = ReadScoreFile();
+    EXPECT_EQ(Table[0].Values[ScoreTower], 3u);
+    EXPECT_EQ(Table[0].Values[ScoreLevel], 11u);
+    EXPECT_EQ(Table[0].NameText(), "Pilot");
+
+    ASSERT_TRUE(Process.Tap(Window, "space"));
+    EXPECT_TRUE(ShowsMenuBackground(WaitFor(Process, Window, ShowsMenuBackground, 60s)))
+        << "the main menu did not follow the score table";
+}
+} // namespace

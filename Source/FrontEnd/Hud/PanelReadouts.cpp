@@ -15,16 +15,19 @@ constexpr uint32_t AmmoDigits = 8;
 constexpr uint32_t SpeedDigits = 3;
 constexpr uint32_t CoordinateDigits = 4;
 constexpr float SpeedLimit = 999.0f;
-constexpr uint32_t LongestClockMs = ((99u * 60 + 59) * 60 + 59) * 1000 + 999;
+constexpr float SpeedLimitFrom = 1000.0f;
 
-int64_t PowerOfTen(uint32_t Exponent)
+float LimitSpeed(float Speed)
 {
-    int64_t Result = 1;
-    for (uint32_t Index = 0; Index < Exponent; ++Index)
+    if (std::isnan(Speed))
     {
-        Result *= 10;
+        return 0.0f;
     }
-    return Result;
+    if (Speed >= SpeedLimitFrom)
+    {
+        return SpeedLimit;
+    }
+    return Speed <= -SpeedLimitFrom ? -SpeedLimit : Speed;
 }
 
 // Percent of a maximum in whole numbers; 0 for a maximum that truncates to 0.
@@ -48,10 +51,7 @@ int32_t TruncateFigure(double Value)
 
 std::string FormatDigits(int64_t Value, uint32_t Digits)
 {
-    Digits = std::clamp<uint32_t>(Digits, 1, 18);
-    const int64_t Highest = PowerOfTen(Digits) - 1;
-    const int64_t Lowest = -(PowerOfTen(Digits - 1) - 1);
-    return fmt::format("{:0{}}", std::clamp(Value, Lowest, Highest), Digits);
+    return fmt::format("{:0{}}", Value, std::min<uint32_t>(Digits, 32));
 }
 
 std::string FormatMoneyReadout(float Money)
@@ -66,9 +66,11 @@ std::string FormatAmmoReadout(float Ammo)
 
 std::string FormatSpeedReadout(float Speed)
 {
-    const float Limited = std::isnan(Speed) ? 0.0f : std::clamp(Speed, -SpeedLimit, SpeedLimit);
+    // The product stays in single precision, as the figure itself is: 999.99
+    // reads 999, where a double product would give 998.
+    const float Scaled = LimitSpeed(Speed) * 100.0f;
     // The remainder keeps the sign: a negative speed reads negative.
-    const int32_t Hundredths = TruncateFigure(Limited * 100.0f) % 1000;
+    const int32_t Hundredths = TruncateFigure(Scaled) % 1000;
     return fmt::format("{:0{}}", Hundredths, SpeedDigits);
 }
 
@@ -79,8 +81,7 @@ std::string FormatCoordinateReadout(float Coordinate)
 
 std::string FormatClockReadout(uint32_t TimeMs)
 {
-    const uint32_t Shown = std::min(TimeMs, LongestClockMs);
-    return fmt::format("{:02}:{:02}:{:02}", Shown / 3600000, Shown % 3600000 / 60000, Shown % 60000 / 1000);
+    return fmt::format("{:02}:{:02}:{:02}", TimeMs / 3600000, TimeMs % 3600000 / 60000, TimeMs % 60000 / 1000);
 }
 
 std::string FormatSurpriseTime(int32_t TimeMs)

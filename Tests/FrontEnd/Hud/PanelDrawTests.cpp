@@ -271,7 +271,7 @@ TEST_F(PanelDraw, StepLevelCyclesAndReflects)
     }
 }
 
-TEST(PanelReadouts, FiguresFitTheirDigits)
+TEST(PanelReadouts, FiguresArePaddedNeverCut)
 {
     const std::pair<std::string, std::string> Cases[] = {
         {FormatSpeedReadout(12.345f), "234"},
@@ -279,25 +279,29 @@ TEST(PanelReadouts, FiguresFitTheirDigits)
         {FormatSpeedReadout(-0.5f), "-50"},
         {FormatSpeedReadout(-2000), "-900"},
         {FormatSpeedReadout(std::nanf("")), "000"},
+        // Only a thousand or more is limited to 999 before the last digits.
+        {FormatSpeedReadout(999.5f), "950"},
+        {FormatSpeedReadout(999.99f), "999"},
+        {FormatSpeedReadout(-999.5f), "-950"},
         {FormatClockReadout(3723000), "01:02:03"},
         {FormatClockReadout(0), "00:00:00"},
-        // Past 99 hours the clock would need a third digit.
-        {FormatClockReadout(400u * 3600000), "99:59:59"},
+        {FormatClockReadout(360000000), "100:00:00"},
         {FormatSurpriseTime(65000), "1:5"},
         {FormatSurpriseTime(999), "0:0"},
         {FormatSurpriseTime(-65000), "0:0"},
         {FormatMoneyReadout(1234.9f), "00001234 $"},
-        // Beyond eight digits, negative, huge and not a number.
-        {FormatMoneyReadout(123456789), "99999999 $"},
+        // Beyond eight digits the figure is written whole.
+        {FormatMoneyReadout(123456789), "123456792 $"},
+        {FormatMoneyReadout(1e9f), "1000000000 $"},
         {FormatMoneyReadout(-5), "-0000005 $"},
-        {FormatMoneyReadout(-123456789), "-9999999 $"},
-        {FormatMoneyReadout(1e20f), "99999999 $"},
+        {FormatMoneyReadout(-123456789), "-123456792 $"},
+        {FormatMoneyReadout(1e20f), "2147483647 $"},
         {FormatMoneyReadout(std::nanf("")), "00000000 $"},
-        {FormatAmmoReadout(3e9f), "99999999"},
+        {FormatAmmoReadout(1e8f), "100000000"},
         {FormatCoordinateReadout(1000.7f), "1000"},
-        {FormatCoordinateReadout(12345), "9999"},
+        {FormatCoordinateReadout(12345.6f), "12345"},
         {FormatCoordinateReadout(-12.5f), "-012"},
-        {FormatCoordinateReadout(-5000), "-999"},
+        {FormatCoordinateReadout(-1000), "-1000"},
     };
     for (const auto& [Got, Expected] : Cases)
     {

@@ -73,6 +73,16 @@ void WriteCarriedObject(std::string& Text, const FLevel& Level, std::string_view
 void WriteTypeBlocks(std::string& Text, const FBlock& Child, const FBlock* ClassBlock, const FLiftGate* LiftGate,
                      std::optional<int32_t> ItemTimeout);
 
+// Whether the class has an ADD Ammo child of the same name, count and maximum,
+// which makes the object's own block unneeded. Names match exactly, except
+// for the player's stock, whose names the world keeps in lower case.
+enum class EAmmoNameMatch : uint8_t
+{
+    Exact,
+    IgnoringCase,
+};
+bool ClassHasSameAmmo(const FBlock* ClassBlock, const FBlock& Ammo, EAmmoNameMatch NameMatch);
+
 // The first child whose keyword and name equal the given ones in any case.
 const FBlock* FindChildBlock(const FBlock& Block, std::string_view Keyword, std::string_view Name);
 FBlock* FindChildBlock(FBlock& Block, std::string_view Keyword, std::string_view Name);

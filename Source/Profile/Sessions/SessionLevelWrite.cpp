@@ -125,6 +125,13 @@ void WritePlayer(std::string& Text, const FLevel& Level, const FPlacedObject& Pl
     WriteCreateObject(Text, Level, Placed, Player.X, Player.Y, Values);
 
     const FBlock* Class = Level.FindClass(Placed.ClassName);
+    if (Class == nullptr)
+    {
+        // Without its class the block is its head lines only, as for any
+        // other object.
+        Text += "]\n";
+        return;
+    }
     for (const FBlock& Child : Placed.Class.Children)
     {
         if (!IsAddAmmo(Child))
@@ -139,7 +146,10 @@ void WritePlayer(std::string& Text, const FLevel& Level, const FPlacedObject& Pl
             "Ammo",
             {{"Name", Ammo.Name}, {"Count", fmt::format("{}", Ammo.Count)}, {"Max", fmt::format("{}", Ammo.Max)}},
             {}};
-        WriteTypeBlocks(Text, Stock, Class, nullptr, std::nullopt);
+        if (!ClassHasSameAmmo(Class, Stock, EAmmoNameMatch::IgnoringCase))
+        {
+            WriteTypeBlocks(Text, Stock, Class, nullptr, std::nullopt);
+        }
     }
     for (const std::string& Name : Carried)
     {

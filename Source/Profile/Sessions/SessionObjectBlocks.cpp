@@ -230,30 +230,9 @@ void AppendPatrol(std::string& Text, const FBlock& Child)
                    IntegerOf(Child, "Closed"), IntegerOf(Child, "Loop"));
 }
 
-// The class's own stock of that ammunition needs no block. Stock names are
-// kept in lower case by the world, so names compare without case.
-bool ClassHasSameAmmo(const FBlock* ClassBlock, const FBlock& Child)
-{
-    if (ClassBlock == nullptr)
-    {
-        return false;
-    }
-    for (const FBlock& ClassChild : ClassBlock->Children)
-    {
-        if (EqualsIgnoreCaseAscii(ClassChild.Keyword, "add") && EqualsIgnoreCaseAscii(ClassChild.Name, "ammo") &&
-            EqualsIgnoreCaseAscii(ClassChild.Get("Name"), Child.Get("Name")) &&
-            IntegerOf(ClassChild, "Count") == IntegerOf(Child, "Count") &&
-            IntegerOf(ClassChild, "Max") == IntegerOf(Child, "Max"))
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 void AppendAmmo(std::string& Text, const FBlock& Child, const FBlock* ClassBlock)
 {
-    if (ClassHasSameAmmo(ClassBlock, Child))
+    if (ClassHasSameAmmo(ClassBlock, Child, EAmmoNameMatch::Exact))
     {
         return;
     }
@@ -268,6 +247,27 @@ bool Is(const FBlock& Child, std::string_view Keyword, std::string_view Name)
     return EqualsIgnoreCaseAscii(Child.Keyword, Keyword) && EqualsIgnoreCaseAscii(Child.Name, Name);
 }
 } // namespace
+
+bool ClassHasSameAmmo(const FBlock* ClassBlock, const FBlock& Ammo, EAmmoNameMatch NameMatch)
+{
+    if (ClassBlock == nullptr)
+    {
+        return false;
+    }
+    const std::string_view Name = Ammo.Get("Name");
+    for (const FBlock& ClassChild : ClassBlock->Children)
+    {
+        const std::string_view ClassName = ClassChild.Get("Name");
+        const bool bSameName =
+            NameMatch == EAmmoNameMatch::Exact ? ClassName == Name : EqualsIgnoreCaseAscii(ClassName, Name);
+        if (Is(ClassChild, "add", "ammo") && bSameName && IntegerOf(ClassChild, "Count") == IntegerOf(Ammo, "Count") &&
+            IntegerOf(ClassChild, "Max") == IntegerOf(Ammo, "Max"))
+        {
+            return true;
+        }
+    }
+    return false;
+}
 
 const FBlock* FindChildBlock(const FBlock& Block, std::string_view Keyword, std::string_view Name)
 {

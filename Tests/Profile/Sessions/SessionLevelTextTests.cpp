@@ -292,6 +292,59 @@ TEST(SessionLevelText, ThePlayerCarriesItsItemsAndAmmunition)
     EXPECT_EQ(Written, Expected);
 }
 
+// A placed object's own ammunition is left out only when its class has the
+// very same block; the name is compared exactly there.
+TEST(SessionLevelText, APlacedObjectsAmmunitionUnlikeItsClassIsWritten)
+{
+    struct FCase
+    {
+        std::string_view Name;
+        std::string_view Count;
+        std::string_view Max;
+        bool bWritten;
+    };
+    for (const FCase& Case :
+         {FCase{"Bullet", "12", "50", false}, FCase{"bullet", "12", "50", true}, FCase{"BULLET", "12", "50", true},
+          FCase{"Bullet", "12", "49", true}, FCase{"Bullet", "11.9", "50", true}, FCase{"Bullet", "12.7", "50", false}})
+    {
+        FTextLevel Text;
+        FPlacedObject& Placed = Text.Place("talox", 0.0f, 0.0f);
+        Placed.Class.Children[1].Properties = {
+            {"Name", std::string(Case.Name)}, {"Count", std::string(Case.Count)}, {"Max", std::string(Case.Max)}};
+        const std::string Written = Text.Write();
+        EXPECT_EQ(Written.find("ADD Ammo") != std::string::npos, Case.bWritten)
+            << Case.Name << " " << Case.Count << " " << Case.Max << "\n"
+            << Written;
+    }
+}
+
+// The player's block shrinks to its head lines like any other object's when
+// the level does not know its class: no sub-blocks, no ammunition, no HAVE.
+TEST(SessionLevelText, APlayerOfAnUnknownClassWritesItsHeadLinesOnly)
+{
+    FTextLevel Text;
+    FPlacedObject& Placed = Text.Place("talox", 0.0f, 0.0f);
+    Placed.ClassName = "ghost";
+    FPlayerState State;
+    State.Energy = 80.0f;
+    State.Ammo = {{"rocket", 3.0f, 9.0f}};
+    FInventoryEntry Key;
+    Key.ClassName = "key";
+    Key.Position = {32.0f, 16.0f};
+    State.Inventory = {Key};
+    FSessionPlayer Player;
+    Player.PlacedIndex = 0;
+    Player.X = 100.0f;
+    Player.Y = 50.0f;
+    Player.Direction = 3;
+    Player.State = &State;
+    const std::string Written = Text.Write({}, {}, Player);
+    EXPECT_THAT(Written, testing::EndsWith("\nCREATE-OBJECT [\n\tClass-name\t= ghost\n\tPosition\t= 100.000, "
+                                           "50.000\n\tDir\t= S\n]\n"));
+    EXPECT_THAT(Written, testing::Not(HasSubstr("ADD Ammo")));
+    EXPECT_THAT(Written, testing::Not(HasSubstr("HAVE")));
+}
+
 TEST(SessionLevelText, ChildBlocksAreFoundInAnyCase)
 {
     FBlock Block;

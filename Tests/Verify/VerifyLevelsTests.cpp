@@ -7,6 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <utility>
+
 namespace
 {
 using testing::HasSubstr;
@@ -67,6 +71,59 @@ TEST(VerifyLevels, ReportsEachProblemAndFails)
         EXPECT_THAT(Run.Output, HasSubstr(Case.Line));
         EXPECT_THAT(Run.Output, HasSubstr("Levels: 0 loaded, 25 failed\n"));
     }
+}
+
+// Adds an animated map sprite file that the archive lacks to a level's object
+// list, with one terrain object drawn from it.
+void AddMissingAnimatedMapGaf(std::vector<FArchiveFile>& Entries, std::string_view Level)
+{
+    FArchiveFile& File = EntryNamed(Entries, std::string(Level) + ".3dx");
+    std::vector<std::string> Lines;
+    std::string Line;
+    for (const uint8_t Byte : File.Data)
+    {
+        if (Byte == '\n')
+        {
+            Lines.push_back(std::exchange(Line, {}));
+        }
+        else
+        {
+            Line.push_back(static_cast<char>(Byte));
+        }
+    }
+    ASSERT_GE(Lines.size(), 3u);
+    const size_t Paths = std::stoul(Lines[2]);
+    ASSERT_GT(Lines.size(), 3 + Paths);
+    Lines[2] = std::to_string(Paths + 1);
+    Lines.insert(Lines.begin() + 3 + static_cast<std::ptrdiff_t>(Paths), "D:\\talox\\art\\anim\\lamp\\lamp.gaf");
+    const size_t CountLine = 4 + Paths;
+    Lines.push_back(fmt::format("{} lamp", Paths + 1));
+    Lines[CountLine] = std::to_string(std::stoul(Lines[CountLine]) + 1);
+    std::string Text;
+    for (const std::string& Each : Lines)
+    {
+        Text += Each + "\n";
+    }
+    File.Data.assign(Text.begin(), Text.end());
+}
+
+// A level with both an object problem and an animated map problem reports
+// them together.
+TEST(VerifyLevels, ObjectAndAnimatedMapProblemsAreReportedTogether)
+{
+    const FDamagedGame Game(
+        [](std::vector<FArchiveFile>& Entries)
+        {
+            AddMissingAnimatedMapGaf(Entries, FirstLevel);
+            ReplaceInEntry(Entries, std::string(DemoGame::CommonClassLibrary), "turret.gaf\n\tGAF-index = 1",
+                           "turret.gaf\n\tGAF-index = 99");
+        });
+    const FCaptured Run = CaptureOutput([&] { return VerifyLevelsCommand(Game.Archive()); });
+    EXPECT_EQ(Run.Status, 1);
+    EXPECT_THAT(Run.Output,
+                HasSubstr("FAIL underground\\t1u1: animation range for turret in "
+                          "common\\data\\object\\turret\\turret.gaf\n"
+                          "FAIL underground\\t1u1: animated map GAF underground\\data\\anim\\lamp\\lamp.gaf\n"));
 }
 
 TEST(VerifyLevels, ALevelThatDoesNotLoadFailsAndAnArchiveWithoutLevelsFailsToo)

@@ -41,6 +41,13 @@ int32_t TakeDelta(FDeltaTracker& Tracker, int32_t Now)
     return std::max(0, Elapsed);
 }
 
+uint32_t TakeSubStep(uint32_t PeriodMs, uint32_t& LeftMs)
+{
+    const uint32_t Step = std::min(PeriodMs, LeftMs);
+    LeftMs -= Step;
+    return Step;
+}
+
 uint32_t FramePeriodForRefreshRate(int64_t RefreshRate)
 {
     if (RefreshRate <= 0)

@@ -21,6 +21,10 @@ void InitDeltaTracker(FDeltaTracker& Tracker, int32_t First);
 // First.
 int32_t TakeDelta(FDeltaTracker& Tracker, int32_t Now);
 
+// The length of a frame's next sub-step: one period, or what is left of the
+// frame's time when that is less; the length is taken from LeftMs.
+uint32_t TakeSubStep(uint32_t PeriodMs, uint32_t& LeftMs);
+
 // The period used when the display reports no refresh rate (a virtual
 // display, a monitor without a mode): that of a 60 Hz monitor. A period of a
 // whole frame would make a menu's first frame count as 1000 s of idling and

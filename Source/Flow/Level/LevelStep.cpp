@@ -1,5 +1,6 @@
 #include "Flow/Level/LevelStep.h"
 
+#include "Flow/Clock/FrameClock.h"
 #include "Flow/Level/LevelState.h"
 #include "Flow/Level/Sound/LevelSounds.h"
 #include "Flow/Services/FlowGlobals.h"
@@ -704,9 +705,7 @@ std::optional<uint32_t> NextSubStepLength(FLevelState& State, bool bRecorded, ui
     {
         return std::nullopt;
     }
-    const uint32_t Step = std::min(Length, Left);
-    Left -= Step;
-    return Step;
+    return TakeSubStep(Length, Left);
 }
 } // namespace
 

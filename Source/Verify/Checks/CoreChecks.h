@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-// The level loop's rule: each sub-step is the smaller of the limit and the
-// time still left; Count sub-steps are cut, the last ones maybe 0.
+// Count sub-steps cut from ElapsedMs by the level loop's own rule (the last
+// ones may be 0).
 std::vector<uint32_t> CutFrameIntoSubSteps(uint32_t LimitMs, uint32_t ElapsedMs, size_t Count);
 
 bool CheckFrameLoopSteps();

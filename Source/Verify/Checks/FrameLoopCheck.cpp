@@ -1,6 +1,6 @@
 #include "Verify/Checks/CoreChecks.h"
 
-#include <algorithm>
+#include "Flow/Clock/FrameClock.h"
 
 std::vector<uint32_t> CutFrameIntoSubSteps(uint32_t LimitMs, uint32_t ElapsedMs, size_t Count)
 {
@@ -8,9 +8,7 @@ std::vector<uint32_t> CutFrameIntoSubSteps(uint32_t LimitMs, uint32_t ElapsedMs,
     uint32_t Left = ElapsedMs;
     for (size_t Index = 0; Index < Count; ++Index)
     {
-        const uint32_t Step = std::min(LimitMs, Left);
-        Steps.push_back(Step);
-        Left -= Step;
+        Steps.push_back(TakeSubStep(LimitMs, Left));
     }
     return Steps;
 }

@@ -34,7 +34,10 @@ bool VerifyLevel(const FResourceArchive& Archive, const std::string& Path, FGafA
         std::printf("FAIL %s: %s\n", Path.c_str(), Level.error().c_str());
         return false;
     }
-    if (!CheckObjectSprites(Archive, *Level, Path, Cache) || !CheckAnimatedMapGafs(Archive, *Level, Path))
+    // Both checks run, so that one pass shows every sprite problem of the level.
+    const bool bObjectsGood = CheckObjectSprites(Archive, *Level, Path, Cache);
+    const bool bAnimatedMapGood = CheckAnimatedMapGafs(Archive, *Level, Path);
+    if (!bObjectsGood || !bAnimatedMapGood)
     {
         return false;
     }

@@ -25,7 +25,9 @@ void FSoundSystem::StartMusic()
             Track = 1;
         }
     }
-    if (!IsTrack(Track) || !MusicSlots[static_cast<size_t>(Track)])
+    // With music off the track still follows the game (a surprise's track
+    // and its end), but nothing plays until the music menu starts it again.
+    if (!Audio.bMusic || !IsTrack(Track) || !MusicSlots[static_cast<size_t>(Track)])
     {
         return;
     }

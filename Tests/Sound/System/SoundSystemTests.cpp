@@ -183,6 +183,18 @@ TEST_F(FSoundSystemTest, WithMusicOffTheTracksLoadButNothingPlays)
     EXPECT_EQ(System->MusicSlots[0], nullptr);
     System->RestoreMusicTrack();
     EXPECT_EQ(OnChannel(1), nullptr);
+    // A surprise's track and its end keep the track in step, silently.
+    System->SetMusicTrack(2);
+    EXPECT_EQ(System->Track, 2);
+    EXPECT_EQ(OnChannel(1), nullptr);
+    System->RestoreMusicTrack();
+    EXPECT_EQ(System->Track, 0);
+    EXPECT_EQ(OnChannel(1), nullptr);
+    System->SetMusicTrack(3);
+    System->StartMusic();
+    EXPECT_EQ(OnChannel(1), nullptr);
+    System->SetMusicTrack(1);
+    EXPECT_EQ(OnChannel(1), nullptr);
 }
 
 TEST(SoundSystemMusic, TracksMayBeMp3)

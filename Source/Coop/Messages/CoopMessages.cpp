@@ -80,6 +80,8 @@ void WritePlayerMessage(FCoopBytes& Out, const FCoopPlayerMessage& Entry)
     WriteNetU32(Out, Message.Colour.Alpha);
     WriteNetU32(Out, Message.Colour.Multiply);
     WriteNetU32(Out, Message.Colour.Add);
+    // The wire's period has no sign. The game sets none below 0; one would
+    // wrap to a period of weeks on the other side, so it goes as 0, no blink.
     WriteNetU32(Out, static_cast<uint32_t>(std::max(Message.BlinkPeriodMs, 0)));
     WriteNetU8(Out, Entry.Mode);
 }
@@ -122,6 +124,9 @@ FVoiceEvent ReadVoiceEvent(FNetReader& Reader)
 {
     FVoiceEvent Event;
     Event.Id = std::min(Reader.ReadU8(), CoopHighestVoiceId);
+    // The queue holds a signed delay: a value past its range from a peer
+    // would turn negative and jump the voice ahead of the queue, so it stops
+    // at the longest delay the queue can hold.
     Event.Delay = static_cast<int32_t>(std::min<uint32_t>(Reader.ReadU32(), INT32_MAX));
     Event.Duration = Reader.ReadU32();
     Event.Grace = Reader.ReadU32();

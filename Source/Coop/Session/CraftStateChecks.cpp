@@ -5,11 +5,6 @@
 
 namespace
 {
-bool IsWithin(int32_t Value, int32_t Lowest, int32_t Highest)
-{
-    return Value >= Lowest && Value <= Highest;
-}
-
 void ClampVelocity(FCoopCraftState& State, float MaxSpeed)
 {
     const float Speed = std::hypot(State.VelocityX, State.VelocityY);
@@ -24,13 +19,11 @@ void ClampVelocity(FCoopCraftState& State, float MaxSpeed)
 
 std::optional<FCoopCraftState> CheckCraftState(FCoopCraftState State, const FCoopCraftLimits& Limits)
 {
+    // A direction, heading or weapon slot out of range is no reason to lose
+    // the state: the directions are clamped when it is applied, and a slot
+    // that names no weapon is not selected.
     const float Values[] = {State.X, State.Y, State.VelocityX, State.VelocityY, State.Thrust, State.InertiaMagnitude};
     if (!std::all_of(std::begin(Values), std::end(Values), [](float Value) { return std::isfinite(Value); }))
-    {
-        return std::nullopt;
-    }
-    if (!IsWithin(State.Direction, 0, CoopDirectionCount - 1) || !IsWithin(State.Heading, 1, CoopHeadingCount) ||
-        !IsWithin(State.TargetHeading, 1, CoopHeadingCount) || !IsWithin(State.WeaponSlot, 1, CoopWeaponSlotCount))
     {
         return std::nullopt;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 // What a host accepts of a client's craft state: a peer is outside input, so
-// a state that could not come from a real craft is refused and motion is
-// held to what the craft can do.
+// a state that cannot be applied (a value that is not finite) is refused and
+// motion is held to what the craft can do.
 
 #include "Coop/Messages/CoopMessageTypes.h"
 
@@ -19,7 +19,8 @@ struct FCoopCraftLimits
     float MaxThrust = 0.0f;
 };
 
-// None when a value is not finite or a direction, heading or weapon slot is
-// outside its range; otherwise the state with its velocity, inertia and
-// thrust clamped to the limits.
+// None when a value is not finite; otherwise the state with its velocity,
+// inertia and thrust clamped to the limits. Directions, headings and the
+// weapon slot pass as they are: applying the state clamps the directions and
+// selects only a slot that names a weapon.
 std::optional<FCoopCraftState> CheckCraftState(FCoopCraftState State, const FCoopCraftLimits& Limits = {});

@@ -133,6 +133,18 @@ TEST(CoopCraftMotion, TheHostHoldsAClientToWhatItsCraftCanDo)
     EXPECT_EQ(Checked->Thrust, 2.0f);
     EXPECT_EQ(Checked->InertiaMagnitude, 5.0f);
 
+    // Directions and the weapon slot pass as they are.
+    State.Direction = 30;
+    State.Heading = 0;
+    State.TargetHeading = 99;
+    State.WeaponSlot = 0;
+    const auto OutOfRange = CheckCraftState(State, CraftLimitsOf(Properties));
+    ASSERT_TRUE(OutOfRange);
+    EXPECT_EQ(OutOfRange->Direction, 30);
+    EXPECT_EQ(OutOfRange->Heading, 0);
+    EXPECT_EQ(OutOfRange->TargetHeading, 99);
+    EXPECT_EQ(OutOfRange->WeaponSlot, 0);
+
     State.VelocityX = std::numeric_limits<float>::infinity();
     EXPECT_FALSE(IsCraftStateFinite(State));
     EXPECT_FALSE(CheckCraftState(State).has_value());

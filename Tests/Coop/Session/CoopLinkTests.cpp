@@ -279,17 +279,28 @@ TEST_F(CoopLinkTest, CraftStatesArriveAndOnlyTheNewestIsKept)
     EXPECT_EQ(State->X, 2.0f);
     EXPECT_EQ(State->PlayerNumber, 2);
 
+    // A state that cannot be applied, or one of another level, is dropped.
     FCoopCraftState NotFinite = CraftAt(std::numeric_limits<float>::quiet_NaN());
-    FCoopCraftState BadSlot = CraftAt(1.0f);
-    BadSlot.WeaponSlot = 200;
-    FCoopCraftState BadHeading = CraftAt(1.0f);
-    BadHeading.Heading = 0;
-    for (const FCoopBytes& Message : {WriteCraftStateMessage(1, NotFinite), WriteCraftStateMessage(1, BadSlot),
-                                      WriteCraftStateMessage(1, BadHeading), WriteCraftStateMessage(0, CraftAt(1.0f))})
+    for (const FCoopBytes& Message : {WriteCraftStateMessage(1, NotFinite), WriteCraftStateMessage(0, CraftAt(1.0f))})
     {
         HostLink->OnMessage(500, Message);
         EXPECT_FALSE(HostLink->TakeCraftState(2).has_value());
     }
+    // Directions and a weapon slot out of range are kept: applying the state
+    // clamps the one and leaves the other unselected.
+    FCoopCraftState OutOfRange = CraftAt(3.0f);
+    OutOfRange.WeaponSlot = 200;
+    OutOfRange.Heading = 0;
+    OutOfRange.TargetHeading = 99;
+    OutOfRange.Direction = -4;
+    HostLink->OnMessage(500, WriteCraftStateMessage(1, OutOfRange));
+    State = HostLink->TakeCraftState(2);
+    ASSERT_TRUE(State);
+    EXPECT_EQ(State->X, 3.0f);
+    EXPECT_EQ(State->WeaponSlot, 200);
+    EXPECT_EQ(State->Heading, 0);
+    EXPECT_EQ(State->TargetHeading, 99);
+    EXPECT_EQ(State->Direction, -4);
     // A peer without a number is not heard.
     HostLink->OnMessage(600, WriteCraftStateMessage(1, CraftAt(1.0f)));
     HostLink->OnMessage(600, WriteTogglePause());

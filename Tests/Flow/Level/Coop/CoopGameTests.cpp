@@ -338,6 +338,26 @@ TEST(CoopGame, TheHostHoldsAClientsCraftToWhatItCanDo)
     EXPECT_LE(std::fabs(Ann.Motion->Inertia.X), Ann.MotionProperties->SpeedMax);
     EXPECT_GE(Ann.Motion->Thrust,
               -std::max(std::fabs(Ann.MotionProperties->ThrustMin), std::fabs(Ann.MotionProperties->ThrustMax)));
+
+    // Directions out of range are clamped and a slot naming no weapon is
+    // left unselected; the rest of the state still moves the craft.
+    const uint64_t Slot = Ann.State.Weapons.Slot;
+    Forged.X = Before.X + 60.0f;
+    Forged.Direction = -3;
+    Forged.Heading = 99;
+    Forged.TargetHeading = 0;
+    Forged.WeaponSlot = 200;
+    Client.Link->SendCraftState(Forged);
+    EXPECT_TRUE(Game.FramesUntil(
+        [&]
+        {
+            Client.Link->Poll();
+            return Ann.Motion->Heading == 48;
+        }));
+    EXPECT_GT(Ann.Motion->Position.X, Before.X + 45.0f);
+    EXPECT_EQ(Ann.Motion->Direction, 0);
+    EXPECT_EQ(Ann.Motion->TargetHeading, 1);
+    EXPECT_EQ(Ann.State.Weapons.Slot, Slot);
 }
 
 TEST(CoopGame, APlayerWhoJoinsDuringTheLevelGetsACraftOnEverySide)

@@ -1,5 +1,7 @@
 #include "Tools/JsonNumbers.h"
 
+#include "Tools/ToolFiles.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -8,6 +10,34 @@ namespace
 {
 constexpr double LargestExactInteger = 9007199254740992.0;
 constexpr double WordRange = 4294967296.0;
+
+bool FindNonFinite(const FJsonValue& Value, std::string& Path)
+{
+    if (Value.Kind == EJsonKind::Number)
+    {
+        return !std::isfinite(Value.Number);
+    }
+    const size_t Length = Path.size();
+    for (size_t Index = 0; Index < Value.Items.size(); ++Index)
+    {
+        fmt::format_to(std::back_inserter(Path), "[{}]", Index);
+        if (FindNonFinite(Value.Items[Index], Path))
+        {
+            return true;
+        }
+        Path.resize(Length);
+    }
+    for (const auto& [Key, Member] : Value.Members)
+    {
+        Path += Length == 0 ? Key : "." + Key;
+        if (FindNonFinite(Member, Path))
+        {
+            return true;
+        }
+        Path.resize(Length);
+    }
+    return false;
+}
 } // namespace
 
 uint32_t JsonWord(const FJsonValue& Value)
@@ -76,4 +106,24 @@ std::string JsonNumberToText(const FJsonValue& Value)
         return fmt::format("{}", static_cast<int64_t>(Number));
     }
     return fmt::format("{}", Number);
+}
+
+std::optional<std::string> FindNonFiniteNumber(const FJsonValue& Document)
+{
+    std::string Path;
+    if (!FindNonFinite(Document, Path))
+    {
+        return std::nullopt;
+    }
+    return Path;
+}
+
+std::string NonFiniteNumberFault(const std::filesystem::path& File, const FJsonValue& Document)
+{
+    const std::optional<std::string> Field = FindNonFiniteNumber(Document);
+    if (!Field)
+    {
+        return std::string();
+    }
+    return fmt::format("{}: {} must be a finite number", PathToUtf8(File), Field->empty() ? "its value" : *Field);
 }

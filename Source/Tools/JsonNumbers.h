@@ -7,6 +7,7 @@
 #include "Tools/JsonValue.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -30,3 +31,14 @@ const std::string& JsonText(const FJsonValue& Value);
 // text that reads back as the same double, a string as its text, anything
 // else as the empty text.
 std::string JsonNumberToText(const FJsonValue& Value);
+
+// The reader takes nan and infinity as numbers, but no tool file holds one:
+// the export writes none, and every reader of an edited file would turn it
+// into some other value without a word. The member path of the document's
+// first such number ("Animations[0].Frames[2].Duration"); none when every
+// number is finite.
+std::optional<std::string> FindNonFiniteNumber(const FJsonValue& Document);
+
+// "<file>: <field> must be a finite number" for the document's first number
+// that is not; empty when there is none.
+std::string NonFiniteNumberFault(const std::filesystem::path& File, const FJsonValue& Document);

@@ -233,12 +233,17 @@ std::optional<std::string> FormatBlockList(const FBlock& Root, std::string_view 
 std::optional<std::string> JsonToClassText(const std::string& JsonText)
 {
     const auto Document = ParseJsonText(JsonText);
-    if (!Document || Document->Kind != EJsonKind::Object)
+    return Document ? JsonDocumentToClassText(*Document) : std::nullopt;
+}
+
+std::optional<std::string> JsonDocumentToClassText(const FJsonValue& Document)
+{
+    if (Document.Kind != EJsonKind::Object)
     {
         return std::nullopt;
     }
     const FBlockTextStyle Style{"\r\n", false};
-    return FormatBlockList(JsonToBlock(*Document), StringOf(FindJsonMember(*Document, "Format")), Style);
+    return FormatBlockList(JsonToBlock(Document), StringOf(FindJsonMember(Document, "Format")), Style);
 }
 
 bool CompareBlocks(const FBlock& A, const FBlock& B)

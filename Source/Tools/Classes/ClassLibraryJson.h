@@ -55,5 +55,7 @@ std::optional<std::string> FormatBlockList(const FBlock& Root, std::string_view 
 // The ".3dc" text in UTF-8; none when the text is not a JSON object or holds
 // a text that block text cannot carry.
 std::optional<std::string> JsonToClassText(const std::string& JsonText);
+// The same for a document already parsed.
+std::optional<std::string> JsonDocumentToClassText(const FJsonValue& Document);
 
 bool CompareBlocks(const FBlock& A, const FBlock& B);

@@ -4,6 +4,7 @@
 #include "Tools/Demo/DemoJson.h"
 #include "Tools/Extract/ParallelTasks.h"
 #include "Tools/Gaf/GafRebuild.h"
+#include "Tools/JsonNumbers.h"
 #include "Tools/Levels/LevelRebuild.h"
 #include "Tools/ToolFiles.h"
 #include "Tools/ToolImages.h"
@@ -39,6 +40,38 @@ std::string NotSupported(const std::string& Extension, const std::vector<FTreeFi
     const std::u8string FileName = Files.front().Path.filename().u8string();
     return fmt::format("editing .{} files is not supported yet; restore {}", Extension,
                        std::string(FileName.begin(), FileName.end()));
+}
+
+// A class library or the demo recording from its one JSON file.
+std::expected<std::vector<uint8_t>, std::string> RebuildFromJson(const std::string& Key, const std::string& Extension,
+                                                                 const std::vector<FTreeFile>& Files,
+                                                                 const FCodePageTable& Table)
+{
+    const std::optional<FJsonValue> Document = ParseJson(AsString(Files.front().Bytes));
+    if (!Document)
+    {
+        return RequireConverted(Files, std::nullopt);
+    }
+    if (std::string Fault = NonFiniteNumberFault(Files.front().Path, *Document); !Fault.empty())
+    {
+        return std::unexpected(std::move(Fault));
+    }
+    if (Extension == "3dc")
+    {
+        return RequireConverted(Files, TextToCodePage(JsonDocumentToClassText(*Document), Table));
+    }
+    auto Demo = RequireConverted(Files, JsonDocumentToDemo(*Document));
+    if (!Demo)
+    {
+        return Demo;
+    }
+    // The game refuses a recording that is too short when it plays it;
+    // packing one would only move that failure to the player.
+    if (const auto Steps = ParseDemoRecording(*Demo, Key); !Steps)
+    {
+        return std::unexpected(Steps.error());
+    }
+    return Demo;
 }
 
 bool IsLevelExtension(std::string_view Extension)
@@ -108,24 +141,9 @@ std::expected<std::vector<uint8_t>, std::string> FEntryRebuilder::RebuildSingleF
     {
         return RequireConverted(Files, PngToTga(Bytes, Present));
     }
-    if (Extension == "3dc")
+    if (Extension == "3dc" || Extension == "3dr")
     {
-        return RequireConverted(Files, TextToCodePage(JsonToClassText(AsString(Bytes)), Table));
-    }
-    if (Extension == "3dr")
-    {
-        auto Demo = RequireConverted(Files, JsonToDemo(AsString(Bytes)));
-        if (!Demo)
-        {
-            return Demo;
-        }
-        // The game refuses a recording that is too short when it plays it;
-        // packing one would only move that failure to the player.
-        if (const auto Steps = ParseDemoRecording(*Demo, Key); !Steps)
-        {
-            return std::unexpected(Steps.error());
-        }
-        return Demo;
+        return RebuildFromJson(Key, Extension, Files, Table);
     }
     return std::unexpected(NotSupported(Extension, Files));
 }

@@ -311,6 +311,11 @@ FPackCounts RebuildArchive(const std::filesystem::path& Tree, const FJsonValue& 
 int PackTree(const std::filesystem::path& Tree, const std::optional<std::filesystem::path>& Output, bool bRebuildAll,
              unsigned Workers)
 {
+    if (const std::string Refused = RefusedTreeFile(Tree, "Manifest.json"); !Refused.empty())
+    {
+        std::fprintf(stderr, "%s\n", Refused.c_str());
+        return 1;
+    }
     const std::optional<std::vector<uint8_t>> Bytes = ReadWholeFile(Tree / "Manifest.json");
     const std::optional<FJsonValue> Manifest = Bytes ? ParseJson(BytesAsText(*Bytes)) : std::optional<FJsonValue>();
     if (!Manifest)

@@ -27,6 +27,32 @@ std::shared_ptr<const FLoadedFile> FTreeFileCache::Load(const std::filesystem::p
     return Loaded;
 }
 
+std::string RefusedTreeFile(const std::filesystem::path& Tree, const std::filesystem::path& Relative)
+{
+    std::filesystem::path Current = Tree;
+    std::filesystem::file_status Status;
+    for (const std::filesystem::path& Part : Relative)
+    {
+        Current /= Part;
+        std::error_code Error;
+        Status = std::filesystem::symlink_status(Current, Error);
+        if (Error || !std::filesystem::exists(Status))
+        {
+            // Not there: the read says so.
+            return std::string();
+        }
+        if (std::filesystem::is_symlink(Status))
+        {
+            return fmt::format("{} is a symbolic link; the tree must hold its files itself", PathToUtf8(Current));
+        }
+    }
+    if (!std::filesystem::is_regular_file(Status))
+    {
+        return fmt::format("{} is not a regular file", PathToUtf8(Current));
+    }
+    return std::string();
+}
+
 std::expected<std::filesystem::path, std::string> ListedTreePath(const std::filesystem::path& Tree,
                                                                  const FJsonValue& Item)
 {
@@ -35,6 +61,10 @@ std::expected<std::filesystem::path, std::string> ListedTreePath(const std::file
     if (!Relative)
     {
         return std::unexpected(fmt::format("the manifest path \"{}\" does not lie inside the tree", Listed));
+    }
+    if (std::string Refused = RefusedTreeFile(Tree, *Relative); !Refused.empty())
+    {
+        return std::unexpected(std::move(Refused));
     }
     return Tree / *Relative;
 }

@@ -36,8 +36,14 @@ private:
     std::map<std::filesystem::path, std::shared_future<std::shared_ptr<const FLoadedFile>>> Files;
 };
 
+// Why a file of the tree at Relative must not be read; empty when it may (a
+// missing file is left to the read). A symbolic link anywhere below the tree
+// would let it reach outside itself, and a device or pipe may never end.
+std::string RefusedTreeFile(const std::filesystem::path& Tree, const std::filesystem::path& Relative);
+
 // The tree path of one file object of a manifest entry. The manifest is
-// outside input: a listed path must stay inside the tree.
+// outside input: a listed path must stay inside the tree, and lead to a
+// regular file through no link.
 std::expected<std::filesystem::path, std::string> ListedTreePath(const std::filesystem::path& Tree,
                                                                  const FJsonValue& Item);
 

@@ -149,7 +149,12 @@ std::optional<std::vector<uint8_t>> JsonToDemo(const std::string& JsonText)
     {
         return std::nullopt;
     }
-    const std::vector<FJsonValue>& Records = FindJsonMember(*Document, "Records").Items;
+    return JsonDocumentToDemo(*Document);
+}
+
+std::vector<uint8_t> JsonDocumentToDemo(const FJsonValue& Document)
+{
+    const std::vector<FJsonValue>& Records = FindJsonMember(Document, "Records").Items;
     std::vector<uint8_t> Out;
     Out.reserve(4 + StepSize * Records.size());
     AppendWord(Out, static_cast<uint32_t>(Records.size()));

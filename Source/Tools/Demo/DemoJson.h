@@ -4,6 +4,7 @@
 // object per step, and back.
 
 #include "Tools/Extract/ExtractTypes.h"
+#include "Tools/JsonValue.h"
 
 #include <cstdint>
 #include <expected>
@@ -38,3 +39,5 @@ bool ExportDemo(FExtractContext& Context, FExtractedEntry& Entry, std::string_vi
 // The recording's bytes; none when the text is not JSON. Missing members
 // read as 0.
 std::optional<std::vector<uint8_t>> JsonToDemo(const std::string& JsonText);
+// The same for a document already parsed.
+std::vector<uint8_t> JsonDocumentToDemo(const FJsonValue& Document);

@@ -145,6 +145,10 @@ std::expected<std::vector<uint8_t>, std::string> RebuildGaf(std::span<const uint
     {
         return std::unexpected(std::string("its JSON is missing or not valid JSON"));
     }
+    if (std::string Fault = NonFiniteNumberFault(JsonFile->Path, *Document); !Fault.empty())
+    {
+        return std::unexpected(std::move(Fault));
+    }
     FRebuilt Step = RefuseEditedFonts(Files, *JsonFile);
     if (Step)
     {

@@ -40,15 +40,24 @@ std::optional<FJsonValue> ParseFile(const FTreeFile* File)
 FResult<FLevelInputs> ReadInputs(const FResourceArchive& Source, std::string_view LevelPath,
                                  std::span<const FTreeFile> Files)
 {
-    std::optional<FJsonValue> Map = ParseFile(FindFileBySuffix(Files, ".tmj"));
+    const FTreeFile* MapFile = FindFileBySuffix(Files, ".tmj");
+    std::optional<FJsonValue> Map = ParseFile(MapFile);
     if (!Map)
     {
         return std::unexpected(std::string("its .tmj is missing or not valid JSON"));
     }
-    std::optional<FJsonValue> Terrain = ParseFile(FindFileBySuffix(Files, "Terrain.json"));
+    const FTreeFile* TerrainFile = FindFileBySuffix(Files, "Terrain.json");
+    std::optional<FJsonValue> Terrain = ParseFile(TerrainFile);
     if (!Terrain)
     {
         return std::unexpected(std::string("its Terrain.json is missing or not valid JSON"));
+    }
+    for (const auto& [File, Document] : {std::pair{MapFile, &*Map}, std::pair{TerrainFile, &*Terrain}})
+    {
+        if (std::string Fault = NonFiniteNumberFault(File->Path, *Document); !Fault.empty())
+        {
+            return std::unexpected(std::move(Fault));
+        }
     }
     const FTreeFile* Picture = FindFileBySuffix(Files, "Tileset.png");
     std::optional<FImageRgba> Tileset = Picture ? DecodePng(Picture->Bytes) : std::nullopt;

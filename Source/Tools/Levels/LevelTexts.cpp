@@ -32,27 +32,13 @@ double Coordinate(const FJsonValue& Owner, std::string_view Key)
     return Value.Kind == EJsonKind::Number ? Value.Number : 0.0;
 }
 
-// Which map properties the export added itself: the format line first, the
-// world extent and the terrain link last of their names.
-std::vector<bool> ToolPairs(const std::vector<FMapPair>& Pairs)
+// The map properties that the export adds for the rebuild's own use. Tiled
+// sorts a map's properties by name when it saves the map, so they are known
+// by their names alone, wherever they stand.
+bool IsToolPair(const FMapPair& Pair)
 {
-    std::vector<bool> bTool(Pairs.size(), false);
-    if (!LevelFormatText(Pairs).empty())
-    {
-        bTool[0] = true;
-    }
-    for (const std::string_view Name : {"WorldExtentX", "WorldExtentY", "Terrain"})
-    {
-        for (size_t Index = Pairs.size(); Index-- > 0;)
-        {
-            if (Pairs[Index].Name == Name)
-            {
-                bTool[Index] = true;
-                break;
-            }
-        }
-    }
-    return bTool;
+    return Pair.Name == "Format" || Pair.Name == "WorldExtentX" || Pair.Name == "WorldExtentY" ||
+           Pair.Name == "Terrain";
 }
 
 struct FObjectRecord
@@ -131,6 +117,11 @@ std::expected<FObjectRecord, std::string> ReadObjectRecord(const FJsonValue& Obj
         {
             return std::unexpected(fmt::format("object {} ({}) has Blocks that are not valid JSON", Number, ClassName));
         }
+        if (const std::optional<std::string> Field = FindNonFiniteNumber(*Blocks))
+        {
+            return std::unexpected(
+                fmt::format("object {} ({}) has Blocks whose {} must be a finite number", Number, ClassName, *Field));
+        }
         for (const FJsonValue& Child : Blocks->Items)
         {
             Record.Block.Children.push_back(JsonToBlock(Child));
@@ -181,11 +172,10 @@ std::expected<FBlock, std::string> ReadPatrolPath(const FJsonValue& Object)
 
 std::string LevelFormatText(const std::vector<FMapPair>& Pairs)
 {
-    if (!Pairs.empty() && Pairs[0].Name == "Format" && IsFormatLine(Pairs[0].Value, ""))
-    {
-        return Pairs[0].Value;
-    }
-    return std::string();
+    // Anything else written as the first line would read back as a property
+    // of the level.
+    std::string Format = FindPairValue(Pairs, "Format");
+    return IsFormatLine(Format, "") ? Format : std::string();
 }
 
 std::expected<std::string, std::string> BuildObjectListText(const FJsonValue& Terrain)
@@ -244,16 +234,15 @@ std::expected<std::string, std::string> BuildLevelObjectText(const FJsonValue& M
             Root.Children.push_back(std::move(Record->Block));
         }
     }
-    const std::vector<bool> bTool = ToolPairs(Pairs);
-    for (size_t Index = 0; Index < Pairs.size(); ++Index)
+    for (const FMapPair& Pair : Pairs)
     {
-        if (bTool[Index])
+        if (IsToolPair(Pair))
         {
             continue;
         }
         // The loader counts the records that create objects, not other blocks.
-        const bool bCount = Pairs[Index].Name == "OBJECT-COUNT";
-        Root.Properties.push_back({Pairs[Index].Name, bCount ? fmt::format("{}", CreatedObjects) : Pairs[Index].Value});
+        const bool bCount = Pair.Name == "OBJECT-COUNT";
+        Root.Properties.push_back({Pair.Name, bCount ? fmt::format("{}", CreatedObjects) : Pair.Value});
     }
     return FormatLevelText(Root, Pairs, "3do");
 }

@@ -13,12 +13,12 @@
 
 std::expected<std::string, std::string> BuildObjectListText(const FJsonValue& Terrain);
 
-// Pairs are the map's properties; the format line, the world extent and the
-// terrain link that the export added are taken out again.
+// Pairs are the map's properties; every "Format", "WorldExtentX",
+// "WorldExtentY" and "Terrain" pair is the export's own and is left out.
 std::expected<std::string, std::string> BuildLevelObjectText(const FJsonValue& Map, const std::vector<FMapPair>& Pairs);
 
 std::expected<std::string, std::string> BuildPatrolPathText(const FJsonValue& Map, const std::vector<FMapPair>& Pairs);
 
-// The format line of the level texts: the map's first property when it is
-// the "Format" that the export wrote; empty when the source had none.
+// The format line of the level texts: the value of the map's first "Format"
+// property when it reads as one; empty otherwise.
 std::string LevelFormatText(const std::vector<FMapPair>& Pairs);

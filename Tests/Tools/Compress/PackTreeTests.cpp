@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace
 {
 using namespace PackTests;
@@ -190,7 +192,7 @@ TEST(PackTree, AHostileOrStaleManifestWritesNothing)
         {"climbing inside", SetPath("Text/../../x.txt"), "does not lie inside the tree"},
         {"drive path", SetPath("C:\\x.txt"), "does not lie inside the tree"},
         {"missing file", SetPath("Text/Gone.txt"), "Gone.txt is missing or cannot be read"},
-        {"folder for a file", SetPath("Text"), "Text is missing or cannot be read"},
+        {"folder for a file", SetPath("Text"), "Text is not a regular file"},
         {"archive file leaving the folder",
          [](const FExtractedDemo&, FJsonValue& Manifest)
          { Manifest.Members[1].second.Items[0].Members[0].second.String = "../Escaped.rsc"; },
@@ -210,6 +212,119 @@ TEST(PackTree, AHostileOrStaleManifestWritesNothing)
         EXPECT_EQ(ReadWholeFile(Demo.Packed() / "qz-data.rsc"), std::vector<uint8_t>({'k', 'e', 'p', 't'}))
             << Case.What;
         EXPECT_FALSE(fs::exists(Demo.Folder / "Escaped.rsc")) << Case.What;
+    }
+}
+
+// A tree reaches outside itself through no link, and reads nothing but
+// regular files: a device or a pipe would never end or never start.
+TEST(PackTree, LinksAndFilesThatAreNotRegularAreRefused)
+{
+    struct FCase
+    {
+        const char* What;
+        std::function<fs::path(const fs::path& File)> Replace;
+        const char* Message;
+    };
+    const auto LinkTo = [](const char* Target)
+    {
+        return [Target](const fs::path& File)
+        {
+            fs::remove(File);
+            fs::create_symlink(Target, File);
+            return File;
+        };
+    };
+    const std::vector<FCase> Cases = {
+        {"link to a system file", LinkTo("/etc/hostname"), " is a symbolic link; the tree must hold its files itself"},
+        {"link to an endless device", LinkTo("/dev/zero"), " is a symbolic link; the tree must hold its files itself"},
+        {"link to a file of the tree",
+         [](const fs::path& File)
+         {
+             const fs::path Copy = File.parent_path() / "copy";
+             fs::copy_file(File, Copy);
+             fs::remove(File);
+             fs::create_symlink(Copy, File);
+             return File;
+         },
+         " is a symbolic link; the tree must hold its files itself"},
+        {"folder that is a link",
+         [](const fs::path& File)
+         {
+             const fs::path Folder = File.parent_path();
+             const fs::path Moved = Folder.parent_path() / "Moved";
+             fs::rename(Folder, Moved);
+             fs::create_directory_symlink(Moved, Folder);
+             return Folder;
+         },
+         " is a symbolic link; the tree must hold its files itself"},
+        {"pipe",
+         [](const fs::path& File)
+         {
+             fs::remove(File);
+             EXPECT_EQ(::mkfifo(File.c_str(), 0600), 0);
+             return File;
+         },
+         " is not a regular file"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        const FExtractedDemo Demo;
+        const fs::path Named = Case.Replace(Demo.TreeFile("qzconf.txt"));
+        fs::create_directories(Demo.Packed());
+        ASSERT_TRUE(WriteWholeFile(Demo.Packed() / "qz-data.rsc", std::string("kept")));
+        const FPackRun Run = Demo.Pack();
+        EXPECT_EQ(Run.Status, 1) << Case.What;
+        EXPECT_NE(Run.Output.find(PathToUtf8(Named) + Case.Message), std::string::npos) << Case.What << "\n"
+                                                                                        << Run.Output;
+        EXPECT_EQ(ReadWholeFile(Demo.Packed() / "qz-data.rsc"), std::vector<uint8_t>({'k', 'e', 'p', 't'}))
+            << Case.What;
+    }
+
+    const Fixture::FTempFolder Folder;
+    fs::create_symlink("/dev/zero", Folder / "Manifest.json");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PackTree(Folder.Path(), Folder / "Out", false), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              PathToUtf8(Folder / "Manifest.json") + " is a symbolic link; the tree must hold its files itself\n");
+    EXPECT_FALSE(fs::exists(Folder / "Out"));
+}
+
+// JSON takes nan and infinity as numbers, but no tool file may hold one: each
+// fails its entry with the file and the field, and nothing is written.
+TEST(PackTree, NumbersThatAreNotFiniteAreRefusedByFileAndField)
+{
+    struct FCase
+    {
+        const char* File;
+        const char* From;
+        const char* To;
+        const char* Field;
+    };
+    const FCase Cases[] = {
+        {"Cave/Object/Rock/Rock/Rock.json", "\"Duration\": 4", "\"Duration\": NaN", "Animations[0].Frames[0].Duration"},
+        {"Cave/Levels/Demo/Recording.json", "\"X\": 160,", "\"X\": nan,", "Records[0].X"},
+        {"Common/Classes/Objects.json", "\"Value\": \"bullet-ground-impact\"", "\"Value\": Infinity",
+         "Children[0].Fields[0].Value"},
+        {"Cave/Levels/T1C1/T1C1.tmj", "\"x\": 160,", "\"x\": -inf,", "layers[1].objects[0].x"},
+        {"Cave/Levels/T1C1/Terrain.json", "\"Width\": 21,", "\"Width\": -Infinity,", "Width"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        const FExtractedDemo Demo;
+        const fs::path File = Demo.Tree() / Case.File;
+        std::string Text = AsText(ReadWholeFile(File).value_or(std::vector<uint8_t>()));
+        const size_t At = Text.find(Case.From);
+        ASSERT_NE(At, std::string::npos) << Case.File;
+        Text.replace(At, std::string_view(Case.From).size(), Case.To);
+        ASSERT_TRUE(WriteWholeFile(File, Text));
+        fs::create_directories(Demo.Packed());
+        ASSERT_TRUE(WriteWholeFile(Demo.Packed() / "qz-data.rsc", std::string("kept")));
+        const FPackRun Run = Demo.Pack();
+        EXPECT_EQ(Run.Status, 1) << Case.File;
+        const std::string Message = PathToUtf8(File) + ": " + Case.Field + " must be a finite number\n";
+        EXPECT_NE(Run.Output.find(Message), std::string::npos) << Message << Run.Output;
+        EXPECT_EQ(ReadWholeFile(Demo.Packed() / "qz-data.rsc"), std::vector<uint8_t>({'k', 'e', 'p', 't'}))
+            << Case.File;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Game/Level/LevelLoader.h"
 #include "Resources/Archive/ResourceArchive.h"
 #include "Support/ArchiveBuilder.h"
+#include "Support/ExternalClient.h"
 #include "Support/LevelBuilder.h"
 #include "Support/TempFolder.h"
 
@@ -153,6 +154,8 @@ Fixture::FLevelBuilder AwkwardLevel()
     Builder.Place("cash", 300.5f, 60);
     Builder.PatrolPath(1, {{320, 96}, {448, 96}});
     Builder.PatrolPath(2, {});
+    // As in the game's levels: a name that sorts before "Format".
+    Builder.LevelProperty("3DG-FILENAME", "t1c1.3dg");
     Builder.LevelProperty("Terrain", "rock");
     Builder.LevelProperty("Format", "old");
     std::string Objects = Builder.LevelObjectText();
@@ -184,7 +187,11 @@ TEST(RebuildLevel, AnUneditedLevelLoadsTheSameWithEveryRecordKept)
     EXPECT_EQ(CompareLevel(Source, Packed, LevelPath), "");
     const std::string Text = AsText(Rebuilt->at("3do"));
     EXPECT_NE(Text.find("NOTE first [\n\tText\t= placed by hand\n]"), std::string::npos) << Text;
-    EXPECT_NE(Text.find("\nTerrain [rock]\nFormat [old]\n"), std::string::npos) << Text;
+    // The names the export gives its own properties are left out wherever
+    // they stand, a level's own property of such a name with them.
+    EXPECT_TRUE(Text.starts_with("1.3\n")) << Text;
+    EXPECT_EQ(Text.find("Terrain [rock]"), std::string::npos) << Text;
+    EXPECT_EQ(Text.find("Format [old]"), std::string::npos) << Text;
     EXPECT_NE(Text.find("Class-name\t= tank\n\tDir\t= sw\n"), std::string::npos) << Text;
     EXPECT_NE(AsText(Rebuilt->at("3dp")).find("Id\t= 2\n\tCount\t= 0\n"), std::string::npos);
     EXPECT_NE(AsText(Rebuilt->at("3dx")).find("\n-1 bridge tile\n"), std::string::npos);
@@ -192,6 +199,42 @@ TEST(RebuildLevel, AnUneditedLevelLoadsTheSameWithEveryRecordKept)
     ASSERT_TRUE(Level) << Level.error();
     EXPECT_EQ(Level->PlacedObjects[0].Behaviour, "Player");
     EXPECT_EQ(Level->PlacedObjects[1].X, 200.0f);
+}
+
+// Tiled sorts a map's properties by name when it saves the map, so the
+// format line no longer comes first; the level must still come back whole.
+TEST(RebuildLevel, AMapSavedByTiledRebuildsToTheSameLevel)
+{
+    if (!Fixture::HasProgram("tiled"))
+    {
+        GTEST_SKIP() << "Tiled is not installed";
+    }
+    const FLevelTrip Trip(AwkwardLevel());
+    const fs::path Saved = Trip.File("Saved.tmj");
+    const std::string Command = "HOME=" + Fixture::ShellQuote((Trip.Folder / "Home").string()) +
+                                " QT_QPA_PLATFORM=offscreen tiled --export-map json " +
+                                Fixture::ShellQuote(Trip.File("T1C1.tmj").string()) + " " +
+                                Fixture::ShellQuote(Saved.string()) + " >/dev/null 2>&1";
+    ASSERT_EQ(Fixture::RunCommand(Command), 0);
+    const FJsonValue Map = ParseJsonText(AsText(ReadWholeFile(Saved).value())).value();
+    const std::vector<FJsonValue>& Properties = FindJsonMember(Map, "properties").Items;
+    ASSERT_FALSE(Properties.empty());
+    ASSERT_NE(FindJsonMember(Properties.front(), "name").String, "Format") << "Tiled kept the export's order";
+    fs::rename(Saved, Trip.File("T1C1.tmj"));
+
+    auto Rebuilt = Trip.Rebuild();
+    ASSERT_TRUE(Rebuilt) << Rebuilt.error();
+    FResourceArchive Source;
+    FResourceArchive Packed;
+    ASSERT_TRUE(Source.Open(Trip.Folder / "qz-data.rsc"));
+    ASSERT_TRUE(Packed.Open(Trip.WriteArchive("rebuilt.rsc", *Rebuilt)));
+    EXPECT_EQ(CompareLevel(Source, Packed, LevelPath), "");
+    const std::string Text = AsText(Rebuilt->at("3do"));
+    EXPECT_TRUE(Text.starts_with("1.3\n")) << Text;
+    for (const char* Tool : {"Format", "WorldExtentX", "WorldExtentY", "Terrain"})
+    {
+        EXPECT_EQ(Text.find(Tool), std::string::npos) << Tool << " in\n" << Text;
+    }
 }
 
 TEST(RebuildLevel, MovedObjectsAndChangedTilesArriveInTheLevel)
@@ -264,6 +307,15 @@ TEST(RebuildLevel, EditsTheLevelFilesCannotHoldAreRefused)
              Member(Member(Player, "properties").Items.back(), "value") = Text("[{");
          },
          "object 2 (talox) has Blocks that are not valid JSON"},
+        {[](FJsonValue& Map, FJsonValue&)
+         {
+             FJsonValue& Player = Member(Layer(Map, "Objects"), "objects").Items[1];
+             Member(Player, "properties").Items.push_back(Member(Player, "properties").Items.back());
+             Member(Member(Player, "properties").Items.back(), "name") = Text("Blocks");
+             Member(Member(Player, "properties").Items.back(), "value") =
+                 Text(R"([{"Kind": "TYPE", "Name": "Item", "Fields": [{"Name": "Timeout", "Value": nan}]}])");
+         },
+         "object 2 (talox) has Blocks whose [0].Fields[0].Value must be a finite number"},
         {[](FJsonValue& Map, FJsonValue&)
          { Member(Member(Layer(Map, "Objects"), "objects").Items[3], "type") = Text("\xD0\x96"); },
          "its .3do text has characters Windows-1252 cannot hold"},

@@ -128,6 +128,18 @@ struct FLevelTrip
         ASSERT_TRUE(WriteWholeFile(File(Name), Writer.Text));
     }
 
+    // Packs the rebuilt files into Packed and compares its level with the
+    // source's: empty when they agree.
+    std::string CompareRebuilt(const FRebuiltLevel& Rebuilt, FResourceArchive& Packed) const
+    {
+        FResourceArchive Source;
+        if (!Source.Open(Folder / "qz-data.rsc") || !Packed.Open(WriteArchive("rebuilt.rsc", Rebuilt)))
+        {
+            return "an archive does not open";
+        }
+        return CompareLevel(Source, Packed, LevelPath);
+    }
+
     std::expected<FRebuiltLevel, std::string> Rebuild() const
     {
         std::vector<FTreeFile> Files;
@@ -180,11 +192,8 @@ TEST(RebuildLevel, AnUneditedLevelLoadsTheSameWithEveryRecordKept)
 
     auto Rebuilt = Trip.Rebuild();
     ASSERT_TRUE(Rebuilt) << Rebuilt.error();
-    FResourceArchive Source;
     FResourceArchive Packed;
-    ASSERT_TRUE(Source.Open(Trip.Folder / "qz-data.rsc"));
-    ASSERT_TRUE(Packed.Open(Trip.WriteArchive("rebuilt.rsc", *Rebuilt)));
-    EXPECT_EQ(CompareLevel(Source, Packed, LevelPath), "");
+    EXPECT_EQ(Trip.CompareRebuilt(*Rebuilt, Packed), "");
     const std::string Text = AsText(Rebuilt->at("3do"));
     EXPECT_NE(Text.find("NOTE first [\n\tText\t= placed by hand\n]"), std::string::npos) << Text;
     // The names the export gives its own properties are left out wherever
@@ -224,11 +233,8 @@ TEST(RebuildLevel, AMapSavedByTiledRebuildsToTheSameLevel)
 
     auto Rebuilt = Trip.Rebuild();
     ASSERT_TRUE(Rebuilt) << Rebuilt.error();
-    FResourceArchive Source;
     FResourceArchive Packed;
-    ASSERT_TRUE(Source.Open(Trip.Folder / "qz-data.rsc"));
-    ASSERT_TRUE(Packed.Open(Trip.WriteArchive("rebuilt.rsc", *Rebuilt)));
-    EXPECT_EQ(CompareLevel(Source, Packed, LevelPath), "");
+    EXPECT_EQ(Trip.CompareRebuilt(*Rebuilt, Packed), "");
     const std::string Text = AsText(Rebuilt->at("3do"));
     EXPECT_TRUE(Text.starts_with("1.3\n")) << Text;
     for (const char* Tool : {"Format", "WorldExtentX", "WorldExtentY", "Terrain"})

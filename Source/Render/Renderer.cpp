@@ -348,6 +348,11 @@ void FRenderer::SetValidationReporter(std::function<void(const char*)> Reporter)
 
 void FRenderer::SetFramebufferSizeSource(std::function<void(int&, int&)> Source)
 {
+    if (Recorder)
+    {
+        Recorder->FramebufferSize = std::move(Source);
+        return;
+    }
     Impl->SetFramebufferSizeSource(std::move(Source));
 }
 

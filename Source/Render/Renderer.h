@@ -90,7 +90,7 @@ public:
     // errors.
     void SetValidationReporter(std::function<void(const char*)> Reporter);
     // Where the framebuffer size comes from (GLFW's by default), so that a
-    // window with no area can be simulated.
+    // window with no area can be simulated (in recording mode too).
     void SetFramebufferSizeSource(std::function<void(int&, int&)> Source);
     // Captures the finished frame, colour offset quads included.
     void SetCaptureAfterColorOffset(bool bAfter);

@@ -73,6 +73,18 @@ struct FLevelStepHooks
     std::function<FDemoStep(FLevelState&)> NextRecordedStep;
 };
 
+// The HUD panel and the level map as the level step reaches them; the frame
+// loop that owns both fills these in. Without them the level has no panel.
+struct FLevelHudLink
+{
+    // Once in every sub-step, with its length: the panel's animations and
+    // the shown map's charge.
+    std::function<void(FLevelState&, uint32_t Ms)> StepPanel;
+    // A replayed press of the panel key (forward) or of the map key.
+    std::function<void(FLevelState&)> CyclePanels;
+    std::function<void(FLevelState&)> ToggleMap;
+};
+
 // The parts of the user settings a level reads, copied at set-up (and by the
 // frame loop after the pause menu).
 struct FLevelSettings
@@ -187,13 +199,12 @@ struct FLevelState
     // Free-camera arrows while there is no craft.
     bool bCameraLeft = false, bCameraRight = false, bCameraUp = false, bCameraDown = false;
 
-    // Game clock of the last step, ms; the saving plots time the stay by it.
-    uint32_t ClockMs = 0;
     // For objects born during play.
     FRenderer* Renderer = nullptr;
     const FResourceArchive* Archive = nullptr;
 
     FLevelStepHooks Hooks;
+    FLevelHudLink Hud;
     // This sub-step's replayed input, while a recording plays.
     std::optional<FRecordedSubStep> Recorded;
     // A level end decided inside a sub-step.

@@ -4,6 +4,7 @@
 #include "Flow/Level/LevelState.h"
 #include "Flow/Level/Sound/LevelSounds.h"
 #include "Flow/Services/FlowGlobals.h"
+#include "Flow/Services/GameClock.h"
 #include "Game/Ai/EnemyAi.h"
 #include "Game/Ai/TurretAi.h"
 #include "Game/Build/Generator.h"
@@ -483,7 +484,7 @@ void StepSavingPlots(FLevelState& State)
     }
     const float MoneyBefore = Local.State.Cash;
     if (!UpdateSavingPlots(State.Saving, State.SavingPlots, State.Level, *Local.Motion, Local.MotionProperties->Radius,
-                           Local.State, State.Messages, static_cast<int32_t>(State.ClockMs),
+                           Local.State, State.Messages, static_cast<int32_t>(static_cast<uint32_t>(GameClockMs())),
                            State.Settings.SessionName))
     {
         return;
@@ -517,6 +518,30 @@ void StepLifts(FLevelState& State, uint32_t Ms, const std::vector<FPlayerView>& 
     if (Lift && !State.PendingNextLevel && !State.Local().IsDead() && !bCoopClient && Active <= 1)
     {
         RideLift(State, *Lift);
+    }
+}
+
+// A replayed sub-step's presses, in the order the keys act: the panel, the
+// map, the next weapon, then the lowest numbered weapon.
+void ApplyRecordedPresses(FLevelState& State, uint32_t Bits)
+{
+    if ((Bits & DemoInput::CyclePanels) && State.Hud.CyclePanels)
+    {
+        State.Hud.CyclePanels(State);
+    }
+    if ((Bits & DemoInput::Map) && State.Hud.ToggleMap)
+    {
+        State.Hud.ToggleMap(State);
+    }
+    FWorld& World = *State.World;
+    FPlayerState& Player = State.Local().State;
+    if (Bits & DemoInput::NextWeapon)
+    {
+        SelectWeapon(World, World.NextWeapon(Player), Player, State.Messages);
+    }
+    if (const std::optional<uint32_t> Slot = DemoWeaponSlot(Bits); Slot && *Slot != Player.Weapons.Slot)
+    {
+        SelectWeapon(World, *Slot, Player, State.Messages);
     }
 }
 
@@ -571,6 +596,7 @@ bool StepLevelOnce(FLevelState& State, uint32_t Ms)
     if (State.bDemo && State.Hooks.RecordedSubStep && State.World && Local.Motion)
     {
         State.Recorded = State.Hooks.RecordedSubStep(State);
+        ApplyRecordedPresses(State, State.Recorded->InputBits);
         if (State.Recorded->bEnd)
         {
             State.StepEnd = FLevelEnd{ELevelEndKind::EndGame, {}};
@@ -677,6 +703,10 @@ bool StepLevelOnce(FLevelState& State, uint32_t Ms)
     {
         AdvanceMapAnimations(World->AnimatedScenery, State.Scene, Window, static_cast<uint32_t>(World->Time), Ms);
     }
+    if (State.Hud.StepPanel)
+    {
+        State.Hud.StepPanel(State, Ms);
+    }
     State.LastSubStepMs = Ms;
     return true;
 }
@@ -722,7 +752,6 @@ std::optional<FLevelEnd> StepLevel(FLevelState& State, uint32_t ElapsedMs)
     {
         Player.VoiceCaptures.clear();
     }
-    State.ClockMs += ElapsedMs;
     uint32_t Left = ElapsedMs;
     // With a link the briefing and the entry fade do not stop time: the
     // partners play on.
@@ -736,7 +765,9 @@ std::optional<FLevelEnd> StepLevel(FLevelState& State, uint32_t ElapsedMs)
     State.StepEnd.reset();
     const bool bHeld = State.bPaused || bShowStops || State.bExitFade;
     const bool bRecorded = State.bDemo && !bHeld && State.Hooks.NextRecordedStep;
-    if (bRecorded && State.Hooks.RecordedFrameStart)
+    // A held frame still starts the replay's frame: its record-step length
+    // is cleared, and its time (none) goes to the bank.
+    if (State.bDemo && State.Hooks.RecordedFrameStart)
     {
         State.Hooks.RecordedFrameStart(State, Left);
     }

@@ -1,6 +1,7 @@
 #include "Flow/Level/PlayerSteering.h"
 
 #include "Core/Directions.h"
+#include "Flow/Input/InputState.h"
 #include "Game/Combat/Weapons.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/ObjectTypes.h"
@@ -90,6 +91,18 @@ void SteerAbsolute(FSteeringInput& Input, const FSteeringActions& Actions, const
     Input.bTurnRight = K > 12 && !Actions.bStrafeRight;
 }
 
+// The left stick asks to drive when it points less than a quarter turn from
+// the craft's heading.
+bool StickAsksForward(const std::optional<FVector2>& Left, int Current)
+{
+    if (!Left)
+    {
+        return false;
+    }
+    const int Wanted = FindDirection(ScreenToWorld(*Left));
+    return Wanted != NoDirection && Current != NoDirection && Dist(Wanted, Current) < 6;
+}
+
 void SetTurnSide(FSteeringInput& Input, uint8_t Side)
 {
     Input.bTurnLeft = Side == 1;
@@ -134,7 +147,7 @@ FSteeringInput SteerByStick(FSteeringState& State, const FSteeringActions& Actio
         {
             Input.TurnFactor = SteeringTurnFactor(Craft, *Target, 1.0f);
             SetTurnSide(Input, Craft.TurnSideTowards(*Target, 0.0f));
-            Input.bForward = Left.has_value();
+            Input.bForward = StickAsksForward(Left, Craft.Direction);
         }
         else
         {
@@ -147,9 +160,8 @@ FSteeringInput SteerByStick(FSteeringState& State, const FSteeringActions& Actio
                 const int Current = Craft.Direction;
                 if (Wanted != NoDirection && Current != NoDirection)
                 {
-                    const int D = Dist(Wanted, Current);
-                    Input.bForward = D < 6;
-                    if (D > 1)
+                    Input.bForward = StickAsksForward(Left, Current);
+                    if (Dist(Wanted, Current) > 1)
                     {
                         SetTurnSide(Input, Diff(Wanted, Current) <= 12 ? 1 : 2);
                     }
@@ -170,7 +182,8 @@ FSteeringInput ReadPlayerSteering(FSteeringState& State, const FSteeringActions&
 {
     if (State.LastCursor && *State.LastCursor != Actions.Cursor && !View.bDemo)
     {
-        State.bGamepadActivityMenus = false;
+        // The menus show their pointer again: the mouse is in use.
+        InputState.bGamepadActivityMenus = false;
         State.bMouseSteering = !View.bAbsoluteCommand;
         State.LastMouseMoveMs = Actions.ClockMs;
     }

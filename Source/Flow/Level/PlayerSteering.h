@@ -63,8 +63,6 @@ struct FSteeringState
     bool bStickSteering = false;
     // Placed index of the enemy the aim assist holds.
     std::optional<uint64_t> AimLock;
-    // Cleared when the mouse moves.
-    bool bGamepadActivityMenus = false;
 };
 
 // What the steering reads besides the devices.

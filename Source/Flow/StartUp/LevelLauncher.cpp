@@ -17,6 +17,8 @@
 #include "Profile/Sessions/SessionHeader.h"
 #include "Profile/Sessions/SessionPaths.h"
 
+#include <GLFW/glfw3.h>
+
 #include <memory>
 
 namespace
@@ -54,6 +56,7 @@ MakeInventoryHook(FGameSession& Game)
         Screen->Archive = &Game.Archive;
         Screen->Renderer = &*Game.Renderer;
         Screen->Backend = &Game.Backend;
+        Screen->WaitForWindow = [] { glfwWaitEventsTimeout(0.1); };
         Screen->IsActionDown = [&Game](EAction Action)
         { return FActionInput(Game.Backend, Game.Settings.Bindings, Game.Settings.InputDevice).IsActionDown(Action); };
         BindInventoryScreen(*Screen, State, Game.Panel ? &*Game.Panel : nullptr, Sheets, Game.Settings);
@@ -147,6 +150,11 @@ FLevelRunResult LaunchLevel(FGameSession& Game, const FLevelRunRequest& Request)
     FCarriedPlayer Won;
     Input.Carried = &Won;
     Input.Hooks = MakeLevelHooks(Game);
+    if (Replay)
+    {
+        // The scene animates by the recorded steps that closed a record gap.
+        Input.Hooks.DemoStepLengthMs = [Replay] { return Replay->RecordStepMs.value_or(0); };
+    }
     FLevelRunResult Result = RunLevel(Game.Backend, *Game.Renderer, Game.Archive, std::move(Input));
     if (Result && Result->Kind == ELevelEndKind::NextLevel)
     {

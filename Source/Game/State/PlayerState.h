@@ -82,6 +82,10 @@ struct FPlayerState
     int32_t Hits = 0;
     int32_t Misses = 0;
     FSurpriseState Surprise;
+    // The split image: the distance in level pixels of the craft's two
+    // copies beside it (0: none), and its change per drawn frame.
+    float SplitDistance = 0.0f;
+    float SplitChange = 0.0f;
     // Camera shake offsets.
     std::array<int32_t, 2> ShakeOffset = {0, 0};
     std::vector<FAbsorption> Absorption;

@@ -91,6 +91,16 @@ const FRecordedTexture* FRenderRecorder::FindTexture(uint32_t Texture) const
 
 bool FRenderRecorder::BeginFrame(float LogicalWidth)
 {
+    if (FramebufferSize)
+    {
+        int Width = 0;
+        int Height = 0;
+        FramebufferSize(Width, Height);
+        if (Width <= 0 || Height <= 0)
+        {
+            return false;
+        }
+    }
     Current = {};
     Current.LogicalWidth = LogicalWidth;
     if (!SpareDraws.empty())

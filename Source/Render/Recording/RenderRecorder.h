@@ -6,6 +6,7 @@
 #include "Render/Recording/RenderRecording.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -41,6 +42,9 @@ struct FRenderRecorder
     // fresh memory every frame.
     std::vector<std::vector<FRecordedDraw>> SpareDraws;
     bool bFrameOpen = false;
+    // When given, a framebuffer without area (a minimised window) refuses
+    // frames as the real renderer does.
+    std::function<void(int&, int&)> FramebufferSize;
     float OffsetX = 0;
     float OffsetY = 0;
     EStencilMode Stencil = EStencilMode::Off;

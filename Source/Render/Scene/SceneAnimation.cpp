@@ -57,11 +57,17 @@ int32_t RotorStep(FObject& Object)
 void StepWalkerLegs(FLegAnimations& Leg, const std::vector<FGafAnimation>& Animations, const FPlacedObject& Placed,
                     int32_t Heading, bool bWalking, uint32_t ElapsedMs)
 {
+    // A heading beyond the leg states keeps the row it had and shows its
+    // heading's frame, as an object without legs does.
     const int64_t Count = static_cast<int64_t>(Leg.States.size());
+    if (Heading > Count)
+    {
+        return;
+    }
     const uint64_t Animation = static_cast<uint64_t>(Placed.GafIndex - 1 + Heading - 1);
     Leg.Animation = Animation;
     Leg.ShadowFrame = 1;
-    if (Heading > Count || Animation >= Animations.size())
+    if (Animation >= Animations.size())
     {
         return;
     }

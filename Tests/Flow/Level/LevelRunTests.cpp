@@ -1,5 +1,6 @@
 #include "LevelFixture.h"
 
+#include "Flow/Services/GameClock.h"
 #include "Game/State/WorldSupport.h"
 #include "Profile/Sessions/SessionStore.h"
 
@@ -174,8 +175,12 @@ TEST(LevelRun, TheCraftTakesTheKeyAndOpensTheGate)
     EXPECT_TRUE(Lift->Flags & FLiftGate::Open);
 }
 
+// The plot times the stay by the game clock, not by the level's frame times:
+// frames spent while the clock stands save nothing, the clock's time does.
 TEST(LevelRun, StandingOnASavingPlotMakesASession)
 {
+    int64_t ClockNs = 0;
+    const FScopedSteadyClock Clock([&ClockNs] { return ClockNs; });
     FLevelRun Run(FLevelRun::Level(5));
     FLevelState& State = *Run.State;
     ASSERT_FALSE(State.SavingPlots.empty());
@@ -183,6 +188,12 @@ TEST(LevelRun, StandingOnASavingPlotMakesASession)
     Run.Local().State.Cash = 1000.0f;
     Run.PlaceCraft({Zone.X + 2.0f, Zone.Y + 2.0f});
     Run.Frames(7000 / 16);
+    EXPECT_FALSE(State.PendingSession.has_value());
+    for (uint32_t Frame = 0; Frame < 7000 / 16 && !State.PendingSession; ++Frame)
+    {
+        ClockNs += 16'000'000;
+        StepLevel(State, 16);
+    }
     ASSERT_TRUE(State.PendingSession.has_value());
     EXPECT_EQ(State.PendingSession->Session.LevelPath, LevelTest::LevelPath(5));
     EXPECT_EQ(State.PendingSession->Session.Cash, 950);

@@ -1,6 +1,7 @@
 #include "Flow/Level/PlayerSteering.h"
 
 #include "Core/Directions.h"
+#include "Flow/Input/InputState.h"
 #include "Game/Combat/Weapons.h"
 #include "Game/Level/Level.h"
 #include "Game/Physics/MotionTypes.h"
@@ -257,6 +258,61 @@ TEST(PlayerSteering, TheLeftStickAloneDrivesTowardItsDirection)
     ReadPlayerSteering(State, Moved, View);
     EXPECT_TRUE(State.bMouseSteering);
     EXPECT_FALSE(State.bStickSteering);
+}
+
+// Firing without aiming locks onto an enemy where the left stick points (or
+// ahead without it) and turns to it; the craft drives only when the stick
+// points within a quarter turn of its heading.
+TEST(PlayerSteering, FiringAtALockedTargetDrivesOnlyWhenTheStickAsks)
+{
+    const FVector2 Ahead = Unit(RightDirection);
+    struct FCase
+    {
+        std::optional<FVector2> Left;
+        FVector2 Enemy;
+        bool bForward;
+    };
+    const FCase Cases[] = {
+        {Ahead, {400, 240}, true},
+        {FVector2{-Ahead.X, -Ahead.Y}, {200, 240}, false},
+        {std::nullopt, {400, 240}, false},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Enemy.X);
+        FLevel Level;
+        Level.PlacedObjects.resize(1);
+        FObject Enemy;
+        Enemy.Energy = 10.0f;
+        Enemy.Turret.emplace();
+        Enemy.Motion.Position = Case.Enemy;
+        const std::vector<FObject> Objects = {Enemy};
+        const FMotionState Craft = CraftAt({300, 240}, RightDirection);
+        const FSteeringView View{Craft, false, false, 0.0, 0.0, 640.0f, &Level, nullptr, Objects};
+        FSteeringState State;
+        FSteeringActions Actions = Sticks(Case.Left, {});
+        Actions.bGamepadFire = true;
+        const FSteeringInput Input = ReadPlayerSteering(State, Actions, View);
+        EXPECT_EQ(State.AimLock, 0u);
+        EXPECT_EQ(Input.bForward, Case.bForward);
+        EXPECT_FALSE(Input.bBackward || Input.bStrafeLeft || Input.bStrafeRight);
+    }
+}
+
+// A mouse move tells the menus that the mouse, not the gamepad, is in use:
+// the process-wide flag they read is cleared.
+TEST(PlayerSteering, AMouseMoveClearsTheMenusGamepadFlag)
+{
+    const FScopedInputState KeepInput;
+    const FMotionState Craft = CraftAt({100, 100}, 0);
+    FSteeringState State;
+    FSteeringActions Actions;
+    InputState.bGamepadActivityMenus = true;
+    ReadPlayerSteering(State, Actions, FSteeringView{Craft});
+    EXPECT_TRUE(InputState.bGamepadActivityMenus) << "the first reading only records the cursor";
+    Actions.Cursor = {40, 30};
+    ReadPlayerSteering(State, Actions, FSteeringView{Craft});
+    EXPECT_FALSE(InputState.bGamepadActivityMenus);
 }
 
 // An enemy 40 degrees off the aim keeps a lock it has (cosine above 0.64)

@@ -373,6 +373,10 @@ TEST(LevelScene, WalkerLegsCarryTheirStepAcrossATurn)
     EXPECT_EQ(Step(4, false, 100), std::make_pair(uint64_t{3}, 2u));
     EXPECT_EQ(Step(4, true, 28), std::make_pair(uint64_t{3}, 3u));
     EXPECT_TRUE(Legs[0]->bActive);
+    // A heading past its 24 leg states keeps the row and shows the
+    // heading's frame, the shadow too.
+    EXPECT_EQ(Step(30, true, 28), std::make_pair(uint64_t{3}, 30u));
+    EXPECT_EQ(Legs[0]->ShadowFrame, 30u);
 
     // Out of view, the legs are left alone and show nothing.
     Fixture.Level.PlacedObjects[0].X = 5000.0f;

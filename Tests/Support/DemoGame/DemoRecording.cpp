@@ -20,6 +20,8 @@ namespace
 constexpr uint32_t FireBit = 0x2;
 constexpr uint32_t ForwardBit = 0x4;
 constexpr uint32_t FirstWeaponBit = 0x10000;
+constexpr uint32_t SecondWeaponBit = 0x20000;
+constexpr uint32_t MapBit = 0x400;
 constexpr uint32_t EndBit = 0x8000;
 constexpr uint32_t StepMs = 10;
 constexpr uint32_t FirstTime = 1000;
@@ -82,6 +84,9 @@ std::vector<FRecordedStep> FlyDemoSteps(const FResourceArchive& Archive)
         const uint32_t Time = Current.Time + StepMs;
         FlyNext(*Motion, State, Steps, Times, {Time, FlightInput(Time), 0, 0, Direction});
     }
+    // At the end of the route the player picks weapon 2 and opens the map.
+    const FRecordedStep Arrived = Steps.back();
+    FlyNext(*Motion, State, Steps, Times, {Arrived.Time + StepMs, SecondWeaponBit | MapBit, 0, 0, Arrived.Direction});
     const FRecordedStep Last = Steps.back();
     FlyNext(*Motion, State, Steps, Times, {Last.Time + EndPauseMs, EndBit, 0, 0, Last.Direction});
     return Steps;

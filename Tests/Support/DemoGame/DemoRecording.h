@@ -1,10 +1,9 @@
 #pragma once
 
 // The recorded demo "cave\demo.3dr": the craft flies from its start over the
-// cash, past the roller, firing now and then, and the last record ends the
-// demo. The records are flown: each position is where the game's motion
-// model takes the craft from the records before it, so a replay lands on
-// every one.
+// cash, past the roller, firing now and then, picks weapon 2 and opens the
+// map at the end of its route, and the last record ends the demo. The records are flown: each position is where the
+// game's motion model takes the craft from the records before it, so a replay lands on every one.
 
 #include "Support/DemoGame/DemoEntrySet.h"
 #include "Tools/Demo/DemoJson.h"

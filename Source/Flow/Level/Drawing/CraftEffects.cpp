@@ -3,6 +3,7 @@
 #include "Flow/Level/Drawing/DrawContext.h"
 #include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/LevelState.h"
+#include "Game/Combat/Weapons.h"
 #include "Game/Pickups/Surprise.h"
 #include "Render/Renderer.h"
 
@@ -127,6 +128,7 @@ void UpdateFades(FDrawContext& Context)
         ++Frame.LocalFade;
     }
     std::vector<int32_t>& Fades = State.FadeValues;
+    const size_t Known = Fades.size();
     Fades.resize(State.Level.PlacedObjects.size(), 50);
     for (const FObject& Object : State.Objects)
     {
@@ -135,6 +137,11 @@ void UpdateFades(FDrawContext& Context)
             continue;
         }
         int32_t& Fade = Fades[Object.PlacedIndex];
+        // Born invisible: it starts faded out rather than showing for a frame.
+        if (Object.PlacedIndex >= Known && Object.bInvisible)
+        {
+            Fade = 0;
+        }
         if (Object.bInvisible)
         {
             Fade = std::max(Fade - 1, 0);
@@ -200,6 +207,36 @@ void AddCraftOverlays(FDrawContext& Context)
     {
         AddOverlaysOf(Context, I);
     }
+}
+
+void AddSplitImage(FDrawContext& Context)
+{
+    FLevelPlayer& Local = Context.State.Local();
+    FPlayerState& Player = Local.State;
+    if (!IsAlive(Local) || !Local.PlacedIndex || Player.SplitDistance == 0.0f)
+    {
+        return;
+    }
+    Player.SplitDistance = std::clamp(Player.SplitDistance + Player.SplitChange, 0.0f, 400.0f);
+    std::vector<FSceneSprite>& List = Context.Frame.DrawList;
+    const auto First = std::ranges::find(List, *Local.PlacedIndex, &FSceneSprite::PlacedIndex);
+    const auto End = std::find_if(
+        First, List.end(), [&Local](const FSceneSprite& Item) { return Item.PlacedIndex != *Local.PlacedIndex; });
+    const std::optional<uint64_t> OwnGaf =
+        Local.HasPlacedObject() ? Context.State.Scene.FindGaf(Local.PlacedObject().GafPath) : std::nullopt;
+    std::vector<FSceneSprite> Copies;
+    for (const int32_t Side : {6, -6})
+    {
+        const FVector2 Shift = DirectionVector(Local.Motion->Direction + Side, Player.SplitDistance);
+        for (auto Item = First; Item != End; ++Item)
+        {
+            FSceneSprite& Copy = Copies.emplace_back(*Item);
+            Copy.X += Shift.X;
+            Copy.Y += Shift.Y;
+            Copy.Alpha = OwnGaf && Copy.GafIndex == *OwnGaf ? 0.5f : 1.0f;
+        }
+    }
+    List.insert(End, Copies.begin(), Copies.end());
 }
 
 void AddTimeWarpRing(FDrawContext& Context)

@@ -3,6 +3,7 @@
 #include "Flow/Level/Drawing/DrawContext.h"
 #include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/LevelState.h"
+#include "Render/DrawCommand.h"
 #include "Render/Renderer.h"
 
 #include <cmath>
@@ -36,6 +37,23 @@ float ScaledOffset(int32_t Offset, float Scale)
 {
     return Scale != 1.0f ? std::trunc(float(Offset) * Scale) : float(Offset);
 }
+
+// A frame may carry its own size in percent for an axis (its event flags
+// hold the axis bits) or a colour of its own (event flag 4), in its event
+// value.
+constexpr uint32_t FrameScaleX = 0x140;
+constexpr uint32_t FrameScaleY = 0x180;
+constexpr uint32_t FrameColour = 0x4;
+
+float FrameScale(const FGafFrame& Frame, float Scale, uint32_t Axis)
+{
+    return (Frame.EventFlags & Axis) == Axis ? float(Frame.EventValue) * Scale * 0.01f : Scale;
+}
+
+uint32_t FrameDiffuse(const FGafFrame& Frame, uint32_t Diffuse)
+{
+    return (Frame.EventFlags & FrameColour) != 0 ? MultiplyColor(Frame.EventValue & 0xFFFFFF, Diffuse) : Diffuse;
+}
 } // namespace
 
 bool HasSilhouette(const FDrawContext& Context, const FSceneSprite& Sprite)
@@ -66,9 +84,10 @@ void DrawSceneSprite(FDrawContext& Context, const FSceneSprite& Sprite, uint32_t
     {
         return;
     }
-    const float Scale = Sprite.Scale;
-    const float Left = X - float(Context.CameraX) + ScaledOffset(Sprite.Frame.OffsetX, Scale);
-    const float Top = Y - float(Context.CameraY) + ScaledOffset(Sprite.Frame.OffsetY, Scale);
+    const float ScaleX = FrameScale(Sprite.Frame, Sprite.Scale, FrameScaleX);
+    const float ScaleY = FrameScale(Sprite.Frame, Sprite.Scale, FrameScaleY);
+    const float Left = X - float(Context.CameraX) + ScaledOffset(Sprite.Frame.OffsetX, ScaleX);
+    const float Top = Y - float(Context.CameraY) + ScaledOffset(Sprite.Frame.OffsetY, ScaleY);
     const FSpriteSheet& Sheet = Context.State.Scene.Sheets[Sprite.GafIndex];
     const uint64_t Frame = Sprite.Frame.Bitmap - 1;
     const float CentreX = X - float(Context.CameraX);
@@ -77,8 +96,8 @@ void DrawSceneSprite(FDrawContext& Context, const FSceneSprite& Sprite, uint32_t
     if (SilhouetteColour != 0)
     {
         Renderer.DrawSprite(Sheet, Frame, Left, Top, Sprite.Frame.bMirrorX, Sprite.Frame.bMirrorY,
-                            EDrawMode::AlphaBlend, Scale, Scale, 0xFFFFFFFF, SilhouetteColour, 0, 1.0f, Sprite.Rotation,
-                            CentreX, CentreY);
+                            EDrawMode::AlphaBlend, ScaleX, ScaleY, 0xFFFFFFFF, SilhouetteColour, 0, 1.0f,
+                            Sprite.Rotation, CentreX, CentreY);
         return;
     }
     const bool bUnmark = !bOverlay && SilhouetteOf(Context, Sprite.PlacedIndex) != 0 && !Context.Frame.bSilhouettePass;
@@ -102,8 +121,9 @@ void DrawSceneSprite(FDrawContext& Context, const FSceneSprite& Sprite, uint32_t
     {
         Renderer.SetStencilMode(EStencilMode::Unmark);
     }
-    Renderer.DrawSprite(Sheet, Frame, Left, Top, Sprite.Frame.bMirrorX, Sprite.Frame.bMirrorY, Mode, Scale, Scale,
-                        0xFFFFFFFF, Sprite.Diffuse, Sprite.Specular, Alpha, Sprite.Rotation, CentreX, CentreY);
+    Renderer.DrawSprite(Sheet, Frame, Left, Top, Sprite.Frame.bMirrorX, Sprite.Frame.bMirrorY, Mode, ScaleX, ScaleY,
+                        0xFFFFFFFF, FrameDiffuse(Sprite.Frame, Sprite.Diffuse), Sprite.Specular, Alpha, Sprite.Rotation,
+                        CentreX, CentreY);
     if (bUnmark)
     {
         Renderer.SetStencilMode(EStencilMode::Off);

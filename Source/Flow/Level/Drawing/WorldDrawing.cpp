@@ -232,6 +232,7 @@ void DrawWorld(FDrawContext& Context)
     UpdateFades(Context);
     FlashCrafts(Context);
     AddCraftOverlays(Context);
+    AddSplitImage(Context);
     AddTimeWarpRing(Context);
     MarkSilhouettesAndTakenItems(Context);
     Context.Frame.Cursors = {};

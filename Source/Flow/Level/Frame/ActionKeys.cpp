@@ -2,6 +2,7 @@
 
 #include "Flow/Input/ActionInput.h"
 #include "Flow/Input/InputState.h"
+#include "Flow/Level/Frame/FramePreparation.h"
 #include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/Frame/PauseMenu.h"
 #include "Flow/Level/LevelState.h"
@@ -40,9 +41,7 @@ bool MayAct(const FLevelState& State)
 
 FLevelMapContext MapContext(FActionContext& Context)
 {
-    FLevelState& State = Context.State;
-    return {Context.Frame.Map, State.Local().State.Cash, State.Level,    State.ViewWidth,
-            Context.Renderer,  Context.Frame.Panel,      State.Messages, State.Settings.SessionName};
+    return LevelMapContext(Context.State, Context.Frame, Context.Renderer);
 }
 
 void ToggleSpeed(FActionContext& Context)

@@ -186,19 +186,38 @@ void KeepCraftSounds(FLevelState& State, FLevelFrame& Frame)
     KeepWeaponSound(Sound, State, Local);
 }
 
-void StepPanelAndMap(FLevelState& State, FLevelFrame& Frame, FRenderer& Renderer)
+FLevelMapContext LevelMapContext(FLevelState& State, FLevelFrame& Frame, FRenderer& Renderer)
+{
+    return {Frame.Map,      State.Local().State.Cash,  State.Level, State.ViewWidth, Renderer, Frame.Panel,
+            State.Messages, State.Settings.SessionName};
+}
+
+void StepPanelAndMap(FLevelState& State, FLevelFrame& Frame, FRenderer& Renderer, uint32_t Ms)
 {
     if (!Frame.Panel || !State.Local().Motion)
     {
         return;
     }
-    FLevelMapContext Map{Frame.Map,      State.Local().State.Cash,  State.Level, State.ViewWidth, Renderer, Frame.Panel,
-                         State.Messages, State.Settings.SessionName};
     FRandom& Random = State.World ? State.World->ShakeRandom : Frame.Random;
-    for (uint32_t Step = 1; Step <= State.SubStepCount; ++Step)
+    Frame.Panel->Update(MakePanelStatus(State, Frame.FullSpeed), int32_t(Ms), Random);
+    FLevelMapContext Map = LevelMapContext(State, Frame, Renderer);
+    ChargeMap(Map);
+}
+
+void LinkHud(FLevelState& State, FLevelFrame& Frame, FRenderer& Renderer)
+{
+    State.Hud.StepPanel = [&Frame, &Renderer](FLevelState& Level, uint32_t Ms)
+    { StepPanelAndMap(Level, Frame, Renderer, Ms); };
+    State.Hud.CyclePanels = [&Frame](FLevelState&)
     {
-        const uint32_t Ms = Step == State.SubStepCount ? State.LastSubStepMs : State.SubStepMs;
-        Frame.Panel->Update(MakePanelStatus(State, Frame.FullSpeed), int32_t(Ms), Random);
-        ChargeMap(Map);
-    }
+        if (Frame.Panel)
+        {
+            Frame.Panel->StepLevel(false);
+        }
+    };
+    State.Hud.ToggleMap = [&Frame, &Renderer](FLevelState& Level)
+    {
+        FLevelMapContext Map = LevelMapContext(Level, Frame, Renderer);
+        ToggleMap(Map);
+    };
 }

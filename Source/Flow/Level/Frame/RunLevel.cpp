@@ -37,6 +37,15 @@ void RestartTimer(FLevelFrame& Frame, const FLevelState& State)
     TakeDelta(Frame.Timer, int32_t(ElapsedMilliseconds()));
 }
 
+// The arrow keys move the free camera of a level without a craft.
+void ReadCameraKeys(FLevelState& State, FInputBackend& Backend)
+{
+    State.bCameraLeft = Backend.IsKeyDown(GLFW_KEY_LEFT);
+    State.bCameraRight = Backend.IsKeyDown(GLFW_KEY_RIGHT);
+    State.bCameraUp = Backend.IsKeyDown(GLFW_KEY_UP);
+    State.bCameraDown = Backend.IsKeyDown(GLFW_KEY_DOWN);
+}
+
 size_t IndexInList(const std::vector<std::string>& List, const std::string& Path)
 {
     return size_t(std::ranges::find(List, Path) - List.begin());
@@ -59,6 +68,7 @@ FLevelLoop::FLevelLoop(FInputBackend& InBackend, FRenderer& InRenderer, const FR
     Frame.Carried = Input.Carried;
     Level->Messages.Width = uint32_t(Level->ViewWidth);
     MakeLevelSheets(Frame, *Level, Renderer);
+    LinkHud(*Level, Frame, Renderer);
     FActionContext Context{*Level, Frame, Renderer, Backend, *Actions};
     RememberHeldActions(Context);
     if (Level->EntryFadeStep >= 5)
@@ -108,6 +118,7 @@ std::optional<FLevelEnd> FLevelLoop::RunControls()
     }
     State.bFocused = Backend.GetWindowStatus().bFocused;
     State.Actions = ReadSteeringActions(*Actions, State.ViewWidth, Now());
+    ReadCameraKeys(State, Backend);
     Frame.bInventoryRequested = false;
     Frame.bHelpRequested = false;
     FActionContext Context{State, Frame, Renderer, Backend, *Actions};
@@ -231,7 +242,6 @@ std::optional<FLevelEnd> FLevelLoop::RunFrame()
     {
         return End;
     }
-    StepPanelAndMap(State, Frame, Renderer);
     if (std::optional<FLevelEnd> End = EndOfGameOver())
     {
         return End;

@@ -11,6 +11,8 @@
 #include "Sound/System/SoundSystemGlobals.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -243,6 +245,14 @@ void RunInventoryScreen(FInventoryScreen& Screen, bool bHelp, const std::optiona
             {
                 return;
             }
+        }
+        else if (Screen.WaitForWindow)
+        {
+            Screen.WaitForWindow();
+        }
+        else
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         Previous = Now;
     }

@@ -57,6 +57,9 @@ struct FInventoryScreen
     std::function<void(FRenderer& Renderer, const FPageRow& Row, float X, float Y)> DrawIcon;
     // The panel's bonus sheet, which holds the arrows.
     const FSpriteSheet* BonusSheet = nullptr;
+    // A frame could not be drawn (minimised window): waits up to 0.1 s for
+    // window events. Without it the screen sleeps as long.
+    std::function<void()> WaitForWindow;
 };
 
 // Runs until the page closes, the window closes or the overlay is aborted.

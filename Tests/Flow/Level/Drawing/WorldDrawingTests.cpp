@@ -6,6 +6,7 @@
 #include "Flow/Level/Drawing/WorldDrawing.h"
 #include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/LevelState.h"
+#include "Game/Combat/Weapons.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
 
@@ -182,6 +183,89 @@ TEST(WorldDrawing, AnInvisibleObjectFadesOutOneStepAFrame)
     EXPECT_FLOAT_EQ(Alphas[1], 48 * 0.02f);
     EXPECT_FLOAT_EQ(Alphas[48], 1 * 0.02f);
     EXPECT_EQ(Alphas[49], 0.0f);
+}
+
+// An object the fade list meets for the first time (born during play) while
+// invisible is not drawn at all, not shown for one frame first.
+TEST(WorldDrawing, AnObjectBornInvisibleStartsFadedOut)
+{
+    FSmallLevel Level;
+    Level.State.FadeValues.resize(3);
+    FObject Object;
+    Object.PlacedIndex = 3;
+    Object.bInvisible = 1;
+    Level.State.Objects.push_back(Object);
+    const std::vector<std::string> Names = Describe(Level.Draw(), Level.SpriteTexture);
+    EXPECT_EQ(std::ranges::count(Names, "S130"), 0);
+    EXPECT_EQ(std::ranges::count(Names, "S140"), 1) << "a visible newcomer shows at once";
+    EXPECT_EQ(Level.State.FadeValues[3], 0);
+}
+
+// With a split distance the local craft is drawn three times: in its place
+// and beside it on both sides, the copies of its own sprites half see-through.
+TEST(WorldDrawing, ASplitCraftIsDrawnThreeTimes)
+{
+    FSmallLevel Level;
+    Level.State.Level.PlacedObjects[0].GafPath = "craft.gaf";
+    Level.State.Scene.GafIndexByPath["craft.gaf"] = 0;
+    FLevelPlayer& Local = Level.State.Local();
+    Local.Motion->Direction = 3;
+    Local.State.SplitDistance = 30.0f;
+    Local.State.SplitChange = 10.0f;
+    const std::vector<FRecordedDraw>& Draws = Level.Draw();
+    std::vector<std::pair<float, float>> Craft;
+    for (const FRecordedDraw& Draw : Draws)
+    {
+        // Only the craft's body clears the stencil around its draw.
+        if (Draw.Texture == Level.SpriteTexture && Draw.Stencil == EStencilMode::Unmark)
+        {
+            EXPECT_EQ(Draw.Alpha, Draw.X == 100 ? 1.0f : 0.5f) << Draw.X;
+            Craft.emplace_back(Draw.X, Draw.Y);
+        }
+    }
+    EXPECT_EQ(Local.State.SplitDistance, 40.0f) << "the distance changed by its step";
+    const FVector2 Right = DirectionVector(3 + 6, 40.0f);
+    const FVector2 Left = DirectionVector(3 - 6, 40.0f);
+    ASSERT_EQ(Craft.size(), 3u);
+    EXPECT_EQ(Craft[0], std::make_pair(100.0f, 40.0f));
+    EXPECT_FLOAT_EQ(Craft[1].first, 100.0f + Right.X);
+    EXPECT_FLOAT_EQ(Craft[1].second, 40.0f + Right.Y);
+    EXPECT_FLOAT_EQ(Craft[2].first, 100.0f + Left.X);
+    EXPECT_FLOAT_EQ(Craft[2].second, 40.0f + Left.Y);
+}
+
+// A frame may carry its own size for each axis and a colour of its own:
+// the sprite is drawn scaled by them, its offsets too, and tinted.
+TEST(WorldDrawing, AFramesOwnScaleAndColourAreDrawn)
+{
+    FSmallLevel Level;
+    std::vector<FSceneSprite>& Sprites = Level.State.Scene.Sprites;
+    FGafFrame& Wide = Sprites[3].Frame;
+    Wide.OffsetX = -3;
+    Wide.OffsetY = -3;
+    Wide.EventFlags = 0x140;
+    Wide.EventValue = 250;
+    Sprites[3].Scale = 2.0f;
+    FGafFrame& Tinted = Sprites[4].Frame;
+    Tinted.EventFlags = 0x4;
+    Tinted.EventValue = 0x804020;
+    Sprites[4].Diffuse = 0x808080;
+    const std::vector<FRecordedDraw>& Draws = Level.Draw();
+    const auto Find = [&](float X, float Y)
+    {
+        return std::ranges::find_if(Draws, [&](const FRecordedDraw& Draw)
+                                    { return Draw.Texture == Level.SpriteTexture && Draw.X == X && Draw.Y == Y; });
+    };
+    // 2 * 250 % = 5 across, the sprite's own 2 down; offsets -15 and -6.
+    const auto WideDraw = Find(130 - 15, 10 - 6);
+    ASSERT_NE(WideDraw, Draws.end());
+    EXPECT_FLOAT_EQ(WideDraw->ScaleX, 5.0f);
+    EXPECT_FLOAT_EQ(WideDraw->ScaleY, 2.0f);
+    EXPECT_EQ(WideDraw->Diffuse, 0xFFFFFFu);
+    const auto TintedDraw = Find(140, 40);
+    ASSERT_NE(TintedDraw, Draws.end());
+    EXPECT_EQ(TintedDraw->Diffuse, 0x402010u);
+    EXPECT_FLOAT_EQ(TintedDraw->ScaleX, 1.0f);
 }
 
 TEST(WorldDrawing, DepthKeysAndGrey)

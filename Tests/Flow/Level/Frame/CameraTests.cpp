@@ -82,3 +82,34 @@ TEST(LevelCamera, GlidesAfterTheCraftsDestruction)
     EXPECT_FALSE(Run.Frame(400));
     EXPECT_NEAR(State.CameraX, Target + 100 * std::exp(-400.0 / 400.0), 2.0);
 }
+
+// A level without a craft has a free camera: the held arrow keys move it
+// 600 pixels a second, opposite keys cancel.
+TEST(LevelCamera, TheArrowKeysMoveTheFreeCamera)
+{
+    FLoopRun Run;
+    ASSERT_TRUE(Run.Loop);
+    FLevelState& State = Run.State();
+    State.Local().Motion.reset();
+    State.CameraX = 100.0;
+    State.CameraY = 100.0;
+    ASSERT_FALSE(Run.Frame().has_value());
+    const double X = State.CameraX;
+    const double Y = State.CameraY;
+    Run.Script.PressKey(GLFW_KEY_RIGHT);
+    Run.Script.PressKey(GLFW_KEY_DOWN);
+    for (int Frame = 0; Frame < 10; ++Frame)
+    {
+        ASSERT_FALSE(Run.Frame().has_value());
+    }
+    EXPECT_NEAR(State.CameraX, X + 96.0, 1e-6);
+    EXPECT_NEAR(State.CameraY, Y + 96.0, 1e-6);
+    Run.Script.ReleaseKey(GLFW_KEY_RIGHT);
+    Run.Script.ReleaseKey(GLFW_KEY_DOWN);
+    Run.Script.PressKey(GLFW_KEY_LEFT);
+    Run.Script.PressKey(GLFW_KEY_UP);
+    Run.Script.PressKey(GLFW_KEY_DOWN);
+    ASSERT_FALSE(Run.Frame().has_value());
+    EXPECT_NEAR(State.CameraX, X + 96.0 - 9.6, 1e-6);
+    EXPECT_NEAR(State.CameraY, Y + 96.0, 1e-6);
+}

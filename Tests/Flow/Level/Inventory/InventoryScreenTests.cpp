@@ -179,6 +179,36 @@ TEST_F(InventoryScreen, TheKeyAndEveryWeaponShowTheirIconsBesideTheirRows)
     EXPECT_EQ(DrawsFrom({KeyTexture, IconTexture}), Expected);
 }
 
+// A minimised window refuses the screen's frames: each refused frame waits
+// for the window's events instead of spinning, and the page goes on once
+// the window is back.
+TEST_F(InventoryScreen, WhileMinimisedTheScreenWaitsForTheWindow)
+{
+    bool bMinimised = false;
+    int32_t Waits = 0;
+    Run.Renderer.SetFramebufferSizeSource(
+        [&bMinimised](int& Width, int& Height)
+        {
+            Width = bMinimised ? 0 : 640;
+            Height = bMinimised ? 0 : 480;
+        });
+    Screen.WaitForWindow = [&]
+    {
+        if (++Waits == 3)
+        {
+            bMinimised = false;
+        }
+    };
+    const auto Open = Run.View().Hooks.RunInventoryOverlay;
+    Run.View().Hooks.RunInventoryOverlay = [&bMinimised, Open](auto&&... Arguments)
+    {
+        bMinimised = true;
+        return Open(std::forward<decltype(Arguments)>(Arguments)...);
+    };
+    LookAtThePage(GLFW_KEY_I);
+    EXPECT_EQ(Waits, 3);
+}
+
 // The help page lists more actions than the page has rows: the down arrow
 // shows from the start, the up arrow once the page has scrolled, both from
 // the panel's bonus sheet.

@@ -1,0 +1,138 @@
+// The demo folder's recording played through the level's frame loop, the
+// replay wired into the level as the game wires it: its presses act, the
+// panel runs in every recorded step and the scene by the recorded steps.
+
+#include "../Frame/LevelLoopFixture.h"
+
+#include "Flow/Level/Demo/DemoReplay.h"
+#include "FrontEnd/Hud/PanelSlots.h"
+
+#include <memory>
+
+namespace
+{
+using LevelTest::FLoopRun;
+
+std::vector<FDemoRecord> DemoFolderRecords()
+{
+    auto Records = LoadDemoRecording(LevelTest::DemoArchive());
+    EXPECT_TRUE(Records.has_value());
+    return Records.value_or(std::vector<FDemoRecord>{});
+}
+
+class DemoLevel : public ::testing::Test
+{
+protected:
+    std::vector<FDemoRecord> Records = DemoFolderRecords();
+    std::shared_ptr<FDemoReplay> Replay = std::make_shared<FDemoReplay>(StartDemoReplay(Records));
+    FLoopRun Run{0, [this](FRunLevelInput& Input) { PlayTheRecording(Input); }};
+
+    void PlayTheRecording(FRunLevelInput& Input)
+    {
+        Input.SetUp.LevelPath = std::string(DemoGame::DemoLevelZone) + "\\" + std::string(DemoGame::DemoLevelFile);
+        Input.SetUp.bDemo = true;
+        Input.SetUp.DemoStartTimeMs = Records.front().Time;
+        FLevelStepHooks& Hooks = Input.SetUp.Hooks;
+        const std::shared_ptr<FDemoReplay> Shared = Replay;
+        Hooks.RecordedFrameStart = [Shared](FLevelState&, uint32_t& ElapsedMs) { BeginDemoFrame(*Shared, ElapsedMs); };
+        Hooks.NextRecordedStep = [Shared](FLevelState&) { return NextDemoStep(*Shared); };
+        Hooks.RecordedSubStep = [Shared](FLevelState& State)
+        {
+            FRecordedSubStep Step;
+            Step.InputBits = TakeDemoInput(*Shared, uint32_t(State.World ? State.World->Time : 0));
+            if (const FDemoRecord* Record = AppliedDemoRecord(*Shared))
+            {
+                Step.Pose = FRecordedPose{Record->X, Record->Y, uint32_t(Record->Direction)};
+            }
+            Step.bEnd = (Step.InputBits & DemoInput::End) != 0;
+            return Step;
+        };
+        Input.Hooks.DemoStepLengthMs = [Shared] { return Shared->RecordStepMs.value_or(0); };
+    }
+
+    // The record that holds a press.
+    const FDemoRecord& RecordWith(uint32_t Bit) const
+    {
+        const auto Found =
+            std::ranges::find_if(Records, [Bit](const FDemoRecord& Record) { return Record.Input & Bit; });
+        EXPECT_NE(Found, Records.end());
+        return *Found;
+    }
+};
+
+// Weapon 2 and the map are pressed at the end of the route; a rich craft
+// sees the map, and the panel shrinks to its line while it shows.
+TEST_F(DemoLevel, TheRecordedWeaponAndMapPressesActOnTheLevel)
+{
+    ASSERT_TRUE(Run.Loop);
+    const FDemoRecord& Press = RecordWith(DemoInput::Map);
+    ASSERT_EQ(DemoWeaponSlot(Press.Input), 2u);
+    FLevelState& State = Run.State();
+    State.Local().State.Cash = 30000.0f;
+    for (uint32_t Frames = 0; State.World->Time < int32_t(Press.Time) && Frames < 10000; ++Frames)
+    {
+        EXPECT_EQ(State.Local().State.Weapons.Slot, 1u);
+        EXPECT_FALSE(Run.View().Map.bShown);
+        ASSERT_FALSE(Run.Frame().has_value()) << "the demo ended before its presses";
+    }
+    ASSERT_FALSE(Run.Frame().has_value());
+    EXPECT_EQ(State.Local().State.Weapons.Slot, 2u);
+    EXPECT_EQ(State.Local().State.Weapons.Current.ClassIndex, State.World->SlotWeapons.at(1));
+    EXPECT_TRUE(Run.View().Map.bShown);
+    EXPECT_EQ(Run.Panel.GetLevel(), 1);
+    const float Cash = State.Local().State.Cash;
+    ASSERT_FALSE(Run.Frame().has_value());
+    EXPECT_LT(State.Local().State.Cash, Cash) << "the shown map is charged";
+
+    const std::optional<FLevelEnd> End = Run.FramesUntilEnd(200);
+    ASSERT_TRUE(End.has_value());
+    EXPECT_EQ(End->Kind, ELevelEndKind::EndGame);
+}
+
+// A poor craft's map press gives the notice instead of the map.
+TEST_F(DemoLevel, AMapPressWithoutTheCashShowsTheNotice)
+{
+    ASSERT_TRUE(Run.Loop);
+    const FDemoRecord& Press = RecordWith(DemoInput::Map);
+    FLevelState& State = Run.State();
+    State.Local().State.Cash = 0.0f;
+    for (uint32_t Frames = 0; State.World->Time <= int32_t(Press.Time) && Frames < 10000; ++Frames)
+    {
+        ASSERT_FALSE(Run.Frame().has_value());
+    }
+    EXPECT_FALSE(Run.View().Map.bShown);
+    EXPECT_TRUE(
+        std::ranges::any_of(State.Messages.Slots, [](const FMessageList::FSlot& Slot)
+                            { return Slot.bUsed && Slot.Message.Text.find("MORE Cash") != std::string::npos; }));
+}
+
+// The panel runs in each recorded step of 10 ms, not in steps of the
+// display's period; the scene animates by the frame's recorded step length,
+// 0 in a frame that closed no record gap.
+TEST_F(DemoLevel, PanelAndSceneRunOnTheRecordedSteps)
+{
+    ASSERT_TRUE(Run.Loop);
+    for (uint32_t Frame = 0; Frame < 10; ++Frame)
+    {
+        ASSERT_FALSE(Run.Frame(20).has_value());
+    }
+    const FPanelSlot& Slot = Run.Panel.Slots[PanelSlot::UpperLeftAnimated];
+    ASSERT_FALSE(Slot.Animation.Frames.empty());
+    FAnimationState Expected = Slot.State;
+    const size_t StepBefore = Replay->StepIndex;
+    ASSERT_FALSE(Run.Frame(30).has_value());
+    ASSERT_EQ(Replay->StepIndex - StepBefore, 3u) << "30 ms pay three recorded steps";
+    for (int Step = 0; Step < 3; ++Step)
+    {
+        Expected.Advance(Slot.Animation, 10);
+    }
+    EXPECT_EQ(Slot.State.Frame, Expected.Frame);
+    EXPECT_EQ(Slot.State.TimeLeft, Expected.TimeLeft);
+    EXPECT_EQ(Run.View().AnimationTimeMs, 10u);
+
+    ASSERT_FALSE(Run.Frame(5).has_value());
+    EXPECT_EQ(Run.State().SubStepCount, 0u) << "5 ms pay no step";
+    EXPECT_EQ(Run.View().AnimationTimeMs, 0u);
+    EXPECT_EQ(Run.State().LastSubStepMs, 10u);
+}
+} // namespace

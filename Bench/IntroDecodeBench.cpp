@@ -3,9 +3,11 @@
 // player does for every picture it shows (needs an X display: xvfb-run).
 // Goal: under 3 ms a picture (over 20x real time at 15 pictures a second),
 // and no slower than ffmpeg's decoder of the same films.
-// Stable reference: callgrind counts 46.5 M instructions in one
-// DecodePicture of the all-escapes picture (44.6 M before its symbols were
-// read in pairs: the time went down, as fewer look-ups wait for each other).
+// Stable reference: callgrind counts 35.4 M instructions in one
+// DecodePicture of the all-escapes picture, the codebooks' first build
+// included (46.5 M before the blocks were read through a branch-free window
+// and transformed four lanes at a time; the escape's sign, read with a branch,
+// had cost more time than the whole transform).
 #include "Render/Renderer.h"
 #include "Support/AviBuilder.h"
 #include "Support/ExternalClient.h"

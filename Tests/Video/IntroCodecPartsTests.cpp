@@ -309,22 +309,19 @@ TEST(IntroTransform, NarrowBlocksMatchTheWideArithmetic)
         {
             Coefficient = static_cast<int32_t>(Random() % (2 * static_cast<uint32_t>(Range) + 1)) - Range;
         }
-        constexpr size_t Pitch = 11; // the block must stay in its columns
-        std::array<int16_t, 8 * Pitch> Narrow{};
-        std::array<int16_t, 8 * Pitch> Wide{};
+        // Pitch 11: the block must stay in its columns.
+        std::array<int16_t, 8 * 11> Narrow{};
+        std::array<int16_t, 8 * 11> Wide{};
         Narrow.fill(99);
         Wide.fill(99);
-        InverseTransformBlock(Coefficients.data(), Narrow.data(), Pitch);
-        IntroTransform::InverseTransformIn<8, int64_t>(Coefficients.data(), Wide.data(), Pitch);
+        InverseTransformBlock(Coefficients.data(), Narrow.data(), 11);
+        IntroTransform::InverseTransformIn<8, int64_t>(Coefficients.data(), Wide.data(), 11);
         ASSERT_EQ(Narrow, Wide) << "8x8 block " << Block;
-
-        std::array<int16_t, 4 * Pitch> Narrow4{};
-        std::array<int16_t, 4 * Pitch> Wide4{};
-        Narrow4.fill(99);
-        Wide4.fill(99);
-        InverseTransformBlock4(Coefficients.data(), Narrow4.data(), Pitch);
-        IntroTransform::InverseTransformIn<4, int64_t>(Coefficients.data(), Wide4.data(), Pitch);
-        ASSERT_EQ(Narrow4, Wide4) << "4x4 block " << Block;
+        Narrow.fill(99);
+        Wide.fill(99);
+        InverseTransformBlock4(Coefficients.data(), Narrow.data(), 11);
+        IntroTransform::InverseTransformIn<4, int64_t>(Coefficients.data(), Wide.data(), 11);
+        ASSERT_EQ(Narrow, Wide) << "4x4 block " << Block;
     }
 }
 

@@ -191,9 +191,13 @@ std::optional<FBitmap> CropToBitmap(const FImageRgba& Image, uint32_t X, uint32_
         const uint8_t* Pixel = Image.Pixels.data() + (uint64_t{Y + Row} * Image.Width + X) * 4;
         for (uint32_t Column = 0; Column < Width; ++Column, Pixel += 4)
         {
+            if (Pixel[3] < 128)
+            {
+                *Out++ = KeyColour;
+                continue;
+            }
             const uint16_t Word = RgbaToRgb555(Pixel);
-            const uint16_t Opaque = Word == KeyColour ? static_cast<uint16_t>(Word ^ 1) : Word;
-            *Out++ = Pixel[3] < 128 ? KeyColour : Opaque;
+            *Out++ = Word == KeyColour ? static_cast<uint16_t>(Word ^ 1) : Word;
         }
     }
     return Bitmap;

@@ -196,7 +196,7 @@ constexpr int SubStepsPerRun = 200;
 // of the 1,000-object scene and 555 M in those of the 2,000-object scene
 // (--toggle-collect='FWorldStep::SubStep(int)'); 40 M and 43 M of them are
 // the clearing of the body grids, which callgrind counts byte by byte. With
-// 128-unit grid cells a crowded search handed the contact test four times as
+// 128-unit grid cells a crowded search handed the contact test 3.6 times as
 // many bodies at 2,000 objects as at 1,000 (242 M and 549 M without the
 // clearing); the full scan of every object for each mover's contacts took
 // 3,647 M for the 1,000.

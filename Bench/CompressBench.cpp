@@ -1,7 +1,6 @@
 // Packing an unedited extracted tree of the synthetic game folder back into
 // its archives (every entry copied after its files' hashes check out); the
 // rate is megabytes of archive written per second. The machine may be shared:
-// the process time beside the wall time shows the work itself. The machine may be shared:
 // the process time beside the wall time shows the work itself.
 #include "Tools/Compress/PackTree.h"
 #include "Tools/Extract/ExtractCommand.h"

@@ -192,10 +192,14 @@ constexpr int SubStepsPerRun = 200;
 // time is the mean, "slowest_us" the longest sub-step. Both are processor
 // time, so that a shared machine handing the core to another process for a
 // time slice does not show up as a slow sub-step.
-// Stable reference: callgrind counts 254 M instructions in the 200 sub-steps
-// of the 1,000-object scene and 574 M in those of the 2,000-object scene
-// (--toggle-collect='FWorldStep::SubStep(int)'); the full scan of every
-// object for each mover's contacts took 3,647 M for the 1,000.
+// Stable reference: callgrind counts 271 M instructions in the 200 sub-steps
+// of the 1,000-object scene and 555 M in those of the 2,000-object scene
+// (--toggle-collect='FWorldStep::SubStep(int)'); 40 M and 43 M of them are
+// the clearing of the body grids, which callgrind counts byte by byte. With
+// 128-unit grid cells a crowded search handed the contact test 3.6 times as
+// many bodies at 2,000 objects as at 1,000 (242 M and 549 M without the
+// clearing); the full scan of every object for each mover's contacts took
+// 3,647 M for the 1,000.
 void BM_WorldSubStepsRunForward(benchmark::State& State)
 {
     const uint64_t Count = static_cast<uint64_t>(State.range(0));

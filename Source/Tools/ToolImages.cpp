@@ -182,7 +182,10 @@ std::optional<FBitmap> CropToBitmap(const FImageRgba& Image, uint32_t X, uint32_
     Bitmap.Width = Width;
     Bitmap.Height = Height;
     Bitmap.KeyColour = KeyColour;
-    Bitmap.Pixels.reserve(uint64_t{Width} * Height);
+    // Sized once and written in place: a push per pixel cost more than the
+    // conversion itself.
+    Bitmap.Pixels.resize(uint64_t{Width} * Height);
+    uint16_t* Out = Bitmap.Pixels.data();
     for (uint32_t Row = 0; Row < Height; ++Row)
     {
         const uint8_t* Pixel = Image.Pixels.data() + (uint64_t{Y + Row} * Image.Width + X) * 4;
@@ -190,11 +193,11 @@ std::optional<FBitmap> CropToBitmap(const FImageRgba& Image, uint32_t X, uint32_
         {
             if (Pixel[3] < 128)
             {
-                Bitmap.Pixels.push_back(KeyColour);
+                *Out++ = KeyColour;
                 continue;
             }
             const uint16_t Word = RgbaToRgb555(Pixel);
-            Bitmap.Pixels.push_back(Word == KeyColour ? static_cast<uint16_t>(Word ^ 1) : Word);
+            *Out++ = Word == KeyColour ? static_cast<uint16_t>(Word ^ 1) : Word;
         }
     }
     return Bitmap;

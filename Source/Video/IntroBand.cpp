@@ -1,3 +1,4 @@
+#include "Video/IntroBlockReader.h"
 #include "Video/IntroDecoder.h"
 #include "Video/IntroTables.h"
 #include "Video/IntroTransform.h"
@@ -7,6 +8,10 @@
 
 #include <algorithm>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Where the coefficient at one place of the scan goes and how it is
 // dequantised: value x step, plus the offset for a positive value and minus
@@ -19,11 +24,13 @@ struct FIntroScanPlace
     uint32_t Position = 0;
 };
 
-// What the band header decides for every block of the band.
+// What the band header decides for every block of the band. A stored
+// codebook is used where it is; only one the band brings is held here.
 struct FIntroBandSetup
 {
     FRunValueMap Map;
-    FIntroCodebook Codebook;
+    const FIntroCodebook* Codebook = nullptr;
+    std::optional<FIntroCodebook> BandCodebook;
     std::array<FIntroScanPlace, 64> Places;
 };
 
@@ -34,54 +41,27 @@ constexpr uint32_t MaxCorrections = 61;
 using FBandResult = std::expected<void, std::string>;
 
 // Coefficients of one coded block in row order; false with a message.
-// End is the position of the end of the chunk.
-FBandResult DecodeCoefficients(FIntroSymbolCursor& Reader, uint64_t End, const FIntroBandSetup& Setup,
-                               uint32_t BlockSize, int32_t* Coefficients)
+// Inlined, so that the reader's window stays in registers from block to block.
+[[gnu::always_inline]] inline FBandResult DecodeCoefficients(FIntroBlockReader& Reader, const FIntroBandSetup& Setup,
+                                                             uint32_t BlockSize, int32_t* Coefficients)
 {
-    const uint32_t Count = BlockSize * BlockSize;
-    const FRunValueMap& Map = Setup.Map;
-    // An escape's run symbol is read with it when one look-up holds both;
-    // not when the escape is also the end of the block.
-    const uint32_t Leader = Map.EscapeSymbol != Map.EndOfBlockSymbol ? Map.EscapeSymbol : FIntroSymbolCursor::NoSymbol;
+    const int64_t Count = BlockSize * BlockSize;
     int64_t Index = -1;
     for (;;)
     {
-        uint32_t RunSymbol = FIntroSymbolCursor::NoSymbol;
-        const uint32_t Symbol = Reader.ReadSymbolAfter(Setup.Codebook, Leader, RunSymbol);
-        if (Symbol >= 256 || Reader.Position() > End)
-        {
-            return std::unexpected(std::string("bad block symbol"));
-        }
-        if (Symbol == Map.EndOfBlockSymbol)
+        int32_t Run = 0;
+        int32_t Value = 0;
+        const FIntroBlockReader::EStep Step = Reader.Next(Run, Value);
+        if (Step == FIntroBlockReader::EStep::EndOfBlock)
         {
             return {};
         }
-        int32_t Run = 0;
-        int32_t Value = 0;
-        if (Symbol == Map.EscapeSymbol)
+        if (Step == FIntroBlockReader::EStep::BadSymbol)
         {
-            if (RunSymbol == FIntroSymbolCursor::NoSymbol)
-            {
-                RunSymbol = Reader.ReadSymbol(Setup.Codebook);
-            }
-            uint32_t LowSymbol = 0;
-            uint32_t HighSymbol = 0;
-            Reader.ReadTwoSymbols(Setup.Codebook, LowSymbol, HighSymbol);
-            if (RunSymbol >= 256 || LowSymbol >= 256 || HighSymbol >= 256 || Reader.Position() > End)
-            {
-                return std::unexpected(std::string("bad block symbol"));
-            }
-            Run = static_cast<int32_t>(RunSymbol) + 1;
-            const int32_t Code = static_cast<int32_t>(LowSymbol | (HighSymbol << 6));
-            Value = (Code & 1) ? (Code >> 1) + 1 : -(Code >> 1);
-        }
-        else
-        {
-            Run = Map.Runs[Symbol];
-            Value = Map.Values[Symbol];
+            return std::unexpected(std::string("bad block symbol"));
         }
         Index += Run;
-        if (Index < 0 || Index >= static_cast<int64_t>(Count))
+        if (Index < 0 || Index >= Count)
         {
             return std::unexpected(std::string("block runs past its end"));
         }
@@ -90,18 +70,38 @@ FBandResult DecodeCoefficients(FIntroSymbolCursor& Reader, uint64_t End, const F
     }
 }
 
+// The sum of the samples as 16-bit values; only its low 16 bits count, so
+// 16-bit lanes that wrap give the same result eight samples at a time.
 uint16_t PlaneChecksum(const FIntroPlane& Plane)
 {
-    uint32_t Sum = 0;
+    uint16_t Sum = 0;
+#if defined(__SSE2__)
+    __m128i Lanes = _mm_setzero_si128();
+#endif
     for (uint32_t Row = 0; Row < Plane.Height; ++Row)
     {
         const int16_t* Line = Plane.Samples.data() + static_cast<size_t>(Row) * Plane.Pitch;
-        for (uint32_t Column = 0; Column < Plane.Width; ++Column)
+        uint32_t Column = 0;
+#if defined(__SSE2__)
+        for (; Column + 8 <= Plane.Width; Column += 8)
         {
-            Sum += static_cast<uint16_t>(Line[Column]);
+            Lanes = _mm_add_epi16(Lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Line + Column)));
+        }
+#endif
+        for (; Column < Plane.Width; ++Column)
+        {
+            Sum = static_cast<uint16_t>(Sum + static_cast<uint16_t>(Line[Column]));
         }
     }
-    return static_cast<uint16_t>(Sum);
+#if defined(__SSE2__)
+    alignas(16) std::array<uint16_t, 8> Parts;
+    _mm_store_si128(reinterpret_cast<__m128i*>(Parts.data()), Lanes);
+    for (const uint16_t Part : Parts)
+    {
+        Sum = static_cast<uint16_t>(Sum + Part);
+    }
+#endif
+    return Sum;
 }
 
 void SetScanPlaces(std::array<FIntroScanPlace, 64>& Places, uint32_t BlockSize, uint32_t Quantiser)
@@ -167,11 +167,11 @@ FBandResult FIntroDecoder::DecodeBand(FIntroBitReader& Reader, FIntroPlane& Plan
         {
             return std::unexpected(Codebook.error());
         }
-        Setup.Codebook = *Codebook;
+        Setup.Codebook = &Setup.BandCodebook.emplace(std::move(*Codebook));
     }
     else
     {
-        Setup.Codebook = FIntroCodebook::Stored(IntroTables::DefaultBlockCodebook);
+        Setup.Codebook = &FIntroCodebook::Stored(IntroTables::DefaultBlockCodebook);
     }
 
     std::optional<uint16_t> ExpectedChecksum;
@@ -252,10 +252,8 @@ FBandResult FIntroDecoder::DecodeBlocks(FIntroBitReader& Reader, FIntroPlane& Pl
     }
     Reader.Align();
 
-    FIntroSymbolCursor Symbols(Reader);
-    const uint64_t End = Reader.EndPosition();
+    FIntroBlockReader Symbols(Reader.Bytes(), Reader.Position(), *Setup.Codebook, Setup.Map);
     const size_t Pitch = Plane.Pitch;
-    const uint32_t CoefficientCount = BlockSize * BlockSize;
     uint32_t Predictor = 0; // wraps on hostile input instead of overflowing
     std::array<int32_t, 64> Coefficients;
     size_t MacroblockIndex = 0;
@@ -275,8 +273,16 @@ FBandResult FIntroDecoder::DecodeBlocks(FIntroBitReader& Reader, FIntroPlane& Pl
                     FillBlock(Destination, Pitch, BlockSize, static_cast<int16_t>(Flat));
                     continue;
                 }
-                std::fill_n(Coefficients.begin(), CoefficientCount, 0);
-                if (auto Decoded = DecodeCoefficients(Symbols, End, Setup, BlockSize, Coefficients.data()); !Decoded)
+                // Sizes known here become a few wide stores instead of a call.
+                if (BlockSize == 8)
+                {
+                    Coefficients.fill(0);
+                }
+                else
+                {
+                    std::fill_n(Coefficients.begin(), 16, 0);
+                }
+                if (auto Decoded = DecodeCoefficients(Symbols, Setup, BlockSize, Coefficients.data()); !Decoded)
                 {
                     return Decoded;
                 }
@@ -293,6 +299,6 @@ FBandResult FIntroDecoder::DecodeBlocks(FIntroBitReader& Reader, FIntroPlane& Pl
             }
         }
     }
-    Symbols.Commit(Reader);
+    Reader.SkipBits(Symbols.Position() - Reader.Position());
     return {};
 }

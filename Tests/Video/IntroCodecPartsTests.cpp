@@ -1,10 +1,13 @@
+#include "Support/IntroEncoder.h"
 #include "Video/IntroBitReader.h"
+#include "Video/IntroBlockReader.h"
 #include "Video/IntroTables.h"
 #include "Video/IntroTransform.h"
 #include "Video/RunValueMap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -292,12 +295,108 @@ TEST(IntroTransform, DcOnlyBlockIsHalfTheDcRoundedUp)
     }
 }
 
-// The symbol cursor's one-look-up pairs, its guess at what follows a leader
-// and its refills give, call for call, the symbols and positions of reading
-// one symbol at a time: over every stored codebook and custom ones with
-// codes too long for the table, on random bits and on runs of one code, up
-// to and past the end of the bytes.
-TEST(IntroSymbolCursor, PairsAndGuessesReadAsSymbolsOneByOne)
+// Random blocks with coefficients below the 32-bit bound give, sample for
+// sample, what the transform gives in 64-bit arithmetic.
+TEST(IntroTransform, NarrowBlocksMatchTheWideArithmetic)
+{
+    std::mt19937 Random(7);
+    for (int Block = 0; Block < 2000; ++Block)
+    {
+        // Mostly small values as in pictures, some near the bound.
+        const int32_t Range = Block % 4 == 0 ? (1 << 20) - 1 : 4096;
+        std::array<int32_t, 64> Coefficients{};
+        for (int32_t& Coefficient : Coefficients)
+        {
+            Coefficient = static_cast<int32_t>(Random() % (2 * static_cast<uint32_t>(Range) + 1)) - Range;
+        }
+        // Pitch 11: the block must stay in its columns.
+        std::array<int16_t, 8 * 11> Narrow{};
+        std::array<int16_t, 8 * 11> Wide{};
+        Narrow.fill(99);
+        Wide.fill(99);
+        InverseTransformBlock(Coefficients.data(), Narrow.data(), 11);
+        IntroTransform::InverseTransformIn<8, int64_t>(Coefficients.data(), Wide.data(), 11);
+        ASSERT_EQ(Narrow, Wide) << "8x8 block " << Block;
+        Narrow.fill(99);
+        Wide.fill(99);
+        InverseTransformBlock4(Coefficients.data(), Narrow.data(), 11);
+        IntroTransform::InverseTransformIn<4, int64_t>(Coefficients.data(), Wide.data(), 11);
+        ASSERT_EQ(Narrow, Wide) << "4x4 block " << Block;
+    }
+}
+
+namespace
+{
+// The codebook's code of Symbol as it appears in the stream.
+void WriteSymbol(Fixture::FIntroBitWriter& Writer, const FIntroCodebook& Codebook, uint32_t Symbol)
+{
+    uint32_t Row = 0;
+    while (Row + 1 < Codebook.RowCount && Symbol >= Codebook.RowStarts[Row + 1])
+    {
+        ++Row;
+    }
+    const uint32_t LastRow = Codebook.RowCount - 1;
+    Writer.WriteBits((1u << Row) - 1, Row);
+    if (Row < LastRow)
+    {
+        Writer.WriteBits(0, 1);
+    }
+    Writer.WriteBitsMsbFirst(Symbol - Codebook.RowStarts[Row], Codebook.Widths[Row]);
+}
+
+struct FStep
+{
+    FIntroBlockReader::EStep Kind = FIntroBlockReader::EStep::BadSymbol;
+    int32_t Run = 0;
+    int32_t Value = 0;
+    uint64_t Position = 0;
+
+    bool operator==(const FStep&) const = default;
+};
+
+// One step read a symbol at a time, as the bitstream defines it; escapes
+// read whole are counted.
+FStep ReadStepByHand(FIntroBitReader& Reader, const FIntroCodebook& Codebook, const FRunValueMap& Map,
+                     uint64_t& Escapes)
+{
+    using EStep = FIntroBlockReader::EStep;
+    FStep Step;
+    const uint32_t Symbol = Reader.ReadBlockSymbol(Codebook);
+    if (Symbol < 256 && Reader.Position() <= Reader.EndPosition())
+    {
+        if (Symbol == Map.EndOfBlockSymbol)
+        {
+            Step.Kind = EStep::EndOfBlock;
+        }
+        else if (Symbol != Map.EscapeSymbol)
+        {
+            Step = {EStep::Coefficient, Map.Runs[Symbol], Map.Values[Symbol]};
+        }
+        else
+        {
+            const uint32_t Run = Reader.ReadBlockSymbol(Codebook);
+            const uint32_t Low = Reader.ReadBlockSymbol(Codebook);
+            const uint32_t High = Reader.ReadBlockSymbol(Codebook);
+            if (Run < 256 && Low < 256 && High < 256 && Reader.Position() <= Reader.EndPosition())
+            {
+                const int32_t Code = static_cast<int32_t>(Low | (High << 6));
+                Step = {EStep::Coefficient, static_cast<int32_t>(Run) + 1, (Code & 1) ? (Code >> 1) + 1 : -(Code >> 1)};
+                ++Escapes;
+            }
+        }
+    }
+    Step.Position = Reader.Position();
+    return Step;
+}
+} // namespace
+
+// The block reader's window, its two-symbol look-ups, its guess at where the
+// rest of an escape starts and its slow way near the end give, step for step,
+// the runs, values and positions of reading one symbol at a time: over every
+// stored codebook and custom ones with codes too long for the table or more
+// than 256 symbols, maps with their special symbols moved, on random bits and
+// on streams of escapes and ordinary symbols, up to and past the end.
+TEST(IntroBlockReader, StepsMatchReadingSymbolsOneByOne)
 {
     std::mt19937 Random(99);
     std::vector<FIntroCodebook> Codebooks;
@@ -315,59 +414,73 @@ TEST(IntroSymbolCursor, PairsAndGuessesReadAsSymbolsOneByOne)
         }
         Codebooks.push_back(FIntroCodebook::FromWidths(RowCount, Widths));
     }
-    uint64_t Pairs = 0;
-    for (const FIntroCodebook& Codebook : Codebooks)
+    uint64_t Escapes = 0;
+    for (size_t Book = 0; Book < Codebooks.size(); ++Book)
     {
-        for (int Stream = 0; Stream < 20; ++Stream)
+        const FIntroCodebook& Codebook = Codebooks[Book];
+        const uint32_t Symbols =
+            Codebook.RowStarts[Codebook.RowCount - 1] + (1u << Codebook.Widths[Codebook.RowCount - 1]);
+        for (int Stream = 0; Stream < 24; ++Stream)
         {
-            std::vector<uint8_t> Bytes(1 + Random() % 300);
-            // Repeated bytes make the same codes follow each other, as in a
-            // busy picture, so that the guesses come true.
-            const uint8_t Repeat = static_cast<uint8_t>(Random());
-            for (uint8_t& Byte : Bytes)
+            FRunValueMap Map = BuildRunValueMap(static_cast<uint32_t>(Stream % IntroTables::RunValueMapCount));
+            if (Stream % 3 == 1)
             {
-                Byte = Stream % 2 == 0 ? static_cast<uint8_t>(Random()) : Repeat;
+                SwapRunValueSymbols(Map, static_cast<uint8_t>(Map.EscapeSymbol), static_cast<uint8_t>(Random()));
             }
-            FIntroBitReader One(Bytes);
-            FIntroBitReader Start(Bytes);
-            FIntroSymbolCursor Cursor(Start);
-            const uint32_t Leader = Random() % 3 == 0 ? Random() % 256 : (Codebook.Fast[Bytes[0]] >> 6) & 0x3FF;
-            for (int Call = 0; Call < 400 && One.Position() < One.EndPosition() + 64; ++Call)
+            std::vector<uint8_t> Bytes;
+            if (Stream % 2 == 0)
             {
-                std::vector<uint32_t> Expected;
-                std::vector<uint32_t> Got;
-                const int Kind = static_cast<int>(Random() % 3);
-                if (Kind == 0)
+                Bytes.resize(1 + Random() % 300);
+                for (uint8_t& Byte : Bytes)
                 {
-                    Got.push_back(Cursor.ReadSymbol(Codebook));
-                    Expected.push_back(One.ReadBlockSymbol(Codebook));
+                    Byte = static_cast<uint8_t>(Random());
                 }
-                else if (Kind == 1)
+            }
+            else
+            {
+                // Mostly escapes with short codes, as in a busy picture.
+                Fixture::FIntroBitWriter Writer;
+                const uint32_t Count = 1 + Random() % 200;
+                for (uint32_t Index = 0; Index < Count; ++Index)
                 {
-                    uint32_t Next = 0;
-                    Got.push_back(Cursor.ReadSymbolAfter(Codebook, Leader, Next));
-                    Expected.push_back(One.ReadBlockSymbol(Codebook));
-                    if (Next != FIntroSymbolCursor::NoSymbol)
+                    const uint32_t Kind = Random() % 8;
+                    const auto Any = [&] { return static_cast<uint32_t>(Random() % std::min(Symbols, 300u)); };
+                    if (Kind < 6 && Map.EscapeSymbol < Symbols)
                     {
-                        ASSERT_EQ(Got[0], Leader);
-                        Got.push_back(Next);
-                        Expected.push_back(One.ReadBlockSymbol(Codebook));
-                        ++Pairs;
+                        WriteSymbol(Writer, Codebook, Map.EscapeSymbol);
+                        WriteSymbol(Writer, Codebook, Kind < 4 ? 0 : Any());
+                        WriteSymbol(Writer, Codebook, Kind < 5 ? Random() % 64 : Any());
+                        WriteSymbol(Writer, Codebook, Kind < 5 ? Random() % 4 : Any());
+                    }
+                    else
+                    {
+                        WriteSymbol(Writer, Codebook, Any());
                     }
                 }
-                else
+                Bytes = Writer.Bytes();
+            }
+            FIntroBitReader Reference(Bytes);
+            const uint64_t Start = Random() % 9;
+            Reference.SkipBits(Start);
+            FIntroBlockReader Reader(Bytes, Start, Codebook, Map);
+            for (int Call = 0; Call < 1000; ++Call)
+            {
+                const FStep Expected = ReadStepByHand(Reference, Codebook, Map, Escapes);
+                FStep Got;
+                Got.Kind = Reader.Next(Got.Run, Got.Value);
+                Got.Position = Reader.Position();
+                if (Got.Kind != FIntroBlockReader::EStep::Coefficient)
                 {
-                    uint32_t First = 0;
-                    uint32_t Second = 0;
-                    Cursor.ReadTwoSymbols(Codebook, First, Second);
-                    Got = {First, Second};
-                    Expected.push_back(One.ReadBlockSymbol(Codebook));
-                    Expected.push_back(One.ReadBlockSymbol(Codebook));
+                    Got.Run = 0;
+                    Got.Value = 0;
                 }
-                ASSERT_EQ(Got, Expected) << "stream " << Stream << " call " << Call;
-                ASSERT_EQ(Cursor.Position(), One.Position()) << "stream " << Stream << " call " << Call;
+                ASSERT_EQ(Got, Expected) << "codebook " << Book << " stream " << Stream << " call " << Call;
+                if (Got.Kind == FIntroBlockReader::EStep::BadSymbol)
+                {
+                    break;
+                }
             }
         }
     }
-    EXPECT_GT(Pairs, 1000u);
+    EXPECT_GT(Escapes, 1000u);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -81,7 +82,11 @@ FBodyGrid::FBodyGrid(std::span<FObject> Objects, const FLevel& Level, double Pre
     OriginY = Extent.MinY;
     Columns = static_cast<int64_t>(Width * InverseCellSize) + 1;
     Rows = static_cast<int64_t>(Height * InverseCellSize) + 1;
-    Heads.assign(static_cast<size_t>(Columns * Rows), NoBody);
+    // Every byte of NoBody is 0xFF: the heads are cleared as bytes, which is
+    // many times quicker than storing the value cell by cell.
+    static_assert(NoBody == -1);
+    Heads.resize(static_cast<size_t>(Columns * Rows));
+    std::memset(Heads.data(), 0xFF, Heads.size() * sizeof(int32_t));
     NextInCell.assign(Objects.size(), NoBody);
     PrevInCell.assign(Objects.size(), NoBody);
     CellOfBody.assign(Objects.size(), Unlisted);

@@ -19,9 +19,10 @@ struct FObject;
 class FBodyGrid
 {
 public:
-    // About two terrain cells: a search for bodies of the usual sizes looks
-    // at one to four cells.
-    static constexpr double DefaultCellSize = 128.0;
+    // About one terrain cell: a search for bodies of the usual sizes looks at
+    // four to nine cells, whose bodies are mostly within its reach; larger
+    // cells hand a crowded search many bodies too far away to touch.
+    static constexpr double DefaultCellSize = 64.0;
 
     // Objects must outlive the grid and keep its size; their radii must not
     // change while the grid is in use. Cells grow beyond the size asked for

@@ -28,6 +28,14 @@ std::optional<FVector2> BodyTouchPoint(FVector2 Centre, float Radius, FVector2 O
 {
     const FVector2 Delta{static_cast<float>(static_cast<double>(Other.X) - Centre.X),
                          static_cast<float>(static_cast<double>(Other.Y) - Centre.Y)};
+    // Farther apart along one axis than the radii and the rounding of the gap
+    // allow: no touch, known without the square root. Most bodies near a
+    // mover in a crowd are turned away here.
+    const double Reach = static_cast<double>(Radius) + OtherRadius;
+    if (Reach < 1e6 && (std::abs(Delta.X) > Reach + 3.0 || std::abs(Delta.Y) > Reach + 3.0))
+    {
+        return std::nullopt;
+    }
     const float Gap = static_cast<float>(Length(Delta) - 2.0);
     if (Gap > static_cast<double>(Radius) + OtherRadius || Gap == 0.0f)
     {

@@ -120,6 +120,13 @@ struct FMatchFinder
         for (int32_t Budget = SearchBudget; Candidate >= 0 && Current - Candidate <= MaxDistance && Budget > 0;
              --Budget)
         {
+            // A candidate that differs at the best length so far cannot be
+            // longer: most are turned away by that one byte.
+            if (In[static_cast<size_t>(Candidate) + BestLength] != In[Current + BestLength])
+            {
+                Candidate = Chain[static_cast<size_t>(Candidate)];
+                continue;
+            }
             const uint32_t Length = MatchLength(static_cast<size_t>(Candidate), Current, Limit);
             if (Length > BestLength)
             {

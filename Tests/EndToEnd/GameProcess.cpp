@@ -73,11 +73,35 @@ std::string CommandOutput(const std::string& Command)
     return Output;
 }
 
+namespace
+{
+std::filesystem::path ReferencePath(const char* Name)
+{
+    return std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/EndToEnd/Reference" / (std::string(Name) + ".png");
+}
+
+bool MatchesReference(const std::filesystem::path& Path, const std::vector<uint8_t>& Rgb, double AllowedShare)
+{
+    const RenderTest::FReferenceComparison Result =
+        RenderTest::CompareWithReferencePng(Path, Rgb, PictureWidth, PictureHeight);
+    return Result.bLoaded && double(Result.Different) <= AllowedShare * double(Rgb.size());
+}
+} // namespace
+
+bool ShowsPictureSoon(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare,
+                      std::chrono::seconds Limit)
+{
+    const std::filesystem::path Path = ReferencePath(Name);
+    const std::vector<uint8_t> Rgb = Process.WaitForPicture(
+        Window, PictureWidth, PictureHeight,
+        [&](const std::vector<uint8_t>& Candidate) { return MatchesReference(Path, Candidate, AllowedShare); }, Limit);
+    return !Rgb.empty() && MatchesReference(Path, Rgb, AllowedShare);
+}
+
 void ExpectPictureSoon(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare,
                        std::chrono::seconds Limit)
 {
-    const std::filesystem::path Path =
-        std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/EndToEnd/Reference" / (std::string(Name) + ".png");
+    const std::filesystem::path Path = ReferencePath(Name);
     const auto Start = std::chrono::steady_clock::now();
     const std::vector<uint8_t> Rgb = Process.WaitForPicture(
         Window, PictureWidth, PictureHeight,
@@ -87,9 +111,7 @@ void ExpectPictureSoon(FGameProcess& Process, const std::string& Window, const c
             {
                 return std::chrono::steady_clock::now() - Start > std::chrono::seconds(5);
             }
-            const RenderTest::FReferenceComparison Result =
-                RenderTest::CompareWithReferencePng(Path, Candidate, PictureWidth, PictureHeight);
-            return Result.bLoaded && double(Result.Different) <= AllowedShare * double(Candidate.size());
+            return MatchesReference(Path, Candidate, AllowedShare);
         },
         Limit);
     ASSERT_FALSE(Rgb.empty()) << "no picture of the window";

@@ -10,8 +10,10 @@ bash scripts/install-test-deps.sh
 bash scripts/check-format.sh
 jobs=$(nproc)
 
-# A build from scratch gains from precompiled headers; CI has no warm cache.
-bash scripts/configure-build.sh build -DTALOX_PRECOMPILED_HEADERS=ON
+# Precompiled headers speed up a build from scratch (CI's: .ci/run turns
+# them on), but ccache does not cache the files built with them, and a warm
+# cache serves a developer better.
+bash scripts/configure-build.sh build -DTALOX_PRECOMPILED_HEADERS="${TALOX_PRECOMPILED_HEADERS:-OFF}"
 cmake --build build -j "$jobs"
 
 # The fuzz targets are libFuzzer programs built with clang 19, every library

@@ -88,16 +88,6 @@ bool MatchesReference(const std::filesystem::path& Path, const std::vector<uint8
 }
 } // namespace
 
-bool ShowsPictureSoon(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare,
-                      std::chrono::seconds Limit)
-{
-    const std::filesystem::path Path = ReferencePath(Name);
-    const std::vector<uint8_t> Rgb = Process.WaitForPicture(
-        Window, PictureWidth, PictureHeight,
-        [&](const std::vector<uint8_t>& Candidate) { return MatchesReference(Path, Candidate, AllowedShare); }, Limit);
-    return !Rgb.empty() && MatchesReference(Path, Rgb, AllowedShare);
-}
-
 void ExpectPictureSoon(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare,
                        std::chrono::seconds Limit)
 {

@@ -68,11 +68,6 @@ std::string CommandOutput(const std::string& Command);
 inline constexpr int PictureWidth = 160;
 inline constexpr int PictureHeight = 120;
 
-// True once the window shows the reference picture Name (in
-// Tests/EndToEnd/Reference) within the allowed share; false at the limit.
-bool ShowsPictureSoon(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare,
-                      std::chrono::seconds Limit);
-
 // The window shows the reference picture Name (Tests/EndToEnd/Reference)
 // within the allowed share, waited for as long as the limit allows (a page
 // coming up, a level fading in). With TALOX_WRITE_REFERENCE set the picture

@@ -4,8 +4,9 @@
 #
 # The server picks a free display number itself (-displayfd), so several runs
 # on one machine can never pick the same one. It never resets: a server that
-# resets when its last client leaves drops a client that connects in that
-# moment, and the next game of a test finds no display to open.
+# resets when its last set-up client leaves (an xdotool call of a test, say)
+# also drops every client still setting up its connection, such as a game
+# opening its window, whose glfwInit then fails.
 set -euo pipefail
 if [ $# -eq 0 ]; then
   echo "usage: $0 COMMAND [ARG...]" >&2

@@ -33,6 +33,14 @@ for _ in $(seq "$(nproc)"); do
   load+=($!)
 done
 
+# Each run has a network of its own where it can (as root): the co-op tests
+# take the game's fixed UDP port, which another run of them on the machine
+# would otherwise hold for minutes.
+isolated=()
+if [ "$(id -u)" -eq 0 ] && unshare --net true 2>/dev/null; then
+  isolated=(unshare --net sh -c 'ip link set lo up && exec "$@"' sh)
+fi
+
 export VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 logs="$build/stress-e2e"
 mkdir -p "$logs"
@@ -40,7 +48,7 @@ failed_runs=0
 for run in $(seq "$runs"); do
   log="$logs/run-$run.log"
   started=$(date +%s)
-  if bash scripts/virtual-display.sh ctest --test-dir "$build" -L end-to-end --output-on-failure --timeout 600 \
+  if "${isolated[@]}" bash scripts/virtual-display.sh ctest --test-dir "$build" -L end-to-end --output-on-failure --timeout 600 \
     >"$log" 2>&1; then
     echo "run $run/$runs: passed ($(($(date +%s) - started)) s)"
   else

@@ -12,6 +12,7 @@ TEST_PACKAGES=(
   lame python3 jq
   clang-format-16
   clang-19 libclang-rt-19-dev
+  mold   # a linker many times faster than the system one (used when installed)
   ffmpeg # decodes the synthetic intro film as a reference decoder
   imagemagick
   sox    # soxi reads the extracted WAV files

@@ -96,6 +96,7 @@ protected:
     {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
         WriteDemoGameFolder(Game);
+        ASSERT_TRUE(EndToEnd::CentrePointer());
     }
 
     static FPicture WaitFor(FGameProcess& Process, const std::string& Window, bool (*Shows)(const FPicture&),

@@ -1,5 +1,9 @@
 #include "GameProcess.h"
 
+#include "Render/ReferencePicture.h"
+
+#include <gtest/gtest.h>
+
 #include <stb_image.h>
 
 #include <fcntl.h>
@@ -67,6 +71,55 @@ std::string CommandOutput(const std::string& Command)
         pclose(Pipe);
     }
     return Output;
+}
+
+namespace
+{
+std::filesystem::path ReferencePath(const char* Name)
+{
+    return std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/EndToEnd/Reference" / (std::string(Name) + ".png");
+}
+
+bool MatchesReference(const std::filesystem::path& Path, const std::vector<uint8_t>& Rgb, double AllowedShare)
+{
+    const RenderTest::FReferenceComparison Result =
+        RenderTest::CompareWithReferencePng(Path, Rgb, PictureWidth, PictureHeight);
+    return Result.bLoaded && double(Result.Different) <= AllowedShare * double(Rgb.size());
+}
+} // namespace
+
+void ExpectPictureSoon(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare,
+                       std::chrono::seconds Limit)
+{
+    const std::filesystem::path Path = ReferencePath(Name);
+    const auto Start = std::chrono::steady_clock::now();
+    const std::vector<uint8_t> Rgb = Process.WaitForPicture(
+        Window, PictureWidth, PictureHeight,
+        [&](const std::vector<uint8_t>& Candidate)
+        {
+            if (std::getenv("TALOX_WRITE_REFERENCE"))
+            {
+                return std::chrono::steady_clock::now() - Start > std::chrono::seconds(5);
+            }
+            return MatchesReference(Path, Candidate, AllowedShare);
+        },
+        Limit);
+    ASSERT_FALSE(Rgb.empty()) << "no picture of the window";
+    RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Rgb, PictureWidth, PictureHeight,
+                                       AllowedShare);
+}
+
+bool CentrePointer()
+{
+    const std::string Size = CommandOutput("xdotool getdisplaygeometry 2>/dev/null");
+    int Width = 0;
+    int Height = 0;
+    if (std::sscanf(Size.c_str(), "%d %d", &Width, &Height) != 2)
+    {
+        return false;
+    }
+    const std::string Command = "xdotool mousemove " + std::to_string(Width / 2) + " " + std::to_string(Height / 2);
+    return std::system(Command.c_str()) == 0;
 }
 
 FGameProcess::FGameProcess(const std::filesystem::path& InScratch, const std::filesystem::path& AppData,

@@ -63,4 +63,20 @@ private:
 
 // Runs a shell command for its standard output.
 std::string CommandOutput(const std::string& Command);
+
+// Window pictures are compared with references at this size.
+inline constexpr int PictureWidth = 160;
+inline constexpr int PictureHeight = 120;
+
+// The window shows the reference picture Name (Tests/EndToEnd/Reference)
+// within the allowed share, waited for as long as the limit allows (a page
+// coming up, a level fading in). With TALOX_WRITE_REFERENCE set the picture
+// of a few seconds later becomes the reference.
+void ExpectPictureSoon(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare,
+                       std::chrono::seconds Limit);
+
+// Puts the pointer in the middle of the screen, where a new display has it.
+// The display serves every test in turn, and the first frame of a menu
+// lights the line under the pointer: each test starts from the same place.
+bool CentrePointer();
 } // namespace EndToEnd

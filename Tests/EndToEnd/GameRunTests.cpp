@@ -3,7 +3,6 @@
 // run.
 
 #include "GameProcess.h"
-#include "Render/ReferencePicture.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/TempFolder.h"
@@ -16,6 +15,7 @@
 namespace
 {
 using namespace std::chrono_literals;
+using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
 
 class GameRun : public ::testing::Test
@@ -30,19 +30,8 @@ protected:
     {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
         WriteDemoGameFolder(Game);
+        ASSERT_TRUE(EndToEnd::CentrePointer());
     }
-
-    // The window against a small reference picture of this folder.
-    static void ExpectPicture(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare)
-    {
-        const std::vector<uint8_t> Rgb = Process.Picture(Window, PictureWidth, PictureHeight);
-        ASSERT_FALSE(Rgb.empty()) << "no picture of the window";
-        RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Rgb, PictureWidth, PictureHeight,
-                                           AllowedShare);
-    }
-
-    static constexpr int PictureWidth = 160;
-    static constexpr int PictureHeight = 120;
 
     static std::string ReadText(const std::filesystem::path& Path)
     {
@@ -57,10 +46,10 @@ protected:
         FGameProcess Process(Scratch.Path(), AppData, Arguments);
         const std::string Window = Process.WaitForWindow(60s);
         ASSERT_FALSE(Window.empty()) << Process.Error();
-        // The level list is the last thing printed before the menu starts;
-        // a key pressed before the menu runs would be lost.
         ASSERT_TRUE(Process.WaitForOutput("Debug level 1: ", 60s)) << Process.Error();
-        std::this_thread::sleep_for(3s);
+        // A key pressed before the menu runs would be lost: the menu is
+        // waited for by its picture.
+        ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "MainMenu", 0.05, 60s));
         ASSERT_TRUE(Process.Tap(Window, "Escape"));
         ASSERT_TRUE(Process.Click(Window, 320, 116));
         const std::optional<int> Status = Process.Wait(30s);
@@ -126,8 +115,7 @@ TEST_F(GameRun, TheLiftOfLevelOneTakesThePlayerToLevelTwo)
     ASSERT_TRUE(Process.WaitForOutput("cave\\t1c1: Level 1.2, ", 60s)) << Process.Output();
     // Past the level's fade-in: the view of the craft at its start, the
     // panels and the radar; the enemies' moves stay within the tolerance.
-    std::this_thread::sleep_for(4s);
-    ExpectPicture(Process, Window, "LevelTwo", 0.12);
+    ExpectPictureSoon(Process, Window, "LevelTwo", 0.12, 60s);
     EXPECT_FALSE(Process.Wait(0s)) << "the game ended in level 2";
 }
 
@@ -142,7 +130,7 @@ TEST_F(GameRun, LeftIdleTheMainMenuPlaysTheDemo)
     const auto MenuStarted = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(4s);
     EXPECT_EQ(Process.Output().find("cave\\demo: "), std::string::npos) << "the demo started at once";
-    ExpectPicture(Process, Window, "MainMenu", 0.05);
+    ExpectPictureSoon(Process, Window, "MainMenu", 0.05, 20s);
     ASSERT_TRUE(Process.WaitForOutput("cave\\demo: ", 150s)) << Process.Output();
     EXPECT_GE(std::chrono::steady_clock::now() - MenuStarted, 29s) << "the menu waits 30 s before the demo";
 }

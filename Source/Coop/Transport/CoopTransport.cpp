@@ -98,6 +98,7 @@ int32_t FCoopTransport::RegisterPeer(ENetPeer* Peer)
     {
         SetPeerId(Peer, static_cast<int32_t>(State->NextPeerId++));
         State->Peers.push_back(Peer);
+        enet_peer_timeout(Peer, 0, CoopPeerTimeoutMs, CoopPeerTimeoutMs);
     }
     return PeerIdOf(Peer);
 }

@@ -17,6 +17,10 @@ inline constexpr uint32_t CoopChannelCount = 2;
 inline constexpr uint32_t CoopHostPeerSlots = 3;
 inline constexpr uint32_t CoopClientPeerSlots = 1;
 inline constexpr uint32_t CoopCloseWaitMs = 200;
+// A peer whose acknowledgements stay away this long is gone. ENet's own
+// limit, five seconds once a connection is fast, is shorter than loading a
+// level on a busy machine, while the loading game services no network.
+inline constexpr uint32_t CoopPeerTimeoutMs = 20000;
 // A host only ever receives small messages (Hello, craft states, pause
 // requests): a larger packet is a hostile peer's and is refused by ENet
 // before it is buffered.

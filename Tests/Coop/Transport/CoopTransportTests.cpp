@@ -251,3 +251,44 @@ TEST_F(CoopTransportTest, HostKeepsServingItsPeersUnderRandomPackets)
                           }));
     EXPECT_EQ(Host.Transport.PeerCount(), 1u);
 }
+
+// A host that services no network for longer than ENet's own five-second
+// limit, as while it loads a level on a busy machine, keeps its client; the
+// client sends reliably all the while, so every unanswered message counts.
+TEST_F(CoopTransportTest, APeerThatIsSilentForSecondsIsNotGivenUp)
+{
+    std::unique_ptr<FEndpoint> Client = Join();
+    ASSERT_TRUE(PumpUntil({&Host, Client.get()}, [&] { return CountEvents(*Client, ENetEventKind::Connected) == 1; }));
+    // A while of play first: ENet's retry interval shrinks to the fast round
+    // trip it measures, and the limit with it.
+    for (int Exchange = 0; Exchange < 200; ++Exchange)
+    {
+        Client->Transport.Broadcast(Message("craft"), 0);
+        Host.Transport.Broadcast(Message("snapshot"), 0);
+        PumpUntil(
+            {&Host, Client.get()}, [] { return false; }, 10);
+    }
+    Host.Events.clear();
+    const auto Silent = FClock::now() + std::chrono::milliseconds(12000);
+    while (FClock::now() < Silent)
+    {
+        Client->Transport.Broadcast(Message("still here?"), 0);
+        for (FNetEvent& Event : Client->Transport.Service())
+        {
+            Client->Events.push_back(std::move(Event));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // The host, back, takes what was sent meanwhile.
+    EXPECT_TRUE(PumpUntil({&Host, Client.get()},
+                          [&]
+                          {
+                              return std::any_of(Host.Events.begin(), Host.Events.end(),
+                                                 [](const FNetEvent& Event) {
+                                                     return Event.Kind == ENetEventKind::Received &&
+                                                            TextOf(Event) == "still here?";
+                                                 });
+                          }));
+    EXPECT_EQ(CountEvents(*Client, ENetEventKind::Disconnected), 0u);
+    EXPECT_EQ(CountEvents(Host, ENetEventKind::Disconnected), 0u);
+}

@@ -1,0 +1,40 @@
+# What makes a build from scratch quick, as CI's is on a small machine.
+
+# mold, or else lld, links in a fraction of the time of the system linker;
+# the many test and fuzz programs are each a large link. Used when
+# installed (scripts/install-test-deps.sh installs mold), never required.
+option(TALOX_FAST_LINKER "Link with mold or lld when one is installed" ON)
+if(TALOX_FAST_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=mold TALOX_HAVE_MOLD)
+  if(TALOX_HAVE_MOLD)
+    add_link_options(-fuse-ld=mold)
+  else()
+    check_linker_flag(CXX -fuse-ld=lld TALOX_HAVE_LLD)
+    if(TALOX_HAVE_LLD)
+      add_link_options(-fuse-ld=lld)
+    endif()
+  endif()
+endif()
+
+# GoogleTest's headers are a large part of compiling each test file: with
+# this on, every test program parses them once. Off by default: ccache does
+# not cache files built with a precompiled header, and a warm cache beats it.
+option(TALOX_PRECOMPILED_HEADERS "Precompile GoogleTest's headers for the test programs" OFF)
+
+function(talox_precompile_test_headers TARGET)
+  if(TALOX_PRECOMPILED_HEADERS)
+    target_precompile_headers(${TARGET} PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
+  endif()
+endfunction()
+
+# Third-party code is neither sanitized nor instrumented for coverage: its
+# faults are not ours to find, and instrumenting it costs more to compile
+# than the rest of a library.
+function(talox_third_party TARGET)
+  get_target_property(options ${TARGET} COMPILE_OPTIONS)
+  if(options)
+    list(FILTER options EXCLUDE REGEX "^-fsanitize")
+    set_target_properties(${TARGET} PROPERTIES COMPILE_OPTIONS "${options}")
+  endif()
+endfunction()

@@ -5,6 +5,7 @@
 #include "Render/ReferencePicture.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/TempFolder.h"
+#include "WindowWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,14 @@
 namespace
 {
 using namespace std::chrono_literals;
+using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
+using EndToEnd::PictureHeight;
+using EndToEnd::PictureWidth;
+using EndToEnd::WaitFor;
 
 constexpr const char* LevelOneLine = "underground\\t1u1: Level 1.1, ";
 constexpr uint16_t CoopPort = 47210;
-constexpr int PictureWidth = 160;
-constexpr int PictureHeight = 120;
 // Menu pages and their questions differ from each other by a few lines of
 // small text: their pictures must match closely.
 constexpr double MenuShare = 0.002;
@@ -79,49 +82,6 @@ size_t Count(const std::string& Text, const std::string& Part)
         ++Found;
     }
     return Found;
-}
-
-template <typename FCondition>
-bool WaitFor(FCondition Condition, std::chrono::seconds Limit)
-{
-    const auto End = std::chrono::steady_clock::now() + Limit;
-    while (!Condition())
-    {
-        if (std::chrono::steady_clock::now() >= End)
-        {
-            return false;
-        }
-        std::this_thread::sleep_for(200ms);
-    }
-    return true;
-}
-
-// The window shows the reference picture Name within the allowed share,
-// waited for as long as the limit allows (a page coming up, a level fading
-// in). With TALOX_WRITE_REFERENCE set the picture of a few seconds later
-// becomes the reference.
-void ExpectPictureSoon(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare,
-                       std::chrono::seconds Limit)
-{
-    const std::filesystem::path Path =
-        std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/EndToEnd/Reference" / (std::string(Name) + ".png");
-    const auto Start = std::chrono::steady_clock::now();
-    const std::vector<uint8_t> Rgb = Process.WaitForPicture(
-        Window, PictureWidth, PictureHeight,
-        [&](const std::vector<uint8_t>& Candidate)
-        {
-            if (std::getenv("TALOX_WRITE_REFERENCE"))
-            {
-                return std::chrono::steady_clock::now() - Start > 5s;
-            }
-            const RenderTest::FReferenceComparison Result =
-                RenderTest::CompareWithReferencePng(Path, Candidate, PictureWidth, PictureHeight);
-            return Result.bLoaded && double(Result.Different) <= AllowedShare * double(Candidate.size());
-        },
-        Limit);
-    ASSERT_FALSE(Rgb.empty()) << "no picture of the window";
-    RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Rgb, PictureWidth, PictureHeight,
-                                       AllowedShare);
 }
 
 class CoopRun : public ::testing::Test

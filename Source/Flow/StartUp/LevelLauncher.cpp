@@ -98,6 +98,7 @@ std::function<std::optional<FLevelEnd>(FLevelState&)> MakePauseHook(FGameSession
         }
         return Kind ? std::optional(FLevelEnd{*Kind, ""}) : std::nullopt;
     };
+}
 } // namespace
 
 FLevelHooks MakeLevelHooks(FGameSession& Game, std::shared_ptr<const FDemoReplay> Replay)

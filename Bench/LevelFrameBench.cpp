@@ -11,6 +11,8 @@
 #include "Flow/Level/Frame/FramePreparation.h"
 #include "Flow/Level/Frame/RunLevel.h"
 #include "Flow/Level/LevelStep.h"
+#include "Flow/StartUp/GameSession.h"
+#include "Flow/StartUp/LevelLauncher.h"
 #include "FrontEnd/Hud/Panel.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
@@ -42,6 +44,8 @@ struct FBusyLevel : FScriptedGame
     FResourceArchive Archive;
     FRenderer Renderer;
     FPanel Panel;
+    FPlayingOptions Options;
+    FGameSession Game{Options, Archive};
     FRunLevelInput Input;
     std::unique_ptr<FLevelLoop> Loop;
 
@@ -58,7 +62,12 @@ struct FBusyLevel : FScriptedGame
         Input.SetUp.SubStepMs = FrameMs;
         Input.Panel = &Panel;
         Input.bShowBriefing = false;
-        Input.FramebufferSize = [] { return std::pair{640, 480}; };
+        Script.State().Window.Rect = {0, 0, 640, 480};
+        Game.Backend = Script.Backend();
+        Game.Renderer.emplace();
+        Game.Renderer->StartRecording();
+        Input.SetUp.UserSettings = &Game.Settings;
+        Input.Hooks = MakeLevelHooks(Game, nullptr);
         auto Made = SetUpLevel(Renderer, Archive, Input.SetUp);
         if (!Made || !(*Made)->World || !(*Made)->Local().Motion)
         {

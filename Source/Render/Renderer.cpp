@@ -8,9 +8,9 @@ FRenderer::FRenderer() : Impl(std::make_unique<FRendererImpl>()) {}
 
 FRenderer::~FRenderer() = default;
 
-bool FRenderer::Init(GLFWwindow* InWindow)
+bool FRenderer::Init(GLFWwindow* InWindow, std::vector<std::string>* ValidationLog)
 {
-    return Impl->Init(InWindow);
+    return Impl->Init(InWindow, ValidationLog);
 }
 
 void FRenderer::StartRecording()
@@ -341,19 +341,14 @@ std::optional<std::vector<uint16_t>> FRenderer::TakeScreenCapture()
     return Recorder ? Recorder->TakeCapture() : Impl->TakeScreenCapture();
 }
 
-void FRenderer::SetValidationReporter(std::function<void(const char*)> Reporter)
-{
-    Impl->SetValidationReporter(std::move(Reporter));
-}
-
-void FRenderer::SetFramebufferSizeSource(std::function<void(int&, int&)> Source)
+void FRenderer::SetFramebufferSizeOverride(std::optional<std::pair<int, int>> Size)
 {
     if (Recorder)
     {
-        Recorder->FramebufferSize = std::move(Source);
+        Recorder->FramebufferSizeOverride = Size;
         return;
     }
-    Impl->SetFramebufferSizeSource(std::move(Source));
+    Impl->SetFramebufferSizeOverride(Size);
 }
 
 void FRenderer::SetCaptureAfterColorOffset(bool bAfter)

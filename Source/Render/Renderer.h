@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct GLFWwindow;
@@ -32,7 +33,9 @@ public:
     FRenderer& operator=(const FRenderer&) = delete;
 
     // Device and frame.
-    bool Init(GLFWwindow* InWindow);
+    // With a log, the Khronos validation layer runs and each of its errors
+    // is appended there (tests); the game runs without.
+    bool Init(GLFWwindow* InWindow, std::vector<std::string>* ValidationLog = nullptr);
     bool BeginFrame(float InLogicalWidth);
     EFrameResult EndFrame();
     bool HasStencil() const;
@@ -86,12 +89,10 @@ public:
     const FRecordedTexture* GetRecordedTexture(uint32_t Texture) const;
 
     // Diagnostics for tests and debugging; none of them is on in the game.
-    // Before Init: turn the Khronos validation layer on and report each of its
-    // errors.
-    void SetValidationReporter(std::function<void(const char*)> Reporter);
-    // Where the framebuffer size comes from (GLFW's by default), so that a
-    // window with no area can be simulated (in recording mode too).
-    void SetFramebufferSizeSource(std::function<void(int&, int&)> Source);
+    // A size that stands for the window's framebuffer until it is cleared,
+    // so that a window with no area can be simulated (in recording mode
+    // too).
+    void SetFramebufferSizeOverride(std::optional<std::pair<int, int>> Size);
     // Captures the finished frame, colour offset quads included.
     void SetCaptureAfterColorOffset(bool bAfter);
     uint32_t GetSwapchainCreations() const;

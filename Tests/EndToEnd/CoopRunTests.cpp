@@ -4,6 +4,7 @@
 #include "GameProcess.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/TempFolder.h"
+#include "WindowWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,9 @@ namespace
 using namespace std::chrono_literals;
 using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
+using EndToEnd::PictureHeight;
+using EndToEnd::PictureWidth;
+using EndToEnd::WaitFor;
 
 constexpr const char* LevelOneLine = "underground\\t1u1: Level 1.1, ";
 constexpr uint16_t CoopPort = 47210;
@@ -77,21 +81,6 @@ size_t Count(const std::string& Text, const std::string& Part)
         ++Found;
     }
     return Found;
-}
-
-template <typename FCondition>
-bool WaitFor(FCondition Condition, std::chrono::seconds Limit)
-{
-    const auto End = std::chrono::steady_clock::now() + Limit;
-    while (!Condition())
-    {
-        if (std::chrono::steady_clock::now() >= End)
-        {
-            return false;
-        }
-        std::this_thread::sleep_for(200ms);
-    }
-    return true;
 }
 
 class CoopRun : public ::testing::Test

@@ -65,8 +65,7 @@ protected:
         glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
         Window = glfwCreateWindow(WindowWidth, WindowHeight, "Talox test", nullptr, nullptr);
         ASSERT_NE(Window, nullptr);
-        Renderer.SetValidationReporter([this](const char* Message) { ValidationErrors.emplace_back(Message); });
-        ASSERT_TRUE(Renderer.Init(Window));
+        ASSERT_TRUE(Renderer.Init(Window, &ValidationErrors));
     }
 
     void TearDown() override

@@ -55,19 +55,7 @@ TEST_F(RendererFrame, WindowWithoutAreaSkipsFramesUntilRestored)
 {
     ASSERT_TRUE(Renderer.BeginFrame(640));
     Renderer.EndFrame();
-    bool bMinimised = true;
-    Renderer.SetFramebufferSizeSource(
-        [&](int& Width, int& Height)
-        {
-            if (bMinimised)
-            {
-                Width = Height = 0;
-            }
-            else
-            {
-                glfwGetFramebufferSize(Window, &Width, &Height);
-            }
-        });
+    Renderer.SetFramebufferSizeOverride(std::pair{0, 0});
     const uint32_t Before = Renderer.GetSwapchainCreations();
     for (int Frame = 0; Frame < 3; ++Frame)
     {
@@ -76,7 +64,7 @@ TEST_F(RendererFrame, WindowWithoutAreaSkipsFramesUntilRestored)
     EXPECT_EQ(Renderer.GetSwapchainCreations(), Before);
     // Drawing outside a frame is ignored.
     Renderer.DrawSprite(Renderer.GetWhiteSheet(), 0, 0, 0);
-    bMinimised = false;
+    Renderer.SetFramebufferSizeOverride(std::nullopt);
     const FPicture Picture = DrawAndCapture([&](FRenderer&) { FillScreen(0x00FF00); });
     EXPECT_EQ(Renderer.GetSwapchainCreations(), Before + 1);
     EXPECT_RGB5_NEAR(Picture.At(320, 240), 0, 31, 0);

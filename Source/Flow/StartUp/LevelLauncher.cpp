@@ -71,11 +71,10 @@ MakeInventoryHook(FGameSession& Game)
 
 // The pause page over the level. Its menu sheets are made at the first
 // pause and live as long as the level's other textures.
-FLevelHooks MakeLevelHooks(FGameSession& Game)
+std::function<std::optional<FLevelEnd>(FLevelState&)> MakePauseHook(FGameSession& Game)
 {
-    FLevelHooks Hooks;
     auto Sheets = std::make_shared<std::optional<FMenuSheets>>();
-    Hooks.RunPauseOverlay = [&Game, Sheets](FLevelState& State) -> std::optional<FLevelEnd>
+    return [&Game, Sheets](FLevelState& State) -> std::optional<FLevelEnd>
     {
         if (Game.MenuArt && !*Sheets)
         {
@@ -100,13 +99,28 @@ FLevelHooks MakeLevelHooks(FGameSession& Game)
         }
         return Kind ? std::optional(FLevelEnd{*Kind, ""}) : std::nullopt;
     };
+}
+} // namespace
+
+FLevelHooks MakeLevelHooks(FGameSession& Game, std::shared_ptr<const FDemoReplay> Replay)
+{
+    FLevelHooks Hooks;
+    Hooks.RunPauseOverlay = MakePauseHook(Game);
     Hooks.RunInventoryOverlay = MakeInventoryHook(Game);
+    Hooks.SendPauseToggle = [&Game]
+    {
+        if (Game.Link)
+        {
+            Game.Link->SendPauseToggle();
+        }
+    };
+    Hooks.DemoStepLengthMs = [Replay] { return Replay ? Replay->RecordStepMs.value_or(0) : 0u; };
     Hooks.ShowGameOver = [&Game] { ShowGameOverPicture(Game); };
     Hooks.ShowEnding = [&Game](bool bGameWon) { ShowGameEnding(Game, bGameWon); };
     Hooks.EnterScore = [&Game](const FLevelState& State) { EnterRunScore(Game, State); };
+    Hooks.WaitForWindow = [] { glfwWaitEventsTimeout(0.1); };
     return Hooks;
 }
-} // namespace
 
 void RunGameOptions(FGameSession& Game, const FDialogContext& Context, FSettings& Settings, bool bInGame)
 {
@@ -145,16 +159,9 @@ FLevelRunResult LaunchLevel(FGameSession& Game, const FLevelRunRequest& Request)
     Input.Panel = Game.Panel ? &*Game.Panel : nullptr;
     Input.bHasMenuArt = Game.MenuArt.has_value();
     Input.bShowBriefing = Request.bShowBriefing;
-    Input.Bindings = Game.Settings.Bindings;
-    Input.Device = Game.Settings.InputDevice;
     FCarriedPlayer Won;
     Input.Carried = &Won;
-    Input.Hooks = MakeLevelHooks(Game);
-    if (Replay)
-    {
-        // The scene animates by the recorded steps that closed a record gap.
-        Input.Hooks.DemoStepLengthMs = [Replay] { return Replay->RecordStepMs.value_or(0); };
-    }
+    Input.Hooks = MakeLevelHooks(Game, Replay);
     FLevelRunResult Result = RunLevel(Game.Backend, *Game.Renderer, Game.Archive, std::move(Input));
     if (Result && Result->Kind == ELevelEndKind::NextLevel)
     {

@@ -101,16 +101,13 @@ bool RunExtrasMenu(const FMenuHost& Host, FInputBackend& Window, FRenderer& Rend
         case EExtrasChoice::Demo:
             return true;
         case EExtrasChoice::Scores:
-            if (Screens.ShowScores)
-            {
-                Screens.ShowScores();
-            }
+            Screens.ShowScores();
             break;
         case EExtrasChoice::Credits:
             RunCredits(Host, Renderer, Archive, Art);
             break;
         case EExtrasChoice::Intro:
-            if (FindIntroFile(GameFolder) && Screens.PlayIntro)
+            if (FindIntroFile(GameFolder))
             {
                 Screens.PlayIntro();
                 RemakeSheets(Renderer, Art, Sheets);

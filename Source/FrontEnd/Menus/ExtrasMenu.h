@@ -16,7 +16,8 @@ struct FRandom;
 struct FInputBackend;
 struct FMenu;
 
-// The screens this page opens that live with the game flow.
+// The screens this page opens that live with the game flow; both must be
+// given.
 struct FExtrasScreens
 {
     // The score screen without a new record.

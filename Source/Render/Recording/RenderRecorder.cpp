@@ -91,15 +91,9 @@ const FRecordedTexture* FRenderRecorder::FindTexture(uint32_t Texture) const
 
 bool FRenderRecorder::BeginFrame(float LogicalWidth)
 {
-    if (FramebufferSize)
+    if (FramebufferSizeOverride && (FramebufferSizeOverride->first <= 0 || FramebufferSizeOverride->second <= 0))
     {
-        int Width = 0;
-        int Height = 0;
-        FramebufferSize(Width, Height);
-        if (Width <= 0 || Height <= 0)
-        {
-            return false;
-        }
+        return false;
     }
     Current = {};
     Current.LogicalWidth = LogicalWidth;

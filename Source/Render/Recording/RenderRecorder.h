@@ -44,7 +44,7 @@ struct FRenderRecorder
     bool bFrameOpen = false;
     // When given, a framebuffer without area (a minimised window) refuses
     // frames as the real renderer does.
-    std::function<void(int&, int&)> FramebufferSize;
+    std::optional<std::pair<int, int>> FramebufferSizeOverride;
     float OffsetX = 0;
     float OffsetY = 0;
     EStencilMode Stencil = EStencilMode::Off;

@@ -6,6 +6,9 @@
 #define GLFW_INCLUDE_VULKAN
 #include <GLFW/glfw3.h>
 
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -16,7 +19,7 @@ VKAPI_ATTR VkBool32 VKAPI_CALL ReportValidation(VkDebugUtilsMessageSeverityFlagB
 {
     if (Severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT)
     {
-        (*static_cast<std::function<void(const char*)>*>(User))(Data->pMessage ? Data->pMessage : "");
+        static_cast<std::vector<std::string>*>(User)->emplace_back(Data->pMessage ? Data->pMessage : "");
     }
     return VK_FALSE;
 }
@@ -101,21 +104,11 @@ VkPipelineLayout CreatePushLayout(VkDevice Device, VkDescriptorSetLayout SetLayo
 FRendererImpl::FRendererImpl() = default;
 FRendererImpl::~FRendererImpl() = default;
 
-void FRendererImpl::SetValidationReporter(std::function<void(const char*)> Reporter)
-{
-    ValidationReporter = std::move(Reporter);
-}
-
-void FRendererImpl::SetFramebufferSizeSource(std::function<void(int&, int&)> Source)
-{
-    FramebufferSizeSource = std::move(Source);
-}
-
 void FRendererImpl::ReadFramebufferSize(int& Width, int& Height) const
 {
-    if (FramebufferSizeSource)
+    if (FramebufferSizeOverride)
     {
-        FramebufferSizeSource(Width, Height);
+        std::tie(Width, Height) = *FramebufferSizeOverride;
     }
     else
     {
@@ -123,9 +116,10 @@ void FRendererImpl::ReadFramebufferSize(int& Width, int& Height) const
     }
 }
 
-bool FRendererImpl::Init(GLFWwindow* InWindow)
+bool FRendererImpl::Init(GLFWwindow* InWindow, std::vector<std::string>* InValidationLog)
 {
     Window = InWindow;
+    ValidationLog = InValidationLog;
     CreateInstance();
     CheckVulkan(glfwCreateWindowSurface(Instance, Window, nullptr, &Surface), "glfwCreateWindowSurface");
     CreateDevice();
@@ -148,7 +142,7 @@ void FRendererImpl::CreateInstance()
     const char* ValidationLayer = "VK_LAYER_KHRONOS_validation";
     VkInstanceCreateInfo Info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
     Info.pApplicationInfo = &App;
-    if (ValidationReporter)
+    if (ValidationLog)
     {
         Extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
         Info.enabledLayerCount = 1;
@@ -157,7 +151,7 @@ void FRendererImpl::CreateInstance()
     Info.enabledExtensionCount = static_cast<uint32_t>(Extensions.size());
     Info.ppEnabledExtensionNames = Extensions.data();
     CheckVulkan(vkCreateInstance(&Info, nullptr, &Instance), "vkCreateInstance");
-    if (!ValidationReporter)
+    if (!ValidationLog)
     {
         return;
     }
@@ -168,7 +162,7 @@ void FRendererImpl::CreateInstance()
                             VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
                             VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
     Messenger.pfnUserCallback = ReportValidation;
-    Messenger.pUserData = &ValidationReporter;
+    Messenger.pUserData = ValidationLog;
     auto Create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
         vkGetInstanceProcAddr(Instance, "vkCreateDebugUtilsMessengerEXT"));
     if (!Create)

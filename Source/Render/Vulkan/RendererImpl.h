@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 struct GLFWwindow;
@@ -48,7 +50,7 @@ struct FRendererImpl
     FRendererImpl& operator=(const FRendererImpl&) = delete;
 
     // Device and frame.
-    bool Init(GLFWwindow* InWindow);
+    bool Init(GLFWwindow* InWindow, std::vector<std::string>* InValidationLog);
     bool BeginFrame(float InLogicalWidth);
     VkResult EndFrame();
     bool HasStencil() const { return StencilFormat != VK_FORMAT_UNDEFINED; }
@@ -95,12 +97,7 @@ struct FRendererImpl
     std::optional<std::vector<uint16_t>> TakeScreenCapture();
 
     // Diagnostics for tests and debugging; none of them is on in the game.
-    // Before Init: turn the Khronos validation layer on and report each of its
-    // errors.
-    void SetValidationReporter(std::function<void(const char*)> Reporter);
-    // Where the framebuffer size comes from (GLFW's by default), so that a
-    // window with no area can be simulated.
-    void SetFramebufferSizeSource(std::function<void(int&, int&)> Source);
+    void SetFramebufferSizeOverride(std::optional<std::pair<int, int>> Size) { FramebufferSizeOverride = Size; }
     // Captures the finished frame, colour offset quads included.
     void SetCaptureAfterColorOffset(bool bAfter) { bCaptureAfterColorOffset = bAfter; }
     uint32_t GetSwapchainCreations() const { return SwapchainCreations; }
@@ -220,8 +217,8 @@ struct FRendererImpl
     VkDescriptorSet BoundDescriptorSet = VK_NULL_HANDLE;
     uint32_t SwapchainCreations = 0;
     bool bCaptureAfterColorOffset = false;
-    std::function<void(const char*)> ValidationReporter;
-    std::function<void(int&, int&)> FramebufferSizeSource;
+    std::vector<std::string>* ValidationLog = nullptr;
+    std::optional<std::pair<int, int>> FramebufferSizeOverride;
     VkDebugUtilsMessengerEXT DebugMessenger = VK_NULL_HANDLE;
 };
 

@@ -58,7 +58,7 @@ std::shared_ptr<const Sound::FSample> DecodeSoundFile(std::span<const uint8_t> B
 
 FIdleVoiceClocks gIdleVoiceClocks;
 
-FSoundSystem::FSoundSystem(const FResourceArchive& SourceArchive) : Archive(&SourceArchive), Clock(&GameClockMs) {}
+FSoundSystem::FSoundSystem(const FResourceArchive& SourceArchive) : Archive(&SourceArchive) {}
 
 FSoundSystem::~FSoundSystem()
 {

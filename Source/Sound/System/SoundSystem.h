@@ -73,9 +73,6 @@ struct FSoundSystem
     // has not begun yet; the fire sound phase has begun.
     bool bWeaponStartBegun = false;
     bool bWeaponLoopRunning = false;
-    // The game clock that voices are timed on; tests put their own here.
-    std::function<int64_t()> Clock;
-
     explicit FSoundSystem(const FResourceArchive& SourceArchive);
     ~FSoundSystem();
     FSoundSystem(const FSoundSystem&) = delete;

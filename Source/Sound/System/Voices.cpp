@@ -1,5 +1,7 @@
 #include "Sound/System/SoundSystem.h"
 
+#include "Flow/Services/GameClock.h"
+
 #include <algorithm>
 #include <fmt/core.h>
 
@@ -57,7 +59,7 @@ bool FSoundSystem::QueueVoice(uint8_t Id, int32_t Delay, uint32_t Duration, uint
     {
         return false;
     }
-    const int64_t Start = Clock() + Delay;
+    const int64_t Start = GameClockMs() + Delay;
     VoiceQueue.push_back(FVoiceRequest{Id, Start, Duration, Start + Duration + Grace, false});
     return true;
 }
@@ -73,7 +75,7 @@ void FSoundSystem::ClearVoices()
 void FSoundSystem::UpdateVoices()
 {
     Mixer.SetVolume(VoiceChannel, Audio.VoicesVolume);
-    const int64_t Now = Clock();
+    const int64_t Now = GameClockMs();
     for (FVoiceRequest& Request : VoiceQueue)
     {
         if (Request.bPlayed || Now < Request.Start)

@@ -209,7 +209,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(System.Start(Sound::FDeviceSettings{false, 22050, false}, Sound::EAudioBackend::Null));
-        System.Clock = [] { return GameClockMs(); };
     }
 
     struct FChannelView

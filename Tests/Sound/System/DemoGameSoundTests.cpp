@@ -1,6 +1,7 @@
 // The sound system over the synthetic game folder: every sound it plays by
 // name is there and decodes, and music and voices come out of the mix.
 
+#include "Flow/Services/GameClock.h"
 #include "Sound/System/SoundSystemFixture.h"
 
 #include "Support/DemoGame/DemoGame.h"
@@ -16,12 +17,13 @@ protected:
     FResourceArchive Archive;
     std::unique_ptr<FSoundSystem> System;
     int64_t Now = 50000;
+    // Voices are timed on the game clock, which stands at Now.
+    FScopedSteadyClock VoiceClock{[this] { return Now * 1000000; }};
 
     void SetUp() override
     {
         ASSERT_TRUE(Archive.Open(DemoGameFolder() / "qz-data.rsc"));
         System = std::make_unique<FSoundSystem>(Archive);
-        System->Clock = [this] { return Now; };
         System->Mixer.DeviceRate = 22050;
         System->Publish();
         gVoiceCapture = nullptr;

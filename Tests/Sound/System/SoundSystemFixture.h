@@ -5,6 +5,7 @@
 // test moves by hand. Each sound has its own value, so the mixer's channel
 // records and its rendered output show which sound plays where.
 
+#include "Flow/Services/GameClock.h"
 #include "Resources/Archive/ResourceArchive.h"
 #include "Sound/Mixer/CurrentMixer.h"
 #include "Sound/System/SoundSystem.h"
@@ -113,6 +114,8 @@ protected:
     FResourceArchive Archive;
     std::unique_ptr<FSoundSystem> System;
     int64_t Now = 100000;
+    // Voices are timed on the game clock, which stands at Now.
+    FScopedSteadyClock VoiceClock{[this] { return Now * 1000000; }};
 
     void SetUp() override
     {
@@ -120,7 +123,6 @@ protected:
         gIdleVoiceClocks = {};
         Archive = Fixture::SoundArchive(Fixture::StandardSounds()).Open();
         System = std::make_unique<FSoundSystem>(Archive);
-        System->Clock = [this] { return Now; };
         // Offline: the test pulls the mixer's output itself.
         System->Mixer.DeviceRate = DeviceRate;
         System->Publish();

@@ -1,6 +1,7 @@
 // The world simulation stepped with a published sound system: the sounds
 // that world code starts reach the mixer and come out of its rendering.
 
+#include "Flow/Services/GameClock.h"
 #include "Sound/System/SoundSystemFixture.h"
 
 #include "Game/Build/WorldBuild.h"
@@ -116,7 +117,7 @@ TEST(WorldSound, TheWorldsSoundsReachTheMixer)
     FSoundSystem System(Archive);
     System.Mixer.DeviceRate = 22050;
     int64_t Now = 1000;
-    System.Clock = [&Now] { return Now; };
+    const FScopedSteadyClock Clock([&Now] { return Now * 1000000; });
     System.Publish();
     gVoiceCapture = nullptr;
     System.ApplyAudioSettings({}, 1);

@@ -204,7 +204,7 @@ void HandlePauseAndBriefing(FActionContext& Context)
             FLevelMapContext Map = MapContext(Context);
             ToggleMap(Map);
         }
-        else if (bCoopClient && Frame.Hooks.SendPauseToggle)
+        else if (bCoopClient)
         {
             Frame.Hooks.SendPauseToggle();
         }

@@ -94,8 +94,7 @@ void FollowSurpriseMusic(FSoundSystem& Sound, uint32_t Type, uint32_t& LastType)
 
 void PrepareScene(FLevelState& State, FLevelFrame& Frame)
 {
-    Frame.AnimationTimeMs =
-        State.bDemo && Frame.Hooks.DemoStepLengthMs ? Frame.Hooks.DemoStepLengthMs() : State.LastSubStepMs;
+    Frame.AnimationTimeMs = State.bDemo ? Frame.Hooks.DemoStepLengthMs() : State.LastSubStepMs;
     const int32_t X = int32_t(std::floor(State.CameraX));
     const int32_t Y = int32_t(std::floor(State.CameraY));
     const int32_t Width = int32_t(State.ViewWidth);

@@ -1,6 +1,7 @@
 #include "Flow/Level/Frame/LevelArt.h"
 
 #include "Flow/Level/Frame/LevelFrame.h"
+#include "Flow/Level/Inventory/BoundKeyText.h"
 #include "Flow/Level/LevelState.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
@@ -67,12 +68,13 @@ void LoadLevelArt(FLevelFrame& Frame, const FResourceArchive& Archive)
     Frame.FailedArt = LoadGafSprites(Archive, FailedFile);
 }
 
-void ReadBriefing(FLevelState& State, const FResourceArchive& Archive)
+void ReadBriefing(FLevelState& State, const FResourceArchive& Archive, const FBindingTable& Bindings)
 {
     const std::string Path = State.LevelPath + "-" + std::string(LanguageCode()) + ".txt";
     if (const std::optional<std::vector<uint8_t>> Bytes = Archive.Read(Path))
     {
-        State.Briefing.assign(Bytes->begin(), Bytes->end());
+        const std::string_view Text(reinterpret_cast<const char*>(Bytes->data()), Bytes->size());
+        State.Briefing = BindKeyNamesInText(Text, Bindings);
     }
 }
 

@@ -25,14 +25,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class FPanel;
 class FActionInput;
 struct FLevelState;
 
-// Screens and rules that other parts of the game own, reached through these
-// function objects; an empty one is a screen the game does not show.
+// Screens and services that other parts of the game own. The game's
+// launcher fills every slot (MakeLevelHooks) and the loop calls them without
+// asking; a level whose hooks have an empty slot does not start.
 struct FLevelHooks
 {
     // The pause menu over the level: a complete level end (co-op: the level
@@ -44,23 +46,21 @@ struct FLevelHooks
     std::function<std::optional<FLevelEnd>(FLevelState&, const FPanelSheets&, bool bInventory, bool bHelp,
                                            std::optional<std::vector<uint16_t>> Capture)>
         RunInventoryOverlay;
-    // The co-op exchange at the frame's start; a level end when the host is
-    // gone.
-    std::function<std::optional<FLevelEnd>(FLevelState&)> CoopFrameStart;
     // A client asks the host to pause.
     std::function<void()> SendPauseToggle;
-    // The demo's record-step length of this frame.
+    // The demo's record-step length of this frame; 0 when none.
     std::function<uint32_t()> DemoStepLengthMs;
     // Modal screens of the level's end.
     std::function<void()> ShowGameOver;
     std::function<void(bool bGameWon)> ShowEnding;
     // The score table with the run's figures.
     std::function<void(const FLevelState&)> EnterScore;
-    // Writes the saving plot's session with its thumbnail.
-    std::function<void(const FLevelState&, std::optional<std::vector<uint16_t>> Thumbnail)> WriteSavedSession;
     // A level could not be drawn (minimised window): wait a little for events.
     std::function<void()> WaitForWindow;
 };
+
+// The names of the empty slots; a level starts only when there is none.
+std::vector<std::string_view> EmptyLevelHooks(const FLevelHooks& Hooks);
 
 // The sheets a level draws from, made once and released with the level.
 struct FLevelSheets

@@ -19,11 +19,8 @@ FDisplayFlags DisplayFlagsOf(const FLevelSettings& Settings)
 // fades in anew.
 void ResumeAfterMenu(FLevelState& State, FLevelFrame& Frame, const FActionInput& Actions)
 {
+    TakeDisplaySwitches(State, Frame);
     const FLevelSettings& Settings = State.Settings;
-    if (Frame.Panel)
-    {
-        Frame.Panel->SetDisplayFlags(DisplayFlagsOf(Settings));
-    }
     if (State.World)
     {
         FWorld& World = *State.World;
@@ -32,6 +29,10 @@ void ResumeAfterMenu(FLevelState& State, FLevelFrame& Frame, const FActionInput&
     }
     if (ActiveSoundSystem)
     {
+        if (State.UserSettings)
+        {
+            ActiveSoundSystem->ApplyAudioSettings(State.UserSettings->Audio, State.UserSettings->VoiceType);
+        }
         ActiveSoundSystem->CentreAllPans();
     }
     State.Steering.LastCursor.reset();
@@ -46,12 +47,20 @@ void ResumeAfterMenu(FLevelState& State, FLevelFrame& Frame, const FActionInput&
 }
 } // namespace
 
+void TakeDisplaySwitches(FLevelState& State, FLevelFrame& Frame)
+{
+    if (State.UserSettings)
+    {
+        State.Settings = LevelSettingsFrom(*State.UserSettings);
+    }
+    if (Frame.Panel)
+    {
+        Frame.Panel->SetDisplayFlags(DisplayFlagsOf(State.Settings));
+    }
+}
+
 std::optional<FLevelEnd> OpenPauseMenu(FLevelState& State, FLevelFrame& Frame, const FActionInput& Actions)
 {
-    if (!Frame.Hooks.RunPauseOverlay)
-    {
-        return std::nullopt;
-    }
     const FLevelPlayer& Local = State.Local();
     const bool bQueued = FSoundSystem::PlayVoice(23, 0, 1000, 2000);
     if (ActiveSoundSystem)

@@ -10,6 +10,7 @@
 #include "Flow/Level/Frame/Fades.h"
 #include "Flow/Level/Frame/FramePreparation.h"
 #include "Flow/Level/Frame/LevelArt.h"
+#include "Flow/Level/Frame/PauseMenu.h"
 #include "Flow/Level/LevelStep.h"
 #include "Flow/Level/SteeringActions.h"
 #include "Flow/Services/GameClock.h"
@@ -19,8 +20,7 @@
 #include "Sound/System/SoundSystem.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <span>
 
 namespace
 {
@@ -55,10 +55,9 @@ size_t IndexInList(const std::vector<std::string>& List, const std::string& Path
 FLevelLoop::FLevelLoop(FInputBackend& InBackend, FRenderer& InRenderer, const FResourceArchive& InArchive,
                        std::unique_ptr<FLevelState> State, FRunLevelInput& Input)
     : Backend(InBackend), Renderer(InRenderer), Archive(InArchive), Level(std::move(State)),
-      View(std::make_unique<FLevelFrame>()), Bindings(Input.Bindings), Device(Input.Device),
-      FramebufferSize(std::move(Input.FramebufferSize))
+      View(std::make_unique<FLevelFrame>()), Settings(Level->UserSettings ? *Level->UserSettings : DefaultSettings),
+      Actions(std::make_unique<FActionInput>(Backend, Settings.Bindings, Settings.InputDevice))
 {
-    Actions = std::make_unique<FActionInput>(Backend, Bindings, Device);
     FLevelFrame& Frame = *View;
     Frame.Panel = Input.Panel;
     Frame.bHasMenuArt = Input.bHasMenuArt;
@@ -67,6 +66,9 @@ FLevelLoop::FLevelLoop(FInputBackend& InBackend, FRenderer& InRenderer, const FR
     Frame.LevelIndex = IndexInList(Frame.LevelList, Level->LevelPath);
     Frame.Carried = Input.Carried;
     Level->Messages.Width = uint32_t(Level->ViewWidth);
+    // The panel takes the display switches with the level, as the world did
+    // at set-up: switches changed on the main menu's options show at once.
+    TakeDisplaySwitches(*Level, Frame);
     MakeLevelSheets(Frame, *Level, Renderer);
     LinkHud(*Level, Frame, Renderer);
     FActionContext Context{*Level, Frame, Renderer, Backend, *Actions};
@@ -80,7 +82,7 @@ FLevelLoop::FLevelLoop(FInputBackend& InBackend, FRenderer& InRenderer, const FR
     RestartTimer(Frame, *Level);
     if (!Level->bDemo && Input.bShowBriefing)
     {
-        ReadBriefing(*Level, Archive);
+        ReadBriefing(*Level, Archive, Settings.Bindings);
     }
     Frame.Snapshot.emplace(Backend);
     if (Level->Briefing.empty() && !Level->bDemo)
@@ -97,11 +99,6 @@ FLevelLoop::~FLevelLoop()
 
 float FLevelLoop::ViewWidthNow() const
 {
-    if (FramebufferSize)
-    {
-        const auto [Width, Height] = FramebufferSize();
-        return LogicalViewWidth(Level->bDemo, Width, Height);
-    }
     const FWindowRect Rect = Backend.GetWindowStatus().Rect;
     return LogicalViewWidth(Level->bDemo, Rect.Width, Rect.Height);
 }
@@ -117,6 +114,8 @@ std::optional<FLevelEnd> FLevelLoop::RunControls()
         State.World->ViewWidth = State.ViewWidth;
     }
     State.bFocused = Backend.GetWindowStatus().bFocused;
+    // The option pages may have chosen another input device.
+    Actions = std::make_unique<FActionInput>(Backend, Settings.Bindings, Settings.InputDevice);
     State.Actions = ReadSteeringActions(*Actions, State.ViewWidth, Now());
     ReadCameraKeys(State, Backend);
     Frame.bInventoryRequested = false;
@@ -161,30 +160,21 @@ std::optional<FLevelEnd> FLevelLoop::AfterFrame()
     FLevelFrame& Frame = *View;
     if (State.PendingSession)
     {
-        std::optional<std::vector<uint16_t>> Thumbnail = Renderer.TakeScreenCapture();
-        if (Frame.Hooks.WriteSavedSession)
-        {
-            Frame.Hooks.WriteSavedSession(State, std::move(Thumbnail));
-        }
-        else
-        {
-            WriteSessionOrWarn(State, *State.PendingSession, false);
-        }
+        const std::optional<std::vector<uint16_t>> Thumbnail = Renderer.TakeScreenCapture();
+        WriteSessionOrWarn(State, *State.PendingSession, false,
+                           Thumbnail ? std::span<const uint16_t>(*Thumbnail) : std::span<const uint16_t>());
         State.PendingSession.reset();
     }
     if (Frame.bInventoryRequested || Frame.bHelpRequested)
     {
         std::optional<std::vector<uint16_t>> Capture = Renderer.TakeScreenCapture();
-        if (Frame.Hooks.RunInventoryOverlay)
+        State.bOverlay = true;
+        std::optional<FLevelEnd> End = Frame.Hooks.RunInventoryOverlay(
+            State, Frame.Sheets.Panel, Frame.bInventoryRequested, Frame.bHelpRequested, std::move(Capture));
+        State.bOverlay = false;
+        if (End)
         {
-            State.bOverlay = true;
-            std::optional<FLevelEnd> End = Frame.Hooks.RunInventoryOverlay(
-                State, Frame.Sheets.Panel, Frame.bInventoryRequested, Frame.bHelpRequested, std::move(Capture));
-            State.bOverlay = false;
-            if (End)
-            {
-                return End;
-            }
+            return End;
         }
         for (EAction Action : {EAction::Menu, EAction::Help, EAction::Inventory})
         {
@@ -231,13 +221,6 @@ std::optional<FLevelEnd> FLevelLoop::RunFrame()
         return End;
     }
     ReleaseClosedMap(Frame.Map, Renderer);
-    if (Frame.Hooks.CoopFrameStart)
-    {
-        if (std::optional<FLevelEnd> End = Frame.Hooks.CoopFrameStart(State))
-        {
-            return End;
-        }
-    }
     if (std::optional<FLevelEnd> End = StepLevel(State, uint32_t(TakeDelta(Frame.Timer, int32_t(Now())))))
     {
         return End;
@@ -253,14 +236,7 @@ std::optional<FLevelEnd> FLevelLoop::RunFrame()
     if (!Renderer.BeginFrame(State.ViewWidth))
     {
         // A minimised window: wait a little, the level state stays.
-        if (Frame.Hooks.WaitForWindow)
-        {
-            Frame.Hooks.WaitForWindow();
-        }
-        else
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        Frame.Hooks.WaitForWindow();
         return std::nullopt;
     }
     DrawFrame();
@@ -279,17 +255,18 @@ std::optional<FLevelEnd> FLevelLoop::RunFrame()
 std::expected<FLevelEnd, std::string> RunLevel(FInputBackend& Backend, FRenderer& Renderer,
                                                const FResourceArchive& Archive, FRunLevelInput Input)
 {
+    if (const std::vector<std::string_view> Empty = EmptyLevelHooks(Input.Hooks); !Empty.empty())
+    {
+        std::string Names;
+        for (std::string_view Name : Empty)
+        {
+            Names += (Names.empty() ? "" : ", ") + std::string(Name);
+        }
+        return std::unexpected("Level hooks not set: " + Names);
+    }
     Input.SetUp.SubStepMs = MonitorFramePeriodMs();
     const FWindowRect Rect = Backend.GetWindowStatus().Rect;
-    if (Input.FramebufferSize)
-    {
-        const auto [Width, Height] = Input.FramebufferSize();
-        Input.SetUp.ViewWidth = LogicalViewWidth(Input.SetUp.bDemo, Width, Height);
-    }
-    else
-    {
-        Input.SetUp.ViewWidth = LogicalViewWidth(Input.SetUp.bDemo, Rect.Width, Rect.Height);
-    }
+    Input.SetUp.ViewWidth = LogicalViewWidth(Input.SetUp.bDemo, Rect.Width, Rect.Height);
     std::expected<std::unique_ptr<FLevelState>, std::string> State =
         SetUpLevel(Renderer, Archive, std::move(Input.SetUp));
     if (!State)

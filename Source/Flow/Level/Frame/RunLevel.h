@@ -6,13 +6,12 @@
 #include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/LevelState.h"
 #include "Flow/Services/Bindings.h"
+#include "Profile/Settings/Settings.h"
 
 #include <expected>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 class FActionInput;
@@ -30,13 +29,10 @@ struct FRunLevelInput
     // The pause menu opens only with the menu art.
     bool bHasMenuArt = false;
     bool bShowBriefing = true;
-    FBindingTable Bindings = DefaultBindingTable();
-    EInputDevice Device = EInputDevice::Keyboard;
     // Filled when the level is left for the next one.
     FCarriedPlayer* Carried = nullptr;
+    // Every slot filled (MakeLevelHooks).
     FLevelHooks Hooks;
-    // The framebuffer's size in pixels; the window's size when empty.
-    std::function<std::pair<int32_t, int32_t>()> FramebufferSize;
 };
 
 // A level set up and ready for frames; every texture it made goes when it
@@ -69,13 +65,15 @@ private:
     const FResourceArchive& Archive;
     std::unique_ptr<FLevelState> Level;
     std::unique_ptr<FLevelFrame> View;
+    // The player's settings as the option pages leave them (defaults for a
+    // level set up without them): bindings and the input device are read
+    // from there every frame.
+    FSettings DefaultSettings;
+    const FSettings& Settings;
     std::unique_ptr<FActionInput> Actions;
-    FBindingTable Bindings;
-    EInputDevice Device;
-    std::function<std::pair<int32_t, int32_t>()> FramebufferSize;
 };
 
 // Sets the level up and runs its frames until it ends; a message text when
-// the set-up fails.
+// the set-up fails or a hook is missing.
 std::expected<FLevelEnd, std::string> RunLevel(FInputBackend& Backend, FRenderer& Renderer,
                                                const FResourceArchive& Archive, FRunLevelInput Input);

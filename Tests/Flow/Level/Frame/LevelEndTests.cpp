@@ -80,7 +80,8 @@ TEST(LevelEnd, ALiftRideFadesOutInFourStepsAndCarriesTheCraftOn)
     for (const bool bGammaFx : {true, false})
     {
         SCOPED_TRACE(bGammaFx ? "gamma effects" : "screen lines");
-        FLoopRun Run(0, [&](FRunLevelInput& Input) { Input.SetUp.Settings.bGammaFx = bGammaFx; });
+        FLoopRun Run(0,
+                     [&](FRunLevelInput& Input) { Input.SetUp.UserSettings->DisplayFlags[DisplayGammaFx] = bGammaFx; });
         ASSERT_TRUE(Run.Loop);
         ASSERT_FALSE(Run.State().Lifts.empty());
         EXPECT_FALSE(Run.Frame());
@@ -129,7 +130,7 @@ TEST(LevelEnd, TheHooksAndKeysThatEndALevel)
     const std::vector<FCase> Cases = {
         {"co-op host gone",
          [](FLoopRun& Run) {
-             Run.View().Hooks.CoopFrameStart = [](FLevelState&) { return FLevelEnd{ELevelEndKind::EndGame, {}}; };
+             Run.State().Hooks.FrameStart = [](FLevelState&) { return FLevelEnd{ELevelEndKind::EndGame, {}}; };
          },
          ELevelEndKind::EndGame, ""},
         {"pause menu: retry",

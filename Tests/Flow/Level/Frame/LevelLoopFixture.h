@@ -2,11 +2,14 @@
 
 // A level of the synthetic game folder run frame by frame through the frame
 // loop, headless: scripted input, a recording renderer, a game clock that
-// moves only when the test says, and a refresh period of 16 ms.
+// moves only when the test says, and a refresh period of 16 ms. The hooks
+// are the game's own (MakeLevelHooks); a test replaces the ones it watches.
 
 #include "../LevelFixture.h"
 
 #include "Flow/Level/Frame/RunLevel.h"
+#include "Flow/StartUp/GameSession.h"
+#include "Flow/StartUp/LevelLauncher.h"
 #include "FrontEnd/Hud/Panel.h"
 #include "Support/ScriptedGame.h"
 
@@ -14,30 +17,44 @@
 
 namespace LevelTest
 {
+// The objects the game keeps for a run, with the scripted back end, a
+// recording renderer and the demo folder's panel.
+struct FLoopGame : FGameSession
+{
+    FLoopGame(const FPlayingOptions& Options, FInputBackend& Scripted) : FGameSession{Options, DemoArchive()}
+    {
+        Backend = Scripted;
+        Renderer.emplace();
+        Renderer->StartRecording();
+        Panel.emplace();
+        if (auto Loaded = LoadPanel(DemoArchive()))
+        {
+            Panel = std::move(*Loaded);
+        }
+    }
+};
+
 class FLoopRun : public FScriptedGame
 {
 public:
     explicit FLoopRun(size_t LevelIndex = 0, const std::function<void(FRunLevelInput&)>& Adjust = {})
     {
-        Renderer.StartRecording();
-        if (auto Loaded = LoadPanel(DemoArchive()))
-        {
-            Panel = std::move(*Loaded);
-        }
+        Script.State().Window.Rect = {0, 0, 640, 480};
         Input.SetUp = FLevelRun::Level(LevelIndex);
+        Input.SetUp.UserSettings = &Settings;
         Input.Panel = &Panel;
         Input.bShowBriefing = false;
         Input.Carried = &Carried;
-        Input.FramebufferSize = [this] { return Framebuffer; };
+        Input.Hooks = MakeLevelHooks(Game, nullptr);
+        // The closing screens are modal screens of the game that wait for a
+        // person; here they show nothing.
+        Input.Hooks.ShowGameOver = [] {};
+        Input.Hooks.ShowEnding = [](bool) {};
+        Input.Hooks.EnterScore = [](const FLevelState&) {};
         for (const DemoGame::FCampaignLevel& Level : DemoGame::CampaignLevels)
         {
             Input.LevelList.push_back(std::string(Level.Zone) + "\\" + std::string(Level.File));
         }
-        // The closing screens are modal screens of the game; here they show
-        // nothing.
-        Input.Hooks.ShowGameOver = [] {};
-        Input.Hooks.ShowEnding = [](bool) {};
-        Input.Hooks.EnterScore = [](const FLevelState&) {};
         if (Adjust)
         {
             Adjust(Input);
@@ -76,10 +93,12 @@ public:
     FLevelFrame& View() { return Loop->Frame(); }
     const FRecordedFrame& LastFrame() { return Renderer.GetRecordedFrames().back(); }
 
-    FRenderer Renderer;
-    FPanel Panel;
+    FPlayingOptions Options;
+    FLoopGame Game{Options, Script.Backend()};
+    FRenderer& Renderer = *Game.Renderer;
+    FPanel& Panel = *Game.Panel;
+    FSettings& Settings = Game.Settings;
     FCarriedPlayer Carried;
-    std::pair<int32_t, int32_t> Framebuffer{640, 480};
     FRunLevelInput Input;
     std::unique_ptr<FLevelLoop> Loop;
 };

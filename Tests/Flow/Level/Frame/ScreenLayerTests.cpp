@@ -1,6 +1,7 @@
 #include "LevelLoopFixture.h"
 
 #include "Game/Pickups/Surprise.h"
+#include "Support/TempFolder.h"
 
 #include <cmath>
 
@@ -157,13 +158,17 @@ TEST(FrameCaptures, ASavedSessionGetsItsThumbnailAndTheInventoryItsBackdrop)
 {
     FLoopRun Run;
     ASSERT_TRUE(Run.Loop);
-    std::optional<size_t> Thumbnail;
-    Run.View().Hooks.WriteSavedSession = [&](const FLevelState&, std::optional<std::vector<uint16_t>> Pixels)
-    { Thumbnail = Pixels ? Pixels->size() : 0; };
+    Fixture::FTempFolder Folder;
+    Run.State().Settings.PlayerFolder = Folder / "Tester";
     Run.State().PendingSession = SnapshotSession(Run.State());
     EXPECT_FALSE(Run.Frame());
-    EXPECT_EQ(Thumbnail, std::optional<size_t>(224 * 168));
     EXPECT_FALSE(Run.State().PendingSession);
+    // The numbered slot holds the 224 x 168 picture as a 16-bit TGA.
+    std::string Level = Run.State().LevelPath;
+    std::ranges::replace(Level, '\\', '-');
+    const std::filesystem::path Thumbnail = Folder / "Tester" / "s000" / (Level + ".tga");
+    ASSERT_TRUE(std::filesystem::exists(Thumbnail));
+    EXPECT_EQ(std::filesystem::file_size(Thumbnail), 18u + 224u * 168u * 2u);
 
     // The frame that asks for the inventory neither moves nor draws the
     // messages; the screen goes to the overlay.

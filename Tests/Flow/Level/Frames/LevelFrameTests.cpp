@@ -11,6 +11,8 @@
 #include "Flow/Level/Inventory/InventoryBinding.h"
 #include "Flow/Level/Inventory/InventoryScreen.h"
 #include "Flow/Level/LevelStep.h"
+#include "Flow/StartUp/GameSession.h"
+#include "Flow/StartUp/LevelLauncher.h"
 #include "FrontEnd/Hud/Panel.h"
 #include "Profile/Settings/Settings.h"
 #include "Render/ReferencePicture.h"
@@ -56,13 +58,15 @@ protected:
         Input.SetUp.SubStepMs = 16;
         Input.Panel = &Panel;
         Input.bShowBriefing = false;
-        Input.FramebufferSize = [this]
-        {
-            int Width = 0, Height = 0;
-            glfwGetFramebufferSize(Window, &Width, &Height);
-            return std::pair{Width, Height};
-        };
-        Input.SetUp.ViewWidth = LogicalViewWidth(false, Input.FramebufferSize().first, 480);
+        Game.Backend = Script.Backend();
+        Game.Renderer.emplace();
+        Game.Renderer->StartRecording();
+        Input.SetUp.UserSettings = &Game.Settings;
+        Input.Hooks = MakeLevelHooks(Game, nullptr);
+        int Width = 0, Height = 0;
+        glfwGetFramebufferSize(Window, &Width, &Height);
+        Script.State().Window.Rect = {0, 0, Width, Height};
+        Input.SetUp.ViewWidth = LogicalViewWidth(false, Width, 480);
         auto Made = SetUpLevel(Renderer, LevelTest::DemoArchive(), Input.SetUp);
         ASSERT_TRUE(Made) << Made.error();
         Loop =
@@ -113,6 +117,10 @@ protected:
     }
 
     FPanel Panel;
+    // The game's own hooks; the screens they open draw into a recording
+    // renderer, the level into the window.
+    FPlayingOptions Options;
+    FGameSession Game{Options, LevelTest::DemoArchive()};
     FRunLevelInput Input;
     std::unique_ptr<FLevelLoop> Loop;
 };

@@ -3,6 +3,10 @@
 
 #include "Flow/Level/Inventory/BoundKeyText.h"
 
+#include "Flow/Level/Frame/LevelArt.h"
+#include "Flow/Level/LevelState.h"
+#include "Support/ArchiveBuilder.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -30,6 +34,21 @@ TEST(BoundKeyText, ClassicBindingsLeaveTheTextAndOthersRewriteTheirLines)
     EXPECT_NE(Rewritten.find("Keyboard : W, S, LEFT SHIFT + A, LEFT SHIFT + D\n"), std::string::npos) << Rewritten;
     EXPECT_NE(Rewritten.find("Mouse    : Left button\r\n"), std::string::npos) << "the mouse set is the default";
     EXPECT_TRUE(Rewritten.ends_with("JoyPad   : Pad\nGood luck."));
+}
+
+// The level reads its briefing with the player's bindings: Fire moved to
+// the left Ctrl key is what the page names.
+TEST(BoundKeyText, ALevelsBriefingNamesTheKeyThePlayerBound)
+{
+    const FResourceArchive Archive = Fixture::FArchiveBuilder().Add("cave\\t1c1-en.txt", Help).Open();
+    FLevelState State;
+    State.LevelPath = "cave\\t1c1";
+    FBindingTable Bindings = Classic();
+    ReadBriefing(State, Archive, Bindings);
+    EXPECT_EQ(State.Briefing, Help);
+    Bindings.Sets[0][size_t(EAction::Fire)] = {34, 0};
+    ReadBriefing(State, Archive, Bindings);
+    EXPECT_NE(State.Briefing.find("Fire\t\tKeyboard : LEFT CTRL\r\n"), std::string::npos) << State.Briefing;
 }
 
 TEST(BoundKeyText, AnythingButTwoBlocksOfThreeIsLeftAlone)

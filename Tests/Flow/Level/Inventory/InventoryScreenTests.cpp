@@ -184,25 +184,19 @@ TEST_F(InventoryScreen, TheKeyAndEveryWeaponShowTheirIconsBesideTheirRows)
 // the window is back.
 TEST_F(InventoryScreen, WhileMinimisedTheScreenWaitsForTheWindow)
 {
-    bool bMinimised = false;
     int32_t Waits = 0;
-    Run.Renderer.SetFramebufferSizeSource(
-        [&bMinimised](int& Width, int& Height)
-        {
-            Width = bMinimised ? 0 : 640;
-            Height = bMinimised ? 0 : 480;
-        });
+    FRenderer& Renderer = Run.Renderer;
     Screen.WaitForWindow = [&]
     {
         if (++Waits == 3)
         {
-            bMinimised = false;
+            Renderer.SetFramebufferSizeOverride(std::nullopt);
         }
     };
     const auto Open = Run.View().Hooks.RunInventoryOverlay;
-    Run.View().Hooks.RunInventoryOverlay = [&bMinimised, Open](auto&&... Arguments)
+    Run.View().Hooks.RunInventoryOverlay = [&Renderer, Open](auto&&... Arguments)
     {
-        bMinimised = true;
+        Renderer.SetFramebufferSizeOverride(std::pair{0, 0});
         return Open(std::forward<decltype(Arguments)>(Arguments)...);
     };
     LookAtThePage(GLFW_KEY_I);

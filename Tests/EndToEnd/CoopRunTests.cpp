@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -122,6 +123,31 @@ void ExpectPictureSoon(FGameProcess& Process, const std::string& Window, const c
     ASSERT_FALSE(Rgb.empty()) << "no picture of the window";
     RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Rgb, PictureWidth, PictureHeight,
                                        AllowedShare);
+}
+
+// Whether the picture shows the pause box in the middle of the level: a
+// dark blue field of 200 x 60 units around the screen's centre. Its lower
+// right part, clear of the word, is looked at.
+bool ShowsPauseBox(const std::vector<uint8_t>& Rgb)
+{
+    if (Rgb.size() != size_t(PictureWidth) * PictureHeight * 3)
+    {
+        return false;
+    }
+    size_t Dark = 0;
+    size_t Looked = 0;
+    for (int Y = 61; Y <= 65; ++Y)
+    {
+        for (int X = 76; X <= 100; ++X)
+        {
+            const uint8_t* Pixel = &Rgb[(size_t(Y) * PictureWidth + size_t(X)) * 3];
+            const bool bBoxBlue =
+                std::abs(Pixel[0] - 0x20) <= 40 && std::abs(Pixel[1] - 0x20) <= 40 && std::abs(Pixel[2] - 0x40) <= 40;
+            Dark += bBoxBlue ? 1 : 0;
+            ++Looked;
+        }
+    }
+    return Dark * 10 >= Looked * 9;
 }
 
 class CoopRun : public ::testing::Test
@@ -327,6 +353,28 @@ TEST_F(CoopRun, ACoopGameThatCannotStartSaysWhyAndEnds)
     EXPECT_NE(Blocked.Error().find("The co-op game could not start its network."), std::string::npos)
         << Blocked.Error();
     EXPECT_EQ(Blocked.Output().find(LevelOneLine), std::string::npos) << Blocked.Output();
+}
+
+// The joining player's Pause key asks the host, whose pause holds both
+// games: the pause picture comes up in both windows, and the same key lifts
+// it again in both.
+TEST_F(CoopRun, TheJoiningPlayersPauseKeyPausesTheHost)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1"));
+    ASSERT_FALSE(ShowsPauseBox(Host->Picture(HostWindow, PictureWidth, PictureHeight)));
+    const auto Paused = [](FGameProcess& Process, const std::string& Window, bool bPaused)
+    {
+        const std::vector<uint8_t> Last = Process.WaitForPicture(
+            Window, PictureWidth, PictureHeight,
+            [&](const std::vector<uint8_t>& Rgb) { return ShowsPauseBox(Rgb) == bPaused; }, 60s);
+        return ShowsPauseBox(Last) == bPaused;
+    };
+    ASSERT_TRUE(Client->Tap(ClientWindow, "p"));
+    EXPECT_TRUE(Paused(*Host, HostWindow, true)) << "the host did not pause";
+    EXPECT_TRUE(Paused(*Client, ClientWindow, true)) << "the host's pause did not reach the client";
+    ASSERT_TRUE(Client->Tap(ClientWindow, "p"));
+    EXPECT_TRUE(Paused(*Host, HostWindow, false)) << "the host stayed paused";
+    EXPECT_TRUE(Paused(*Client, ClientWindow, false)) << "the client stayed paused";
 }
 
 // When the host vanishes (its process killed, as a crash or a pulled cable

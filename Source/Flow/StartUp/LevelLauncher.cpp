@@ -136,6 +136,10 @@ FLevelRunResult LaunchLevel(FGameSession& Game, const FLevelRunRequest& Request)
     {
         ApplyCoopLink(SetUp, Game.Link.get());
     }
+    else if (SetUp.Cheats.bCoopDummy && !SetUp.bDemo)
+    {
+        ApplyCoopRules(SetUp.Hooks);
+    }
     SetUp.DemoStartTimeMs = Request.Demo && !Request.Demo->empty() ? Request.Demo->front().Time : 0;
     SetUp.SubStepMs = MonitorFramePeriodMs();
     Input.LevelList = Game.DebugLevels;
@@ -147,6 +151,10 @@ FLevelRunResult LaunchLevel(FGameSession& Game, const FLevelRunRequest& Request)
     FCarriedPlayer Won;
     Input.Carried = &Won;
     Input.Hooks = MakeLevelHooks(Game);
+    if (Request.bWithLink)
+    {
+        ApplyCoopFrameHooks(Input.Hooks, Game.Link.get());
+    }
     FLevelRunResult Result = RunLevel(Game.Backend, *Game.Renderer, Game.Archive, std::move(Input));
     if (Result && Result->Kind == ELevelEndKind::NextLevel)
     {

@@ -1,12 +1,21 @@
 #pragma once
 
 // A level played over a co-op link: the level step's hooks filled with the
-// co-op exchange and rules.
+// co-op exchange and rules, and the frame loop's request to the host.
 
 struct FLevelSetUpInput;
-struct FCarriedPlayer;
+struct FLevelStepHooks;
+struct FLevelHooks;
 class FCoopLink;
 
 // Marks the level as linked and installs the co-op hooks (the replay hook
 // stays). Nothing without a link. The link must outlive the level.
 void ApplyCoopLink(FLevelSetUpInput& Input, FCoopLink* Link);
+
+// The rules of a level shared by several crafts: the downed rule, revive,
+// respawn and wipe, and the lift that waits for everybody. A link brings
+// them; so does the co-op dummy without one.
+void ApplyCoopRules(FLevelStepHooks& Hooks);
+
+// A client's Pause asks the host. Nothing without a link.
+void ApplyCoopFrameHooks(FLevelHooks& Hooks, FCoopLink* Link);

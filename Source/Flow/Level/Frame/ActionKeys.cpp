@@ -205,9 +205,14 @@ void HandlePauseAndBriefing(FActionContext& Context)
             FLevelMapContext Map = MapContext(Context);
             ToggleMap(Map);
         }
-        else if (bCoopClient && Frame.Hooks.SendPauseToggle)
+        else if (bCoopClient)
         {
-            Frame.Hooks.SendPauseToggle();
+            // The host's pause holds every player; its snapshot brings the
+            // flag back here.
+            if (Frame.Hooks.SendPauseToggle)
+            {
+                Frame.Hooks.SendPauseToggle();
+            }
         }
         else
         {

@@ -11,6 +11,7 @@
 #include "Flow/Input/KeySnapshot.h"
 #include "Flow/Level/Drawing/Darkness.h"
 #include "Flow/Level/LevelPlayers.h"
+#include "Flow/Level/Sound/ObjectWeaponSounds.h"
 #include "Flow/Services/Bindings.h"
 #include "FrontEnd/Hud/LevelMap.h"
 #include "FrontEnd/Hud/PanelSheets.h"
@@ -44,9 +45,6 @@ struct FLevelHooks
     std::function<std::optional<FLevelEnd>(FLevelState&, const FPanelSheets&, bool bInventory, bool bHelp,
                                            std::optional<std::vector<uint16_t>> Capture)>
         RunInventoryOverlay;
-    // The co-op exchange at the frame's start; a level end when the host is
-    // gone.
-    std::function<std::optional<FLevelEnd>(FLevelState&)> CoopFrameStart;
     // A client asks the host to pause.
     std::function<void()> SendPauseToggle;
     // The demo's record-step length of this frame.
@@ -120,6 +118,8 @@ struct FLevelFrame
     int32_t NormalTurnTime = 0;
     int32_t LastSwitchCount = 0;
     uint32_t LastSurpriseType = 0;
+    // Per placed object: the sound of its weapon.
+    std::vector<FObjectWeaponSound> ObjectWeaponSounds;
     FRandom Random;
     FDeltaTracker Timer;
 

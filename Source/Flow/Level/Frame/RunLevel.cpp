@@ -220,13 +220,6 @@ std::optional<FLevelEnd> FLevelLoop::RunFrame()
         return End;
     }
     ReleaseClosedMap(Frame.Map, Renderer);
-    if (Frame.Hooks.CoopFrameStart)
-    {
-        if (std::optional<FLevelEnd> End = Frame.Hooks.CoopFrameStart(State))
-        {
-            return End;
-        }
-    }
     if (std::optional<FLevelEnd> End = StepLevel(State, uint32_t(TakeDelta(Frame.Timer, int32_t(Now())))))
     {
         return End;

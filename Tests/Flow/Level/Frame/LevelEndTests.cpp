@@ -129,7 +129,7 @@ TEST(LevelEnd, TheHooksAndKeysThatEndALevel)
     const std::vector<FCase> Cases = {
         {"co-op host gone",
          [](FLoopRun& Run) {
-             Run.View().Hooks.CoopFrameStart = [](FLevelState&) { return FLevelEnd{ELevelEndKind::EndGame, {}}; };
+             Run.State().Hooks.FrameStart = [](FLevelState&) { return FLevelEnd{ELevelEndKind::EndGame, {}}; };
          },
          ELevelEndKind::EndGame, ""},
         {"pause menu: retry",

@@ -12,7 +12,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -125,29 +124,30 @@ void ExpectPictureSoon(FGameProcess& Process, const std::string& Window, const c
                                        AllowedShare);
 }
 
-// Whether the picture shows the pause box in the middle of the level: a
-// dark blue field of 200 x 60 units around the screen's centre. Its lower
-// right part, clear of the word, is looked at.
-bool ShowsPauseBox(const std::vector<uint8_t>& Rgb)
+// The share of the pause box's place, 200 x 60 units around the centre of
+// the view, that Now shows brighter than Before: the box is drawn lighter
+// over whatever lies beneath.
+double PauseBoxShare(const std::vector<uint8_t>& Before, const std::vector<uint8_t>& Now)
 {
-    if (Rgb.size() != size_t(PictureWidth) * PictureHeight * 3)
+    const size_t Size = size_t(PictureWidth) * PictureHeight * 3;
+    if (Before.size() != Size || Now.size() != Size)
     {
-        return false;
+        return 0.0;
     }
-    size_t Dark = 0;
+    size_t Lighter = 0;
     size_t Looked = 0;
-    for (int Y = 61; Y <= 65; ++Y)
+    for (int Y = 54; Y <= 66; ++Y)
     {
-        for (int X = 76; X <= 100; ++X)
+        for (int X = 57; X <= 102; ++X)
         {
-            const uint8_t* Pixel = &Rgb[(size_t(Y) * PictureWidth + size_t(X)) * 3];
-            const bool bBoxBlue =
-                std::abs(Pixel[0] - 0x20) <= 40 && std::abs(Pixel[1] - 0x20) <= 40 && std::abs(Pixel[2] - 0x40) <= 40;
-            Dark += bBoxBlue ? 1 : 0;
+            const size_t At = (size_t(Y) * PictureWidth + size_t(X)) * 3;
+            const int Then = Before[At] + Before[At + 1] + Before[At + 2];
+            const int Shown = Now[At] + Now[At + 1] + Now[At + 2];
+            Lighter += Shown - Then > 60 ? 1 : 0;
             ++Looked;
         }
     }
-    return Dark * 10 >= Looked * 9;
+    return double(Lighter) / double(Looked);
 }
 
 class CoopRun : public ::testing::Test
@@ -361,20 +361,23 @@ TEST_F(CoopRun, ACoopGameThatCannotStartSaysWhyAndEnds)
 TEST_F(CoopRun, TheJoiningPlayersPauseKeyPausesTheHost)
 {
     ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1"));
-    ASSERT_FALSE(ShowsPauseBox(Host->Picture(HostWindow, PictureWidth, PictureHeight)));
-    const auto Paused = [](FGameProcess& Process, const std::string& Window, bool bPaused)
+    const std::vector<uint8_t> HostPlaying = Host->Picture(HostWindow, PictureWidth, PictureHeight);
+    const std::vector<uint8_t> ClientPlaying = Client->Picture(ClientWindow, PictureWidth, PictureHeight);
+    ASSERT_FALSE(HostPlaying.empty());
+    ASSERT_FALSE(ClientPlaying.empty());
+    const auto Shows =
+        [](FGameProcess& Process, const std::string& Window, const std::vector<uint8_t>& Playing, bool bPaused)
     {
-        const std::vector<uint8_t> Last = Process.WaitForPicture(
-            Window, PictureWidth, PictureHeight,
-            [&](const std::vector<uint8_t>& Rgb) { return ShowsPauseBox(Rgb) == bPaused; }, 60s);
-        return ShowsPauseBox(Last) == bPaused;
+        const auto IsShown = [&](const std::vector<uint8_t>& Rgb)
+        { return bPaused ? PauseBoxShare(Playing, Rgb) >= 0.8 : PauseBoxShare(Playing, Rgb) <= 0.1; };
+        return IsShown(Process.WaitForPicture(Window, PictureWidth, PictureHeight, IsShown, 60s));
     };
     ASSERT_TRUE(Client->Tap(ClientWindow, "p"));
-    EXPECT_TRUE(Paused(*Host, HostWindow, true)) << "the host did not pause";
-    EXPECT_TRUE(Paused(*Client, ClientWindow, true)) << "the host's pause did not reach the client";
+    EXPECT_TRUE(Shows(*Host, HostWindow, HostPlaying, true)) << "the host did not pause";
+    EXPECT_TRUE(Shows(*Client, ClientWindow, ClientPlaying, true)) << "the host's pause did not reach the client";
     ASSERT_TRUE(Client->Tap(ClientWindow, "p"));
-    EXPECT_TRUE(Paused(*Host, HostWindow, false)) << "the host stayed paused";
-    EXPECT_TRUE(Paused(*Client, ClientWindow, false)) << "the client stayed paused";
+    EXPECT_TRUE(Shows(*Host, HostWindow, HostPlaying, false)) << "the host stayed paused";
+    EXPECT_TRUE(Shows(*Client, ClientWindow, ClientPlaying, false)) << "the client stayed paused";
 }
 
 // When the host vanishes (its process killed, as a crash or a pulled cable

@@ -45,7 +45,8 @@ public:
 
 FObject* FindTurret(FLevelState& State)
 {
-    const auto Found = std::ranges::find_if(State.Objects, [](const FObject& Object) { return Object.Turret.has_value(); });
+    const auto Found =
+        std::ranges::find_if(State.Objects, [](const FObject& Object) { return Object.Turret.has_value(); });
     return Found == State.Objects.end() ? nullptr : &*Found;
 }
 

@@ -83,6 +83,32 @@ size_t Count(const std::string& Text, const std::string& Part)
     return Found;
 }
 
+// The share of the pause box's place, 200 x 60 units around the centre of
+// the view, that Now shows brighter than Before: the box is drawn lighter
+// over whatever lies beneath.
+double PauseBoxShare(const std::vector<uint8_t>& Before, const std::vector<uint8_t>& Now)
+{
+    const size_t Size = size_t(PictureWidth) * PictureHeight * 3;
+    if (Before.size() != Size || Now.size() != Size)
+    {
+        return 0.0;
+    }
+    size_t Lighter = 0;
+    size_t Looked = 0;
+    for (int Y = 54; Y <= 66; ++Y)
+    {
+        for (int X = 57; X <= 102; ++X)
+        {
+            const size_t At = (size_t(Y) * PictureWidth + size_t(X)) * 3;
+            const int Then = Before[At] + Before[At + 1] + Before[At + 2];
+            const int Shown = Now[At] + Now[At + 1] + Now[At + 2];
+            Lighter += Shown - Then > 60 ? 1 : 0;
+            ++Looked;
+        }
+    }
+    return double(Lighter) / double(Looked);
+}
+
 class CoopRun : public ::testing::Test
 {
 protected:
@@ -287,6 +313,31 @@ TEST_F(CoopRun, ACoopGameThatCannotStartSaysWhyAndEnds)
     EXPECT_NE(Blocked.Error().find("The co-op game could not start its network."), std::string::npos)
         << Blocked.Error();
     EXPECT_EQ(Blocked.Output().find(LevelOneLine), std::string::npos) << Blocked.Output();
+}
+
+// The joining player's Pause key asks the host, whose pause holds both
+// games: the pause picture comes up in both windows, and the same key lifts
+// it again in both.
+TEST_F(CoopRun, TheJoiningPlayersPauseKeyPausesTheHost)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1"));
+    const std::vector<uint8_t> HostPlaying = Host->Picture(HostWindow, PictureWidth, PictureHeight);
+    const std::vector<uint8_t> ClientPlaying = Client->Picture(ClientWindow, PictureWidth, PictureHeight);
+    ASSERT_FALSE(HostPlaying.empty());
+    ASSERT_FALSE(ClientPlaying.empty());
+    const auto Shows =
+        [](FGameProcess& Process, const std::string& Window, const std::vector<uint8_t>& Playing, bool bPaused)
+    {
+        const auto IsShown = [&](const std::vector<uint8_t>& Rgb)
+        { return bPaused ? PauseBoxShare(Playing, Rgb) >= 0.8 : PauseBoxShare(Playing, Rgb) <= 0.1; };
+        return IsShown(Process.WaitForPicture(Window, PictureWidth, PictureHeight, IsShown, 60s));
+    };
+    ASSERT_TRUE(Client->Tap(ClientWindow, "p"));
+    EXPECT_TRUE(Shows(*Host, HostWindow, HostPlaying, true)) << "the host did not pause";
+    EXPECT_TRUE(Shows(*Client, ClientWindow, ClientPlaying, true)) << "the host's pause did not reach the client";
+    ASSERT_TRUE(Client->Tap(ClientWindow, "p"));
+    EXPECT_TRUE(Shows(*Host, HostWindow, HostPlaying, false)) << "the host stayed paused";
+    EXPECT_TRUE(Shows(*Client, ClientWindow, ClientPlaying, false)) << "the client stayed paused";
 }
 
 // When the host vanishes (its process killed, as a crash or a pulled cable

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace
@@ -117,6 +119,57 @@ TEST_F(GameRun, TheLiftOfLevelOneTakesThePlayerToLevelTwo)
     // panels and the radar; the enemies' moves stay within the tolerance.
     ExpectPictureSoon(Process, Window, "LevelTwo", 0.12, 60s);
     EXPECT_FALSE(Process.Wait(0s)) << "the game ended in level 2";
+}
+
+// With the co-op dummy the rules of several crafts hold. The player stands
+// on the lift of level 1 and the dummy beside it, inside the lift too: the
+// lift takes both down to level 2.
+TEST_F(GameRun, WithTheCoopDummyBothCraftsOnTheLiftTakeItDown)
+{
+    FGameProcess Process(
+        Scratch.Path(), AppData,
+        {Game.string(), "--windowed", "--skipIntro", "--level", "1", "--start", "640,860", "--coopDummy", "--godMode"});
+    ASSERT_FALSE(Process.WaitForWindow(60s).empty()) << Process.Error();
+    ASSERT_TRUE(Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 60s)) << Process.Error();
+    EXPECT_TRUE(Process.WaitForOutput("cave\\t1c1: Level 1.2, ", 90s)) << Process.Output();
+}
+
+// With the co-op dummy a craft out of energy goes down instead of blowing
+// up, and the dummy beside it brings it back. The player waits in the line of
+// fire of the turret of level 1, nearer to it than the dummy.
+TEST_F(GameRun, WithTheCoopDummyACraftOutOfEnergyGoesDownAndComesBack)
+{
+    FGameProcess Process(
+        Scratch.Path(), AppData,
+        {Game.string(), "--windowed", "--skipIntro", "--level", "1", "--start", "1110,350", "--coopDummy"});
+    ASSERT_FALSE(Process.WaitForWindow(60s).empty()) << Process.Error();
+    // The figures line of the player's craft after each change: energy at 0
+    // or below, then above 0 again.
+    const auto DownThenBack = [&]
+    {
+        bool bDown = false;
+        std::istringstream Lines(Process.Output());
+        for (std::string Line; std::getline(Lines, Line);)
+        {
+            float Energy = 0.0f;
+            if (std::sscanf(Line.c_str(), "Energy %f,", &Energy) != 1)
+            {
+                continue;
+            }
+            if (bDown && Energy > 0.0f)
+            {
+                return true;
+            }
+            bDown = bDown || Energy <= 0.0f;
+        }
+        return false;
+    };
+    const auto End = std::chrono::steady_clock::now() + 180s;
+    while (!DownThenBack() && std::chrono::steady_clock::now() < End && !Process.Wait(0s))
+    {
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(DownThenBack()) << Process.Output();
 }
 
 // Left alone on the main menu for 30 seconds, the game plays the intro and

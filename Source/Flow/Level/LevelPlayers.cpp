@@ -1,6 +1,8 @@
 #include "Flow/Level/LevelPlayers.h"
 
-std::vector<FPlayerView> BuildPlayerRefs(FLevelPlayers& Players, std::string_view SessionName)
+#include "Game/State/World.h"
+
+std::vector<FPlayerView> BuildPlayerRefs(FLevelPlayers& Players, std::string_view SessionName, bool bClient)
 {
     std::vector<FPlayerView> Refs;
     FPlayerState* Local = Players.empty() ? nullptr : &Players.front().State;
@@ -18,7 +20,7 @@ std::vector<FPlayerView> BuildPlayerRefs(FLevelPlayers& Players, std::string_vie
         Ref.PlacedIndex = Player.ObjectId;
         Ref.Name = I == 0 ? SessionName : std::string_view(Player.Name);
         Ref.SharedState = I == 0 ? nullptr : Local;
-        Ref.VoiceCapture = I == 0 ? nullptr : &Player.VoiceCaptures;
+        Ref.VoiceCapture = I == 0 && !bClient ? nullptr : &Player.VoiceCaptures;
         Refs.push_back(Ref);
     }
     return Refs;
@@ -67,5 +69,15 @@ void ApplyCheats(const FCheats& Cheats, FPlayerState& State)
     if (Cheats.bInfiniteMoney)
     {
         State.Cash = 999999.0f;
+    }
+}
+
+void RestoreCarriedWeapons(FPlayerState& Player, const FCarriedWeapons& Weapons, const FWorld& World)
+{
+    if (Weapons.Slot < World.WeaponClasses.size() && Weapons.Slots.size() == Player.Weapons.Slots.size())
+    {
+        Player.Weapons.Current = Weapons.Current;
+        Player.Weapons.Slot = Weapons.Slot;
+        Player.Weapons.Slots = Weapons.Slots;
     }
 }

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+struct FWorld;
+
 struct FLevelPlayer
 {
     std::vector<FPlacedObject>* PlacedList = nullptr;
@@ -66,7 +68,9 @@ using FPlayerRef = FPlayerView;
 // The craft handed to world code: one per active record with motion
 // properties, in queue order. The name of the local player is the session
 // name; every other craft shares the local player's money and inventory.
-std::vector<FPlayerView> BuildPlayerRefs(FLevelPlayers& Players, std::string_view SessionName);
+// Voices for every other craft are captured, and on a co-op client those of
+// the local craft too: the host's copy of them is the one heard.
+std::vector<FPlayerView> BuildPlayerRefs(FLevelPlayers& Players, std::string_view SessionName, bool bClient);
 
 struct FCarriedRemote
 {
@@ -81,6 +85,10 @@ struct FCarriedWeapons
     uint64_t Slot = 1;
     std::vector<FWeaponState> Slots;
 };
+
+// The carried weapons go back in only when the new level's slot table has
+// the same shape.
+void RestoreCarriedWeapons(FPlayerState& Player, const FCarriedWeapons& Weapons, const FWorld& World);
 
 struct FCarriedPlayer
 {

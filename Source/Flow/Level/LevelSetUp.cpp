@@ -36,18 +36,6 @@ FDifficulty LoadDifficultyTable(const FResourceArchive& Archive)
     return ReadDifficulty(std::string_view(reinterpret_cast<const char*>(Bytes->data()), Bytes->size()));
 }
 
-// The carried weapons go back in only when the new level's slot table has
-// the same shape.
-void RestoreCarriedWeapons(FPlayerState& Player, const FCarriedWeapons& Weapons, const FWorld& World)
-{
-    if (Weapons.Slot < World.WeaponClasses.size() && Weapons.Slots.size() == Player.Weapons.Slots.size())
-    {
-        Player.Weapons.Current = Weapons.Current;
-        Player.Weapons.Slot = Weapons.Slot;
-        Player.Weapons.Slots = Weapons.Slots;
-    }
-}
-
 FPlayerState StartingPlayerState(const FLevelSetUpInput& Input, FLevelPlayer& Player)
 {
     if (Input.Carried)
@@ -201,7 +189,7 @@ void SetUpWorld(FLevelState& State, FRenderer& Renderer, const FResourceArchive&
     CopyDisplayFlags(W, State.Settings);
     ApplyDifficulty(CurrentDifficultyRow(State), W, State.Objects, Player.State, true);
     Player.State.Weapons = W.PlayerWeapons;
-    const std::vector<FPlayerView> Views = BuildPlayerRefs(State.Players, State.Settings.SessionName);
+    const std::vector<FPlayerView> Views = BuildPlayerRefs(State.Players, State.Settings.SessionName, bCoopClient != 0);
     MarkBlockedGenerators(State.Level, State.Objects, Views);
     if (Input.Carried)
     {
@@ -273,39 +261,38 @@ void MarkLightsAndFades(FLevelState& State)
 }
 } // namespace
 
-void SpawnRemotePlayer(FLevelState& State, uint8_t Number, std::string Name, FVector2 Position)
+FLevelPlayer* SpawnRemotePlayer(FLevelState& State, uint8_t Number, std::string Name, FVector2 Position)
 {
     FLevelPlayer& Local = State.Local();
-    if (!Local.HasPlacedObject())
+    if (!Local.HasPlacedObject() || !State.World)
     {
-        return;
+        return nullptr;
     }
     const std::optional<size_t> Index =
         SpawnPlacedObject(State.Level, Local.PlacedObject().ClassName, Position.X, Position.Y);
     if (!Index)
     {
-        return;
+        return nullptr;
     }
-    FLevelPlayer Player;
+    FLevelPlayer& Player = State.Players.emplace_back();
     Player.PlacedList = &State.Level.PlacedObjects;
     Player.PlacedIndex = *Index;
     Player.ObjectId = *Index;
     Player.Name = std::move(Name);
     Player.PlayerNumber = Number;
-    Player.MotionProperties = Local.MotionProperties;
+    // The class's own values: the local craft's may be slowed by its speed
+    // toggle.
     FPlacedObject& Placed = State.Level.PlacedObjects[*Index];
-    Player.State = BuildPlayerState(Placed);
-    if (State.World)
+    if (std::expected<FMotionProperties, std::string> Props = ParsePlacedMotionProperties(Placed))
     {
+        Player.MotionProperties = *Props;
+        Player.Motion = MakeMotionState(Placed, *Props);
+        Player.State = BuildPlayerState(Placed);
         ApplyDifficulty(CurrentDifficultyRow(State), *State.World, {}, Player.State, true);
         Player.State.Weapons = State.World->PlayerWeapons;
-        State.World->NewPlacedObjects.push_back(*Index);
     }
-    if (Player.MotionProperties)
-    {
-        Player.Motion = MakeMotionState(Placed, *Player.MotionProperties);
-    }
-    State.Players.push_back(std::move(Player));
+    State.World->NewPlacedObjects.push_back(*Index);
+    return &Player;
 }
 
 namespace

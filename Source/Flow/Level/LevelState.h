@@ -220,8 +220,11 @@ std::expected<std::unique_ptr<FLevelState>, std::string> SetUpLevel(FRenderer& R
                                                                     const FResourceArchive& Archive,
                                                                     FLevelSetUpInput Input);
 
-// The co-op dummy: a follower craft of the local player's class.
-void SpawnRemotePlayer(FLevelState& State, uint8_t Number, std::string Name, FVector2 Position);
+// A craft of the local player's class, appended to the players: a co-op
+// partner or the dummy. Null without a local placed object or a world, or
+// when the level cannot place the class; a class without motion values gives
+// an inactive record.
+FLevelPlayer* SpawnRemotePlayer(FLevelState& State, uint8_t Number, std::string Name, FVector2 Position);
 
 // The level's display options as the world reads them; set at the start and
 // again when the player leaves the options pages.

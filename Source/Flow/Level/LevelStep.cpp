@@ -625,7 +625,8 @@ bool StepLevelOnce(FLevelState& State, uint32_t Ms)
             StepCraft(State, I, Ms, Scratch);
         }
     }
-    const std::vector<FPlayerView> Refs = BuildPlayerRefs(State.Players, State.Settings.SessionName);
+    const std::vector<FPlayerView> Refs =
+        BuildPlayerRefs(State.Players, State.Settings.SessionName, State.Coop.bClient);
     const bool bObjectStep = TakeObjectStep(State);
     const FTerrainCollision& Terrain = *State.Terrain;
     if (bObjectStep)

@@ -153,6 +153,10 @@ FLevelRunResult LaunchLevel(FGameSession& Game, const FLevelRunRequest& Request)
     {
         ApplyCoopLink(SetUp, Game.Link.get());
     }
+    else if (SetUp.Cheats.bCoopDummy && !SetUp.bDemo)
+    {
+        ApplyCoopRules(SetUp.Hooks);
+    }
     SetUp.DemoStartTimeMs = Request.Demo && !Request.Demo->empty() ? Request.Demo->front().Time : 0;
     SetUp.SubStepMs = MonitorFramePeriodMs();
     Input.LevelList = Game.DebugLevels;

@@ -129,7 +129,10 @@ void FireIfAsked(FWorld* WorldState, FObject& Object)
     }
     FSeekerPart& Seeker = *Mobile.Seeker;
     const FFireOrigin Origin = EnemyFireOrigin(Object, Object.Motion.Inertia, AimDirection(Object));
-    FireWeapon(*WorldState, Seeker.Weapon, Origin, &Seeker.Ammo);
+    if (FireWeapon(*WorldState, Seeker.Weapon, Origin, &Seeker.Ammo) == FireFired)
+    {
+        Seeker.bFireStarted = 1;
+    }
 }
 
 // Shield first while it lasts; a shield that would fall below 0 takes its

@@ -276,7 +276,10 @@ void StepTurret(FTurretTick& Tick)
     if (Turret.bFireNow)
     {
         const FFireOrigin Origin = EnemyFireOrigin(Tick.Object, FVector2{}, Turret.Facing);
-        FireWeapon(Tick.WorldState, Turret.Weapon, Origin, &Turret.Ammo);
+        if (FireWeapon(Tick.WorldState, Turret.Weapon, Origin, &Turret.Ammo) == FireFired)
+        {
+            Turret.bFireStarted = 1;
+        }
     }
 }
 } // namespace

@@ -108,6 +108,8 @@ struct FTurret
     FWeaponState Weapon;
     FAmmoEntry Ammo;
     uint8_t bFireNow = 0;
+    // A shot left since the level last sounded this weapon.
+    uint8_t bFireStarted = 0;
 };
 
 struct FSeekerPart
@@ -131,6 +133,8 @@ struct FSeekerPart
     std::optional<uint64_t> WeaponClass;
     FWeaponState Weapon;
     FAmmoEntry Ammo;
+    // A shot left since the level last sounded this weapon.
+    uint8_t bFireStarted = 0;
 };
 
 struct FPatrolState

@@ -78,13 +78,18 @@ TEST(LevelPlayers, RefsCoverActiveCraftsWithProperties)
     Players[1].Name = "Bob";
     Players[1].ObjectId = 11;
     Players[2].MotionProperties.reset();
-    const std::vector<FPlayerView> Refs = BuildPlayerRefs(Players, "Ann");
+    const std::vector<FPlayerView> Refs = BuildPlayerRefs(Players, "Ann", false);
     ASSERT_EQ(Refs.size(), 2u);
     EXPECT_EQ(Refs[0].Name, "Ann");
     EXPECT_EQ(Refs[0].SharedState, nullptr);
+    EXPECT_EQ(Refs[0].VoiceCapture, nullptr);
     EXPECT_EQ(Refs[1].Name, "Bob");
     EXPECT_EQ(Refs[1].PlacedIndex, 11u);
     EXPECT_EQ(Refs[1].SharedState, &Players[0].State);
     EXPECT_EQ(Refs[1].VoiceCapture, &Players[1].VoiceCaptures);
     EXPECT_EQ(Refs[1].Radius, 7.0f);
+    // A client hears its own craft's voices as the host sends them back.
+    const std::vector<FPlayerView> OnClient = BuildPlayerRefs(Players, "Ann", true);
+    EXPECT_EQ(OnClient[0].VoiceCapture, &Players[0].VoiceCaptures);
+    EXPECT_EQ(OnClient[1].VoiceCapture, &Players[1].VoiceCaptures);
 }

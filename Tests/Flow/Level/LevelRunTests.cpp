@@ -324,6 +324,32 @@ TEST(LevelRun, TheCoopDummyFollowsThePlayer)
     EXPECT_TRUE(State.Players[1].IsActive());
 }
 
+// A partner's craft moves as its class says, even while the local craft is
+// slowed by its speed toggle; without a world there is no partner.
+TEST(LevelRun, ASpawnedCraftTakesItsClassMotionAndNeedsAWorld)
+{
+    FLevelRun Run(FLevelRun::Level(0));
+    FLevelState& State = *Run.State;
+    const FMotionProperties Class = *Run.Local().MotionProperties;
+    Run.Local().MotionProperties->SpeedMax *= 0.33333334f;
+    Run.Local().MotionProperties->TurnTimeout *= 2;
+    const FVector2 Beside{Run.Motion().Position.X + 64.0f, Run.Motion().Position.Y};
+    FLevelPlayer* Partner = SpawnRemotePlayer(State, 1, "Bob", Beside);
+    ASSERT_NE(Partner, nullptr);
+    EXPECT_EQ(Partner, &State.Players.back());
+    ASSERT_TRUE(Partner->IsActive());
+    EXPECT_EQ(Partner->MotionProperties->SpeedMax, Class.SpeedMax);
+    EXPECT_EQ(Partner->MotionProperties->TurnTimeout, Class.TurnTimeout);
+    EXPECT_EQ(Partner->Motion->Position, Beside);
+    EXPECT_EQ(State.World->NewPlacedObjects.back(), *Partner->PlacedIndex);
+
+    State.World.reset();
+    const size_t Placed = State.Level.PlacedObjects.size();
+    EXPECT_EQ(SpawnRemotePlayer(State, 2, "Cyd", Beside), nullptr);
+    EXPECT_EQ(State.Players.size(), 2u);
+    EXPECT_EQ(State.Level.PlacedObjects.size(), Placed);
+}
+
 TEST(LevelRun, DestroyedCraftCountsDownAndStopsTheFrame)
 {
     FLevelRun Run(FLevelRun::Level(0));

@@ -433,6 +433,7 @@ TEST(Seeker, ClosesInFiresAndStopsNearTheTarget)
     EXPECT_LT(Nearest, 200.0f * 200.0f);
     EXPECT_FALSE(Scene.World.Ammo.empty());
     EXPECT_LT(Scene.Mobile().Seeker->Ammo.Count, 50.0f);
+    EXPECT_EQ(Scene.Mobile().Seeker->bFireStarted, 1);
     EXPECT_TRUE(Scene.Players[0].State.Weapons.bTargeted);
 }
 

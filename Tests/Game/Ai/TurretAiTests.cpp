@@ -151,6 +151,7 @@ TEST(Turret, FiresOnlyOnceItFacesTheTarget)
     while (Scene.Turret().Facing != 6 && Steps < 100)
     {
         EXPECT_TRUE(Scene.World.Ammo.empty()) << Scene.Turret().Facing;
+        EXPECT_EQ(Scene.Turret().bFireStarted, 0);
         Scene.Step();
         ++Steps;
     }
@@ -159,6 +160,8 @@ TEST(Turret, FiresOnlyOnceItFacesTheTarget)
     ASSERT_EQ(Scene.World.Ammo.size(), 1u);
     EXPECT_EQ(Scene.World.Ammo[0].Owner, 1u);
     EXPECT_EQ(Scene.Turret().Ammo.Count, 999.0f);
+    // The shot is heard once the level sounds the turret's weapon.
+    EXPECT_EQ(Scene.Turret().bFireStarted, 1);
 }
 
 TEST(Turret, DoesNotTurnOrFireBeyondTheEngagementRadius)

@@ -288,7 +288,8 @@ FClassSpec ItemClass(std::string Name, std::string_view Gaf, std::vector<FBlockP
 
 // A lift or gate; its GAF holds the "open" and "close" animations. It takes
 // no damage: without energy the first enemy that bumps into it, or the first
-// blast that reaches it, would destroy it.
+// blast that reaches it, would destroy it. A lift holds two crafts side by
+// side, as far apart as a co-op game places them.
 FClassSpec DoorClass(std::string Name, bool bLift, std::vector<FBlockProperty> TypeKeys)
 {
     FBlock Type = MakeBlock("TYPE", bLift ? "Lift" : "Gate");
@@ -298,7 +299,7 @@ FClassSpec DoorClass(std::string Name, bool bLift, std::vector<FBlockProperty> T
             {{"Sub-type", bLift ? "lift" : "gate"},
              {"GAF-name", Name + ".gaf"},
              {"GAF-index", "1"},
-             {"Bounding-box-size", "20"},
+             {"Bounding-box-size", bLift ? "64" : "20"},
              {"Indestructible", "1"}},
             {std::move(Type)},
             ""};

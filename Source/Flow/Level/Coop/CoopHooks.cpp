@@ -1,10 +1,12 @@
 #include "Flow/Level/Coop/CoopHooks.h"
 
+#include "Coop/Session/CoopLink.h"
 #include "Flow/Level/Coop/CoopDowned.h"
 #include "Flow/Level/Coop/CoopFrame.h"
 #include "Flow/Level/Coop/CoopLiftWait.h"
 #include "Flow/Level/Coop/CoopPlayers.h"
 #include "Flow/Level/Coop/CoopSetUp.h"
+#include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/LevelState.h"
 
 namespace
@@ -22,6 +24,13 @@ void StepCoopLift(FLevelState& State, FLiftGate* Lift)
 }
 } // namespace
 
+void ApplyCoopRules(FLevelStepHooks& Hooks)
+{
+    Hooks.LiftWait = StepCoopLift;
+    Hooks.DownedRule = [](FLevelState& State, size_t Index) { PutDownWhenOut(State, State.Players[Index]); };
+    Hooks.ReviveAndRespawn = StepDownedPlayers;
+}
+
 void ApplyCoopLink(FLevelSetUpInput& Input, FCoopLink* Link)
 {
     if (Link == nullptr)
@@ -35,7 +44,5 @@ void ApplyCoopLink(FLevelSetUpInput& Input, FCoopLink* Link)
     Hooks.FrameStart = ExchangeCoopFrameStart;
     Hooks.FrameEnd = ExchangeCoopFrameEnd;
     Hooks.VoiceCaptureFor = VoiceCaptureFor;
-    Hooks.LiftWait = StepCoopLift;
-    Hooks.DownedRule = [](FLevelState& State, size_t Index) { PutDownWhenOut(State, State.Players[Index]); };
-    Hooks.ReviveAndRespawn = StepDownedPlayers;
+    ApplyCoopRules(Hooks);
 }

@@ -73,17 +73,15 @@ std::vector<FVoiceEvent>* VoiceCaptureFor(FLevelState& State, FLevelPlayer& Play
 
 FLevelPlayer* AddRemotePlayer(FLevelState& State, uint8_t Number, std::string Name, FVector2 Position)
 {
-    const size_t Before = State.Players.size();
-    SpawnRemotePlayer(State, Number, std::move(Name), Position);
-    if (State.Players.size() == Before)
+    FLevelPlayer* Player = SpawnRemotePlayer(State, Number, std::move(Name), Position);
+    if (Player == nullptr)
     {
         return nullptr;
     }
-    FLevelPlayer& Player = State.Players.back();
-    Player.bRemote = true;
-    Player.Messages.Width = 640;
-    Player.Messages.bDeferred = true;
-    return &Player;
+    Player->bRemote = true;
+    Player->Messages.Width = 640;
+    Player->Messages.bDeferred = true;
+    return Player;
 }
 
 void RemovePlayer(FLevelPlayer& Player)

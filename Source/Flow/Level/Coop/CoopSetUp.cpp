@@ -39,11 +39,16 @@ void GiveCarriedState(FLevelState& State, FLevelPlayer& Player, const FCarriedPl
         Player.State.Absorption = Fresh.Absorption;
         Player.State.Weight = Fresh.Weight;
         Player.State.ShieldUpStep = Fresh.ShieldUpStep;
-        Player.State.Weapons = Fresh.Weapons;
         if (State.World)
         {
             const uint32_t Row = std::min<uint32_t>(State.Settings.DifficultyLevel, 3);
             ApplyDifficulty(State.Difficulty.Rows[Row], *State.World, {}, Player.State, true);
+        }
+        Player.State.Weapons = Fresh.Weapons;
+        if (State.World)
+        {
+            const FWeaponSet& Weapons = Remote.State.Weapons;
+            RestoreCarriedWeapons(Player.State, {Weapons.Current, Weapons.Slot, Weapons.Slots}, *State.World);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "Flow/Level/Drawing/WorldDrawing.h"
 
+#include "Flow/Level/Coop/CoopCraftExchange.h"
+#include "Flow/Level/Coop/CoopSmoothedSprites.h"
 #include "Flow/Level/Drawing/CraftEffects.h"
 #include "Flow/Level/Drawing/Darkness.h"
 #include "Flow/Level/Drawing/DrawContext.h"
@@ -111,7 +113,7 @@ void DrawRingGauges(FDrawContext& Context)
         {
             continue;
         }
-        const FVector2 Position = Player.Motion->Position;
+        const FVector2 Position = SmoothedPositionOf(State, Player.ObjectId, Player.Motion->Position, CoopClockMs());
         if (Player.IsDowned())
         {
             DrawRingGauge(Context, Position, 0, 1.0f, 0x902010);

@@ -206,6 +206,8 @@ void HandlePauseAndBriefing(FActionContext& Context)
         }
         else if (bCoopClient)
         {
+            // The host's pause holds every player; its snapshot brings the
+            // flag back here.
             Frame.Hooks.SendPauseToggle();
         }
         else

@@ -1,8 +1,11 @@
 #include "Flow/Level/Frame/FramePreparation.h"
 
+#include "Flow/Level/Coop/CoopCraftExchange.h"
+#include "Flow/Level/Coop/CoopSmoothedSprites.h"
 #include "Flow/Level/Drawing/PanelStatus.h"
 #include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/LevelState.h"
+#include "Flow/Level/Sound/ObjectWeaponSounds.h"
 #include "FrontEnd/Hud/Panel.h"
 #include "Game/Pickups/Surprise.h"
 #include "Resources/Text/LocalisedText.h"
@@ -48,12 +51,12 @@ void ShowCraftHeading(FLevelState& State, FLevelPlayer& Player)
     }
 }
 
+// Darkness and ecstasy have music of their own.
 bool HasOwnMusic(uint32_t Type)
 {
     return Type == SurpriseDarken || Type == SurpriseExtasy;
 }
 
-// Darkness and ecstasy have music of their own.
 // The fire sound of the craft's current weapon while the trigger is held.
 void KeepWeaponSound(FSoundSystem& Sound, FLevelState& State, FLevelPlayer& Local)
 {
@@ -72,6 +75,28 @@ void KeepWeaponSound(FSoundSystem& Sound, FLevelState& State, FLevelPlayer& Loca
     const FAmmoEntry* Ammo = World.CurrentSlotAmmo(Player);
     const bool bHasAmmo = Ammo && Ammo->Count > 0.0f;
     Sound.UpdateWeaponSound(Sounds, bFiring, bHasAmmo, Ammo ? Ammo->Count : 0.0f);
+}
+
+// The switch sound and voice of a new weapon, then its fire sound.
+void KeepPlayerWeaponSound(FSoundSystem& Sound, FLevelState& State, FLevelFrame& Frame)
+{
+    FLevelPlayer& Local = State.Local();
+    const FPlayerState& Player = Local.State;
+    const uint64_t Slot = Player.Weapons.Slot;
+    if (!State.World || State.bPaused || Slot < 1 || Slot > State.World->SlotWeapons.size())
+    {
+        return;
+    }
+    if (Player.Weapons.SwitchCount != Frame.LastSwitchCount)
+    {
+        Sound.PlayWeaponSwitch();
+        if (Slot <= 9)
+        {
+            FSoundSystem::PlayVoice(uint8_t(Slot + 3), 750, 500, 0);
+        }
+        Frame.LastSwitchCount = Player.Weapons.SwitchCount;
+    }
+    KeepWeaponSound(Sound, State, Local);
 }
 
 void FollowSurpriseMusic(FSoundSystem& Sound, uint32_t Type, uint32_t& LastType)
@@ -108,6 +133,7 @@ void PrepareScene(FLevelState& State, FLevelFrame& Frame)
     {
         ShowCraftHeading(State, Player);
     }
+    ShowSmoothedSprites(State, CoopClockMs());
 }
 
 void SoundShieldAlarm(FLevelState& State, FLevelFrame& Frame)
@@ -167,22 +193,12 @@ void KeepCraftSounds(FLevelState& State, FLevelFrame& Frame)
         Sound.UpdateEngineSound(Local.Motion->Thrust, Local.MotionProperties->ThrustMax,
                                 Player.Surprise.bBlockedMotor != 0, Local.bThrustHeld);
     }
+    KeepPlayerWeaponSound(Sound, State, Frame);
+    if (State.World)
+    {
+        KeepObjectWeaponSounds(Sound, State, Frame.ObjectWeaponSounds);
+    }
     FollowSurpriseMusic(Sound, Player.Surprise.CurrentType, Frame.LastSurpriseType);
-    const uint64_t Slot = Player.Weapons.Slot;
-    if (!State.World || State.bPaused || Slot < 1 || Slot > State.World->SlotWeapons.size())
-    {
-        return;
-    }
-    if (Player.Weapons.SwitchCount != Frame.LastSwitchCount)
-    {
-        Sound.PlayWeaponSwitch();
-        if (Slot <= 9)
-        {
-            FSoundSystem::PlayVoice(uint8_t(Slot + 3), 750, 500, 0);
-        }
-        Frame.LastSwitchCount = Player.Weapons.SwitchCount;
-    }
-    KeepWeaponSound(Sound, State, Local);
 }
 
 FLevelMapContext LevelMapContext(FLevelState& State, FLevelFrame& Frame, FRenderer& Renderer)

@@ -11,6 +11,7 @@
 #include "Flow/Input/KeySnapshot.h"
 #include "Flow/Level/Drawing/Darkness.h"
 #include "Flow/Level/LevelPlayers.h"
+#include "Flow/Level/Sound/ObjectWeaponSounds.h"
 #include "Flow/Services/Bindings.h"
 #include "FrontEnd/Hud/LevelMap.h"
 #include "FrontEnd/Hud/PanelSheets.h"
@@ -120,6 +121,8 @@ struct FLevelFrame
     int32_t NormalTurnTime = 0;
     int32_t LastSwitchCount = 0;
     uint32_t LastSurpriseType = 0;
+    // Per placed object: the sound of its weapon.
+    std::vector<FObjectWeaponSound> ObjectWeaponSounds;
     FRandom Random;
     FDeltaTracker Timer;
 

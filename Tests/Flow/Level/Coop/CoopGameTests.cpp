@@ -6,6 +6,7 @@
 #include "Flow/Level/Coop/CoopBackground.h"
 #include "Flow/Level/Coop/CoopClientApply.h"
 #include "Flow/Level/Coop/CoopCraftExchange.h"
+#include "Game/Combat/Weapons.h"
 #include "Game/Level/LevelLoader.h"
 #include "Game/State/ObjectBuild.h"
 
@@ -232,6 +233,34 @@ TEST(CoopGame, TheLiftWaitsForEveryoneAndAllReachTheNextLevel)
     }
     // Play goes on: the host's snapshots of the new level reach the clients.
     EXPECT_TRUE(Game.FramesUntil([&] { return Game.Clients[2].State().World->Time > 1000; }));
+}
+
+// A partner carried into the next level keeps the weapons it had when the
+// new level's slot table has the same shape, and gets the fresh set when not.
+TEST(CoopGame, ACarriedPartnerKeepsItsWeaponsWhenTheSlotsMatch)
+{
+    for (const bool bSameShape : {true, false})
+    {
+        SCOPED_TRACE(bSameShape ? "same slots" : "other slots");
+        FCoopGame Game(1);
+        Game.StartLevel(0);
+        FLevelState& Host = Game.Host.State();
+        FLevelPlayer& Ann = PlayerOf(Game.Host, 1);
+        FMessageList Scratch;
+        SelectWeapon(*Host.World, 2, Ann.State, Scratch);
+        ASSERT_EQ(Ann.State.Weapons.Slot, 2u);
+        FCarriedPlayer Carried =
+            MakeCarriedPlayer(Host.Local(), *Host.Local().Motion, Host.Local().State, Host.World->Time, Host.Players);
+        ASSERT_EQ(Carried.Remotes.size(), 1u);
+        if (!bSameShape)
+        {
+            Carried.Remotes[0].State.Weapons.Slots.pop_back();
+        }
+        Game.GoOnTo(1, &Carried);
+        const FWeaponSet& Weapons = PlayerOf(Game.Host, 1).State.Weapons;
+        EXPECT_EQ(Weapons.Slot, bSameShape ? 2u : Game.Host.State().World->PlayerWeapons.Slot);
+        EXPECT_EQ(Weapons.Slots.size(), Game.Host.State().World->PlayerWeapons.Slots.size());
+    }
 }
 
 // The host's pause page or inventory screen covers the level: each pump of

@@ -1,12 +1,10 @@
 #include "Flow/Level/Coop/CoopHooks.h"
 
-#include "Coop/Session/CoopLink.h"
 #include "Flow/Level/Coop/CoopDowned.h"
 #include "Flow/Level/Coop/CoopFrame.h"
 #include "Flow/Level/Coop/CoopLiftWait.h"
 #include "Flow/Level/Coop/CoopPlayers.h"
 #include "Flow/Level/Coop/CoopSetUp.h"
-#include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/LevelState.h"
 
 namespace

@@ -52,7 +52,7 @@ TEST(LiftDrawing, FlyingPastTheLiftUnderFireLeavesItDrawnEveryFrame)
     for (int32_t Step = 0; Step < 400; ++Step)
     {
         const float Y = Step < 200 ? 600.0f + float(Step) * 2.0f : 1000.0f - float(Step - 200) * 2.0f;
-        Motion.Position = Motion.PrevPosition = {700.0f, Y};
+        Motion.Position = Motion.PrevPosition = {740.0f, Y};
         Motion.WorldPosition = ScreenToWorld(Motion.Position);
         Motion.Inertia = {};
         ASSERT_EQ(Run.Frame(), std::nullopt) << "step " << Step;

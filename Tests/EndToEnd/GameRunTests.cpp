@@ -72,7 +72,7 @@ TEST_F(GameRun, AFolderGivenOnceIsRememberedAndOpensTheNextRunWithoutArguments)
     EXPECT_EQ(std::filesystem::last_write_time(Remembered), Written) << "a remembered folder is not written again";
 }
 
-TEST_F(GameRun, ANewGameStartsLevelOneAndThePauseMenuEndsItBackToTheMenu)
+TEST_F(GameRun, ANewGameBriefsLevelOneAndThePauseMenuEndsItBackToTheMenu)
 {
     // God mode: no enemy ends the level before the pause does.
     FGameProcess Process(Scratch.Path(), AppData, {Game.string(), "--windowed", "--skipIntro", "--godMode"});
@@ -89,6 +89,25 @@ TEST_F(GameRun, ANewGameStartsLevelOneAndThePauseMenuEndsItBackToTheMenu)
         bStarted = Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 10s);
     }
     ASSERT_TRUE(bStarted) << Process.Error();
+    // A new game opens with level 1's briefing, written out letter by letter
+    // while the level waits: once the page stands still it is whole.
+    std::vector<uint8_t> Previous;
+    const std::vector<uint8_t> Briefing = Process.WaitForPicture(
+        Window, PictureWidth, PictureHeight,
+        [&](const std::vector<uint8_t>& Candidate)
+        {
+            const bool bStill = Candidate == Previous;
+            Previous = Candidate;
+            return bStill;
+        },
+        90s);
+    ASSERT_EQ(Briefing, Previous) << "the briefing never stood still";
+    // Fire closes it, and the level goes on.
+    ASSERT_TRUE(Process.Click(Window, 320, 240));
+    const std::vector<uint8_t> Level = Process.WaitForPicture(
+        Window, PictureWidth, PictureHeight,
+        [&](const std::vector<uint8_t>& Candidate) { return Candidate != Briefing; }, 30s);
+    ASSERT_NE(Level, Briefing) << "fire left the briefing up";
     std::this_thread::sleep_for(2s);
     // Escape pauses; "End Game", then "Yes" to "End this Game ?".
     ASSERT_TRUE(Process.Tap(Window, "Escape"));

@@ -77,7 +77,11 @@ FClassSpec PlayerClass()
 {
     std::vector<FBlockProperty> Keys = VehicleKeys("talox", "Player", "object\\talox\\qz.gaf");
     Keys.push_back({"Bounding-box-size", "20"});
-    std::vector<FBlock> Parts = VehicleParts(30, 100);
+    // The difficulty sets the craft's maxima (200 on Easy, else 100) and cuts
+    // its start values down to them: it starts at full strength on every
+    // difficulty.
+    std::vector<FBlock> Parts = VehicleParts(30, 200);
+    Parts.back() = MakeBlock("Shield", "", {{"Initial", "200"}, {"Max", "200"}});
     Parts.push_back(MakeBlock("ADD", "Weapon", {{"Name", "gun"}}));
     Parts.push_back(MakeBlock("ADD", "Ammo", {{"Name", "shell"}, {"Count", "200"}, {"Max", "500"}}));
     Parts.push_back(MakeBlock("ADD", "Weapon", {{"Name", "mine-layer"}}));

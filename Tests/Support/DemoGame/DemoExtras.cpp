@@ -12,18 +12,28 @@ namespace DemoGame
 {
 namespace
 {
-constexpr std::string_view StoryEnglish = "The year is 2150. The Quazar towers rule the planet from deep below\n"
-                                          "its crust, and their machines hunt every free soul left on the surface.\n"
+// The text screens wrap at the screen's right edge, and the story page
+// starts 128 pixels in: at the screen font's 12 pixels a letter a line
+// holds some 40 letters, so the lines are broken by hand before that.
+constexpr std::string_view StoryEnglish = "The year is 2150. The Quazar towers\n"
+                                          "rule the planet from deep below its\n"
+                                          "crust, and their machines hunt every\n"
+                                          "free soul left on the surface.\n"
                                           "\n"
-                                          "You fly the Talox, the last armed craft of the resistance. Break into\n"
-                                          "the towers one level at a time: find the keys, open the gates, ride\n"
-                                          "the lifts down, and save your progress on the saving plots.\n"
+                                          "You fly the Talox, the last armed\n"
+                                          "craft of the resistance. Break into\n"
+                                          "the towers one level at a time: find\n"
+                                          "the keys, open the gates, ride the\n"
+                                          "lifts down and save on the plots.\n"
                                           "\n"
-                                          "This is the OpenTalox demo data: every picture, sound and level here\n"
-                                          "is made by the project itself.";
+                                          "OpenTalox demo data: every picture,\n"
+                                          "sound and level is made by the project.";
 
-constexpr std::string_view StorySecond = "En 2150, les tours Quazar gouvernent la planete depuis les profondeurs.\n"
-                                         "Vous pilotez le Talox, dernier vaisseau arme de la resistance.\n"
+constexpr std::string_view StorySecond = "En 2150, les tours Quazar gouvernent\n"
+                                         "la planete depuis les profondeurs.\n"
+                                         "\n"
+                                         "Vous pilotez le Talox, dernier\n"
+                                         "vaisseau arme de la resistance.\n"
                                          "\n"
                                          "Donnees de demonstration d'OpenTalox.";
 
@@ -43,20 +53,27 @@ constexpr std::string_view Credits = "OPENTALOX\n"
                                      "\n"
                                      "Thank you for playing";
 
+// The end pages start 70 and 140 pixels in.
 constexpr std::string_view TheEnd = "The last tower has fallen.\n"
-                                    "The Quazar machines fall silent, one after another.";
-constexpr std::string_view TheEndSecond = "Thank you for playing the OpenTalox demo.";
+                                    "The Quazar machines fall silent,\n"
+                                    "one after another.";
+constexpr std::string_view TheEndSecond = "Thank you for playing\n"
+                                          "the OpenTalox demo.";
 
-// A soft-edged quarter of the darkness window: see-through in its corner,
-// black towards the far edges; the game mirrors it into four.
+// The upper left quarter of the darkness window, with a ragged edge: the
+// game draws it unmirrored at the window's upper left corner and mirrors it
+// into the other three, so its own upper left corner is the window's outer
+// corner and is black, and its lower right corner, where the four meet
+// around the craft, is see-through.
 std::vector<uint8_t> DarkZoneGaf()
 {
-    FCanvas Quarter(64, 64);
-    for (int32_t Y = 0; Y < 64; ++Y)
+    constexpr int32_t Size = 64;
+    FCanvas Quarter(Size, Size);
+    for (int32_t Y = 0; Y < Size; ++Y)
     {
-        for (int32_t X = 0; X < 64; ++X)
+        for (int32_t X = 0; X < Size; ++X)
         {
-            if (std::hypot(static_cast<float>(X), static_cast<float>(Y)) >
+            if (std::hypot(static_cast<float>(Size - 1 - X), static_cast<float>(Size - 1 - Y)) >
                 48.0f + static_cast<float>((X * 7 + Y * 3) % 9))
             {
                 Quarter.Set(X, Y, Colour(0x000000));

@@ -1,5 +1,6 @@
 #include "Support/DemoGame/DemoGame.h"
 
+#include "Support/DemoGame/DemoBriefings.h"
 #include "Support/DemoGame/DemoEntrySet.h"
 #include "Support/DemoGame/DemoExtras.h"
 #include "Support/DemoGame/DemoGameEntries.h"
@@ -73,6 +74,7 @@ std::vector<FArchiveFile> DataEntries()
     AddMenuArt(Entries);
     AddPanelArt(Entries);
     AddExtras(Entries);
+    AddBriefings(Entries);
     AddSounds(Entries);
     AddDemoRecording(Entries);
     return Entries.Files();

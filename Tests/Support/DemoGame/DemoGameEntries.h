@@ -4,6 +4,8 @@
 // one place: a new entry is one more line here and one more writer call.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace DemoGame
@@ -29,6 +31,17 @@ inline constexpr std::array<FCampaignLevel, 24> CampaignLevels{{
 }};
 
 inline constexpr std::array<std::string_view, 4> Zones{"underground", "cave", "hitek", "cpu"};
+
+// Campaign levels (indices into CampaignLevels) that show one thing each.
+// Level 1.1 opens with a briefing whose control lines name the bound keys.
+inline constexpr size_t BriefingLevel = 0;
+// Level 1.3 has a turret beside the player's start: an idle craft is shot
+// down in about half a minute.
+inline constexpr size_t TurretLevel = 2;
+// Level 1.4 runs 160 tiles (10240 pixels) wide, past what four digits of
+// the panel's coordinate readout hold; the start room stays where it is.
+inline constexpr size_t WideLevel = 3;
+inline constexpr uint32_t WideLevelColumns = 160;
 
 // The three files of a game folder.
 inline constexpr std::string_view DataArchiveFile = "qz-data.rsc";
@@ -64,6 +77,8 @@ inline constexpr std::string_view StoryTextPattern = "common\\data\\extra\\story
 inline constexpr std::string_view CreditsTextPattern = "common\\data\\extra\\credits-{}.txt";
 inline constexpr std::string_view TheEndTextPattern = "common\\data\\extra\\theend-{}.txt";
 inline constexpr std::string_view TheEndSecondTextPattern = "common\\data\\extra\\theend-{}-2.txt";
+// A level's briefing: the level path, then the language code.
+inline constexpr std::string_view BriefingTextPattern = "{}-{}.txt";
 inline constexpr std::array<std::string_view, 2> LanguageCodes{"en", "fr"};
 
 // Objects and effects that every level shares.

@@ -24,17 +24,25 @@ std::string Position(float X, float Y)
     return fmt::format("{:.3f}, {:.3f}", X, Y);
 }
 
+// The wide level's halls run on to the east; the others are one screen
+// and a bit.
+uint32_t ColumnsOf(size_t Index)
+{
+    return Index == WideLevel ? WideLevelColumns : Columns;
+}
+
 void LayTerrain(FLevelBuilder& Builder, size_t Index)
 {
+    const uint32_t Width = ColumnsOf(Index);
     // One empty column and two empty rows beyond the walls, as the original
     // game needs them.
-    Builder.Grid(Columns + 1, Rows + 2).EmptyEdges();
-    Builder.FillTerrain(0, 0, Columns - 1, 0, ETerrainKind::Obstacle);
-    Builder.FillTerrain(0, Rows - 1, Columns - 1, Rows - 1, ETerrainKind::Obstacle);
+    Builder.Grid(Width + 1, Rows + 2).EmptyEdges();
+    Builder.FillTerrain(0, 0, Width - 1, 0, ETerrainKind::Obstacle);
+    Builder.FillTerrain(0, Rows - 1, Width - 1, Rows - 1, ETerrainKind::Obstacle);
     Builder.FillTerrain(0, 0, 0, Rows - 1, ETerrainKind::Obstacle);
-    Builder.FillTerrain(Columns - 1, 0, Columns - 1, Rows - 1, ETerrainKind::Obstacle);
+    Builder.FillTerrain(Width - 1, 0, Width - 1, Rows - 1, ETerrainKind::Obstacle);
     Builder.FillTerrain(1, GateRow, GapColumn - 1, GateRow, ETerrainKind::Obstacle);
-    Builder.FillTerrain(GapColumn + 2, GateRow, Columns - 2, GateRow, ETerrainKind::Obstacle);
+    Builder.FillTerrain(GapColumn + 2, GateRow, Width - 2, GateRow, ETerrainKind::Obstacle);
     // A pool and a pillar that move with the level number, so no two
     // levels look alike.
     const auto Shift = static_cast<uint32_t>(Index % 6);
@@ -42,7 +50,7 @@ void LayTerrain(FLevelBuilder& Builder, size_t Index)
     Builder.FillTerrain(12, 20 + Shift / 2, 13, 22 + Shift / 2, ETerrainKind::Obstacle);
 }
 
-void PlaceEnemies(FLevelBuilder& Builder)
+void PlaceEnemies(FLevelBuilder& Builder, size_t Index)
 {
     // Above the gate: a cop, a turret and a roller; below it the rest.
     Builder.Place("cop", 900, 200, {{"Dir", "w"}});
@@ -61,6 +69,12 @@ void PlaceEnemies(FLevelBuilder& Builder)
     if (Builder.Zone() == "hitek" || Builder.Zone() == "cpu")
     {
         Builder.Place("spider-nest", 1150, 960);
+    }
+    // Within its engagement radius of the start, and of the corner its hits
+    // push the craft into.
+    if (Index == TurretLevel)
+    {
+        Builder.Place("turret", 300, 150, {{"Dir", "w"}});
     }
 }
 
@@ -121,7 +135,7 @@ FLevelBuilder BuildLevel(const FCampaignLevel& Level, size_t Variant, std::strin
     AddDemoClasses(Builder);
     LayTerrain(Builder, Variant);
     Builder.PlayerStart(PlayerStartX, PlayerStartY);
-    PlaceEnemies(Builder);
+    PlaceEnemies(Builder, Variant);
     PlaceItems(Builder);
     PlaceGateAndLift(Builder, NextFile, NextZone);
     DrawTerrainGraphics(Builder);

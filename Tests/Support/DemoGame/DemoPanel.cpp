@@ -30,23 +30,49 @@ FBitmap Anchored(const FCanvas& Canvas, int32_t AnchorX, int32_t AnchorY)
     return Canvas.Bitmap(AnchorX, AnchorY);
 }
 
-FCanvas Box(uint32_t Width, uint32_t Height, uint32_t Rgb, std::string_view Label = {})
+// A picture whose upper left corner lands on the screen point (Left, Top)
+// when the panel draws it at the screen point (AtX, AtY): the right-hand
+// pictures are drawn at x = W - 1 and the lower ones at y = 479, so the
+// same art sits right on every view width.
+FBitmap Placed(const FCanvas& Canvas, int32_t Left, int32_t Top, int32_t AtX, int32_t AtY)
+{
+    return Canvas.Bitmap(AtX - Left, AtY - Top);
+}
+
+// Right-hand and lower positions are written as the panel anchors them:
+// x relative to the view width W (-120 is W - 120), so Right is W - 1,
+// where the panel draws its right-hand pictures, and Bottom is the row
+// it draws the lower ones at.
+//
+// Where the game writes the readouts (the text's x and its base line; the
+// pixel font stands 7 pixels above the base line, 6 pixels a character):
+// money (36, 30), ammunition (W - 108, 9), speed (105, 475), coordinates
+// (W - 108, 409) and (W - 73, 409), kills 419, enemies 429, clock 439.
+// The labels and lamps keep clear of those rows and columns.
+constexpr int32_t Right = -1;
+constexpr int32_t Bottom = 479;
+
+FCanvas Box(uint32_t Width, uint32_t Height, uint32_t Rgb)
 {
     FCanvas Canvas(Width, Height, Colour(Rgb));
     Canvas.FrameRect(0, 0, static_cast<int32_t>(Width), static_cast<int32_t>(Height), Colour(0xC0C0C0));
-    if (!Label.empty())
-    {
-        Canvas.Text(3, 3, Label, Colour(0xFFFFFF));
-    }
     return Canvas;
 }
 
-FCanvas Lamp(uint32_t Rgb, bool bLit, std::string_view Label)
+FCanvas Lamp(uint32_t Rgb, bool bLit, std::string_view Label, uint32_t Width = 18, uint32_t Height = 10)
 {
-    FCanvas Canvas(18, 10, Colour(bLit ? Rgb : (Rgb >> 2) & 0x3F3F3F));
-    Canvas.FrameRect(0, 0, 18, 10, Colour(0x808080));
-    Canvas.Text(2, 2, Label, Colour(0x000000));
+    FCanvas Canvas(Width, Height, Colour(bLit ? Rgb : (Rgb >> 2) & 0x3F3F3F));
+    Canvas.FrameRect(0, 0, static_cast<int32_t>(Width), static_cast<int32_t>(Height), Colour(0x808080));
+    Canvas.Text(2, (static_cast<int32_t>(Height) - 7) / 2, Label, Colour(0x000000));
     return Canvas;
+}
+
+// A lamp's two frames, lit first, at the screen corner (Left, Top).
+std::vector<FBitmap> LampFrames(uint32_t Rgb, std::string_view Label, int32_t Left, int32_t Top, int32_t AtX,
+                                int32_t AtY, bool bLitFirst = true)
+{
+    return {Placed(Lamp(Rgb, bLitFirst, Label), Left, Top, AtX, AtY),
+            Placed(Lamp(Rgb, !bLitFirst, Label), Left, Top, AtX, AtY)};
 }
 
 // The animations of one panel file: slot j is animation j; Draw returns
@@ -75,58 +101,114 @@ std::vector<uint8_t> PanelFile(const FSlotPainter& Draw, std::span<const FFontSt
     return WriteFontGaf(Fonts, Bitmaps, Animations);
 }
 
+// The gauges' frame, drawn at (W / 2, 0): the shield bar runs at y 5..9 and
+// the energy bar at 14..18, each with its letter to the left.
+FCanvas GaugeFrame(uint32_t Rgb)
+{
+    FCanvas Canvas = Box(200, 24, Rgb);
+    Canvas.Text(3, 4, "S", Colour(0x3090FF));
+    Canvas.Text(3, 13, "E", Colour(0x30FF60));
+    return Canvas;
+}
+
+// Upper right, x W - 120 .. W - 1: the ammunition digits (W - 108 .. W - 61,
+// rows 2..8) with their label after them; below them the out-of-ammo lamp,
+// and the low and high speed lamps one above the other at the right edge.
+FCanvas AmmoBox()
+{
+    FCanvas Canvas = Box(120, 44, 0x182818);
+    Canvas.Text(68, 2, "AMMO", Colour(0xFFFFFF));
+    Canvas.Text(44, 24, "SPEED", Colour(0xA0A0A0));
+    return Canvas;
+}
+
+// Lower left, x 0..139 and y 370..479: the radar's field round the player's
+// dot at (72, 421) (the dots reach 30 pixels each way), its label to the
+// left, and the speed label before the speed digits (x 105, rows 468..474).
+FCanvas RadarBack()
+{
+    FCanvas Canvas = Box(140, 110, 0x101810);
+    Canvas.FillRect(38, 17, 69, 69, Colour(0x002000));
+    return Canvas;
+}
+
+FCanvas RadarRing()
+{
+    FCanvas Canvas(140, 110);
+    Canvas.FrameRect(37, 16, 71, 71, Colour(0x80A080));
+    Canvas.Text(4, 48, "RADAR", Colour(0x80A080));
+    Canvas.Text(70, 98, "SPEED", Colour(0x80A080));
+    return Canvas;
+}
+
+std::vector<FBitmap> RadarSweep()
+{
+    std::vector<FBitmap> Sweep;
+    for (int32_t Step = 0; Step < 4; ++Step)
+    {
+        FCanvas Canvas(140, 110);
+        const float Reach = 32.0f * (Step < 2 ? 1.0f : -1.0f);
+        const FVector2 Centre{72, 51};
+        Canvas.Line(Centre, {Centre.X + (Step % 2 ? Reach : 0.0f), Centre.Y + (Step % 2 ? 0.0f : Reach)}, 2,
+                    Colour(0x40FF40));
+        Sweep.push_back(Placed(Canvas, 0, 370, 0, Bottom));
+    }
+    return Sweep;
+}
+
 std::vector<FBitmap> PanelSlot(uint32_t Slot)
 {
     switch (Slot)
     {
     case 0: // gauge frame, red while the shield is low
-        return {Anchored(Box(200, 24, 0x101828, "S"), 100, 0), Anchored(Box(200, 24, 0x801010, "S"), 100, 0)};
+        return {Anchored(GaugeFrame(0x101828), 100, 0), Anchored(GaugeFrame(0x801010), 100, 0)};
     case 1:
-        return {Anchored(Box(120, 24, 0x182818, "AMMO"), 119, 0)};
-    case 3:
-        return {Anchored(Lamp(0xFFD000, true, "LO"), 20, -28), Anchored(Lamp(0xFFD000, false, "LO"), 20, -28)};
-    case 4:
-        return {Anchored(Lamp(0x40FF40, true, "HI"), 20, -28), Anchored(Lamp(0x40FF40, false, "HI"), 20, -28)};
-    case 5:
-        return {Anchored(Lamp(0xFF2020, true, "!"), 42, -28), Anchored(Lamp(0xFF2020, false, "!"), 42, -28)};
+        return {Placed(AmmoBox(), -120, 0, Right, 0)};
+    case 3: // low speed, centred on (W - 25, 20)
+        return LampFrames(0xFFD000, "LO", -34, 15, Right, 0);
+    case 4: // high speed, centred on (W - 25, 35)
+        return LampFrames(0x40FF40, "HI", -34, 30, Right, 0);
+    case 5: // out of ammunition, under the digits
+        return LampFrames(0xFF2020, "!", -108, 15, Right, 0);
     case 10:
         return {Anchored(FCanvas(180, 5, Colour(0x3090FF)), 90, -5)};
     case 11:
         return {Anchored(FCanvas(180, 5, Colour(0x30FF60)), 90, -14)};
-    case 12:
-        return {Anchored(Lamp(0xFF4000, false, "L"), 119, 79), Anchored(Lamp(0xFF4000, true, "L"), 119, 79)};
+    case 12: // locked on: an upright lamp at the lower right edge, beside the counters
+    {
+        const auto Upright = [](bool bLit) { return Lamp(0xFF4000, bLit, "L", 14, 30); };
+        return {Placed(Upright(false), -17, 410, Right, Bottom), Placed(Upright(true), -17, 410, Right, Bottom)};
+    }
     case 13:
-        return {Anchored(FCanvas(120, 2, Colour(0xC0C0C0)), 119, 1)};
+        return {Placed(FCanvas(120, 2, Colour(0xC0C0C0)), -120, 478, Right, Bottom)};
     case 14:
-        return {Anchored(Lamp(0x00FFFF, false, ""), -4, -4), Anchored(Lamp(0x00FFFF, true, ""), -4, -4)};
+        return LampFrames(0x00FFFF, "", 4, 4, 0, 0, false);
     case 15:
-        return {Anchored(Box(130, 40, 0x202010, "    CASH"), 0, 0)};
+    {
+        // Upper left, x 0..129: the money digits stand on row 30 from x 36.
+        FCanvas Cash = Box(130, 40, 0x202010);
+        Cash.Text(36, 8, "CASH", Colour(0xFFFFFF));
+        return {Anchored(Cash, 0, 0)};
+    }
     case 16:
-        return {Anchored(FCanvas(110, 110, Colour(0x002000)), 0, 109)};
+        return {Placed(RadarBack(), 0, 370, 0, Bottom)};
     case 17:
-    {
-        std::vector<FBitmap> Sweep;
-        for (int32_t Step = 0; Step < 4; ++Step)
-        {
-            FCanvas Canvas(110, 110);
-            Canvas.Line({55, 55},
-                        {55.0f + (Step % 2 ? 50.0f : 0.0f) * (Step < 2 ? 1 : -1),
-                         55.0f + (Step % 2 ? 0.0f : 50.0f) * (Step < 2 ? 1 : -1)},
-                        2, Colour(0x40FF40));
-            Sweep.push_back(Anchored(Canvas, 0, 109));
-        }
-        return Sweep;
-    }
+        return RadarSweep();
     case 18:
-    {
-        FCanvas Ring(110, 110);
-        Ring.FrameRect(0, 0, 110, 110, Colour(0x80A080));
-        Ring.Text(4, 100, "RADAR", Colour(0x80A080));
-        return {Anchored(Ring, 0, 109)};
-    }
+        return {Placed(RadarRing(), 0, 370, 0, Bottom)};
     default:
         return {Anchored(FCanvas(4, 4, Frame), 0, 0)};
     }
+}
+
+// Lower right, x W - 120 .. W - 1 and y 400..479: the coordinates, kills,
+// enemies and clock fill rows 402..438 from x W - 108 and the surprise
+// timers row 443..449; the label sits below them.
+FCanvas StatusBox()
+{
+    FCanvas Canvas = Box(120, 80, 0x101820);
+    Canvas.Text(12, 60, "STATUS", Colour(0xFFFFFF));
+    return Canvas;
 }
 
 std::vector<FBitmap> OverlaySlot(uint32_t Slot)
@@ -134,10 +216,7 @@ std::vector<FBitmap> OverlaySlot(uint32_t Slot)
     switch (Slot)
     {
     case 2:
-    {
-        FCanvas Lower = Box(120, 80, 0x101820, "STATUS");
-        return {Anchored(Lower, 119, 79)};
-    }
+        return {Placed(StatusBox(), -120, 400, Right, Bottom)};
     case 6:
         return {Anchored(FCanvas(16, 6, Colour(0x000000)), 0, 0)};
     case 7:

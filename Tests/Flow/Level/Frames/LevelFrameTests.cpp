@@ -14,6 +14,7 @@
 #include "Flow/StartUp/GameSession.h"
 #include "Flow/StartUp/LevelLauncher.h"
 #include "FrontEnd/Hud/Panel.h"
+#include "Game/Pickups/Surprise.h"
 #include "Profile/Settings/Settings.h"
 #include "Render/ReferencePicture.h"
 #include "Render/RenderWindow.h"
@@ -234,4 +235,43 @@ TEST_F(LevelFrames, TheInventoryPageShowsTheKeyAndTheWeaponOverTheLevel)
     Play(1);
     ASSERT_TRUE(Picture) << "the page was not drawn";
     CompareWithReference("Inventory640", FPicture{ThumbWidth, ThumbHeight, std::move(*Picture)});
+}
+
+// The darken malus leaves a window round the craft: black bands beyond it,
+// its four corners faded to black by the vignette, and the floor round the
+// craft in its middle clear.
+TEST_F(LevelFrames, DarknessLeavesTheMiddleOfItsWindowClearAndItsCornersBlack)
+{
+    StartLevel();
+    ASSERT_TRUE(Loop);
+    FLevelState& State = Loop->State();
+    FMotionState& Motion = *State.Local().Motion;
+    Motion.Position = Motion.PrevPosition = {float(State.Level.Width / 2), float(State.Level.Height / 2)};
+    Motion.WorldPosition = ScreenToWorld(Motion.Position);
+    Play(30);
+    // A surprise takes effect half a second after it is picked up.
+    StartSurprise(*State.World, State.Local().State, SurpriseDarken, State.Messages);
+    Play(40);
+    ASSERT_EQ(State.Local().State.Surprise.CurrentType, uint32_t(SurpriseDarken));
+    const FPicture Picture = CaptureFrame();
+    // Screen points of the half-size capture, relative to the craft.
+    const int32_t CraftX = int32_t(std::lround(Motion.Position.X - State.CameraX));
+    const int32_t CraftY = int32_t(std::lround(Motion.Position.Y - State.CameraY));
+    const auto Lit = [&](int32_t Dx, int32_t Dy)
+    {
+        const FRgb5 Pixel = Picture.At(uint32_t(CraftX + Dx) / 2, uint32_t(CraftY + Dy) / 2);
+        return Pixel.Red + Pixel.Green + Pixel.Blue > 3;
+    };
+    // The window runs from 194 left to 178 right and 168 up to 137 down; its
+    // lower left corner is looked at above the radar's panel.
+    for (const auto& [Dx, Dy] : {std::pair{-180, -150}, {164, -150}, {-180, 120}, {164, 120}})
+    {
+        EXPECT_FALSE(Lit(Dx, Dy)) << "window corner " << Dx << ", " << Dy;
+    }
+    for (const auto& [Dx, Dy] : {std::pair{-60, 0}, {60, 0}, {0, -50}, {0, 50}, {-40, -40}, {40, 40}})
+    {
+        EXPECT_TRUE(Lit(Dx, Dy)) << "beside the craft " << Dx << ", " << Dy;
+    }
+    EXPECT_FALSE(Lit(-230, 0)) << "the band left of the window";
+    CompareWithReference("Darkness640", Picture);
 }

@@ -19,10 +19,9 @@ namespace
 {
 using namespace std::chrono_literals;
 using EndToEnd::FGameProcess;
+using EndToEnd::PictureHeight;
+using EndToEnd::PictureWidth;
 using FPicture = std::vector<uint8_t>;
-
-constexpr int PictureWidth = 160;
-constexpr int PictureHeight = 120;
 
 bool Near(const FPicture& Rgb, int X, int Y, uint32_t Colour, int Tolerance = 24)
 {

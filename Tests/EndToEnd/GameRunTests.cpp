@@ -19,6 +19,8 @@ namespace
 using namespace std::chrono_literals;
 using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
+using EndToEnd::PictureHeight;
+using EndToEnd::PictureWidth;
 
 class GameRun : public ::testing::Test
 {

@@ -19,9 +19,6 @@ namespace EndToEnd
 {
 using namespace std::chrono_literals;
 
-inline constexpr int PictureWidth = 160;
-inline constexpr int PictureHeight = 120;
-
 template <typename FCondition>
 bool WaitFor(FCondition Condition, std::chrono::seconds Limit)
 {

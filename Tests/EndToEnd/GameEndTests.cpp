@@ -71,6 +71,28 @@ bool ShowsEndPicture(const FPicture& Rgb)
     return Near(Rgb, 80, 100, 0x312118) && Near(Rgb, 128, 20, 0xF7E7A5);
 }
 
+// Pixels of the box in the green of the failure screen's lines.
+int GreenPixels(const FPicture& Rgb, int Left, int Top, int Right, int Bottom)
+{
+    int Count = 0;
+    for (int Y = Top; Y < Bottom; ++Y)
+    {
+        for (int X = Left; X < Right; ++X)
+        {
+            const size_t Index = (size_t(Y) * PictureWidth + size_t(X)) * 3;
+            Count += Rgb[Index] < 0x20 && Rgb[Index + 1] > 0x30 && Rgb[Index + 2] < 0x20;
+        }
+    }
+    return Count;
+}
+
+bool ShowsFailureLines(const FPicture& Rgb)
+{
+    // Green lines on black, the third one typed out to its end.
+    return Near(Rgb, 10, 10, 0, 8) && Near(Rgb, 150, 110, 0, 8) && GreenPixels(Rgb, 25, 23, 64, 25) > 20 &&
+           GreenPixels(Rgb, 45, 43, 51, 45) > 3;
+}
+
 bool ShowsMenuBackground(const FPicture& Rgb)
 {
     // The orange title over the dark grid.
@@ -138,6 +160,32 @@ protected:
         {
             EXPECT_EQ(Entry.path().filename().string().find(".tmp"), std::string::npos) << Entry.path();
         }
+    }
+
+    // The two closing pages over their picture, each until a key, then the
+    // score table with the run entered.
+    void ExpectClosingPagesThenScores(FGameProcess& Process, const std::string& Window) const
+    {
+        const FPicture First = WaitFor(Process, Window, ShowsEndPicture, 60s);
+        ASSERT_TRUE(ShowsEndPicture(First)) << "no closing page";
+        ExpectReference(First, "EndPageOne", 0.01);
+        ExpectStays(Process, Window, ShowsEndPicture, 6s);
+
+        ASSERT_TRUE(Process.Tap(Window, "space"));
+        const auto IsSecondPage = [&First](const FPicture& Rgb)
+        {
+            const auto Different = [&] { return !std::equal(Rgb.begin(), Rgb.end(), First.begin(), First.end()); };
+            return ShowsEndPicture(Rgb) && Different();
+        };
+        const FPicture Second = Process.WaitForPicture(Window, PictureWidth, PictureHeight, IsSecondPage, 60s);
+        ASSERT_TRUE(IsSecondPage(Second)) << "the second closing page did not follow the key";
+        ExpectReference(Second, "EndPageTwo", 0.01);
+        ExpectStays(Process, Window, ShowsEndPicture, 6s);
+        EXPECT_FALSE(std::filesystem::exists(ScoreFile)) << "the score is entered after the closing pages";
+
+        ASSERT_TRUE(Process.Tap(Window, "space"));
+        ASSERT_TRUE(ShowsScores(WaitFor(Process, Window, ShowsScores, 60s)))
+            << "no score table after the closing pages";
     }
 
     // From the main menu: Extras, then Scores. A click that comes while the
@@ -218,26 +266,7 @@ TEST_F(GameEnd, TheLastLevelsLiftShowsBothClosingPagesAndTheScoreTable)
     const std::string Window = Process.WaitForWindow(60s);
     ASSERT_FALSE(Window.empty()) << Process.Error();
     ASSERT_TRUE(Process.WaitForOutput("cpu\\t3p2: Level 3.11, ", 60s)) << Process.Error();
-
-    const FPicture First = WaitFor(Process, Window, ShowsEndPicture, 60s);
-    ASSERT_TRUE(ShowsEndPicture(First)) << "no closing page";
-    ExpectReference(First, "EndPageOne", 0.01);
-    ExpectStays(Process, Window, ShowsEndPicture, 6s);
-
-    ASSERT_TRUE(Process.Tap(Window, "space"));
-    const auto IsSecondPage = [&First](const FPicture& Rgb)
-    {
-        const auto Different = [&] { return !std::equal(Rgb.begin(), Rgb.end(), First.begin(), First.end()); };
-        return ShowsEndPicture(Rgb) && Different();
-    };
-    const FPicture Second = Process.WaitForPicture(Window, PictureWidth, PictureHeight, IsSecondPage, 60s);
-    ASSERT_TRUE(IsSecondPage(Second)) << "the second closing page did not follow the key";
-    ExpectReference(Second, "EndPageTwo", 0.01);
-    ExpectStays(Process, Window, ShowsEndPicture, 6s);
-    EXPECT_FALSE(std::filesystem::exists(ScoreFile)) << "the score is entered after the closing pages";
-
-    ASSERT_TRUE(Process.Tap(Window, "space"));
-    ASSERT_TRUE(ShowsScores(WaitFor(Process, Window, ShowsScores, 60s))) << "no score table after the closing pages";
+    ASSERT_NO_FATAL_FAILURE(ExpectClosingPagesThenScores(Process, Window));
     const FScoreTable Table = ReadScoreFile();
     EXPECT_EQ(Table[0].Values[ScoreTower], 3u);
     EXPECT_EQ(Table[0].Values[ScoreLevel], 11u);
@@ -246,5 +275,50 @@ TEST_F(GameEnd, TheLastLevelsLiftShowsBothClosingPagesAndTheScoreTable)
     ASSERT_TRUE(Process.Tap(Window, "space"));
     EXPECT_TRUE(ShowsMenuBackground(WaitFor(Process, Window, ShowsMenuBackground, 60s)))
         << "the main menu did not follow the score table";
+}
+// The left button is let go however the test ends: the display is shared
+// with the tests that follow.
+struct FReleaseButtonAtExit
+{
+    FReleaseButtonAtExit() = default;
+    FReleaseButtonAtExit(const FReleaseButtonAtExit&) = delete;
+    FReleaseButtonAtExit& operator=(const FReleaseButtonAtExit&) = delete;
+    ~FReleaseButtonAtExit() { FGameProcess::ReleaseButton(); }
+};
+
+// Destroying the final computer of the last level wins the game: the
+// failure screen of the fallen network, which goes by itself, then the two
+// closing pages and the score table with the run.
+TEST_F(GameEnd, DestroyingTheFinalComputerShowsTheFailureScreenThenTheClosingPagesAndTheScoreTable)
+{
+    // Up and to the right of the final computer, so that the craft's
+    // starting direction (down and to the left) points at it.
+    FGameProcess Process(Scratch.Path(), AppData,
+                         {Game.string(), "--windowed", "--skipIntro", "--level", "3.11", "--start", "1064,168",
+                          "--godMode", "--infiniteAmmo"});
+    const std::string Window = Process.WaitForWindow(60s);
+    ASSERT_FALSE(Window.empty()) << Process.Error();
+    ASSERT_TRUE(Process.WaitForOutput("cpu\\t3p2: Level 3.11, ", 60s)) << Process.Error();
+
+    // The left button fires. The pointer lies in the craft's direction too
+    // (the camera stops at the level's right edge: the craft shows at 424,
+    // 168), so that the craft keeps its aim when it follows the pointer.
+    // The computer takes damage only while its orbiters leave it open, two
+    // seconds of every twelve.
+    const FReleaseButtonAtExit Release;
+    ASSERT_TRUE(Process.HoldButton(Window, 224, 268));
+    const FPicture Failure = WaitFor(Process, Window, ShowsFailureLines, 240s);
+    ASSERT_TRUE(ShowsFailureLines(Failure)) << "no failure screen after the final computer\n" << Process.Output();
+    ExpectReference(Failure, "NetworkFailure", 0.01);
+    // The button went down before the screen began: it is no new key.
+    ASSERT_TRUE(FGameProcess::ReleaseButton());
+
+    ASSERT_NO_FATAL_FAILURE(ExpectClosingPagesThenScores(Process, Window));
+    const FScoreTable Table = ReadScoreFile();
+    EXPECT_EQ(Table[0].Values[ScoreTower], 3u);
+    EXPECT_EQ(Table[0].Values[ScoreLevel], 11u);
+    EXPECT_GE(Table[0].Values[ScoreKilled], 1u);
+    EXPECT_GE(Table[0].Values[ScoreShots], 1u);
+    EXPECT_EQ(Table[0].NameText(), "Pilot");
 }
 } // namespace

@@ -238,6 +238,16 @@ bool FGameProcess::Point(const std::string& WindowId, int X, int Y)
     return std::system(PointAt(WindowId, X, Y).c_str()) == 0;
 }
 
+bool FGameProcess::HoldButton(const std::string& WindowId, int X, int Y)
+{
+    return std::system((PointAt(WindowId, X, Y) + " sleep 0.3 mousedown 1").c_str()) == 0;
+}
+
+bool FGameProcess::ReleaseButton()
+{
+    return std::system("xdotool mouseup 1") == 0;
+}
+
 std::vector<uint8_t> FGameProcess::Picture(const std::string& WindowId, int Width, int Height)
 {
     const std::filesystem::path Path = Scratch / "picture.png";

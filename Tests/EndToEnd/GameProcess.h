@@ -39,6 +39,10 @@ public:
     bool Click(const std::string& WindowId, int X, int Y);
     // Moves the pointer there without a click.
     bool Point(const std::string& WindowId, int X, int Y);
+    // Moves the pointer there and holds the left button down until
+    // ReleaseButton.
+    bool HoldButton(const std::string& WindowId, int X, int Y);
+    static bool ReleaseButton();
     // The window's picture scaled down to Width x Height (8-bit RGB rows),
     // taken with ImageMagick's import; empty when it could not be taken.
     std::vector<uint8_t> Picture(const std::string& WindowId, int Width, int Height);

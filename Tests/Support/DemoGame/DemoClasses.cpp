@@ -347,11 +347,11 @@ FClassSpec FxClass(std::string_view Name)
 }
 
 // The final computer: fifteen orbiters shield it for ten seconds, then hide
-// and leave it open for two.
+// and leave it open for two, long enough for a held gun to bring it down.
 std::vector<FClassSpec> FinalPcClasses()
 {
     FClassSpec Computer = ThingClass("final-pc", GafOf("rock"), {{"Final-object", "1"}});
-    Computer.Children = {MakeBlock("Energy", "", {{"Initial", "200"}, {"Max", "200"}}),
+    Computer.Children = {MakeBlock("Energy", "", {{"Initial", "20"}, {"Max", "20"}}),
                          MakeBlock("ADD", "FX", {{"Name", "final-pc-orbiter"}})};
     FClassSpec Orbiter = FxClass("final-pc-orbiter");
     Orbiter.Children = {FxBlock({{"Count", "15"},

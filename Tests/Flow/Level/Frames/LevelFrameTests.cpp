@@ -16,9 +16,11 @@
 #include "FrontEnd/Hud/Panel.h"
 #include "Game/Pickups/Surprise.h"
 #include "Profile/Settings/Settings.h"
+#include "Profile/Settings/SettingsFile.h"
 #include "Render/ReferencePicture.h"
 #include "Render/RenderWindow.h"
 #include "Support/ScriptedGame.h"
+#include "Support/TempFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +64,9 @@ protected:
         Game.Backend = Script.Backend();
         Game.Renderer.emplace();
         Game.Renderer->StartRecording();
+        // The player's settings as the game loads them, difficulty table
+        // included.
+        Game.Settings = LoadSettings(LevelTest::DemoArchive(), SettingsFolder.Path());
         Input.SetUp.UserSettings = &Game.Settings;
         Input.Hooks = MakeLevelHooks(Game, nullptr);
         int Width = 0, Height = 0;
@@ -118,6 +123,7 @@ protected:
     }
 
     FPanel Panel;
+    Fixture::FTempFolder SettingsFolder;
     // The game's own hooks; the screens they open draw into a recording
     // renderer, the level into the window.
     FPlayingOptions Options;

@@ -184,9 +184,12 @@ TEST(CoopTransport, CloseWithoutPeersDoesNotWaitAndReleasesTheNetwork)
     FCoopTransport Transport;
     ASSERT_TRUE(Transport.Listen(0));
     EXPECT_EQ(NetworkStartCount(), Before + 1);
+    // Without peers there is no goodbye to wait for: the close returns well
+    // before the wait it would give an answering peer, however busy the
+    // machine.
     const auto Start = FClock::now();
     Transport.Close();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(FClock::now() - Start).count(), 100);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(FClock::now() - Start).count(), CoopCloseWaitMs);
     EXPECT_EQ(NetworkStartCount(), Before);
     Transport.Close();
     EXPECT_EQ(NetworkStartCount(), Before);

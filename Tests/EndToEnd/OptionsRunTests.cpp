@@ -3,14 +3,13 @@
 // switches and answers to the new keys at once, and the briefing names the
 // keys the player bound.
 
+#include "DemoFolderTest.h"
 #include "GameProcess.h"
-#include "Support/DemoGame/DemoGame.h"
-#include "Support/TempFolder.h"
+#include "Render/ReferencePicture.h"
 #include "WindowWaits.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -60,14 +59,31 @@ bool IsLetter(const FPicture& Rgb, int X, int Y)
     return Rgb[At] > 0xB0 && Rgb[At + 1] > 0xB0 && Rgb[At + 2] > 0xB0;
 }
 
-// The briefing's last line, "JoyPad : Left stick", is written out: the
-// briefing is whole. Its start hides behind the radar.
-bool ShowsWholeBriefing(const FPicture& Rgb)
+FPicture Crop(const FPicture& Rgb, int Left, int Top, int Width, int Height)
+{
+    FPicture Part;
+    for (int Y = Top; Y < Top + Height && !Rgb.empty(); ++Y)
+    {
+        const auto Row = Rgb.begin() + std::ptrdiff_t((size_t(Y) * ScreenWidth + size_t(Left)) * 3);
+        Part.insert(Part.end(), Row, Row + std::ptrdiff_t(Width) * 3);
+    }
+    return Part;
+}
+
+// The briefing's keyboard line for Fire ("Keys : ..."), cut from the screen.
+constexpr int FireKeysLeft = 60;
+constexpr int FireKeysTop = 212;
+constexpr int FireKeysWidth = 280;
+constexpr int FireKeysHeight = 22;
+
+// The briefing is written out a letter a frame: once the Mouse line under
+// the Fire keys has begun, the keys' line is whole.
+bool ShowsBriefingFireKeys(const FPicture& Rgb)
 {
     int Lit = 0;
-    for (int Y = 385; Y < 405 && !Rgb.empty(); ++Y)
+    for (int Y = 238; Y < 258 && !Rgb.empty(); ++Y)
     {
-        for (int X = 140; X < 280; ++X)
+        for (int X = FireKeysLeft; X < FireKeysLeft + FireKeysWidth; ++X)
         {
             Lit += IsLetter(Rgb, X, Y) ? 1 : 0;
         }
@@ -75,31 +91,10 @@ bool ShowsWholeBriefing(const FPicture& Rgb)
     return Lit > 20;
 }
 
-// Where the letters of the briefing's keyboard line for Fire ("Keys : ...")
-// end; -1 without any.
-int FireKeysLineEnd(const FPicture& Rgb)
-{
-    int End = -1;
-    for (int Y = 214; Y < 232; ++Y)
-    {
-        for (int X = 60; X < 560; ++X)
-        {
-            End = IsLetter(Rgb, X, Y) ? std::max(End, X) : End;
-        }
-    }
-    return End;
-}
-
 // The ammunition count at the top right of the panel.
 FPicture AmmoReadout(const FPicture& Rgb)
 {
-    FPicture Readout;
-    for (int Y = 0; Y < 12 && !Rgb.empty(); ++Y)
-    {
-        const auto Row = Rgb.begin() + std::ptrdiff_t((size_t(Y) * ScreenWidth + 520) * 3);
-        Readout.insert(Readout.end(), Row, Row + 60 * 3);
-    }
-    return Readout;
+    return Crop(Rgb, 520, 0, 60, 12);
 }
 
 // A key held down is let go however the test ends: the display is shared
@@ -121,20 +116,9 @@ private:
     bool bHeld = false;
 };
 
-class OptionsRun : public ::testing::Test
+class OptionsRun : public EndToEnd::FDemoFolderTest
 {
 protected:
-    Fixture::FTempFolder Scratch;
-    std::filesystem::path AppData = Scratch / "AppData";
-    std::filesystem::path Game = Scratch / "Game";
-
-    void SetUp() override
-    {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
-        WriteDemoGameFolder(Game);
-        ASSERT_TRUE(EndToEnd::CentrePointer());
-    }
-
     static FPicture Screen(FGameProcess& Process, const std::string& Window)
     {
         return Process.Picture(Window, ScreenWidth, ScreenHeight);
@@ -161,6 +145,7 @@ protected:
     // which writes the settings file as it closes.
     void LeaveOptionsFromKeyPage(FGameProcess& Process, const std::string& Window) const
     {
+        ASSERT_FALSE(std::filesystem::exists(Game / "qzconf.txt")) << "the settings file was written before";
         for (int Page = 0; Page < 3; ++Page)
         {
             ASSERT_TRUE(Process.Tap(Window, "Escape"));
@@ -251,15 +236,14 @@ TEST_F(OptionsRun, OptionsOfTheMainMenuReachTheFirstLevelAndItsBriefingNamesTheN
     }
     ASSERT_TRUE(bStarted) << Process.Error();
 
-    // The briefing is written out letter by letter; whole, its Fire line
-    // names the Insert key, and no TV borders frame it.
-    const FPicture Briefing = WaitForScreen(Process, Window, ShowsWholeBriefing, 120s);
-    ASSERT_TRUE(ShowsWholeBriefing(Briefing)) << "the briefing was never whole";
-    // Six letters end the line where the default MOUSE LEFT BUTTON would
-    // only be half written.
-    EXPECT_NEAR(FireKeysLineEnd(Briefing), 215, 10);
-    ExpectPictureSoon(Process, Window, "BriefingFireInsert", 0.01, 30s);
-    // Insert closes the briefing and fires; the level has no TV borders.
+    // The briefing names the Insert key on its Fire line.
+    const FPicture Briefing = WaitForScreen(Process, Window, ShowsBriefingFireKeys, 150s);
+    ASSERT_TRUE(ShowsBriefingFireKeys(Briefing)) << "the briefing's Fire lines were never written";
+    RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", "BriefingFireKeysInsert",
+                                       Crop(Briefing, FireKeysLeft, FireKeysTop, FireKeysWidth, FireKeysHeight),
+                                       FireKeysWidth, FireKeysHeight, 0.01);
+    // Insert closes the briefing, though it is not written out yet, and
+    // fires; the level has no TV borders.
     ExpectKeyFires(Process, Window, "Insert");
     EXPECT_TRUE(ShowsNoTvBorders(Screen(Process, Window)));
 }

@@ -2,6 +2,7 @@
 // destroyed, or the last level's lift taken; the closing screens, the score
 // table written into the game folder and shown again from the Extras page.
 
+#include "DemoFolderTest.h"
 #include "GameProcess.h"
 #include "Profile/Scores/ScoreTable.h"
 #include "Render/ReferencePicture.h"
@@ -105,20 +106,10 @@ bool ShowsExtrasPage(const FPicture& Rgb)
     return ShowsMenuBackground(Rgb) && BrightPixels(Rgb, 0, 27, 16, 33) > 3;
 }
 
-class GameEnd : public ::testing::Test
+class GameEnd : public EndToEnd::FDemoFolderTest
 {
 protected:
-    Fixture::FTempFolder Scratch;
-    std::filesystem::path AppData = Scratch / "AppData";
-    std::filesystem::path Game = Scratch / "Game";
     std::filesystem::path ScoreFile = Game / "qz.sco";
-
-    void SetUp() override
-    {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
-        WriteDemoGameFolder(Game);
-        ASSERT_TRUE(EndToEnd::CentrePointer());
-    }
 
     static FPicture WaitFor(FGameProcess& Process, const std::string& Window, bool (*Shows)(const FPicture&),
                             std::chrono::seconds Limit)

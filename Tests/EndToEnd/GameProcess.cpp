@@ -248,6 +248,16 @@ bool FGameProcess::ReleaseButton()
     return std::system("xdotool mouseup 1") == 0;
 }
 
+bool FGameProcess::HoldKey(const std::string& WindowId, const std::string& Key)
+{
+    return std::system((BringForward(WindowId) + " keydown " + Key).c_str()) == 0;
+}
+
+bool FGameProcess::ReleaseKey(const std::string& Key)
+{
+    return std::system(("xdotool keyup " + Key).c_str()) == 0;
+}
+
 std::vector<uint8_t> FGameProcess::Picture(const std::string& WindowId, int Width, int Height)
 {
     const std::filesystem::path Path = Scratch / "picture.png";

@@ -43,6 +43,9 @@ public:
     // ReleaseButton.
     bool HoldButton(const std::string& WindowId, int X, int Y);
     static bool ReleaseButton();
+    // Holds a key down (an xdotool key name) until ReleaseKey.
+    bool HoldKey(const std::string& WindowId, const std::string& Key);
+    static bool ReleaseKey(const std::string& Key);
     // The window's picture scaled down to Width x Height (8-bit RGB rows),
     // taken with ImageMagick's import; empty when it could not be taken.
     std::vector<uint8_t> Picture(const std::string& WindowId, int Width, int Height);

@@ -2,6 +2,7 @@
 // menu, leaving through its question, and the remembered folder on the next
 // run.
 
+#include "DemoFolderTest.h"
 #include "GameProcess.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/DemoGame/DemoGame.h"
@@ -22,20 +23,10 @@ using EndToEnd::FGameProcess;
 using EndToEnd::PictureHeight;
 using EndToEnd::PictureWidth;
 
-class GameRun : public ::testing::Test
+class GameRun : public EndToEnd::FDemoFolderTest
 {
 protected:
-    Fixture::FTempFolder Scratch;
-    std::filesystem::path AppData = Scratch / "AppData";
-    std::filesystem::path Game = Scratch / "Game";
     std::filesystem::path Remembered = AppData / "OpenTalox" / "game-folder.txt";
-
-    void SetUp() override
-    {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
-        WriteDemoGameFolder(Game);
-        ASSERT_TRUE(EndToEnd::CentrePointer());
-    }
 
     static std::string ReadText(const std::filesystem::path& Path)
     {

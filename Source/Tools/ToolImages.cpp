@@ -2,7 +2,6 @@
 
 #include "Resources/Images/Tga.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -12,88 +11,6 @@
 
 namespace
 {
-constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-// Deflate cannot expand data by more than about 1032 to 1; a header that
-// claims more rows than the compressed bytes could give is refused before
-// the decoder allocates for it.
-constexpr uint64_t MaxDeflateExpansion = 1032;
-
-bool HasPngSignature(std::span<const uint8_t> Bytes)
-{
-    return Bytes.size() >= sizeof(PngSignature) && std::memcmp(Bytes.data(), PngSignature, sizeof(PngSignature)) == 0;
-}
-
-uint32_t ReadBigEndian32(const uint8_t* Bytes)
-{
-    return uint32_t{Bytes[0]} << 24 | uint32_t{Bytes[1]} << 16 | uint32_t{Bytes[2]} << 8 | uint32_t{Bytes[3]};
-}
-
-// Every chunk up to IEND lies within the file. stb_image grows its buffer to
-// the length that a data chunk claims before it reads the chunk, so a few
-// bytes that claim gigabytes must be refused before they reach it.
-bool HasChunksWithinFile(std::span<const uint8_t> Bytes)
-{
-    constexpr size_t ChunkFrame = 12;
-    size_t Offset = sizeof(PngSignature);
-    while (Offset < Bytes.size())
-    {
-        const size_t Left = Bytes.size() - Offset;
-        if (Left < ChunkFrame)
-        {
-            return false;
-        }
-        const uint32_t Length = ReadBigEndian32(Bytes.data() + Offset);
-        if (Length > Left - ChunkFrame)
-        {
-            return false;
-        }
-        if (std::memcmp(Bytes.data() + Offset + 4, "IEND", 4) == 0)
-        {
-            return true;
-        }
-        Offset += ChunkFrame + Length;
-    }
-    return true;
-}
-
-// The file without its empty data chunks. They add nothing to the picture,
-// and stb_image would offset its still-null data buffer by their length.
-// Called only on files whose chunks lie within the file.
-std::vector<uint8_t> WithoutEmptyDataChunks(std::span<const uint8_t> Bytes)
-{
-    constexpr size_t ChunkFrame = 12;
-    std::vector<uint8_t> Kept(Bytes.begin(), Bytes.begin() + sizeof(PngSignature));
-    size_t Offset = sizeof(PngSignature);
-    while (Offset + ChunkFrame <= Bytes.size())
-    {
-        const size_t End = Offset + ChunkFrame + ReadBigEndian32(Bytes.data() + Offset);
-        const bool bEmptyData = End == Offset + ChunkFrame && std::memcmp(Bytes.data() + Offset + 4, "IDAT", 4) == 0;
-        if (!bEmptyData)
-        {
-            Kept.insert(Kept.end(), Bytes.begin() + Offset, Bytes.begin() + End);
-        }
-        if (std::memcmp(Bytes.data() + Offset + 4, "IEND", 4) == 0)
-        {
-            return Kept;
-        }
-        Offset = End;
-    }
-    Kept.insert(Kept.end(), Bytes.begin() + Offset, Bytes.end());
-    return Kept;
-}
-
-bool IsPlausiblePngSize(uint64_t Width, uint64_t Height, size_t FileSize)
-{
-    if (Width == 0 || Height == 0 || Width * Height > MaxPngPixels)
-    {
-        return false;
-    }
-    // The least a row can take: one filter byte and one bit a pixel.
-    const uint64_t LeastRawBytes = Height * (1 + (Width + 7) / 8);
-    return LeastRawBytes <= (FileSize + 64) * MaxDeflateExpansion;
-}
-
 bool HasAllPixels(const FImageRgba& Image)
 {
     return Image.Pixels.size() == uint64_t{Image.Width} * Image.Height * 4;
@@ -111,41 +28,23 @@ uint16_t RgbaToRgb555(const uint8_t* Pixel)
     return static_cast<uint16_t>((Pixel[0] >> 3) << 10 | (Pixel[1] >> 3) << 5 | (Pixel[2] >> 3));
 }
 
+// A bitmap word after widening to RGBA and cutting back: its unused top bit
+// is lost, and an opaque word that then equals the key colour moves off it.
+uint16_t WordAsCut(uint16_t Word, uint16_t KeyColour)
+{
+    if (Word == KeyColour)
+    {
+        return KeyColour;
+    }
+    const uint16_t Kept = Word & 0x7FFF;
+    return Kept == KeyColour ? static_cast<uint16_t>(Kept ^ 1) : Kept;
+}
+
 uint8_t Widen5To8(uint32_t Channel)
 {
     return static_cast<uint8_t>(Channel << 3 | Channel >> 2);
 }
 } // namespace
-
-std::optional<FImageRgba> DecodePng(std::span<const uint8_t> Bytes)
-{
-    if (!HasPngSignature(Bytes) || Bytes.size() > static_cast<size_t>(INT_MAX) || !HasChunksWithinFile(Bytes))
-    {
-        return std::nullopt;
-    }
-    const std::vector<uint8_t> Clean = WithoutEmptyDataChunks(Bytes);
-    const int Length = static_cast<int>(Clean.size());
-    int Width = 0, Height = 0, Channels = 0;
-    if (!stbi_info_from_memory(Clean.data(), Length, &Width, &Height, &Channels))
-    {
-        return std::nullopt;
-    }
-    if (Width <= 0 || Height <= 0 || !IsPlausiblePngSize(uint64_t(Width), uint64_t(Height), Bytes.size()))
-    {
-        return std::nullopt;
-    }
-    std::unique_ptr<stbi_uc, void (*)(void*)> Pixels(
-        stbi_load_from_memory(Clean.data(), Length, &Width, &Height, &Channels, 4), stbi_image_free);
-    if (!Pixels || Width <= 0 || Height <= 0)
-    {
-        return std::nullopt;
-    }
-    FImageRgba Image;
-    Image.Width = static_cast<uint32_t>(Width);
-    Image.Height = static_cast<uint32_t>(Height);
-    Image.Pixels.assign(Pixels.get(), Pixels.get() + uint64_t{Image.Width} * Image.Height * 4);
-    return Image;
-}
 
 std::optional<std::vector<uint8_t>> EncodePng(const FImageRgba& Image)
 {
@@ -189,15 +88,12 @@ std::optional<FBitmap> CropToBitmap(const FImageRgba& Image, uint32_t X, uint32_
     for (uint32_t Row = 0; Row < Height; ++Row)
     {
         const uint8_t* Pixel = Image.Pixels.data() + (uint64_t{Y + Row} * Image.Width + X) * 4;
+        // Without branches: transparent and opaque pixels mix unpredictably.
         for (uint32_t Column = 0; Column < Width; ++Column, Pixel += 4)
         {
-            if (Pixel[3] < 128)
-            {
-                *Out++ = KeyColour;
-                continue;
-            }
             const uint16_t Word = RgbaToRgb555(Pixel);
-            *Out++ = Word == KeyColour ? static_cast<uint16_t>(Word ^ 1) : Word;
+            const uint16_t Opaque = Word == KeyColour ? static_cast<uint16_t>(Word ^ 1) : Word;
+            *Out++ = Pixel[3] < 128 ? KeyColour : Opaque;
         }
     }
     return Bitmap;
@@ -225,6 +121,37 @@ FImageRgba BitmapToRgba(const FBitmap& Bitmap)
         Pixel[3] = 255;
     }
     return Image;
+}
+
+FBitmap DrawBitmapAsCut(const FBitmap& Bitmap, uint32_t Width, uint32_t Height, uint64_t X, uint64_t Y, bool bMirrorX,
+                        bool bMirrorY)
+{
+    FBitmap Cut;
+    Cut.Width = Width;
+    Cut.Height = Height;
+    Cut.KeyColour = Bitmap.KeyColour;
+    Cut.Pixels.assign(uint64_t{Width} * Height, Bitmap.KeyColour);
+    if (X >= Width || Y >= Height)
+    {
+        return Cut;
+    }
+    const uint32_t Columns = static_cast<uint32_t>(std::min<uint64_t>(Bitmap.Width, Width - X));
+    const uint32_t Rows = static_cast<uint32_t>(std::min<uint64_t>(Bitmap.Height, Height - Y));
+    const uint64_t Filled = std::min<uint64_t>(uint64_t{Bitmap.Width} * Bitmap.Height, Bitmap.Pixels.size());
+    for (uint32_t Row = 0; Row < Rows; ++Row)
+    {
+        const uint64_t SourceRow = bMirrorY ? Bitmap.Height - 1 - Row : Row;
+        uint16_t* Out = Cut.Pixels.data() + (Y + Row) * Width + X;
+        for (uint32_t Column = 0; Column < Columns; ++Column)
+        {
+            const uint64_t Index = SourceRow * Bitmap.Width + (bMirrorX ? Bitmap.Width - 1 - Column : Column);
+            if (Index < Filled)
+            {
+                Out[Column] = WordAsCut(Bitmap.Pixels[Index], Bitmap.KeyColour);
+            }
+        }
+    }
+    return Cut;
 }
 
 void BlitRgba(FImageRgba& Sheet, const FImageRgba& Source, uint32_t X, uint32_t Y, bool bMirrorX, bool bMirrorY)

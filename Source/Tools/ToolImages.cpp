@@ -9,6 +9,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 bool HasAllPixels(const FImageRgba& Image)
@@ -23,9 +27,51 @@ void AppendToVector(void* Context, void* Data, int Size)
     Out->insert(Out->end(), Bytes, Bytes + Size);
 }
 
-uint16_t RgbaToRgb555(const uint8_t* Pixel)
+// One pixel as CropToBitmap keeps it; without branches, as transparent and
+// opaque pixels mix unpredictably.
+uint16_t CropPixel(const uint8_t* Pixel, uint16_t KeyColour)
 {
-    return static_cast<uint16_t>((Pixel[0] >> 3) << 10 | (Pixel[1] >> 3) << 5 | (Pixel[2] >> 3));
+    const uint32_t Rgba =
+        uint32_t{Pixel[0]} | uint32_t{Pixel[1]} << 8 | uint32_t{Pixel[2]} << 16 | uint32_t{Pixel[3]} << 24;
+    const uint16_t Word = static_cast<uint16_t>((Rgba << 7 & 0x7C00) | (Rgba >> 6 & 0x03E0) | (Rgba >> 19 & 0x001F));
+    const uint16_t Opaque = Word == KeyColour ? static_cast<uint16_t>(Word ^ 1) : Word;
+    return (Rgba & 0x80000000u) == 0 ? KeyColour : Opaque;
+}
+
+#if defined(__SSE2__)
+// Four pixels at once, CropPixel's arithmetic in 32-bit lanes; the words come
+// back sign-extended so that packing them to 16 bits keeps every bit.
+__m128i CropFourPixels(const uint8_t* Pixels, __m128i Key)
+{
+    const __m128i Rgba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels));
+    const __m128i Red = _mm_and_si128(_mm_slli_epi32(Rgba, 7), _mm_set1_epi32(0x7C00));
+    const __m128i Green = _mm_and_si128(_mm_srli_epi32(Rgba, 6), _mm_set1_epi32(0x03E0));
+    const __m128i Blue = _mm_and_si128(_mm_srli_epi32(Rgba, 19), _mm_set1_epi32(0x001F));
+    const __m128i Word = _mm_or_si128(_mm_or_si128(Red, Green), Blue);
+    const __m128i OnKey = _mm_cmpeq_epi32(Word, Key);
+    const __m128i Opaque = _mm_xor_si128(Word, _mm_and_si128(OnKey, _mm_set1_epi32(1)));
+    const __m128i Shown = _mm_srai_epi32(Rgba, 31);
+    const __m128i Result = _mm_or_si128(_mm_and_si128(Shown, Opaque), _mm_andnot_si128(Shown, Key));
+    return _mm_srai_epi32(_mm_slli_epi32(Result, 16), 16);
+}
+#endif
+
+uint16_t* CropRow(const uint8_t* Pixel, uint32_t Width, uint16_t KeyColour, uint16_t* Out)
+{
+    uint32_t Column = 0;
+#if defined(__SSE2__)
+    const __m128i Key = _mm_set1_epi32(KeyColour);
+    for (; Column + 8 <= Width; Column += 8, Pixel += 32, Out += 8)
+    {
+        const __m128i Words = _mm_packs_epi32(CropFourPixels(Pixel, Key), CropFourPixels(Pixel + 16, Key));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), Words);
+    }
+#endif
+    for (; Column < Width; ++Column, Pixel += 4)
+    {
+        *Out++ = CropPixel(Pixel, KeyColour);
+    }
+    return Out;
 }
 
 // A bitmap word after widening to RGBA and cutting back: its unused top bit
@@ -87,14 +133,7 @@ std::optional<FBitmap> CropToBitmap(const FImageRgba& Image, uint32_t X, uint32_
     uint16_t* Out = Bitmap.Pixels.data();
     for (uint32_t Row = 0; Row < Height; ++Row)
     {
-        const uint8_t* Pixel = Image.Pixels.data() + (uint64_t{Y + Row} * Image.Width + X) * 4;
-        // Without branches: transparent and opaque pixels mix unpredictably.
-        for (uint32_t Column = 0; Column < Width; ++Column, Pixel += 4)
-        {
-            const uint16_t Word = RgbaToRgb555(Pixel);
-            const uint16_t Opaque = Word == KeyColour ? static_cast<uint16_t>(Word ^ 1) : Word;
-            *Out++ = Pixel[3] < 128 ? KeyColour : Opaque;
-        }
+        Out = CropRow(Image.Pixels.data() + (uint64_t{Y + Row} * Image.Width + X) * 4, Width, KeyColour, Out);
     }
     return Bitmap;
 }
@@ -123,35 +162,47 @@ FImageRgba BitmapToRgba(const FBitmap& Bitmap)
     return Image;
 }
 
-FBitmap DrawBitmapAsCut(const FBitmap& Bitmap, uint32_t Width, uint32_t Height, uint64_t X, uint64_t Y, bool bMirrorX,
-                        bool bMirrorY)
+bool ShowsBitmapAsCut(const FBitmap& Cut, const FBitmap& Bitmap, uint64_t X, uint64_t Y, bool bMirrorX, bool bMirrorY)
 {
-    FBitmap Cut;
-    Cut.Width = Width;
-    Cut.Height = Height;
-    Cut.KeyColour = Bitmap.KeyColour;
-    Cut.Pixels.assign(uint64_t{Width} * Height, Bitmap.KeyColour);
-    if (X >= Width || Y >= Height)
+    const uint64_t Width = Cut.Width;
+    const uint64_t Height = Cut.Height;
+    if (Cut.Pixels.size() != Width * Height)
     {
-        return Cut;
+        return false;
     }
-    const uint32_t Columns = static_cast<uint32_t>(std::min<uint64_t>(Bitmap.Width, Width - X));
-    const uint32_t Rows = static_cast<uint32_t>(std::min<uint64_t>(Bitmap.Height, Height - Y));
+    const uint16_t KeyColour = Bitmap.KeyColour;
+    const uint16_t* Row = Cut.Pixels.data();
+    const auto AllKey = [KeyColour](const uint16_t* Pixels, uint64_t Count)
+    { return std::all_of(Pixels, Pixels + Count, [KeyColour](uint16_t Word) { return Word == KeyColour; }); };
+    const uint64_t Columns = X < Width ? std::min<uint64_t>(Bitmap.Width, Width - X) : 0;
+    const uint64_t Rows = Y < Height ? std::min<uint64_t>(Bitmap.Height, Height - Y) : 0;
     const uint64_t Filled = std::min<uint64_t>(uint64_t{Bitmap.Width} * Bitmap.Height, Bitmap.Pixels.size());
-    for (uint32_t Row = 0; Row < Rows; ++Row)
+    for (uint64_t RowIndex = 0; RowIndex < Height; ++RowIndex, Row += Width)
     {
-        const uint64_t SourceRow = bMirrorY ? Bitmap.Height - 1 - Row : Row;
-        uint16_t* Out = Cut.Pixels.data() + (Y + Row) * Width + X;
-        for (uint32_t Column = 0; Column < Columns; ++Column)
+        if (Columns == 0 || RowIndex < Y || RowIndex - Y >= Rows)
+        {
+            if (!AllKey(Row, Width))
+            {
+                return false;
+            }
+            continue;
+        }
+        const uint64_t SourceRow = bMirrorY ? Bitmap.Height - 1 - (RowIndex - Y) : RowIndex - Y;
+        if (!AllKey(Row, X) || !AllKey(Row + X + Columns, Width - X - Columns))
+        {
+            return false;
+        }
+        for (uint64_t Column = 0; Column < Columns; ++Column)
         {
             const uint64_t Index = SourceRow * Bitmap.Width + (bMirrorX ? Bitmap.Width - 1 - Column : Column);
-            if (Index < Filled)
+            const uint16_t Shown = Index < Filled ? WordAsCut(Bitmap.Pixels[Index], KeyColour) : KeyColour;
+            if (Row[X + Column] != Shown)
             {
-                Out[Column] = WordAsCut(Bitmap.Pixels[Index], Bitmap.KeyColour);
+                return false;
             }
         }
     }
-    return Cut;
+    return true;
 }
 
 void BlitRgba(FImageRgba& Sheet, const FImageRgba& Source, uint32_t X, uint32_t Y, bool bMirrorX, bool bMirrorY)

@@ -35,11 +35,10 @@ std::optional<FBitmap> CropToBitmap(const FImageRgba& Image, uint32_t X, uint32_
 // The key colour becomes transparent black; other words widen to 8 bits.
 FImageRgba BitmapToRgba(const FBitmap& Bitmap);
 
-// What CropToBitmap gives back from a Width x Height transparent picture
-// with BitmapToRgba(Bitmap) blitted (BlitRgba) to (X, Y): the same words,
-// made without the RGBA pictures in between.
-FBitmap DrawBitmapAsCut(const FBitmap& Bitmap, uint32_t Width, uint32_t Height, uint64_t X, uint64_t Y, bool bMirrorX,
-                        bool bMirrorY);
+// Whether Cut is what CropToBitmap gives back from a transparent picture of
+// Cut's size with BitmapToRgba(Bitmap) blitted (BlitRgba) to (X, Y), found
+// without the RGBA pictures in between.
+bool ShowsBitmapAsCut(const FBitmap& Cut, const FBitmap& Bitmap, uint64_t X, uint64_t Y, bool bMirrorX, bool bMirrorY);
 
 // Copies Source whole (no blending) to (X, Y) of Sheet, clipped at the
 // sheet's right and bottom edges, optionally mirrored.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace
 {
@@ -40,6 +41,23 @@ size_t CopyReference(uint8_t* Out, size_t OutPos, size_t OutEnd, uint32_t RingPo
     const uint32_t WritePosition = static_cast<uint32_t>((OutPos + FirstWritePosition) & RingMask);
     const size_t Distance = ((WritePosition - RingPosition - 1) & RingMask) + 1;
     const size_t End = std::min(OutEnd, OutPos + Length);
+    if (OutPos >= Distance)
+    {
+        // The whole copy comes from the output. A nearer source than the
+        // length repeats bytes just written, so it goes byte by byte.
+        const uint8_t* From = Out + OutPos - Distance;
+        if (Distance >= MaxMatch && OutEnd - OutPos >= MaxMatch)
+        {
+            // Bytes past the end of the copy are written over by the next items.
+            std::memcpy(Out + OutPos, From, MaxMatch);
+            return End;
+        }
+        for (uint8_t* To = Out + OutPos; To < Out + End; ++To, ++From)
+        {
+            *To = *From;
+        }
+        return End;
+    }
     for (; OutPos < End; ++OutPos, ++RingPosition)
     {
         Out[OutPos] = OutPos >= Distance ? Out[OutPos - Distance] : InitialRingByte(RingPosition & RingMask);

@@ -90,10 +90,9 @@ std::optional<const FPictureResult*> FGafPartsReader::ReadSheetPng(const std::st
     return &Found->second;
 }
 
-// What the export drew into the cell, as cutting it gives it back: the
-// bitmap at its place, nothing when that place lies left of or above the
-// cell.
-FBitmap DrawnCell(const FBitmap& Bitmap, const FGafFrame& Drawn, const FSheetGeometry& Geometry)
+// Whether the cell shows what the export drew into it: the bitmap at its
+// place, nothing when that place lies left of or above the cell.
+bool ShowsDrawnCell(const FBitmap& Cut, const FBitmap& Bitmap, const FGafFrame& Drawn, const FSheetGeometry& Geometry)
 {
     const FFrameCorner Corner = PlaceMirrored(Drawn, Bitmap);
     const int64_t X = Corner.Left + Geometry.PivotX;
@@ -101,9 +100,8 @@ FBitmap DrawnCell(const FBitmap& Bitmap, const FGafFrame& Drawn, const FSheetGeo
     const bool bInside = X >= 0 && Y >= 0 && X <= UINT32_MAX && Y <= UINT32_MAX;
     // A place outside leaves the cell empty, as a place past its far edge does.
     const uint64_t Far = uint64_t{UINT32_MAX} + 1;
-    return DrawBitmapAsCut(Bitmap, static_cast<uint32_t>(Geometry.CellWidth),
-                           static_cast<uint32_t>(Geometry.CellHeight), bInside ? static_cast<uint64_t>(X) : Far,
-                           bInside ? static_cast<uint64_t>(Y) : Far, Drawn.bMirrorX, Drawn.bMirrorY);
+    return ShowsBitmapAsCut(Cut, Bitmap, bInside ? static_cast<uint64_t>(X) : Far,
+                            bInside ? static_cast<uint64_t>(Y) : Far, Drawn.bMirrorX, Drawn.bMirrorY);
 }
 
 struct FBox
@@ -177,7 +175,7 @@ std::optional<std::string> FGafPartsReader::CutFrame(const FImageRgba& Sheet, co
     {
         return fmt::format("{} lies outside its sheet", Label);
     }
-    if (SamePixels(DrawnCell(Original, Drawn, Geometry), *Cut))
+    if (ShowsDrawnCell(*Cut, Original, Drawn, Geometry))
     {
         Edits[Frame.Bitmap - 1].push_back({std::nullopt, std::move(Label)});
         return std::nullopt;
@@ -282,7 +280,7 @@ std::optional<std::string> FGafPartsReader::PlaceBitmaps(const FJsonValue& Page)
         {
             return fmt::format("bitmap {} lies outside {}", Number, Name);
         }
-        if (SamePixels(DrawBitmapAsCut(Original, Original.Width, Original.Height, 0, 0, false, false), *Cut))
+        if (ShowsBitmapAsCut(*Cut, Original, 0, 0, false, false))
         {
             Edits[Number - 1].push_back({std::nullopt, Name});
             continue;

@@ -394,15 +394,21 @@ TEST(DecodePngWithImageMagick, ReadsWhatConvertWrote)
     Fixture::FTempFolder Folder;
     const FImageRgba Image = MakeTexturedImage(33, 12);
     const auto RawPath = Folder.WriteFile("picture.rgba", Image.Pixels);
-    const auto PngPath = Folder / "picture.png";
-    ASSERT_EQ(Fixture::RunCommand("convert -size 33x12 -depth 8 " + Fixture::ShellQuote("rgba:" + RawPath.string()) +
-                                  " " + Fixture::ShellQuote("PNG32:" + PngPath.string())),
-              0);
-    const auto Png = ReadWholeFile(PngPath);
-    ASSERT_TRUE(Png);
-    const auto Decoded = DecodePng(*Png);
-    ASSERT_TRUE(Decoded);
-    EXPECT_EQ(Decoded->Pixels, Image.Pixels);
+    // Row by row, and in the seven passes of an interlaced file.
+    for (const char* Interlace : {"None", "PNG"})
+    {
+        const auto PngPath = Folder / (std::string(Interlace) + ".png");
+        ASSERT_EQ(Fixture::RunCommand("convert -size 33x12 -depth 8 " +
+                                      Fixture::ShellQuote("rgba:" + RawPath.string()) + " -interlace " + Interlace +
+                                      " " + Fixture::ShellQuote("PNG32:" + PngPath.string())),
+                  0);
+        const auto Png = ReadWholeFile(PngPath);
+        ASSERT_TRUE(Png);
+        EXPECT_EQ(Png->at(28), std::string(Interlace) == "PNG" ? 1 : 0) << "the interlace method of the header";
+        const auto Decoded = DecodePng(*Png);
+        ASSERT_TRUE(Decoded) << Interlace;
+        EXPECT_EQ(Decoded->Pixels, Image.Pixels) << Interlace;
+    }
 }
 
 TEST(DecodePng, ExpandsEveryColourTypeToRgba)

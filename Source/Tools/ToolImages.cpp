@@ -41,7 +41,7 @@ uint16_t CropPixel(const uint8_t* Pixel, uint16_t KeyColour)
 #if defined(__SSE2__)
 // Four pixels at once, CropPixel's arithmetic in 32-bit lanes; the words come
 // back sign-extended so that packing them to 16 bits keeps every bit.
-__m128i CropFourPixels(const uint8_t* Pixels, __m128i Key)
+[[gnu::always_inline]] inline __m128i CropFourPixels(const uint8_t* Pixels, __m128i Key)
 {
     const __m128i Rgba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels));
     const __m128i Red = _mm_and_si128(_mm_slli_epi32(Rgba, 7), _mm_set1_epi32(0x7C00));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace
@@ -122,6 +123,22 @@ struct FMatchFinder
     uint32_t MatchLength(size_t Candidate, size_t Current, uint32_t Limit) const
     {
         uint32_t Length = 0;
+        if constexpr (std::endian::native == std::endian::little)
+        {
+            // Eight bytes at a time; the first that differs is the lowest set
+            // byte of their difference. Current + Limit never passes the end.
+            for (; Length + 8 <= Limit; Length += 8)
+            {
+                uint64_t Earlier = 0;
+                uint64_t Here = 0;
+                std::memcpy(&Earlier, In.data() + Candidate + Length, 8);
+                std::memcpy(&Here, In.data() + Current + Length, 8);
+                if (Earlier != Here)
+                {
+                    return Length + static_cast<uint32_t>(std::countr_zero(Earlier ^ Here) / 8);
+                }
+            }
+        }
         while (Length < Limit && In[Candidate + Length] == In[Current + Length])
         {
             ++Length;

@@ -9,7 +9,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 BOOKWORM_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   libxrandr-dev libvulkan-dev mesa-vulkan-drivers vulkan-tools vulkan-validationlayers
-  glslc glslang-tools spirv-tools libenet-dev libstb-dev libfmt-dev
+  glslc glslang-tools spirv-tools libenet-dev libstb-dev libpng-dev libfmt-dev
   zenity # the folder picker shown when no game folder is known
 )
 TRIXIE_PACKAGES=(libglfw3 libglfw3-dev libminiaudio-dev)

@@ -11,6 +11,31 @@ namespace
 constexpr double LargestExactInteger = 9007199254740992.0;
 constexpr double WordRange = 4294967296.0;
 
+// Nearly every document has none: the walk that spells the path runs only
+// for one that does.
+bool HasNonFinite(const FJsonValue& Value)
+{
+    if (Value.Kind == EJsonKind::Number)
+    {
+        return !std::isfinite(Value.Number);
+    }
+    for (const FJsonValue& Item : Value.Items)
+    {
+        if (HasNonFinite(Item))
+        {
+            return true;
+        }
+    }
+    for (const auto& Member : Value.Members)
+    {
+        if (HasNonFinite(Member.second))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool FindNonFinite(const FJsonValue& Value, std::string& Path)
 {
     if (Value.Kind == EJsonKind::Number)
@@ -111,7 +136,7 @@ std::string JsonNumberToText(const FJsonValue& Value)
 std::optional<std::string> FindNonFiniteNumber(const FJsonValue& Document)
 {
     std::string Path;
-    if (!FindNonFinite(Document, Path))
+    if (!HasNonFinite(Document) || !FindNonFinite(Document, Path))
     {
         return std::nullopt;
     }

@@ -2,7 +2,6 @@
 
 #include "Resources/Images/Tga.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -10,90 +9,12 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
-constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-// Deflate cannot expand data by more than about 1032 to 1; a header that
-// claims more rows than the compressed bytes could give is refused before
-// the decoder allocates for it.
-constexpr uint64_t MaxDeflateExpansion = 1032;
-
-bool HasPngSignature(std::span<const uint8_t> Bytes)
-{
-    return Bytes.size() >= sizeof(PngSignature) && std::memcmp(Bytes.data(), PngSignature, sizeof(PngSignature)) == 0;
-}
-
-uint32_t ReadBigEndian32(const uint8_t* Bytes)
-{
-    return uint32_t{Bytes[0]} << 24 | uint32_t{Bytes[1]} << 16 | uint32_t{Bytes[2]} << 8 | uint32_t{Bytes[3]};
-}
-
-// Every chunk up to IEND lies within the file. stb_image grows its buffer to
-// the length that a data chunk claims before it reads the chunk, so a few
-// bytes that claim gigabytes must be refused before they reach it.
-bool HasChunksWithinFile(std::span<const uint8_t> Bytes)
-{
-    constexpr size_t ChunkFrame = 12;
-    size_t Offset = sizeof(PngSignature);
-    while (Offset < Bytes.size())
-    {
-        const size_t Left = Bytes.size() - Offset;
-        if (Left < ChunkFrame)
-        {
-            return false;
-        }
-        const uint32_t Length = ReadBigEndian32(Bytes.data() + Offset);
-        if (Length > Left - ChunkFrame)
-        {
-            return false;
-        }
-        if (std::memcmp(Bytes.data() + Offset + 4, "IEND", 4) == 0)
-        {
-            return true;
-        }
-        Offset += ChunkFrame + Length;
-    }
-    return true;
-}
-
-// The file without its empty data chunks. They add nothing to the picture,
-// and stb_image would offset its still-null data buffer by their length.
-// Called only on files whose chunks lie within the file.
-std::vector<uint8_t> WithoutEmptyDataChunks(std::span<const uint8_t> Bytes)
-{
-    constexpr size_t ChunkFrame = 12;
-    std::vector<uint8_t> Kept(Bytes.begin(), Bytes.begin() + sizeof(PngSignature));
-    size_t Offset = sizeof(PngSignature);
-    while (Offset + ChunkFrame <= Bytes.size())
-    {
-        const size_t End = Offset + ChunkFrame + ReadBigEndian32(Bytes.data() + Offset);
-        const bool bEmptyData = End == Offset + ChunkFrame && std::memcmp(Bytes.data() + Offset + 4, "IDAT", 4) == 0;
-        if (!bEmptyData)
-        {
-            Kept.insert(Kept.end(), Bytes.begin() + Offset, Bytes.begin() + End);
-        }
-        if (std::memcmp(Bytes.data() + Offset + 4, "IEND", 4) == 0)
-        {
-            return Kept;
-        }
-        Offset = End;
-    }
-    Kept.insert(Kept.end(), Bytes.begin() + Offset, Bytes.end());
-    return Kept;
-}
-
-bool IsPlausiblePngSize(uint64_t Width, uint64_t Height, size_t FileSize)
-{
-    if (Width == 0 || Height == 0 || Width * Height > MaxPngPixels)
-    {
-        return false;
-    }
-    // The least a row can take: one filter byte and one bit a pixel.
-    const uint64_t LeastRawBytes = Height * (1 + (Width + 7) / 8);
-    return LeastRawBytes <= (FileSize + 64) * MaxDeflateExpansion;
-}
-
 bool HasAllPixels(const FImageRgba& Image)
 {
     return Image.Pixels.size() == uint64_t{Image.Width} * Image.Height * 4;
@@ -106,9 +27,63 @@ void AppendToVector(void* Context, void* Data, int Size)
     Out->insert(Out->end(), Bytes, Bytes + Size);
 }
 
-uint16_t RgbaToRgb555(const uint8_t* Pixel)
+// One pixel as CropToBitmap keeps it; without branches, as transparent and
+// opaque pixels mix unpredictably.
+uint16_t CropPixel(const uint8_t* Pixel, uint16_t KeyColour)
 {
-    return static_cast<uint16_t>((Pixel[0] >> 3) << 10 | (Pixel[1] >> 3) << 5 | (Pixel[2] >> 3));
+    const uint32_t Rgba =
+        uint32_t{Pixel[0]} | uint32_t{Pixel[1]} << 8 | uint32_t{Pixel[2]} << 16 | uint32_t{Pixel[3]} << 24;
+    const uint16_t Word = static_cast<uint16_t>((Rgba << 7 & 0x7C00) | (Rgba >> 6 & 0x03E0) | (Rgba >> 19 & 0x001F));
+    const uint16_t Opaque = Word == KeyColour ? static_cast<uint16_t>(Word ^ 1) : Word;
+    return (Rgba & 0x80000000u) == 0 ? KeyColour : Opaque;
+}
+
+#if defined(__SSE2__)
+// Four pixels at once, CropPixel's arithmetic in 32-bit lanes; the words come
+// back sign-extended so that packing them to 16 bits keeps every bit.
+[[gnu::always_inline]] inline __m128i CropFourPixels(const uint8_t* Pixels, __m128i Key)
+{
+    const __m128i Rgba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixels));
+    const __m128i Red = _mm_and_si128(_mm_slli_epi32(Rgba, 7), _mm_set1_epi32(0x7C00));
+    const __m128i Green = _mm_and_si128(_mm_srli_epi32(Rgba, 6), _mm_set1_epi32(0x03E0));
+    const __m128i Blue = _mm_and_si128(_mm_srli_epi32(Rgba, 19), _mm_set1_epi32(0x001F));
+    const __m128i Word = _mm_or_si128(_mm_or_si128(Red, Green), Blue);
+    const __m128i OnKey = _mm_cmpeq_epi32(Word, Key);
+    const __m128i Opaque = _mm_xor_si128(Word, _mm_and_si128(OnKey, _mm_set1_epi32(1)));
+    const __m128i Shown = _mm_srai_epi32(Rgba, 31);
+    const __m128i Result = _mm_or_si128(_mm_and_si128(Shown, Opaque), _mm_andnot_si128(Shown, Key));
+    return _mm_srai_epi32(_mm_slli_epi32(Result, 16), 16);
+}
+#endif
+
+uint16_t* CropRow(const uint8_t* Pixel, uint32_t Width, uint16_t KeyColour, uint16_t* Out)
+{
+    uint32_t Column = 0;
+#if defined(__SSE2__)
+    const __m128i Key = _mm_set1_epi32(KeyColour);
+    for (; Column + 8 <= Width; Column += 8, Pixel += 32, Out += 8)
+    {
+        const __m128i Words = _mm_packs_epi32(CropFourPixels(Pixel, Key), CropFourPixels(Pixel + 16, Key));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), Words);
+    }
+#endif
+    for (; Column < Width; ++Column, Pixel += 4)
+    {
+        *Out++ = CropPixel(Pixel, KeyColour);
+    }
+    return Out;
+}
+
+// A bitmap word after widening to RGBA and cutting back: its unused top bit
+// is lost, and an opaque word that then equals the key colour moves off it.
+uint16_t WordAsCut(uint16_t Word, uint16_t KeyColour)
+{
+    if (Word == KeyColour)
+    {
+        return KeyColour;
+    }
+    const uint16_t Kept = Word & 0x7FFF;
+    return Kept == KeyColour ? static_cast<uint16_t>(Kept ^ 1) : Kept;
 }
 
 uint8_t Widen5To8(uint32_t Channel)
@@ -116,36 +91,6 @@ uint8_t Widen5To8(uint32_t Channel)
     return static_cast<uint8_t>(Channel << 3 | Channel >> 2);
 }
 } // namespace
-
-std::optional<FImageRgba> DecodePng(std::span<const uint8_t> Bytes)
-{
-    if (!HasPngSignature(Bytes) || Bytes.size() > static_cast<size_t>(INT_MAX) || !HasChunksWithinFile(Bytes))
-    {
-        return std::nullopt;
-    }
-    const std::vector<uint8_t> Clean = WithoutEmptyDataChunks(Bytes);
-    const int Length = static_cast<int>(Clean.size());
-    int Width = 0, Height = 0, Channels = 0;
-    if (!stbi_info_from_memory(Clean.data(), Length, &Width, &Height, &Channels))
-    {
-        return std::nullopt;
-    }
-    if (Width <= 0 || Height <= 0 || !IsPlausiblePngSize(uint64_t(Width), uint64_t(Height), Bytes.size()))
-    {
-        return std::nullopt;
-    }
-    std::unique_ptr<stbi_uc, void (*)(void*)> Pixels(
-        stbi_load_from_memory(Clean.data(), Length, &Width, &Height, &Channels, 4), stbi_image_free);
-    if (!Pixels || Width <= 0 || Height <= 0)
-    {
-        return std::nullopt;
-    }
-    FImageRgba Image;
-    Image.Width = static_cast<uint32_t>(Width);
-    Image.Height = static_cast<uint32_t>(Height);
-    Image.Pixels.assign(Pixels.get(), Pixels.get() + uint64_t{Image.Width} * Image.Height * 4);
-    return Image;
-}
 
 std::optional<std::vector<uint8_t>> EncodePng(const FImageRgba& Image)
 {
@@ -188,17 +133,7 @@ std::optional<FBitmap> CropToBitmap(const FImageRgba& Image, uint32_t X, uint32_
     uint16_t* Out = Bitmap.Pixels.data();
     for (uint32_t Row = 0; Row < Height; ++Row)
     {
-        const uint8_t* Pixel = Image.Pixels.data() + (uint64_t{Y + Row} * Image.Width + X) * 4;
-        for (uint32_t Column = 0; Column < Width; ++Column, Pixel += 4)
-        {
-            if (Pixel[3] < 128)
-            {
-                *Out++ = KeyColour;
-                continue;
-            }
-            const uint16_t Word = RgbaToRgb555(Pixel);
-            *Out++ = Word == KeyColour ? static_cast<uint16_t>(Word ^ 1) : Word;
-        }
+        Out = CropRow(Image.Pixels.data() + (uint64_t{Y + Row} * Image.Width + X) * 4, Width, KeyColour, Out);
     }
     return Bitmap;
 }
@@ -225,6 +160,49 @@ FImageRgba BitmapToRgba(const FBitmap& Bitmap)
         Pixel[3] = 255;
     }
     return Image;
+}
+
+bool ShowsBitmapAsCut(const FBitmap& Cut, const FBitmap& Bitmap, uint64_t X, uint64_t Y, bool bMirrorX, bool bMirrorY)
+{
+    const uint64_t Width = Cut.Width;
+    const uint64_t Height = Cut.Height;
+    if (Cut.Pixels.size() != Width * Height)
+    {
+        return false;
+    }
+    const uint16_t KeyColour = Bitmap.KeyColour;
+    const uint16_t* Row = Cut.Pixels.data();
+    const auto AllKey = [KeyColour](const uint16_t* Pixels, uint64_t Count)
+    { return std::all_of(Pixels, Pixels + Count, [KeyColour](uint16_t Word) { return Word == KeyColour; }); };
+    const uint64_t Columns = X < Width ? std::min<uint64_t>(Bitmap.Width, Width - X) : 0;
+    const uint64_t Rows = Y < Height ? std::min<uint64_t>(Bitmap.Height, Height - Y) : 0;
+    const uint64_t Filled = std::min<uint64_t>(uint64_t{Bitmap.Width} * Bitmap.Height, Bitmap.Pixels.size());
+    for (uint64_t RowIndex = 0; RowIndex < Height; ++RowIndex, Row += Width)
+    {
+        if (Columns == 0 || RowIndex < Y || RowIndex - Y >= Rows)
+        {
+            if (!AllKey(Row, Width))
+            {
+                return false;
+            }
+            continue;
+        }
+        const uint64_t SourceRow = bMirrorY ? Bitmap.Height - 1 - (RowIndex - Y) : RowIndex - Y;
+        if (!AllKey(Row, X) || !AllKey(Row + X + Columns, Width - X - Columns))
+        {
+            return false;
+        }
+        for (uint64_t Column = 0; Column < Columns; ++Column)
+        {
+            const uint64_t Index = SourceRow * Bitmap.Width + (bMirrorX ? Bitmap.Width - 1 - Column : Column);
+            const uint16_t Shown = Index < Filled ? WordAsCut(Bitmap.Pixels[Index], KeyColour) : KeyColour;
+            if (Row[X + Column] != Shown)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void BlitRgba(FImageRgba& Sheet, const FImageRgba& Source, uint32_t X, uint32_t Y, bool bMirrorX, bool bMirrorY)

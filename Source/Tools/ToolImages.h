@@ -35,6 +35,11 @@ std::optional<FBitmap> CropToBitmap(const FImageRgba& Image, uint32_t X, uint32_
 // The key colour becomes transparent black; other words widen to 8 bits.
 FImageRgba BitmapToRgba(const FBitmap& Bitmap);
 
+// Whether Cut is what CropToBitmap gives back from a transparent picture of
+// Cut's size with BitmapToRgba(Bitmap) blitted (BlitRgba) to (X, Y), found
+// without the RGBA pictures in between.
+bool ShowsBitmapAsCut(const FBitmap& Cut, const FBitmap& Bitmap, uint64_t X, uint64_t Y, bool bMirrorX, bool bMirrorY);
+
 // Copies Source whole (no blending) to (X, Y) of Sheet, clipped at the
 // sheet's right and bottom edges, optionally mirrored.
 void BlitRgba(FImageRgba& Sheet, const FImageRgba& Source, uint32_t X, uint32_t Y, bool bMirrorX, bool bMirrorY);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,36 @@ TEST(CropToBitmap, KeepsOpaquePixelsOffTheKeyColour)
     EXPECT_EQ(NoKey->Pixels, (std::vector<uint16_t>{0x7C1F, 0xFFFF, (1 << 10) | (2 << 5) | 3}));
 }
 
+// Wide rows are converted several pixels at a time: every pixel must come out
+// as it does when cut alone, whatever its alpha and the key colour.
+TEST(CropToBitmap, WideRowsKeepEveryPixelAsACutOfItsOwn)
+{
+    FImageRgba Image = MakeTexturedImage(29, 3);
+    const uint8_t Alphas[] = {0, 127, 128, 255};
+    for (size_t Pixel = 0; Pixel < 29 * 3; ++Pixel)
+    {
+        Image.Pixels[Pixel * 4 + 3] = Alphas[Pixel % 4];
+    }
+    // Pixels that land on the key colours below once cut.
+    Image.Pixels[4 * 9 + 0] = 0xFF, Image.Pixels[4 * 9 + 1] = 0x00, Image.Pixels[4 * 9 + 2] = 0xFF;
+    Image.Pixels[4 * 11 + 0] = 0x00, Image.Pixels[4 * 11 + 1] = 0x00, Image.Pixels[4 * 11 + 2] = 0x00;
+    for (const uint16_t Key : {uint16_t(0x7C1F), uint16_t(0x0000), uint16_t(0xFFFF)})
+    {
+        const auto Wide = CropToBitmap(Image, 1, 0, 28, 3, Key);
+        ASSERT_TRUE(Wide);
+        for (uint32_t Row = 0; Row < 3; ++Row)
+        {
+            for (uint32_t Column = 0; Column < 28; ++Column)
+            {
+                const auto Alone = CropToBitmap(Image, Column + 1, Row, 1, 1, Key);
+                ASSERT_TRUE(Alone);
+                EXPECT_EQ(Wide->Pixels[Row * 28 + Column], Alone->Pixels[0])
+                    << "key " << Key << " at " << Column + 1 << "," << Row;
+            }
+        }
+    }
+}
+
 TEST(CropToBitmap, CutsTheRectangleOrRefusesOneOutside)
 {
     const FImageRgba Image = MakeImage(4, 3);
@@ -139,6 +170,56 @@ TEST(BitmapToRgba, CropGivesBackEveryWordAndTheKey)
         const auto Back = CropToBitmap(BitmapToRgba(Bitmap), 0, 0, 256, 129, Key);
         ASSERT_TRUE(Back);
         EXPECT_EQ(Back->Pixels, Bitmap.Pixels) << "key " << Key;
+    }
+}
+
+// The unedited-cell check must agree with cutting the RGBA picture the export
+// drew, for every place, mirror and clip, words with the top bit set, words
+// that move off the key colour, and bitmaps with fewer pixels than their size.
+TEST(ShowsBitmapAsCut, AgreesWithCuttingTheDrawnPicture)
+{
+    const uint16_t Key = 0x7C1F;
+    FBitmap Bitmap;
+    Bitmap.Width = 3;
+    Bitmap.Height = 2;
+    Bitmap.KeyColour = Key;
+    Bitmap.Pixels = {0x0001, Key, 0xFC1F, 0x7C1E, 0x8421, 0x1234};
+    FBitmap Short = Bitmap;
+    Short.Pixels.resize(4);
+    struct FPlace
+    {
+        uint64_t X;
+        uint64_t Y;
+    };
+    const FPlace Places[] = {{0, 0}, {1, 1}, {3, 2}, {4, 0}, {0, 3}, {5, 5}, {uint64_t{1} << 32, 0}};
+    for (const FBitmap* Drawn : {&Bitmap, &Short})
+    {
+        for (const FPlace Place : Places)
+        {
+            for (const int Mirror : {0, 1, 2, 3})
+            {
+                const bool bMirrorX = (Mirror & 1) != 0;
+                const bool bMirrorY = (Mirror & 2) != 0;
+                FImageRgba Cell = MakeImage(5, 4, std::vector<uint8_t>(5 * 4 * 4, 0));
+                if (Place.X <= UINT32_MAX && Place.Y <= UINT32_MAX)
+                {
+                    BlitRgba(Cell, BitmapToRgba(*Drawn), static_cast<uint32_t>(Place.X), static_cast<uint32_t>(Place.Y),
+                             bMirrorX, bMirrorY);
+                }
+                FBitmap Cut = CropToBitmap(Cell, 0, 0, 5, 4, Key).value();
+                const std::string Case = std::to_string(Drawn->Pixels.size()) + " pixels at " +
+                                         std::to_string(Place.X) + "," + std::to_string(Place.Y) + " mirror " +
+                                         std::to_string(Mirror);
+                EXPECT_TRUE(ShowsBitmapAsCut(Cut, *Drawn, Place.X, Place.Y, bMirrorX, bMirrorY)) << Case;
+                for (size_t Index = 0; Index < Cut.Pixels.size(); ++Index)
+                {
+                    FBitmap Edited = Cut;
+                    Edited.Pixels[Index] ^= 0x0400;
+                    EXPECT_FALSE(ShowsBitmapAsCut(Edited, *Drawn, Place.X, Place.Y, bMirrorX, bMirrorY))
+                        << Case << ", pixel " << Index << " edited";
+                }
+            }
+        }
     }
 }
 
@@ -313,15 +394,21 @@ TEST(DecodePngWithImageMagick, ReadsWhatConvertWrote)
     Fixture::FTempFolder Folder;
     const FImageRgba Image = MakeTexturedImage(33, 12);
     const auto RawPath = Folder.WriteFile("picture.rgba", Image.Pixels);
-    const auto PngPath = Folder / "picture.png";
-    ASSERT_EQ(Fixture::RunCommand("convert -size 33x12 -depth 8 " + Fixture::ShellQuote("rgba:" + RawPath.string()) +
-                                  " " + Fixture::ShellQuote("PNG32:" + PngPath.string())),
-              0);
-    const auto Png = ReadWholeFile(PngPath);
-    ASSERT_TRUE(Png);
-    const auto Decoded = DecodePng(*Png);
-    ASSERT_TRUE(Decoded);
-    EXPECT_EQ(Decoded->Pixels, Image.Pixels);
+    // Row by row, and in the seven passes of an interlaced file.
+    for (const char* Interlace : {"None", "PNG"})
+    {
+        const auto PngPath = Folder / (std::string(Interlace) + ".png");
+        ASSERT_EQ(Fixture::RunCommand("convert -size 33x12 -depth 8 " +
+                                      Fixture::ShellQuote("rgba:" + RawPath.string()) + " -interlace " + Interlace +
+                                      " " + Fixture::ShellQuote("PNG32:" + PngPath.string())),
+                  0);
+        const auto Png = ReadWholeFile(PngPath);
+        ASSERT_TRUE(Png);
+        EXPECT_EQ(Png->at(28), std::string(Interlace) == "PNG" ? 1 : 0) << "the interlace method of the header";
+        const auto Decoded = DecodePng(*Png);
+        ASSERT_TRUE(Decoded) << Interlace;
+        EXPECT_EQ(Decoded->Pixels, Image.Pixels) << Interlace;
+    }
 }
 
 TEST(DecodePng, ExpandsEveryColourTypeToRgba)

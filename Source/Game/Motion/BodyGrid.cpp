@@ -47,6 +47,18 @@ FExtent LevelExtent(const FLevel& Level)
     return Extent;
 }
 
+// The search's reach along each axis, for this body's own radius: a crowded
+// cell hands on only the bodies that may touch.
+bool IsInSearchReach(const FObject& Body, FVector2 Centre, float Radius)
+{
+    const double Reach =
+        (std::max(static_cast<double>(Radius), 0.0) + static_cast<double>(Body.Props.Radius) + 2.0) * (1.0 + 0x1p-20) +
+        1.0;
+    const FVector2 Position = Body.Motion.WorldPosition;
+    return !(std::abs(static_cast<double>(Position.X) - Centre.X) > Reach) &&
+           !(std::abs(static_cast<double>(Position.Y) - Centre.Y) > Reach);
+}
+
 // Monotone in Value, so that every point between two values falls in a cell
 // between theirs; points outside the grid belong to its border cells.
 int64_t CellIndex(double Value, double Origin, double InverseCellSize, int64_t Count)
@@ -220,7 +232,10 @@ std::optional<std::span<const uint32_t>> FBodyGrid::Near(FVector2 Centre, float 
             for (int32_t Body = Heads[static_cast<size_t>(Column * Rows + Row)]; Body != NoBody;
                  Body = NextInCell[static_cast<size_t>(Body)])
             {
-                Found.push_back(static_cast<uint32_t>(Body));
+                if (IsInSearchReach(Bodies[static_cast<size_t>(Body)], Centre, Radius))
+                {
+                    Found.push_back(static_cast<uint32_t>(Body));
+                }
             }
         }
     }

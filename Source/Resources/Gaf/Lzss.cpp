@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace
 {
@@ -40,6 +42,23 @@ size_t CopyReference(uint8_t* Out, size_t OutPos, size_t OutEnd, uint32_t RingPo
     const uint32_t WritePosition = static_cast<uint32_t>((OutPos + FirstWritePosition) & RingMask);
     const size_t Distance = ((WritePosition - RingPosition - 1) & RingMask) + 1;
     const size_t End = std::min(OutEnd, OutPos + Length);
+    if (OutPos >= Distance)
+    {
+        // The whole copy comes from the output. A nearer source than the
+        // length repeats bytes just written, so it goes byte by byte.
+        const uint8_t* From = Out + OutPos - Distance;
+        if (Distance >= MaxMatch && OutEnd - OutPos >= MaxMatch)
+        {
+            // Bytes past the end of the copy are written over by the next items.
+            std::memcpy(Out + OutPos, From, MaxMatch);
+            return End;
+        }
+        for (uint8_t* To = Out + OutPos; To < Out + End; ++To, ++From)
+        {
+            *To = *From;
+        }
+        return End;
+    }
     for (; OutPos < End; ++OutPos, ++RingPosition)
     {
         Out[OutPos] = OutPos >= Distance ? Out[OutPos - Distance] : InitialRingByte(RingPosition & RingMask);
@@ -104,6 +123,22 @@ struct FMatchFinder
     uint32_t MatchLength(size_t Candidate, size_t Current, uint32_t Limit) const
     {
         uint32_t Length = 0;
+        if constexpr (std::endian::native == std::endian::little)
+        {
+            // Eight bytes at a time; the first that differs is the lowest set
+            // byte of their difference. Current + Limit never passes the end.
+            for (; Length + 8 <= Limit; Length += 8)
+            {
+                uint64_t Earlier = 0;
+                uint64_t Here = 0;
+                std::memcpy(&Earlier, In.data() + Candidate + Length, 8);
+                std::memcpy(&Here, In.data() + Current + Length, 8);
+                if (Earlier != Here)
+                {
+                    return Length + static_cast<uint32_t>(std::countr_zero(Earlier ^ Here) / 8);
+                }
+            }
+        }
         while (Length < Limit && In[Candidate + Length] == In[Current + Length])
         {
             ++Length;

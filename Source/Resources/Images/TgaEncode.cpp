@@ -20,7 +20,11 @@ struct FTgaValue
     std::array<uint8_t, 3> Bytes{};
     uint32_t Size = 0;
 
-    bool operator==(const FTgaValue& Other) const { return std::memcmp(Bytes.data(), Other.Bytes.data(), Size) == 0; }
+    // Bytes past Size are always zero, so all three can be compared.
+    bool operator==(const FTgaValue& Other) const
+    {
+        return Bytes[0] == Other.Bytes[0] && Bytes[1] == Other.Bytes[1] && Bytes[2] == Other.Bytes[2];
+    }
 };
 
 struct FTgaLayout

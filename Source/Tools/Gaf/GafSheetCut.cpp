@@ -90,23 +90,18 @@ std::optional<const FPictureResult*> FGafPartsReader::ReadSheetPng(const std::st
     return &Found->second;
 }
 
-// What the export drew into the cell: the bitmap at its place, nothing when
-// that place lies left of or above the cell.
-FImageRgba DrawnCell(const FBitmap& Bitmap, const FGafFrame& Drawn, const FSheetGeometry& Geometry)
+// Whether the cell shows what the export drew into it: the bitmap at its
+// place, nothing when that place lies left of or above the cell.
+bool ShowsDrawnCell(const FBitmap& Cut, const FBitmap& Bitmap, const FGafFrame& Drawn, const FSheetGeometry& Geometry)
 {
-    FImageRgba Cell;
-    Cell.Width = static_cast<uint32_t>(Geometry.CellWidth);
-    Cell.Height = static_cast<uint32_t>(Geometry.CellHeight);
-    Cell.Pixels.assign(size_t{Cell.Width} * Cell.Height * 4, 0);
     const FFrameCorner Corner = PlaceMirrored(Drawn, Bitmap);
     const int64_t X = Corner.Left + Geometry.PivotX;
     const int64_t Y = Corner.Top + Geometry.PivotY;
-    if (X >= 0 && Y >= 0 && X <= UINT32_MAX && Y <= UINT32_MAX)
-    {
-        BlitRgba(Cell, BitmapToRgba(Bitmap), static_cast<uint32_t>(X), static_cast<uint32_t>(Y), Drawn.bMirrorX,
-                 Drawn.bMirrorY);
-    }
-    return Cell;
+    const bool bInside = X >= 0 && Y >= 0 && X <= UINT32_MAX && Y <= UINT32_MAX;
+    // A place outside leaves the cell empty, as a place past its far edge does.
+    const uint64_t Far = uint64_t{UINT32_MAX} + 1;
+    return ShowsBitmapAsCut(Cut, Bitmap, bInside ? static_cast<uint64_t>(X) : Far,
+                            bInside ? static_cast<uint64_t>(Y) : Far, Drawn.bMirrorX, Drawn.bMirrorY);
 }
 
 struct FBox
@@ -180,9 +175,7 @@ std::optional<std::string> FGafPartsReader::CutFrame(const FImageRgba& Sheet, co
     {
         return fmt::format("{} lies outside its sheet", Label);
     }
-    const std::optional<FBitmap> Before =
-        CropToBitmap(DrawnCell(Original, Drawn, Geometry), 0, 0, Cut->Width, Cut->Height, Original.KeyColour);
-    if (Before && SamePixels(*Before, *Cut))
+    if (ShowsDrawnCell(*Cut, Original, Drawn, Geometry))
     {
         Edits[Frame.Bitmap - 1].push_back({std::nullopt, std::move(Label)});
         return std::nullopt;
@@ -287,9 +280,7 @@ std::optional<std::string> FGafPartsReader::PlaceBitmaps(const FJsonValue& Page)
         {
             return fmt::format("bitmap {} lies outside {}", Number, Name);
         }
-        const std::optional<FBitmap> Before =
-            CropToBitmap(BitmapToRgba(Original), 0, 0, Original.Width, Original.Height, Original.KeyColour);
-        if (Before && SamePixels(*Before, *Cut))
+        if (ShowsBitmapAsCut(*Cut, Original, 0, 0, false, false))
         {
             Edits[Number - 1].push_back({std::nullopt, Name});
             continue;

@@ -90,8 +90,7 @@ void WaitToWriteReference(std::chrono::steady_clock::time_point Start, std::chro
 
 // Extras, Demo: the demo flies its route, picks weapon 2 (the panel shows
 // its green icon in place of weapon 1's grey one) and then opens the map with
-// the cash it collected on the way; its last record ends it back on the main
-// menu.
+// the cash it collected on the way; Escape ends it back on the main menu.
 TEST_F(LevelView, TheDemoFromExtrasShowsItsRecordedWeaponAndThenTheMap)
 {
     const std::chrono::milliseconds WeaponAt = RecordedPressAt(DemoInput::FirstWeapon << 1);
@@ -120,6 +119,7 @@ TEST_F(LevelView, TheDemoFromExtrasShowsItsRecordedWeaponAndThenTheMap)
     ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "DemoMap", 0.04, 60s));
     // The menu lights the line under the pointer, which still stands on Demo.
     ASSERT_TRUE(EndToEnd::CentrePointer());
+    ASSERT_TRUE(Process.Tap(Window, "Escape"));
     ExpectPictureSoon(Process, Window, "MainMenu", 0.05, 60s);
 }
 

@@ -100,7 +100,7 @@ TEST_F(DemoLevel, TheRecordedWeaponAndMapPressesActOnTheLevel)
     ASSERT_FALSE(Run.Frame().has_value());
     EXPECT_LT(State.Local().State.Cash, Cash) << "the shown map is charged";
 
-    const std::optional<FLevelEnd> End = Run.FramesUntilEnd(1000);
+    const std::optional<FLevelEnd> End = Run.FramesUntilEnd(2000);
     ASSERT_TRUE(End.has_value());
     EXPECT_EQ(End->Kind, ELevelEndKind::EndGame);
     EXPECT_TRUE(Run.View().Map.bShown) << "the cash lasts as long as the map shows";

@@ -61,6 +61,10 @@ protected:
 // picture of 160 x 120 pixels (four units a pixel).
 bool ShowsWeaponIcon(const std::vector<uint8_t>& Rgb, uint32_t Colour)
 {
+    if (Rgb.size() < size_t(EndToEnd::PictureWidth) * EndToEnd::PictureHeight * 3)
+    {
+        return false;
+    }
     int Matching = 0;
     for (const int Y : {18, 22})
     {

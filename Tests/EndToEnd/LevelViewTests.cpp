@@ -2,13 +2,12 @@
 // its weapon and map presses, and the free camera of a level without a
 // player.
 
+#include "DemoFolderTest.h"
 #include "Flow/Level/Demo/DemoRecording.h"
 #include "Flow/Level/Demo/DemoReplay.h"
 #include "GameProcess.h"
 #include "Resources/Archive/ResourceArchive.h"
-#include "Support/DemoGame/DemoGame.h"
 #include "Support/DemoGame/DemoGameEntries.h"
-#include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +21,9 @@ using namespace std::chrono_literals;
 using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
 
-class LevelView : public ::testing::Test
+class LevelView : public EndToEnd::FDemoFolderTest
 {
 protected:
-    Fixture::FTempFolder Scratch;
-    std::filesystem::path AppData = Scratch / "AppData";
-    std::filesystem::path Game = Scratch / "Game";
-
-    void SetUp() override
-    {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
-        WriteDemoGameFolder(Game);
-        ASSERT_TRUE(EndToEnd::CentrePointer());
-    }
-
     // The world time of the recording's first record that holds the input
     // bit, counted from the recording's start.
     std::chrono::milliseconds RecordedPressAt(uint32_t Bit) const

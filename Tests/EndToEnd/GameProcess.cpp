@@ -227,6 +227,13 @@ bool FGameProcess::Tap(const std::string& WindowId, const std::string& Key)
     return std::system(Command.c_str()) == 0;
 }
 
+bool FGameProcess::Hold(const std::string& WindowId, const std::string& Key, std::chrono::milliseconds Time)
+{
+    const std::string Seconds = std::to_string(double(Time.count()) / 1000.0);
+    const std::string Command = BringForward(WindowId) + " keydown " + Key + " sleep " + Seconds + " keyup " + Key;
+    return std::system(Command.c_str()) == 0;
+}
+
 bool FGameProcess::Click(const std::string& WindowId, int X, int Y)
 {
     const std::string Command = PointAt(WindowId, X, Y) + " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1 sleep 2";

@@ -34,6 +34,8 @@ public:
     bool WaitForOutput(const std::string& Text, std::chrono::seconds Limit);
     // Gives the window the focus and taps a key (an xdotool key name).
     bool Tap(const std::string& WindowId, const std::string& Key);
+    // Gives the window the focus and holds a key down for a while.
+    bool Hold(const std::string& WindowId, const std::string& Key, std::chrono::milliseconds Time);
     // Moves the pointer to a point of the 640 x 480 virtual screen (the
     // window is 1280 x 960: two window pixels a unit) and clicks there.
     bool Click(const std::string& WindowId, int X, int Y);

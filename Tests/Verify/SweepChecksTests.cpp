@@ -20,8 +20,8 @@ TEST(SweepChecks, PatrolsAndSessionsPassOnTheSyntheticGame)
     const FResourceArchive Archive = OpenDemoArchive();
     const FCheckReport Patrols = CheckPatrols(Archive);
     ASSERT_TRUE(Patrols.has_value()) << Patrols.error();
-    EXPECT_THAT(*Patrols, MatchesRegex("25 of 25 patrolling cops moved on to their next point, "
-                                       "25 of 25 random movers found open ground and [1-9][0-9]* of "
+    EXPECT_THAT(*Patrols, MatchesRegex("26 of 26 patrolling cops moved on to their next point, "
+                                       "26 of 26 random movers found open ground and [1-9][0-9]* of "
                                        "those left their cell"));
     const FCheckReport Sessions = CheckSessions(Archive);
     ASSERT_TRUE(Sessions.has_value()) << Sessions.error();
@@ -72,8 +72,8 @@ TEST(SweepChecks, FailOnTheDamageTheyGuardAgainst)
          [&](std::vector<FArchiveFile>& Entries)
          { ReplaceInEntry(Entries, Classes, "TYPE Patrol [\n\t\tPath-ID = 1", "TYPE Patrol [\n\t\tPath-ID = 7"); },
          CheckPatrols,
-         "0 of 0 patrolling cops moved on to their next point, 25 of 25 random movers found open "
-         "ground and 25 of those left their cell; stuck: "},
+         "0 of 0 patrolling cops moved on to their next point, 26 of 26 random movers found open "
+         "ground and 26 of those left their cell; stuck: "},
         {"a saving plot that costs nothing",
          [](std::vector<FArchiveFile>& Entries)
          { ReplaceInEntry(Entries, "cave\\t1c1.3do", "Reward = -100000", "Reward = 0"); },

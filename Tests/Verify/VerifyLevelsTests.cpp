@@ -24,7 +24,7 @@ TEST(VerifyLevels, LoadsEveryLevelOfTheSyntheticGame)
     const FResourceArchive Archive = OpenDemoArchive();
     const FCaptured Run = CaptureOutput([&] { return VerifyLevelsCommand(Archive); });
     EXPECT_EQ(Run.Status, 0) << Run.Output;
-    EXPECT_THAT(Run.Output, HasSubstr("Levels: 25 loaded, 0 failed\n"));
+    EXPECT_THAT(Run.Output, HasSubstr("Levels: 26 loaded, 0 failed\n"));
     EXPECT_THAT(Run.Output, MatchesRegex("(.|\n)*underground\\\\t1u1 +[0-9]+x[0-9]+, [0-9]+ layers, [0-9]+ blocks, "
                                          "[0-9]+ tile types \\([0-9]+ untyped\\), [0-9]+ objects, [0-9]+ collision "
                                          "shapes, 0 missing tile refs, 1 patrol paths, 1 patrollers \\(0 without a "
@@ -69,7 +69,7 @@ TEST(VerifyLevels, ReportsEachProblemAndFails)
         const FCaptured Run = CaptureOutput([&] { return VerifyLevelsCommand(Game.Archive()); });
         EXPECT_EQ(Run.Status, 1);
         EXPECT_THAT(Run.Output, HasSubstr(Case.Line));
-        EXPECT_THAT(Run.Output, HasSubstr("Levels: 0 loaded, 25 failed\n"));
+        EXPECT_THAT(Run.Output, HasSubstr("Levels: 0 loaded, 26 failed\n"));
     }
 }
 
@@ -133,7 +133,7 @@ TEST(VerifyLevels, ALevelThatDoesNotLoadFailsAndAnArchiveWithoutLevelsFailsToo)
     FCaptured Run = CaptureOutput([&] { return VerifyLevelsCommand(Game.Archive()); });
     EXPECT_EQ(Run.Status, 1);
     EXPECT_THAT(Run.Output, MatchesRegex("(.|\n)*FAIL underground\\\\t1u1: .+\n(.|\n)*"));
-    EXPECT_THAT(Run.Output, HasSubstr("Levels: 24 loaded, 1 failed\n"));
+    EXPECT_THAT(Run.Output, HasSubstr("Levels: 25 loaded, 1 failed\n"));
 
     Fixture::FTempFolder Temp;
     ASSERT_TRUE(WriteResourceArchive(Temp / "qz-data.rsc", {{"QZCONF.TXT", {'#'}}}));

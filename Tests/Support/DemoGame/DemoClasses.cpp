@@ -468,6 +468,7 @@ void AddDemoClasses(Fixture::FLevelBuilder& Builder)
     }
     Builder.AddClass(TurretClass());
     Builder.AddClass(ItemClass("cash", "cash", {{"Add-Money", "100"}}));
+    Builder.AddClass(ItemClass("cash-chest", "cash", {{"Add-Money", "100000"}}));
     Builder.AddClass(ItemClass("energy-pack", "energy", {{"Add-NRJ", "30"}}));
     Builder.AddClass(ItemClass("shield-pack", "shield", {{"Add-Shield", "30"}}));
     Builder.AddClass(ItemClass("ammo-pack", "ammo", {{"Ammo-Type", "shell"}, {"Add-Ammo", "50"}}));

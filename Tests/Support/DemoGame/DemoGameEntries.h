@@ -91,6 +91,9 @@ inline constexpr std::string_view PlayerCraftGafEntry = "common\\data\\object\\t
 inline constexpr std::string_view DemoRecordingEntry = "cave\\demo.3dr";
 inline constexpr std::string_view DemoLevelZone = "cave";
 inline constexpr std::string_view DemoLevelFile = "demo";
+// A level to look around in: it has no player start.
+inline constexpr std::string_view TourLevelZone = "cave";
+inline constexpr std::string_view TourLevelFile = "tour";
 
 // Sounds live under this folder.
 inline constexpr std::string_view SoundFolder = "common\\data\\sound\\";

@@ -170,7 +170,19 @@ FLevelBuilder CampaignLevelBuilder(size_t Index)
 
 FLevelBuilder DemoReplayLevelBuilder()
 {
-    return BuildLevel({"0.0", DemoLevelZone, DemoLevelFile}, 1, "*", "");
+    FLevelBuilder Builder = BuildLevel({"0.0", DemoLevelZone, DemoLevelFile}, 1, "*", "");
+    // On the first stretch of the demo's route: the demo craft is rich enough
+    // to open the map.
+    Builder.Place("cash-chest", 240, PlayerStartY);
+    return Builder;
+}
+
+FLevelBuilder TourLevelBuilder()
+{
+    FLevelBuilder Builder = BuildLevel({"0.1", TourLevelZone, TourLevelFile}, 1, "*", "");
+    Builder.NoPlayerStart();
+    Builder.LevelProperty("LEVEL-NAME", "Tour of the caves");
+    return Builder;
 }
 
 void AddCampaignLevels(FEntrySet& Entries)
@@ -180,5 +192,6 @@ void AddCampaignLevels(FEntrySet& Entries)
         AddLevelFiles(Entries, CampaignLevelBuilder(Index));
     }
     AddLevelFiles(Entries, DemoReplayLevelBuilder());
+    AddLevelFiles(Entries, TourLevelBuilder());
 }
 } // namespace DemoGame

@@ -18,6 +18,10 @@ Fixture::FLevelBuilder CampaignLevelBuilder(size_t Index);
 // game.
 Fixture::FLevelBuilder DemoReplayLevelBuilder();
 
+// A level without a player start, shown with the free camera that the arrow
+// keys move.
+Fixture::FLevelBuilder TourLevelBuilder();
+
 // Where every level's player craft starts.
 inline constexpr float PlayerStartX = 160;
 inline constexpr float PlayerStartY = 96;

@@ -25,7 +25,10 @@ constexpr uint32_t MapBit = 0x400;
 constexpr uint32_t EndBit = 0x8000;
 constexpr uint32_t StepMs = 10;
 constexpr uint32_t FirstTime = 1000;
-constexpr uint32_t EndPauseMs = 500;
+// At the end of its route the craft stands still, first with weapon 2 in
+// hand, then with the map open, long enough for a player to see each.
+constexpr uint32_t WeaponShownMs = 10000;
+constexpr uint32_t MapShownMs = 15000;
 // A waypoint counts as reached this close; the flight gives up after so many
 // records should the craft never get there.
 constexpr float ReachPx = 24;
@@ -84,11 +87,13 @@ std::vector<FRecordedStep> FlyDemoSteps(const FResourceArchive& Archive)
         const uint32_t Time = Current.Time + StepMs;
         FlyNext(*Motion, State, Steps, Times, {Time, FlightInput(Time), 0, 0, Direction});
     }
-    // At the end of the route the player picks weapon 2 and opens the map.
+    // At the end of the route the player picks weapon 2, then opens the map.
     const FRecordedStep Arrived = Steps.back();
-    FlyNext(*Motion, State, Steps, Times, {Arrived.Time + StepMs, SecondWeaponBit | MapBit, 0, 0, Arrived.Direction});
-    const FRecordedStep Last = Steps.back();
-    FlyNext(*Motion, State, Steps, Times, {Last.Time + EndPauseMs, EndBit, 0, 0, Last.Direction});
+    FlyNext(*Motion, State, Steps, Times, {Arrived.Time + StepMs, SecondWeaponBit, 0, 0, Arrived.Direction});
+    const FRecordedStep Armed = Steps.back();
+    FlyNext(*Motion, State, Steps, Times, {Armed.Time + WeaponShownMs, MapBit, 0, 0, Armed.Direction});
+    const FRecordedStep Mapped = Steps.back();
+    FlyNext(*Motion, State, Steps, Times, {Mapped.Time + MapShownMs, EndBit, 0, 0, Mapped.Direction});
     return Steps;
 }
 

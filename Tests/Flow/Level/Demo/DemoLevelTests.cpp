@@ -58,48 +58,64 @@ protected:
         EXPECT_NE(Found, Records.end());
         return *Found;
     }
+
+    // Runs frames until the world time reaches the record's.
+    void FramesUntil(const FDemoRecord& Record)
+    {
+        FLevelState& State = Run.State();
+        for (uint32_t Frames = 0; State.World->Time < int32_t(Record.Time) && Frames < 10000; ++Frames)
+        {
+            // One sub-step a frame: the frame that reaches the time has not
+            // applied the record yet.
+            ASSERT_FALSE(Run.Frame(10).has_value()) << "the demo ended before its presses";
+        }
+    }
 };
 
-// Weapon 2 and the map are pressed at the end of the route; a rich craft
-// sees the map, and the panel shrinks to its line while it shows.
+// At the end of the route weapon 2 is pressed, and a while later the map:
+// the craft, rich with the chest it flew over, sees the map, and the panel
+// shrinks to its line while it shows.
 TEST_F(DemoLevel, TheRecordedWeaponAndMapPressesActOnTheLevel)
 {
     ASSERT_TRUE(Run.Loop);
-    const FDemoRecord& Press = RecordWith(DemoInput::Map);
-    ASSERT_EQ(DemoWeaponSlot(Press.Input), 2u);
+    const FDemoRecord& WeaponPress = RecordWith(DemoInput::FirstWeapon << 1);
+    const FDemoRecord& MapPress = RecordWith(DemoInput::Map);
+    ASSERT_GT(MapPress.Time, WeaponPress.Time);
     FLevelState& State = Run.State();
-    State.Local().State.Cash = 30000.0f;
-    for (uint32_t Frames = 0; State.World->Time < int32_t(Press.Time) && Frames < 10000; ++Frames)
-    {
-        EXPECT_EQ(State.Local().State.Weapons.Slot, 1u);
-        EXPECT_FALSE(Run.View().Map.bShown);
-        ASSERT_FALSE(Run.Frame().has_value()) << "the demo ended before its presses";
-    }
+    ASSERT_NO_FATAL_FAILURE(FramesUntil(WeaponPress));
+    EXPECT_EQ(State.Local().State.Weapons.Slot, 1u);
     ASSERT_FALSE(Run.Frame().has_value());
     EXPECT_EQ(State.Local().State.Weapons.Slot, 2u);
     EXPECT_EQ(State.Local().State.Weapons.Current.ClassIndex, State.World->SlotWeapons.at(1));
+    EXPECT_FALSE(Run.View().Map.bShown);
+    EXPECT_GE(State.Local().State.Cash, 21000.0f) << "the route's cash pays for the map";
+
+    ASSERT_NO_FATAL_FAILURE(FramesUntil(MapPress));
+    EXPECT_FALSE(Run.View().Map.bShown);
+    ASSERT_FALSE(Run.Frame().has_value());
+    EXPECT_EQ(State.Local().State.Weapons.Slot, 2u);
     EXPECT_TRUE(Run.View().Map.bShown);
     EXPECT_EQ(Run.Panel.GetLevel(), 1);
     const float Cash = State.Local().State.Cash;
     ASSERT_FALSE(Run.Frame().has_value());
     EXPECT_LT(State.Local().State.Cash, Cash) << "the shown map is charged";
 
-    const std::optional<FLevelEnd> End = Run.FramesUntilEnd(200);
+    const std::optional<FLevelEnd> End = Run.FramesUntilEnd(2000);
     ASSERT_TRUE(End.has_value());
     EXPECT_EQ(End->Kind, ELevelEndKind::EndGame);
+    EXPECT_TRUE(Run.View().Map.bShown) << "the cash lasts as long as the map shows";
 }
 
 // A poor craft's map press gives the notice instead of the map.
 TEST_F(DemoLevel, AMapPressWithoutTheCashShowsTheNotice)
 {
     ASSERT_TRUE(Run.Loop);
-    const FDemoRecord& Press = RecordWith(DemoInput::Map);
+    ASSERT_NO_FATAL_FAILURE(FramesUntil(RecordWith(DemoInput::FirstWeapon << 1)));
     FLevelState& State = Run.State();
     State.Local().State.Cash = 0.0f;
-    for (uint32_t Frames = 0; State.World->Time <= int32_t(Press.Time) && Frames < 10000; ++Frames)
-    {
-        ASSERT_FALSE(Run.Frame().has_value());
-    }
+    const FDemoRecord& Press = RecordWith(DemoInput::Map);
+    ASSERT_NO_FATAL_FAILURE(FramesUntil(Press));
+    ASSERT_FALSE(Run.Frame().has_value());
     EXPECT_FALSE(Run.View().Map.bShown);
     EXPECT_TRUE(
         std::ranges::any_of(State.Messages.Slots, [](const FMessageList::FSlot& Slot)

@@ -17,6 +17,25 @@ if(TALOX_FAST_LINKER)
   endif()
 endif()
 
+# Compiling the files of a library or test program in batches, one
+# translation unit a batch, parses the headers they share once a batch
+# instead of once a file: most of a build from scratch. Off by default: a
+# change recompiles its whole batch, and a warm ccache serves a developer
+# better. CI turns it on (.ci/run).
+option(TALOX_UNITY_BUILD "Compile the files of each target in batches" OFF)
+if(TALOX_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+
+# Files of the calling folder (paths relative to it) that each stay a
+# translation unit of their own in a batched build: a helper of theirs has
+# the name and signature of one in a neighbouring file, which a shared
+# translation unit would see twice.
+function(talox_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # GoogleTest's headers are a large part of compiling each test file: with
 # this on, every test program parses them once. Off by default: ccache does
 # not cache files built with a precompiled header, and a warm cache beats it.

@@ -36,6 +36,18 @@ function(talox_compile_alone)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# Options for the test programs' own files: their checks, not the code they
+# test, which the libraries hold. The optimiser is most of what compiling
+# them costs and buys them little, so CI builds them at -O1
+# (scripts/configure-build.sh) while the libraries keep the build's level.
+set(TALOX_TEST_PROGRAM_OPTIONS "" CACHE STRING "Extra compile options for the test programs' own files")
+
+function(talox_test_program_options TARGET)
+  if(TALOX_TEST_PROGRAM_OPTIONS)
+    target_compile_options(${TARGET} PRIVATE ${TALOX_TEST_PROGRAM_OPTIONS})
+  endif()
+endfunction()
+
 # GoogleTest's headers are a large part of compiling each test file: with
 # this on, every test program parses them once. Off by default: ccache does
 # not cache files built with a precompiled header, and a warm cache beats it.

@@ -26,6 +26,11 @@ option(TALOX_UNITY_BUILD "Compile the files of each target in batches" OFF)
 if(TALOX_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  # A batch includes each file as it would a header, and GCC then takes a
+  # test fixture in a file's anonymous namespace for one a header declares.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
 endif()
 
 # Files of the calling folder (paths relative to it) that each stay a

@@ -26,8 +26,8 @@ CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=
   -DTALOX_SANITIZE=ON -DTALOX_FUZZ=ON -DTALOX_TESTS=OFF -DTALOX_BENCH=OFF "$unity"
 # Three things share the cores from here on. The end-to-end tests press keys
 # in the focused window, so they run one at a time on a display of their own;
-# they wait on the game most of the time, and go first for the cores the game
-# needs. The other tests run beside them on another display, and the fuzz
+# they play the game in real time, so they go first for the cores. The other
+# tests run beside them on another display at a lower priority, and the fuzz
 # build takes what both leave.
 fuzz_log=build-fuzz/build.log
 setsid nice -n 19 cmake --build build-fuzz -j "$jobs" --target fuzz-all >"$fuzz_log" 2>&1 &

@@ -25,10 +25,11 @@ CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=
   -DCMAKE_C_FLAGS=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only \
   -DTALOX_SANITIZE=ON -DTALOX_FUZZ=ON -DTALOX_TESTS=OFF -DTALOX_BENCH=OFF "$unity"
 # Three things share the cores from here on. The end-to-end tests press keys
-# in the focused window, so they run one at a time on a display of their own;
-# they play the game in real time, so they go first for the cores. The other
-# tests run beside them on another display at a lower priority, and the fuzz
-# build takes what both leave.
+# in the focused window, so they run one at a time on a display of their own,
+# and take as long as the game's real time takes, whatever cores they get.
+# The other tests run beside them on another display, one a core (the load
+# scripts/stress-e2e.sh puts the game under), and the fuzz build takes what
+# both leave.
 fuzz_log=build-fuzz/build.log
 setsid nice -n 19 cmake --build build-fuzz -j "$jobs" --target fuzz-all >"$fuzz_log" 2>&1 &
 fuzz_build=$!
@@ -44,8 +45,8 @@ stop_background()
 trap stop_background EXIT
 
 tests_status=0
-nice -n 10 bash scripts/virtual-display.sh ctest --test-dir build -LE end-to-end --output-on-failure -j "$jobs" \
-  --timeout 600 || tests_status=$?
+bash scripts/virtual-display.sh ctest --test-dir build -LE end-to-end --output-on-failure -j "$jobs" --timeout 600 ||
+  tests_status=$?
 end_to_end_status=0
 wait "$end_to_end" || end_to_end_status=$?
 cat "$end_to_end_log"

@@ -17,6 +17,42 @@ if(TALOX_FAST_LINKER)
   endif()
 endif()
 
+# Compiling the files of a library or test program in batches, one
+# translation unit a batch, parses the headers they share once a batch
+# instead of once a file: most of a build from scratch. Off by default: a
+# change recompiles its whole batch, and a warm ccache serves a developer
+# better. CI turns it on (.ci/run).
+option(TALOX_UNITY_BUILD "Compile the files of each target in batches" OFF)
+if(TALOX_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  # A batch includes each file as it would a header, and GCC then takes a
+  # test fixture in a file's anonymous namespace for one a header declares.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endif()
+
+# Files of the calling folder (paths relative to it) that each stay a
+# translation unit of their own in a batched build: a helper of theirs has
+# the name and signature of one in a neighbouring file, which a shared
+# translation unit would see twice.
+function(talox_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# Options for the test programs' own files: their checks, not the code they
+# test, which the libraries hold. The optimiser is most of what compiling
+# them costs and buys them little, so CI builds them at -O1
+# (scripts/configure-build.sh) while the libraries keep the build's level.
+set(TALOX_TEST_PROGRAM_OPTIONS "" CACHE STRING "Extra compile options for the test programs' own files")
+
+function(talox_test_program_options TARGET)
+  if(TALOX_TEST_PROGRAM_OPTIONS)
+    target_compile_options(${TARGET} PRIVATE ${TALOX_TEST_PROGRAM_OPTIONS})
+  endif()
+endfunction()
+
 # GoogleTest's headers are a large part of compiling each test file: with
 # this on, every test program parses them once. Off by default: ccache does
 # not cache files built with a precompiled header, and a warm cache beats it.

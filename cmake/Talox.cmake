@@ -45,6 +45,7 @@ function(talox_tests NAME)
   target_include_directories(${NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${NAME} PRIVATE TaloxTestSupport ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   talox_precompile_test_headers(${NAME})
+  talox_test_program_options(${NAME})
   gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 

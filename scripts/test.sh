@@ -10,10 +10,12 @@ bash scripts/install-test-deps.sh
 bash scripts/check-format.sh
 jobs=$(nproc)
 
-# Precompiled headers speed up a build from scratch (CI's: .ci/run turns
-# them on), but ccache does not cache the files built with them, and a warm
-# cache serves a developer better.
-bash scripts/configure-build.sh build -DTALOX_PRECOMPILED_HEADERS="${TALOX_PRECOMPILED_HEADERS:-OFF}"
+# Precompiled headers and batched (unity) compiling speed up a build from
+# scratch (CI's: .ci/run turns them on), but ccache does not cache the files
+# built with a precompiled header, a change recompiles its whole batch, and a
+# warm cache serves a developer better.
+unity=-DTALOX_UNITY_BUILD="${TALOX_UNITY_BUILD:-OFF}"
+bash scripts/configure-build.sh build -DTALOX_PRECOMPILED_HEADERS="${TALOX_PRECOMPILED_HEADERS:-OFF}" "$unity"
 cmake --build build -j "$jobs"
 
 # The fuzz targets are libFuzzer programs built with clang 19, every library
@@ -21,20 +23,36 @@ cmake --build build -j "$jobs"
 # tables are all the debug information a sanitizer report needs.
 CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O0 \
   -DCMAKE_C_FLAGS=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only \
-  -DTALOX_SANITIZE=ON -DTALOX_FUZZ=ON -DTALOX_TESTS=OFF -DTALOX_BENCH=OFF
-# The fuzz build runs beside the tests, on what the tests leave of the cores
-# (the end-to-end tests run alone and wait on the game most of the time).
+  -DTALOX_SANITIZE=ON -DTALOX_FUZZ=ON -DTALOX_TESTS=OFF -DTALOX_BENCH=OFF "$unity"
+# Three things share the cores from here on. The end-to-end tests press keys
+# in the focused window, so they run one at a time on a display of their own,
+# and take as long as the game's real time takes, whatever cores they get.
+# The other tests run beside them on another display, one a core (the load
+# scripts/stress-e2e.sh puts the game under), and the fuzz build takes what
+# both leave.
 fuzz_log=build-fuzz/build.log
 setsid nice -n 19 cmake --build build-fuzz -j "$jobs" --target fuzz-all >"$fuzz_log" 2>&1 &
 fuzz_build=$!
-stop_fuzz_build()
-{
-  kill -- "-$fuzz_build" 2>/dev/null || true
-}
-trap stop_fuzz_build EXIT
-
 export VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
-bash scripts/virtual-display.sh ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+end_to_end_log=build/end-to-end.log
+setsid bash scripts/virtual-display.sh ctest --test-dir build -L end-to-end --output-on-failure --timeout 600 \
+  >"$end_to_end_log" 2>&1 &
+end_to_end=$!
+stop_background()
+{
+  kill -- "-$fuzz_build" "-$end_to_end" 2>/dev/null || true
+}
+trap stop_background EXIT
+
+tests_status=0
+bash scripts/virtual-display.sh ctest --test-dir build -LE end-to-end --output-on-failure -j "$jobs" --timeout 600 ||
+  tests_status=$?
+end_to_end_status=0
+wait "$end_to_end" || end_to_end_status=$?
+cat "$end_to_end_log"
+if [ "$tests_status" -ne 0 ] || [ "$end_to_end_status" -ne 0 ]; then
+  exit 1
+fi
 
 fuzz_status=0
 wait "$fuzz_build" || fuzz_status=$?

@@ -22,13 +22,12 @@
 class FScriptedGame
 {
 public:
-    FScriptedGame() = default;
+    FScriptedGame() { Script.Backend().FixedFramePeriodMs = 16; }
     FScriptedGame(const FScriptedGame&) = delete;
     FScriptedGame& operator=(const FScriptedGame&) = delete;
 
     FScopedPumpState KeepPump;
     FScopedInputState KeepInput;
-    FScopedFramePeriod Period{16};
     int64_t ClockNs = 1'000'000'000;
     FScopedSteadyClock Clock{[this] { return ClockNs; }};
     FScriptedInput Script;

@@ -95,7 +95,7 @@ FMenuHost MakeGameMenuHost(FInputBackend& Backend)
                                           0.0f);
         }
     };
-    Host.FramePeriodMs = MonitorFramePeriodMs();
+    Host.FramePeriodMs = MonitorFramePeriodMs(State->Backend);
     Host.bGamepadActivityMenus = &InputState.bGamepadActivityMenus;
     return Host;
 }

@@ -158,7 +158,7 @@ FLevelRunResult LaunchLevel(FGameSession& Game, const FLevelRunRequest& Request)
         ApplyCoopRules(SetUp.Hooks);
     }
     SetUp.DemoStartTimeMs = Request.Demo && !Request.Demo->empty() ? Request.Demo->front().Time : 0;
-    SetUp.SubStepMs = MonitorFramePeriodMs();
+    SetUp.SubStepMs = MonitorFramePeriodMs(Game.Backend);
     Input.LevelList = Game.DebugLevels;
     Input.Panel = Game.Panel ? &*Game.Panel : nullptr;
     Input.bHasMenuArt = Game.MenuArt.has_value();

@@ -58,7 +58,6 @@ class CoopMenuWalk : public ::testing::Test
 protected:
     FScopedInputState KeepInputState;
     FScopedPumpState KeepPumpState;
-    FScopedFramePeriod Period{16};
     int64_t SteadyNs = 1'000'000'000;
     FScopedSteadyClock Clock{[this] { return SteadyNs; }};
     FScriptedInput Script;
@@ -74,6 +73,7 @@ protected:
 
     CoopMenuWalk()
     {
+        Script.Backend().FixedFramePeriodMs = 16;
         const auto Poll = Script.Backend().PollEvents;
         Script.Backend().PollEvents = [this, Poll](FPolledEvents& Out)
         {

@@ -240,7 +240,7 @@ TEST_F(CreditsScreen, ScrollStepsStaySaneForAnyRefreshPeriod)
     }
 
     // A period of 0 neither divides by zero nor freezes the screen.
-    FScopedFramePeriod Zero{0};
+    Script.Backend().FixedFramePeriodMs = 0;
     FMenuHost Host = this->Host();
     Host.FramePeriodMs = 0;
     RunCredits(Host, Renderer, Archive, Art);

@@ -26,7 +26,6 @@ class FScreenFixture : public ::testing::Test
 protected:
     FScopedInputState KeepInputState;
     FScopedPumpState KeepPumpState;
-    FScopedFramePeriod Period{16};
     int64_t SteadyNs = 1'000'000'000;
     int64_t FrameMs = 16;
     FScopedSteadyClock Clock{[this] { return SteadyNs; }};
@@ -42,6 +41,7 @@ protected:
 
     FScreenFixture()
     {
+        Script.Backend().FixedFramePeriodMs = 16;
         const auto Poll = Script.Backend().PollEvents;
         Script.Backend().PollEvents = [this, Poll](FPolledEvents& Out)
         {

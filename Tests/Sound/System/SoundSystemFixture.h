@@ -90,7 +90,6 @@ struct FSoundGlobalsGuard
     FSoundSystem* SavedSystem = ActiveSoundSystem;
     Sound::FMixer* SavedMixer = Sound::gMixer;
     std::vector<FVoiceEvent>* SavedCapture = gVoiceCapture;
-    FVoiceQueue SavedQueue = gQueueVoice;
     FIdleVoiceClocks SavedClocks = gIdleVoiceClocks;
 
     ~FSoundGlobalsGuard()
@@ -98,7 +97,6 @@ struct FSoundGlobalsGuard
         ActiveSoundSystem = SavedSystem;
         Sound::gMixer = SavedMixer;
         gVoiceCapture = SavedCapture;
-        gQueueVoice = SavedQueue;
         gIdleVoiceClocks = SavedClocks;
     }
 };

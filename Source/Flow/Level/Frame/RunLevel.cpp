@@ -264,7 +264,7 @@ std::expected<FLevelEnd, std::string> RunLevel(FInputBackend& Backend, FRenderer
         }
         return std::unexpected("Level hooks not set: " + Names);
     }
-    Input.SetUp.SubStepMs = MonitorFramePeriodMs();
+    Input.SetUp.SubStepMs = MonitorFramePeriodMs(Backend);
     const FWindowRect Rect = Backend.GetWindowStatus().Rect;
     Input.SetUp.ViewWidth = LogicalViewWidth(Input.SetUp.bDemo, Rect.Width, Rect.Height);
     std::expected<std::unique_ptr<FLevelState>, std::string> State =

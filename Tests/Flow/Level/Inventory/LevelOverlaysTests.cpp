@@ -24,7 +24,6 @@ class PauseOverlay : public ::testing::Test
 protected:
     FScopedInputState KeepInputState;
     FScopedPumpState KeepPumpState;
-    FScopedFramePeriod Period{16};
     int64_t SteadyNs = 1'000'000'000;
     FScopedSteadyClock Clock{[this] { return SteadyNs; }};
     FScriptedInput Script;
@@ -37,6 +36,7 @@ protected:
 
     PauseOverlay()
     {
+        Script.Backend().FixedFramePeriodMs = 16;
         const auto Poll = Script.Backend().PollEvents;
         Script.Backend().PollEvents = [this, Poll](FPolledEvents& Out)
         {

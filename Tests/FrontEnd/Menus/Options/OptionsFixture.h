@@ -61,7 +61,6 @@ struct FGlobalsGuard
     uint8_t SavedLanguage = TextLanguage;
     FSoundSystem* SavedSystem = ActiveSoundSystem;
     Sound::FMixer* SavedMixer = Sound::gMixer;
-    FVoiceQueue SavedQueue = gQueueVoice;
     bool SavedPointer = bMenuPointerShown;
 
     ~FGlobalsGuard()
@@ -70,7 +69,6 @@ struct FGlobalsGuard
         TextLanguage = SavedLanguage;
         ActiveSoundSystem = SavedSystem;
         Sound::gMixer = SavedMixer;
-        gQueueVoice = SavedQueue;
         bMenuPointerShown = SavedPointer;
     }
 };

@@ -8,12 +8,12 @@
 #include "Core/Random.h"
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Input/InputState.h"
-#include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
 #include "FrontEnd/Menus/Menu.h"
 #include "FrontEnd/Text/MenuArt.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Services/GameClock.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/ScriptedInput.h"
 

@@ -2,8 +2,8 @@
 
 #include "Coop/Session/CoopStart.h"
 #include "Flow/CommandLine/CommandLine.h"
-#include "Flow/Services/FlowGlobals.h"
 #include "Flow/Window/EventPump.h"
+#include "Services/ProcessGlobals.h"
 
 std::unique_ptr<FCoopLink> OpenCommandLineCoopLink(const FPlayingOptions& Options, std::string_view PlayerName)
 {

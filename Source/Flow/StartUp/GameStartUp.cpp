@@ -3,8 +3,6 @@
 #include "Flow/Campaign/CampaignLoop.h"
 #include "Flow/Campaign/CoopLevelStart.h"
 #include "Flow/Menus/GameMenuHost.h"
-#include "Flow/Services/FlowGlobals.h"
-#include "Flow/Services/GameFolder.h"
 #include "Flow/StartUp/DebugLevels.h"
 #include "Flow/StartUp/GameSession.h"
 #include "Flow/StartUp/GamepadMappings.h"
@@ -14,6 +12,8 @@
 #include "Profile/Sessions/SessionHeader.h"
 #include "Profile/Sessions/SessionPaths.h"
 #include "Profile/Settings/SettingsFile.h"
+#include "Services/GameFolder.h"
+#include "Services/ProcessGlobals.h"
 #include "Sound/System/SoundSystemGlobals.h"
 
 #include "Flow/Coop/CoopCommandLine.h"

@@ -9,13 +9,13 @@
 #include "Flow/Level/Frame/RunLevel.h"
 #include "Flow/Level/Inventory/InventoryBinding.h"
 #include "Flow/Level/Inventory/LevelOverlays.h"
-#include "Flow/Services/FlowGlobals.h"
 #include "Flow/StartUp/EndOfGame.h"
 #include "Flow/StartUp/GameSession.h"
 #include "FrontEnd/Menus/Options/OptionsContext.h"
 #include "FrontEnd/Menus/Options/OptionsPages.h"
 #include "Profile/Sessions/SessionHeader.h"
 #include "Profile/Sessions/SessionPaths.h"
+#include "Services/ProcessGlobals.h"
 
 #include <GLFW/glfw3.h>
 

@@ -1,9 +1,9 @@
 #include "Sound/System/SoundSystem.h"
 
-#include "Flow/Services/GameClock.h"
 #include "Resources/Archive/ResourceArchive.h"
 #include "Resources/Audio/SoundSamples.h"
 #include "Resources/Text/TextHelpers.h"
+#include "Services/GameClock.h"
 #include "Sound/Mixer/CurrentMixer.h"
 
 #include <algorithm>

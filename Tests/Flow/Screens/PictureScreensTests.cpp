@@ -2,13 +2,13 @@
 // player meets them: time-outs, new and held inputs, their draw lists, and
 // the textures they leave behind.
 
-#include "Flow/Services/FlowGlobals.h"
 #include "FrontEnd/Hud/Panel.h"
 #include "FrontEnd/Screens/CreditsScroll.h"
 #include "FrontEnd/Screens/Screens.h"
 #include "FrontEnd/Text/MenuArt.h"
 #include "Resources/Gaf/GafSprites.h"
 #include "Screens/ScreenFixture.h"
+#include "Services/ProcessGlobals.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/GafBuilder.h"
 #include "Support/TempFolder.h"

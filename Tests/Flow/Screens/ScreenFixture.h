@@ -7,10 +7,10 @@
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Input/InputState.h"
 #include "Flow/Menus/GameMenuHost.h"
-#include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Services/GameClock.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/ScriptedInput.h"
 

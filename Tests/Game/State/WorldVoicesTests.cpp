@@ -1,6 +1,6 @@
-#include "Flow/Services/GameClock.h"
 #include "Game/State/WorldSupport.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Services/GameClock.h"
 #include "Sound/System/SoundSystem.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/WavBuilder.h"

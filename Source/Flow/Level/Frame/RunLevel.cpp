@@ -13,10 +13,10 @@
 #include "Flow/Level/Frame/PauseMenu.h"
 #include "Flow/Level/LevelStep.h"
 #include "Flow/Level/SteeringActions.h"
-#include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
 #include "Platform/Input/InputBackend.h"
 #include "Render/Renderer.h"
+#include "Services/GameClock.h"
 #include "Sound/System/SoundSystem.h"
 
 #include <algorithm>

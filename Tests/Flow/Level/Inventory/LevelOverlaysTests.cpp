@@ -6,12 +6,12 @@
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Input/InputState.h"
 #include "Flow/Level/Inventory/LevelOverlays.h"
-#include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
 #include "FrontEnd/Text/MenuArt.h"
 #include "Profile/Settings/Settings.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Services/GameClock.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/ScriptedInput.h"
 

@@ -7,10 +7,10 @@
 
 #include "../../ScriptedMenuHost.h"
 #include "Core/Random.h"
-#include "Flow/Services/FlowGlobals.h"
-#include "Flow/Services/GameFolder.h"
 #include "FrontEnd/Menus/Options/OptionsPages.h"
 #include "Profile/Settings/SettingsFile.h"
+#include "Services/GameFolder.h"
+#include "Services/ProcessGlobals.h"
 #include "Sound/Mixer/CurrentMixer.h"
 #include "Sound/System/SoundSystem.h"
 #include "Support/TempFolder.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-TEST(FlowGlobals, StartInEnglishAsHostOrSolo)
+TEST(ProcessGlobals, StartInEnglishAsHostOrSolo)
 {
     EXPECT_EQ(TextLanguage, static_cast<uint8_t>(ELanguage::English));
     EXPECT_EQ(bCoopClient, 0);

@@ -1,7 +1,7 @@
-#include "Flow/Coop/CoopMenuFlows.h"
+#include "Flow/CoopLink/CoopMenuFlows.h"
 
 #include "Coop/Transport/HostPort.h"
-#include "Flow/Coop/CoopJoinWait.h"
+#include "Flow/CoopLink/CoopJoinWait.h"
 #include "Flow/Window/EventPump.h"
 #include "FrontEnd/Menus/CoopMenus.h"
 #include "FrontEnd/Menus/Runner/MenuRunner.h"

@@ -4,8 +4,8 @@
 
 #include "Core/Random.h"
 #include "Flow/Clock/FrameClock.h"
-#include "Flow/Coop/CoopJoinWait.h"
-#include "Flow/Coop/CoopMenuFlows.h"
+#include "Flow/CoopLink/CoopJoinWait.h"
+#include "Flow/CoopLink/CoopMenuFlows.h"
 #include "Flow/Input/InputState.h"
 #include "Flow/Menus/GameMenuHost.h"
 #include "Flow/Window/EventPump.h"

@@ -1,4 +1,4 @@
-#include "Flow/Coop/CoopCommandLine.h"
+#include "Flow/CoopLink/CoopCommandLine.h"
 
 #include "Coop/Session/CoopStart.h"
 #include "Flow/CommandLine/CommandLine.h"

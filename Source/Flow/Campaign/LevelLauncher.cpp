@@ -1,5 +1,6 @@
-#include "Flow/StartUp/LevelLauncher.h"
+#include "Flow/Campaign/LevelLauncher.h"
 
+#include "Flow/Campaign/EndOfGame.h"
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Input/ActionInput.h"
 #include "Flow/Input/OptionsInput.h"
@@ -9,7 +10,6 @@
 #include "Flow/Level/Frame/RunLevel.h"
 #include "Flow/Level/Inventory/InventoryBinding.h"
 #include "Flow/Level/Inventory/LevelOverlays.h"
-#include "Flow/StartUp/EndOfGame.h"
 #include "Flow/StartUp/GameSession.h"
 #include "FrontEnd/Menus/Options/OptionsContext.h"
 #include "FrontEnd/Menus/Options/OptionsPages.h"

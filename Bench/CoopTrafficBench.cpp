@@ -9,10 +9,10 @@
 #include "Flow/Level/Coop/CoopHostUpdate.h"
 #include "Flow/Level/LevelState.h"
 #include "Flow/Level/LevelStep.h"
-#include "Flow/Services/FlowGlobals.h"
-#include "Flow/Services/GameClock.h"
 #include "Game/Level/LevelLoader.h"
 #include "Render/Renderer.h"
+#include "Services/GameClock.h"
+#include "Services/ProcessGlobals.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/DemoGame/DemoGameEntries.h"
 

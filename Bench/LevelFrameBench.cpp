@@ -5,6 +5,7 @@
 // preparation, the world drawing and the screen layer.
 #include "BusyLevel.h"
 
+#include "Flow/Campaign/LevelLauncher.h"
 #include "Flow/Level/Drawing/DrawContext.h"
 #include "Flow/Level/Drawing/ScreenLayer.h"
 #include "Flow/Level/Drawing/WorldDrawing.h"
@@ -12,7 +13,6 @@
 #include "Flow/Level/Frame/RunLevel.h"
 #include "Flow/Level/LevelStep.h"
 #include "Flow/StartUp/GameSession.h"
-#include "Flow/StartUp/LevelLauncher.h"
 #include "FrontEnd/Hud/Panel.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"

@@ -7,9 +7,9 @@
 // sub-steps. The goal is a slowest sub-step under 1 ms with 1,000 objects and
 // a cost that grows about linearly with the object count.
 #include "Core/Directions.h"
-#include "Flow/Services/PlayerView.h"
-#include "FrontEnd/Messages/Messages.h"
+#include "Game/Messages/Messages.h"
 #include "Game/Step/WorldStep.h"
+#include "Services/PlayerView.h"
 #include "Support/TerrainGridBuilder.h"
 #include "Support/World/EnemyFixtures.h"
 

@@ -7,7 +7,6 @@
 // bounds; the downed-craft drift runs beside them.
 
 #include "Core/Directions.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Ai/EnemyAi.h"
 #include "Game/Ai/EnemyDownedDrift.h"
 #include "Game/Ai/TurretAi.h"
@@ -16,6 +15,7 @@
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/Terrain/TerrainCollision.h"
+#include "Services/PlayerView.h"
 
 #include <array>
 #include <cstddef>

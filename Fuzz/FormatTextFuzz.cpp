@@ -2,9 +2,9 @@
 // formatter must read only the arguments it was given and keep its output
 // bounded.
 
-#include "Flow/Services/FlowGlobals.h"
 #include "Resources/Text/LocalisedText.h"
 #include "Resources/Text/TextFormat.h"
+#include "Services/ProcessGlobals.h"
 
 #include <cstddef>
 #include <cstdint>

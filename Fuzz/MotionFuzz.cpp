@@ -3,7 +3,6 @@
 // random terrain. Positions must stay finite: every input here is finite.
 
 #include "Core/Directions.h"
-#include "Flow/Services/PlayerView.h"
 #include "FuzzByteReader.h"
 #include "Game/Level/Level.h"
 #include "Game/Motion/ObjectMotion.h"
@@ -11,6 +10,7 @@
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/PlayerState.h"
 #include "Game/Terrain/TerrainCollision.h"
+#include "Services/PlayerView.h"
 
 #include <array>
 #include <cmath>

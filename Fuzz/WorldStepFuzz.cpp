@@ -4,17 +4,17 @@
 // commands and step lengths.
 
 #include "Core/Directions.h"
-#include "Flow/Services/PlayerView.h"
-#include "FrontEnd/Messages/Messages.h"
 #include "FuzzByteReader.h"
 #include "Game/Combat/Weapons.h"
 #include "Game/Level/Level.h"
+#include "Game/Messages/Messages.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/Step/WorldPass.h"
 #include "Game/Terrain/TerrainCollision.h"
 #include "Resources/BlockText/BlockText.h"
+#include "Services/PlayerView.h"
 
 #include <array>
 #include <cstdint>

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/install-test-deps.sh
 bash scripts/check-format.sh
+bash scripts/check-layers.sh
 jobs=$(nproc)
 
 # Precompiled headers and batched (unity) compiling speed up a build from

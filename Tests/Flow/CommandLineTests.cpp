@@ -1,4 +1,4 @@
-#include "Flow/CommandLine/CampaignLevels.h"
+#include "Flow/Campaign/CampaignLevels.h"
 #include "Flow/CommandLine/CommandLine.h"
 #include "Flow/CommandLine/UsageText.h"
 

@@ -1,5 +1,6 @@
 #include "Flow/Clock/FrameClock.h"
-#include "Flow/Services/GameClock.h"
+#include "Platform/Input/InputBackend.h"
+#include "Services/GameClock.h"
 #include "Support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
@@ -70,12 +71,12 @@ TEST(FramePeriod, WholeMillisecondsOfTheRefreshRateAtLeastOne)
 
 TEST(FramePeriod, OverridesComeBeforeTheMonitor)
 {
-    FScopedFramePeriod NoOverride(std::nullopt);
+    FInputBackend Backend;
     {
         // No window system runs in this test: the monitor's rate is unknown,
         // and a 60 Hz monitor's period stands in for it.
         FScopedVariable Unset(FramePeriodVariable, nullptr);
-        EXPECT_EQ(MonitorFramePeriodMs(), 16u);
+        EXPECT_EQ(MonitorFramePeriodMs(Backend), 16u);
     }
     const struct
     {
@@ -85,18 +86,15 @@ TEST(FramePeriod, OverridesComeBeforeTheMonitor)
     for (const auto& Case : Cases)
     {
         FScopedVariable Set(FramePeriodVariable, Case.Value);
-        EXPECT_EQ(MonitorFramePeriodMs(), Case.Period) << Case.Value;
+        EXPECT_EQ(MonitorFramePeriodMs(Backend), Case.Period) << Case.Value;
     }
     FScopedVariable Set(FramePeriodVariable, "20");
-    {
-        FScopedFramePeriod Override(14);
-        EXPECT_EQ(MonitorFramePeriodMs(), 14u);
-    }
-    {
-        FScopedFramePeriod Override(0);
-        EXPECT_EQ(MonitorFramePeriodMs(), 1u);
-    }
-    EXPECT_EQ(MonitorFramePeriodMs(), 20u);
+    Backend.FixedFramePeriodMs = 14;
+    EXPECT_EQ(MonitorFramePeriodMs(Backend), 14u);
+    Backend.FixedFramePeriodMs = 0;
+    EXPECT_EQ(MonitorFramePeriodMs(Backend), 1u);
+    Backend.FixedFramePeriodMs.reset();
+    EXPECT_EQ(MonitorFramePeriodMs(Backend), 20u);
 }
 
 TEST(GameClock, FreezingLeavesTheWaitOut)

@@ -1,8 +1,8 @@
 #include "Flow/Input/ActionInput.h"
 #include "Flow/Input/InputCodes.h"
 #include "Flow/Input/InputState.h"
-#include "Flow/Services/FlowGlobals.h"
 #include "Resources/Text/LocalisedText.h"
+#include "Services/ProcessGlobals.h"
 #include "Support/ScriptedInput.h"
 
 #include <gtest/gtest.h>

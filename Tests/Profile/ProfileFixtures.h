@@ -3,7 +3,7 @@
 // Scope guards for the process-wide values the profile reads: environment
 // variables and the recorded game folder.
 
-#include "Flow/Services/GameFolder.h"
+#include "Services/GameFolder.h"
 
 #include <cstdlib>
 #include <filesystem>

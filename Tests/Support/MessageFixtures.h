@@ -2,7 +2,7 @@
 
 // Looking up the floating messages that world code added.
 
-#include "FrontEnd/Messages/Messages.h"
+#include "Game/Messages/Messages.h"
 
 #include <string_view>
 

@@ -8,12 +8,12 @@
 #include "Core/Random.h"
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Input/InputState.h"
-#include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
 #include "FrontEnd/Menus/Menu.h"
 #include "FrontEnd/Text/MenuArt.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Services/GameClock.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/ScriptedInput.h"
 
@@ -22,13 +22,12 @@
 class FScriptedGame
 {
 public:
-    FScriptedGame() = default;
+    FScriptedGame() { Script.Backend().FixedFramePeriodMs = 16; }
     FScriptedGame(const FScriptedGame&) = delete;
     FScriptedGame& operator=(const FScriptedGame&) = delete;
 
     FScopedPumpState KeepPump;
     FScopedInputState KeepInput;
-    FScopedFramePeriod Period{16};
     int64_t ClockNs = 1'000'000'000;
     FScopedSteadyClock Clock{[this] { return ClockNs; }};
     FScriptedInput Script;

@@ -3,7 +3,7 @@
 // The contents of every co-op message as the game holds them in memory. The
 // byte layout lives in CoopMessages.h.
 
-#include "FrontEnd/Messages/Messages.h"
+#include "Game/Messages/Messages.h"
 #include "Sound/System/SoundSystemGlobals.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "Flow/Campaign/CampaignLoop.h"
 
-#include "Flow/Services/FlowGlobals.h"
 #include "Flow/Window/EventPump.h"
+#include "Services/ProcessGlobals.h"
 #include "Sound/System/SoundSystem.h"
 #include "Sound/System/SoundSystemGlobals.h"
 

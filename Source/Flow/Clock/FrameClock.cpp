@@ -1,23 +1,12 @@
 #include "Flow/Clock/FrameClock.h"
 
+#include "Platform/Input/InputBackend.h"
 #include "Platform/Window/PrimaryMonitor.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
-
-std::optional<uint32_t> FramePeriodOverrideMs;
-
-FScopedFramePeriod::FScopedFramePeriod(std::optional<uint32_t> PeriodMs) : Saved(FramePeriodOverrideMs)
-{
-    FramePeriodOverrideMs = PeriodMs;
-}
-
-FScopedFramePeriod::~FScopedFramePeriod()
-{
-    FramePeriodOverrideMs = Saved;
-}
 
 void InitDeltaTracker(FDeltaTracker& Tracker, int32_t First)
 {
@@ -80,11 +69,11 @@ std::optional<uint32_t> PeriodFromEnvironment()
 }
 } // namespace
 
-uint32_t MonitorFramePeriodMs()
+uint32_t MonitorFramePeriodMs(const FInputBackend& Backend)
 {
-    if (FramePeriodOverrideMs)
+    if (Backend.FixedFramePeriodMs)
     {
-        return std::max<uint32_t>(*FramePeriodOverrideMs, 1);
+        return std::max<uint32_t>(*Backend.FixedFramePeriodMs, 1);
     }
     if (const std::optional<uint32_t> Period = PeriodFromEnvironment())
     {

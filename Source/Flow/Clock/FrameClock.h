@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+struct FInputBackend;
+
 struct FDeltaTracker
 {
     // Returned by the first tick.
@@ -41,20 +43,5 @@ uint32_t FramePeriodForRefreshRate(int64_t RefreshRate);
 inline constexpr const char* FramePeriodVariable = "TALOX_FRAME_PERIOD_MS";
 
 // The period of the primary monitor, unless an override is in force: the
-// process-wide FramePeriodOverrideMs first, then the environment variable.
-uint32_t MonitorFramePeriodMs();
-
-// Set by tests (through FScopedFramePeriod) and by start-up; at least 1.
-extern std::optional<uint32_t> FramePeriodOverrideMs;
-
-class FScopedFramePeriod
-{
-public:
-    explicit FScopedFramePeriod(std::optional<uint32_t> PeriodMs);
-    ~FScopedFramePeriod();
-    FScopedFramePeriod(const FScopedFramePeriod&) = delete;
-    FScopedFramePeriod& operator=(const FScopedFramePeriod&) = delete;
-
-private:
-    std::optional<uint32_t> Saved;
-};
+// back end's fixed period first, then the environment variable.
+uint32_t MonitorFramePeriodMs(const FInputBackend& Backend);

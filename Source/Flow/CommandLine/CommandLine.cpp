@@ -1,7 +1,7 @@
 #include "Flow/CommandLine/CommandLine.h"
 
 #include "Coop/Transport/HostPort.h"
-#include "Flow/CommandLine/CampaignLevels.h"
+#include "Flow/Campaign/CampaignLevels.h"
 #include "Flow/CommandLine/UsageText.h"
 
 #include <fmt/format.h>

@@ -3,7 +3,7 @@
 // What the input layer adds to the bindings: their display names and the
 // action labels of the help and key pages.
 
-#include "Flow/Services/Bindings.h"
+#include "Services/Bindings.h"
 
 #include <array>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // the fifth mouse button. Bit 31 of a stored code marks a fixed binding and
 // is never part of the code.
 
-#include "Flow/Services/Bindings.h"
+#include "Services/Bindings.h"
 
 #include <array>
 #include <cstdint>

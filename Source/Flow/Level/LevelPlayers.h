@@ -5,12 +5,12 @@
 // level step hands the world simulation one view per active craft.
 
 #include "Flow/CommandLine/Cheats.h"
-#include "Flow/Services/PlayerView.h"
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Ai/EnemyDownedDrift.h"
 #include "Game/Level/Level.h"
+#include "Game/Messages/Messages.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/PlayerState.h"
+#include "Services/PlayerView.h"
 #include "Sound/System/SoundSystemGlobals.h"
 
 #include <cstdint>

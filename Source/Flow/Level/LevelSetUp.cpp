@@ -2,7 +2,6 @@
 
 #include "Coop/Adapters/CoopStrength.h"
 #include "Core/Directions.h"
-#include "Flow/Services/FlowGlobals.h"
 #include "Game/Build/Generator.h"
 #include "Game/Build/WorldBuild.h"
 #include "Game/Combat/Weapons.h"
@@ -15,6 +14,7 @@
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
 #include "Resources/Values/ValueParsers.h"
+#include "Services/ProcessGlobals.h"
 
 #include <fmt/format.h>
 

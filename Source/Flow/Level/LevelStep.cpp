@@ -3,8 +3,6 @@
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Level/LevelState.h"
 #include "Flow/Level/Sound/LevelSounds.h"
-#include "Flow/Services/FlowGlobals.h"
-#include "Flow/Services/GameClock.h"
 #include "Game/Ai/EnemyAi.h"
 #include "Game/Ai/TurretAi.h"
 #include "Game/Build/Generator.h"
@@ -19,6 +17,8 @@
 #include "Game/Step/WorldPass.h"
 #include "Render/Renderer.h"
 #include "Resources/Text/TextFormat.h"
+#include "Services/GameClock.h"
+#include "Services/ProcessGlobals.h"
 #include "Sound/Positional/SoundSource.h"
 #include "Sound/System/SoundSystem.h"
 

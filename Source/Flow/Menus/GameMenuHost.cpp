@@ -3,9 +3,9 @@
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Input/InputState.h"
 #include "Flow/Input/KeySnapshot.h"
-#include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
 #include "Flow/Window/VirtualScreen.h"
+#include "Services/GameClock.h"
 #include "Sound/System/SoundSystem.h"
 #include "Sound/System/SoundSystemGlobals.h"
 
@@ -95,7 +95,7 @@ FMenuHost MakeGameMenuHost(FInputBackend& Backend)
                                           0.0f);
         }
     };
-    Host.FramePeriodMs = MonitorFramePeriodMs();
+    Host.FramePeriodMs = MonitorFramePeriodMs(State->Backend);
     Host.bGamepadActivityMenus = &InputState.bGamepadActivityMenus;
     return Host;
 }

@@ -1,8 +1,8 @@
 #include "Flow/Window/EventPump.h"
 
 #include "Flow/Input/InputState.h"
-#include "Flow/Services/GameClock.h"
 #include "Flow/Window/Fullscreen.h"
+#include "Services/GameClock.h"
 #include "Sound/Mixer/CurrentMixer.h"
 #include "Sound/Mixer/Mixer.h"
 

@@ -1,8 +1,8 @@
 #include "FrontEnd/Hud/LevelMap.h"
 
 #include "FrontEnd/Hud/Panel.h"
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
+#include "Game/Messages/Messages.h"
 #include "Render/Renderer.h"
 #include "Render/Scene/LevelScene.h"
 #include "Resources/Text/TextFormat.h"

@@ -7,11 +7,11 @@
 // itself.
 
 #include "Core/Random.h"
-#include "Flow/Services/DisplayFlags.h"
 #include "FrontEnd/Hud/PanelTypes.h"
-#include "FrontEnd/Messages/TextColour.h"
+#include "Game/Messages/TextColour.h"
 #include "Render/DrawCommand.h"
 #include "Resources/Gaf/GafTypes.h"
+#include "Services/DisplayFlags.h"
 #include "Sound/Positional/AnimationState.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "FrontEnd/Hud/PanelWarnings.h"
 
 #include "FrontEnd/Hud/Panel.h"
-#include "FrontEnd/Messages/Messages.h"
+#include "Game/Messages/Messages.h"
 #include "Resources/Text/LocalisedText.h"
 
 namespace

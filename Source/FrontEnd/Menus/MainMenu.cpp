@@ -1,7 +1,6 @@
 #include "FrontEnd/Menus/MainMenu.h"
 
 #include "Core/Random.h"
-#include "Flow/Services/FlowGlobals.h"
 #include "FrontEnd/Menus/Runner/MenuRunner.h"
 #include "FrontEnd/Text/MenuArt.h"
 #include "Profile/Sessions/SessionHeader.h"
@@ -10,6 +9,7 @@
 #include "Profile/Settings/Settings.h"
 #include "Render/Renderer.h"
 #include "Resources/Text/TextFormat.h"
+#include "Services/ProcessGlobals.h"
 #include "Sound/System/SoundSystem.h"
 #include "Sound/System/SoundSystemGlobals.h"
 

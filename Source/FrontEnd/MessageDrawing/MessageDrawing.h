@@ -3,7 +3,7 @@
 // Floating messages drawn with the HUD panel's fonts: a text message in its
 // font set, an animation message as its current frame.
 
-#include "FrontEnd/Messages/Messages.h"
+#include "Game/Messages/Messages.h"
 #include "Render/DrawCommand.h"
 #include "Resources/Gaf/GafTypes.h"
 

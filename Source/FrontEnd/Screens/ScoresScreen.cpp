@@ -1,4 +1,3 @@
-#include "Flow/Services/GameFolder.h"
 #include "FrontEnd/Menus/Runner/MenuHost.h"
 #include "FrontEnd/Screens/Scores.h"
 #include "FrontEnd/Screens/ScreenLoop.h"
@@ -6,6 +5,7 @@
 #include "Profile/Scores/ScoreColumns.h"
 #include "Render/Renderer.h"
 #include "Resources/Gaf/GafSprites.h"
+#include "Services/GameFolder.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 // The art of every menu page: the pictures of menu.gaf and the fonts and
 // glyph bitmaps of v-menu.gaf, loaded once at start-up and read-only after.
 
-#include "FrontEnd/Messages/TextColour.h"
+#include "Game/Messages/TextColour.h"
 #include "Render/DrawCommand.h"
 #include "Render/RenderTypes.h"
 #include "Resources/Gaf/GafTypes.h"

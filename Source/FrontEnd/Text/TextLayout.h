@@ -4,7 +4,7 @@
 // placed glyphs turned into draw commands. Every text of the front end goes
 // through these two.
 
-#include "FrontEnd/Messages/TextColour.h"
+#include "Game/Messages/TextColour.h"
 #include "Render/DrawCommand.h"
 #include "Resources/Gaf/GafTypes.h"
 

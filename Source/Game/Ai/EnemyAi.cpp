@@ -1,8 +1,6 @@
 #include "Game/Ai/EnemyAi.h"
 
 #include "Core/Directions.h"
-#include "Flow/Services/FlowGlobals.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Ai/EnemyFiring.h"
 #include "Game/Ai/EnemyParts.h"
 #include "Game/Ai/EnemyRoutes.h"
@@ -15,6 +13,8 @@
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
+#include "Services/PlayerView.h"
+#include "Services/ProcessGlobals.h"
 
 #include <optional>
 

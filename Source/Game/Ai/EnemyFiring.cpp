@@ -1,10 +1,10 @@
 #include "Game/Ai/EnemyFiring.h"
 
 #include "Core/Truncation.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/World.h"
+#include "Services/PlayerView.h"
 
 const FWeaponClass* FindWeaponClass(const FWorld& WorldState, uint64_t ClassIndex)
 {

@@ -1,6 +1,5 @@
 #include "Core/Directions.h"
 #include "Core/Truncation.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Ai/EnemyFiring.h"
 #include "Game/Ai/EnemyParts.h"
 #include "Game/Ai/EnemyRoutes.h"
@@ -9,6 +8,7 @@
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/WorldSupport.h"
+#include "Services/PlayerView.h"
 
 #include <array>
 #include <optional>

@@ -2,7 +2,6 @@
 
 #include "Core/Directions.h"
 #include "Core/Truncation.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Ai/EnemyFiring.h"
 #include "Game/Ai/EnemyRoutes.h"
 #include "Game/Ai/EnemyTimers.h"
@@ -12,6 +11,7 @@
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
+#include "Services/PlayerView.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,5 @@
 #include "Game/Build/Generator.h"
 
-#include "Flow/Services/FlowGlobals.h"
 #include "Game/Build/WorldBuild.h"
 #include "Game/Level/Level.h"
 #include "Game/Level/LevelLoader.h"
@@ -9,6 +8,7 @@
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/World.h"
 #include "Resources/Values/ValueParsers.h"
+#include "Services/ProcessGlobals.h"
 
 #include <optional>
 

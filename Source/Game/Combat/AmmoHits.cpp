@@ -1,13 +1,13 @@
 #include "Game/Combat/AmmoFlight.h"
 
 #include "Core/Directions.h"
-#include "Flow/Services/FlowGlobals.h"
 #include "Game/Fx/Fx.h"
 #include "Game/Level/Level.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
 #include "Game/Terrain/TerrainCollision.h"
+#include "Services/ProcessGlobals.h"
 
 #include <algorithm>
 

@@ -1,9 +1,8 @@
 #include "Game/Combat/Deaths.h"
 
 #include "Core/Random.h"
-#include "Flow/Services/PlayerView.h"
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
+#include "Game/Messages/Messages.h"
 #include "Game/State/ClassKeys.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
@@ -11,6 +10,7 @@
 #include "Resources/BlockText/BlockText.h"
 #include "Resources/Text/TextFormat.h"
 #include "Resources/Values/ValueParsers.h"
+#include "Services/PlayerView.h"
 
 #include <fmt/format.h>
 

@@ -1,11 +1,11 @@
 #include "Game/Combat/AmmoFlight.h"
 
 #include "Core/Directions.h"
-#include "Flow/Services/FlowGlobals.h"
 #include "Game/Fx/Fx.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
+#include "Services/ProcessGlobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "Core/Directions.h"
 #include "Core/Truncation.h"
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
+#include "Game/Messages/Messages.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Resources/Text/LocalisedText.h"

@@ -1,13 +1,13 @@
 #include "Game/Mechanisms/LiftGate.h"
 
 #include "Core/Directions.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Level/Level.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/Item.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/WorldSupport.h"
+#include "Services/PlayerView.h"
 
 #include <algorithm>
 #include <array>

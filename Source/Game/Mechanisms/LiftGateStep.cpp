@@ -1,12 +1,12 @@
 #include "Game/Mechanisms/LiftGate.h"
 
-#include "Flow/Services/PlayerView.h"
 #include "Game/Level/Level.h"
 #include "Game/State/Item.h"
 #include "Game/State/ItemMessage.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Resources/Text/TextFormat.h"
+#include "Services/PlayerView.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "Game/Motion/ObjectMotion.h"
 
-#include "Flow/Services/FlowGlobals.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Motion/BodyGrid.h"
 #include "Game/Physics/Motion.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
+#include "Services/PlayerView.h"
+#include "Services/ProcessGlobals.h"
 
 #include <optional>
 

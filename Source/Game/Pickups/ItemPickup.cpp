@@ -1,7 +1,6 @@
 #include "Game/State/Item.h"
 
 #include "Core/Truncation.h"
-#include "Flow/Services/FlowGlobals.h"
 #include "Game/Level/Level.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/Pickups/Surprise.h"
@@ -11,6 +10,7 @@
 #include "Game/State/WorldSupport.h"
 #include "Resources/Text/TextFormat.h"
 #include "Resources/Text/TextHelpers.h"
+#include "Services/ProcessGlobals.h"
 #include "Sound/System/SoundSystemGlobals.h"
 
 #include <algorithm>

@@ -1,15 +1,15 @@
 #include "Game/Pickups/Surprise.h"
 
 #include "Core/Directions.h"
-#include "Flow/Services/FlowGlobals.h"
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
 #include "Game/Mechanisms/LiftGate.h"
+#include "Game/Messages/Messages.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
+#include "Services/ProcessGlobals.h"
 #include "Sound/System/SoundSystemGlobals.h"
 
 #include <algorithm>

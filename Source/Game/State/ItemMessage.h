@@ -3,7 +3,7 @@
 // The plain floating notes of pickups, lifts, gates, codes, surprises and
 // saving plots: font 6 of the panel's second font list, steady, no drift.
 
-#include "FrontEnd/Messages/Messages.h"
+#include "Game/Messages/Messages.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Flow/Services/FlowGlobals.h"
 #include "Game/Level/Level.h"
 #include "Game/State/ObjectTypes.h"
+#include "Services/ProcessGlobals.h"
 
 void FObject::ApplyDamage(float Damage)
 {

@@ -1,7 +1,7 @@
 #include "Game/State/WorldSupport.h"
 
 #include "Sound/Mixer/CurrentMixer.h"
-#include "Sound/System/SoundSystemGlobals.h"
+#include "Sound/System/SoundSystem.h"
 
 #include <utility>
 
@@ -42,14 +42,10 @@ bool IsSoundRunning()
 void PlayWorldVoice(uint8_t VoiceId, int32_t Delay, uint32_t Duration, uint32_t Grace,
                     std::vector<FVoiceEvent>* Capture)
 {
-    const FVoiceEvent Voice{VoiceId, Delay, Duration, Grace};
     // The given list is the sound system's capture list for this one call:
     // a remote player's voices travel with the next snapshot, whether or not
     // this machine plays sound.
     std::vector<FVoiceEvent>* const Previous = std::exchange(gVoiceCapture, Capture);
-    if (!CaptureVoice(Voice) && ActiveSoundSystem != nullptr && gQueueVoice != nullptr)
-    {
-        gQueueVoice(Voice);
-    }
+    FSoundSystem::PlayVoice(VoiceId, Delay, Duration, Grace);
     gVoiceCapture = Previous;
 }

@@ -5,9 +5,9 @@
 // world's spoken voices, captured for a remote player or queued to play.
 
 #include "Core/Truncation.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Level/Level.h"
 #include "Game/State/ObjectTypes.h"
+#include "Services/PlayerView.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,6 @@
 #include "Game/Step/WorldPass.h"
 
 #include "Core/Random.h"
-#include "Flow/Services/FlowGlobals.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Combat/AmmoFlight.h"
 #include "Game/Combat/Deaths.h"
 #include "Game/Fx/Fx.h"
@@ -12,6 +10,8 @@
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/State/WorldSupport.h"
+#include "Services/PlayerView.h"
+#include "Services/ProcessGlobals.h"
 
 #include <algorithm>
 #include <iterator>

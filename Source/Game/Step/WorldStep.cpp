@@ -1,7 +1,5 @@
 #include "Game/Step/WorldStep.h"
 
-#include "Flow/Services/FlowGlobals.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Ai/EnemyAi.h"
 #include "Game/Ai/TurretAi.h"
 #include "Game/Build/Difficulty.h"
@@ -10,6 +8,8 @@
 #include "Game/Motion/ObjectMotion.h"
 #include "Game/Pickups/Surprise.h"
 #include "Game/Step/WorldPass.h"
+#include "Services/PlayerView.h"
+#include "Services/ProcessGlobals.h"
 
 void FWorldStep::SubStep(int32_t ElapsedMs)
 {

@@ -5,9 +5,9 @@
 // is the caller's (steering and a motion step, or a script) before each
 // sub-step; riding a boarded lift is the level step's.
 
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
 #include "Game/Mechanisms/LiftGate.h"
+#include "Game/Messages/Messages.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/Item.h"
 #include "Game/State/ObjectTypes.h"

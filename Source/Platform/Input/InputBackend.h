@@ -95,6 +95,11 @@ struct FInputBackend
     // cursor also cannot leave it. False when the invisible cursor could not
     // be made (the normal cursor stays; the next call tries again).
     std::function<bool(bool bConfined)> HideSystemCursor;
+
+    // A frame period in ms that stands for the display's, whatever the
+    // display reports, so a scripted run steps alike on every machine; 0
+    // counts as 1.
+    std::optional<uint32_t> FixedFramePeriodMs;
 };
 
 // The GLFW source for one window. The window must outlive every copy of the

@@ -1,7 +1,7 @@
 #include "Profile/Sessions/SessionPaths.h"
 
-#include "Flow/Services/GameFolder.h"
 #include "Platform/UserEnvironment.h"
+#include "Services/GameFolder.h"
 
 #include <fmt/format.h>
 

@@ -5,9 +5,9 @@
 // them over the built-in defaults. One record lives for the whole run and
 // the option pages edit it in place.
 
-#include "Flow/Services/Bindings.h"
-#include "Flow/Services/DisplayFlags.h"
 #include "Game/Build/Difficulty.h"
+#include "Services/Bindings.h"
+#include "Services/DisplayFlags.h"
 #include "Sound/Mixer/MixerTypes.h"
 #include "Sound/System/AudioSettings.h"
 

@@ -1,8 +1,8 @@
 #include "Resources/Text/LocalisedText.h"
 
 #include "Core/Fnv1aHash.h"
-#include "Flow/Services/FlowGlobals.h"
 #include "Resources/Text/LocalisedTextTables.h"
+#include "Services/ProcessGlobals.h"
 
 #include <unordered_map>
 

@@ -1,9 +1,9 @@
 #include "Sound/System/SoundSystem.h"
 
-#include "Flow/Services/GameClock.h"
 #include "Resources/Archive/ResourceArchive.h"
 #include "Resources/Audio/SoundSamples.h"
 #include "Resources/Text/TextHelpers.h"
+#include "Services/GameClock.h"
 #include "Sound/Mixer/CurrentMixer.h"
 
 #include <algorithm>
@@ -65,7 +65,6 @@ FSoundSystem::~FSoundSystem()
     if (ActiveSoundSystem == this)
     {
         ActiveSoundSystem = nullptr;
-        gQueueVoice = nullptr;
     }
     Sound::gMixer = nullptr;
 }
@@ -84,9 +83,6 @@ void FSoundSystem::Publish()
 {
     ActiveSoundSystem = this;
     Sound::gMixer = &Mixer;
-    // World code queues its voices through this hook.
-    gQueueVoice = [](const FVoiceEvent& Voice)
-    { return PlayVoice(Voice.Id, Voice.Delay, Voice.Duration, Voice.Grace); };
 }
 
 std::shared_ptr<const Sound::FSample> FSoundSystem::FindSample(std::string_view FileName)

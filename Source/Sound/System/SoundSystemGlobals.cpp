@@ -2,7 +2,6 @@
 
 FSoundSystem* ActiveSoundSystem = nullptr;
 std::vector<FVoiceEvent>* gVoiceCapture = nullptr;
-FVoiceQueue gQueueVoice = nullptr;
 
 bool CaptureVoice(const FVoiceEvent& Voice)
 {

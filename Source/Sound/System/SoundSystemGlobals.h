@@ -1,9 +1,8 @@
 #pragma once
 
-// What game code reaches of the sound front end without depending on it: the
-// published sound system (null while sound is off or failed to start), the
-// list that captures voice messages meant for a remote co-op player, and the
-// voice queue of the published sound system.
+// What game code reaches of the sound front end: the published sound system
+// (null while sound is off or failed to start) and the list that captures
+// voice messages meant for a remote co-op player.
 
 #include <cstdint>
 #include <vector>
@@ -22,12 +21,6 @@ struct FVoiceEvent
 
 extern FSoundSystem* ActiveSoundSystem;
 extern std::vector<FVoiceEvent>* gVoiceCapture;
-
-// Queues a voice on the published sound system; true when a request was
-// queued. The sound front end sets it together with ActiveSoundSystem and clears
-// it with it; while it is null no voice is spoken on this machine.
-using FVoiceQueue = bool (*)(const FVoiceEvent& Voice);
-extern FVoiceQueue gQueueVoice;
 
 // The first step of queuing a voice, which needs no sound system: while a
 // capture list is set the request is appended to it and goes no further

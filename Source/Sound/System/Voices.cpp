@@ -1,6 +1,6 @@
 #include "Sound/System/SoundSystem.h"
 
-#include "Flow/Services/GameClock.h"
+#include "Services/GameClock.h"
 
 #include <algorithm>
 #include <fmt/core.h>

@@ -1,7 +1,6 @@
 #include "Verify/Checks/CombatLevel.h"
 
 #include "Core/Directions.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Ai/EnemyAi.h"
 #include "Game/Ai/EnemyRoutes.h"
 #include "Game/Ai/TurretAi.h"
@@ -12,6 +11,7 @@
 #include "Game/Step/WorldPass.h"
 #include "Game/Terrain/RouteSearch.h"
 #include "Resources/Text/TextHelpers.h"
+#include "Services/PlayerView.h"
 #include "Verify/Checks/CombatCheck.h"
 
 #include <fmt/format.h>

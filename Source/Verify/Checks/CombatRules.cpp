@@ -1,7 +1,7 @@
 #include "Verify/Checks/CombatCheck.h"
 
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
+#include "Game/Messages/Messages.h"
 #include "Game/Pickups/Surprise.h"
 #include "Game/State/Item.h"
 #include "Game/State/ObjectTypes.h"

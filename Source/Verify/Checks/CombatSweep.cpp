@@ -1,6 +1,5 @@
 #include "Verify/Checks/CombatCheck.h"
 
-#include "Flow/Services/PlayerView.h"
 #include "Game/Ai/TurretAi.h"
 #include "Game/Build/Generator.h"
 #include "Game/Combat/Weapons.h"
@@ -10,6 +9,7 @@
 #include "Resources/Archive/ResourceArchive.h"
 #include "Resources/Text/TextHelpers.h"
 #include "Resources/Values/ValueParsers.h"
+#include "Services/PlayerView.h"
 #include "Verify/Checks/CombatLevel.h"
 #include "Verify/LevelEntries.h"
 

@@ -1,13 +1,13 @@
 #include "Verify/Checks/CombatCheck.h"
 
 #include "Core/Directions.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Ai/TurretAi.h"
 #include "Game/Level/Level.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Game/Terrain/TerrainCollision.h"
+#include "Services/PlayerView.h"
 #include "Verify/Checks/ScenarioFixture.h"
 
 namespace

@@ -2,8 +2,8 @@
 
 #include "Core/Directions.h"
 #include "Flow/Level/Demo/DemoRecording.h"
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/LevelLoader.h"
+#include "Game/Messages/Messages.h"
 #include "Game/Motion/MotionCommands.h"
 #include "Game/Physics/Motion.h"
 #include "Game/State/Item.h"

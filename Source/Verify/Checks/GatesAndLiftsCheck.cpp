@@ -1,16 +1,16 @@
 #include "Verify/Checks/GatesAndLiftsCheck.h"
 
 #include "Core/Directions.h"
-#include "Flow/Services/PlayerView.h"
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
 #include "Game/Level/LevelLoader.h"
 #include "Game/Mechanisms/LiftGate.h"
+#include "Game/Messages/Messages.h"
 #include "Game/Physics/Motion.h"
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Services/PlayerView.h"
 #include "Verify/Checks/LevelSweep.h"
 #include "Verify/Checks/ScenarioFixture.h"
 

@@ -1,12 +1,12 @@
 #include "Verify/Checks/CoreChecks.h"
 
 #include "Core/Directions.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Level/Level.h"
 #include "Game/Motion/ObjectMotion.h"
 #include "Game/Physics/Motion.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/Terrain/TerrainCollision.h"
+#include "Services/PlayerView.h"
 
 #include <cmath>
 #include <fmt/format.h>

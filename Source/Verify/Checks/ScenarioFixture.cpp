@@ -1,12 +1,12 @@
 #include "Verify/Checks/ScenarioFixture.h"
 
 #include "Core/Directions.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Build/WorldBuild.h"
 #include "Game/Level/LevelLoader.h"
 #include "Game/Physics/Motion.h"
 #include "Game/State/ObjectBuild.h"
 #include "Resources/Text/TextHelpers.h"
+#include "Services/PlayerView.h"
 
 std::optional<uint64_t> FindPlacedPlayer(const FLevel& Level)
 {

@@ -5,8 +5,8 @@
 // level start builds it (objects, motion, terrain, world, player).
 
 #include "Core/Vector2.h"
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
+#include "Game/Messages/Messages.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"

@@ -1,11 +1,11 @@
 #include "Verify/Checks/LevelScenarioChecks.h"
 
-#include "Flow/Services/PlayerView.h"
 #include "Game/Fx/Fx.h"
 #include "Game/Level/LevelLoader.h"
 #include "Game/State/ObjectBuild.h"
 #include "Game/Step/WorldPass.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Services/PlayerView.h"
 #include "Verify/Checks/ScenarioFixture.h"
 #include "Verify/LevelEntries.h"
 

@@ -1,10 +1,10 @@
 #include "Verify/Checks/LevelScenarioChecks.h"
 
 #include "Core/Directions.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Motion/ObjectMotion.h"
 #include "Game/Physics/Motion.h"
 #include "Game/Step/WorldPass.h"
+#include "Services/PlayerView.h"
 #include "Verify/Checks/ScenarioFixture.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "Verify/Checks/LevelScenarioChecks.h"
 
 #include "Core/Directions.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Combat/Weapons.h"
 #include "Game/Physics/Motion.h"
 #include "Game/Pickups/Surprise.h"
 #include "Game/Step/WorldPass.h"
+#include "Services/PlayerView.h"
 #include "Verify/Checks/ScenarioFixture.h"
 
 #include <algorithm>

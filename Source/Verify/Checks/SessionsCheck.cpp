@@ -1,9 +1,9 @@
 #include "Verify/Checks/SessionsCheck.h"
 
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
 #include "Game/Level/LevelLoader.h"
 #include "Game/Mechanisms/SavingPlot.h"
+#include "Game/Messages/Messages.h"
 #include "Game/State/PlayerState.h"
 #include "Profile/Sessions/SessionHeader.h"
 #include "Resources/Values/ValueParsers.h"

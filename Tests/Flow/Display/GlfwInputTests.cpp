@@ -191,12 +191,11 @@ TEST_F(GlfwInputTest, F11SwitchesToFullScreenAndBackToTheSameWindow)
 // period; an override still comes first.
 TEST_F(GlfwInputTest, TheDisplaysRefreshRateDecidesThePeriodUnlessOverridden)
 {
-    FScopedFramePeriod NoOverride(std::nullopt);
     FScopedVariable NoVariable(FramePeriodVariable, nullptr);
     const GLFWvidmode* Mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
     ASSERT_NE(Mode, nullptr);
-    EXPECT_EQ(MonitorFramePeriodMs(), FramePeriodForRefreshRate(Mode->refreshRate));
-    FScopedFramePeriod Override(16);
-    EXPECT_EQ(MonitorFramePeriodMs(), 16u);
+    EXPECT_EQ(MonitorFramePeriodMs(Backend), FramePeriodForRefreshRate(Mode->refreshRate));
+    Backend.FixedFramePeriodMs = 16;
+    EXPECT_EQ(MonitorFramePeriodMs(Backend), 16u);
 }
 } // namespace

@@ -1,8 +1,8 @@
 #include "LevelFixture.h"
 
-#include "Flow/Services/GameClock.h"
 #include "Game/State/WorldSupport.h"
 #include "Profile/Sessions/SessionStore.h"
+#include "Services/GameClock.h"
 
 #include <cmath>
 #include <limits>

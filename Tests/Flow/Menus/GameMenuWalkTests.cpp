@@ -85,7 +85,7 @@ TEST_F(GameMenuWalk, ATimeoutFires)
 // a virtual display: the first frame must not count as a long idle time.
 TEST_F(GameMenuWalk, AnUnknownRefreshRateDoesNotFireTheTimeoutOnTheFirstFrame)
 {
-    FScopedFramePeriod MonitorPeriod(std::nullopt);
+    Script.Backend().FixedFramePeriodMs.reset();
     FScopedVariable NoVariable(FramePeriodVariable, nullptr);
     FMenu Menu = Page();
     Menu.TimeoutMs = 500;

@@ -2,13 +2,13 @@
 // player meets them: time-outs, new and held inputs, their draw lists, and
 // the textures they leave behind.
 
-#include "Flow/Services/FlowGlobals.h"
 #include "FrontEnd/Hud/Panel.h"
 #include "FrontEnd/Screens/CreditsScroll.h"
 #include "FrontEnd/Screens/Screens.h"
 #include "FrontEnd/Text/MenuArt.h"
 #include "Resources/Gaf/GafSprites.h"
 #include "Screens/ScreenFixture.h"
+#include "Services/ProcessGlobals.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/GafBuilder.h"
 #include "Support/TempFolder.h"
@@ -240,7 +240,7 @@ TEST_F(CreditsScreen, ScrollStepsStaySaneForAnyRefreshPeriod)
     }
 
     // A period of 0 neither divides by zero nor freezes the screen.
-    FScopedFramePeriod Zero{0};
+    Script.Backend().FixedFramePeriodMs = 0;
     FMenuHost Host = this->Host();
     Host.FramePeriodMs = 0;
     RunCredits(Host, Renderer, Archive, Art);

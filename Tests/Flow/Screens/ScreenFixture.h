@@ -7,10 +7,10 @@
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Input/InputState.h"
 #include "Flow/Menus/GameMenuHost.h"
-#include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Services/GameClock.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/ScriptedInput.h"
 
@@ -26,7 +26,6 @@ class FScreenFixture : public ::testing::Test
 protected:
     FScopedInputState KeepInputState;
     FScopedPumpState KeepPumpState;
-    FScopedFramePeriod Period{16};
     int64_t SteadyNs = 1'000'000'000;
     int64_t FrameMs = 16;
     FScopedSteadyClock Clock{[this] { return SteadyNs; }};
@@ -42,6 +41,7 @@ protected:
 
     FScreenFixture()
     {
+        Script.Backend().FixedFramePeriodMs = 16;
         const auto Poll = Script.Backend().PollEvents;
         Script.Backend().PollEvents = [this, Poll](FPolledEvents& Out)
         {

@@ -2,7 +2,7 @@
 
 #include "FrontEnd/Hud/Panel.h"
 #include "FrontEnd/Hud/PanelWarnings.h"
-#include "FrontEnd/Messages/Messages.h"
+#include "Game/Messages/Messages.h"
 #include "Support/MessageFixtures.h"
 
 #include <gmock/gmock.h>

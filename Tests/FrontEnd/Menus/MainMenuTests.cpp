@@ -1,12 +1,12 @@
 // The main menu walked with keys: its rows, questions, idle timeout and the
 // pages it opens.
 
-#include "Flow/Services/FlowGlobals.h"
 #include "FrontEnd/Menus/MainMenu.h"
 #include "Profile/Sessions/SessionPaths.h"
 #include "Profile/Sessions/SessionStore.h"
 #include "Profile/Settings/Settings.h"
 #include "ScriptedMenuHost.h"
+#include "Services/ProcessGlobals.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>

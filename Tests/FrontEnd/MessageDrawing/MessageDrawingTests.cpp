@@ -1,10 +1,10 @@
-#include "Flow/Services/FlowGlobals.h"
 #include "FrontEnd/Menus/NetworkFailure.h"
 #include "FrontEnd/MessageDrawing/MessageDrawing.h"
 #include "FrontEnd/Text/MenuArt.h"
 #include "FrontEnd/Text/TextLayout.h"
 #include "Resources/Archive/ResourceArchive.h"
 #include "ScriptedMenuHost.h"
+#include "Services/ProcessGlobals.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/DemoGame/DemoGameEntries.h"
 

@@ -1,8 +1,8 @@
 #include "Game/Combat/Deaths.h"
 
 #include "Core/Random.h"
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
+#include "Game/Messages/Messages.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/World.h"
 #include "Support/World/WorldFixtures.h"

@@ -1,8 +1,8 @@
 #include "Game/Combat/Weapons.h"
 
 #include "Core/Directions.h"
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
+#include "Game/Messages/Messages.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
 #include "Support/World/WorldFixtures.h"

@@ -1,11 +1,11 @@
 #include "Core/Directions.h"
-#include "Flow/Services/FlowGlobals.h"
 #include "Game/Motion/MotionCommands.h"
 #include "Game/Motion/ObjectMotion.h"
 #include "Game/Physics/Motion.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/Terrain/TerrainCollision.h"
+#include "Services/ProcessGlobals.h"
 #include "Support/World/MotionFixtures.h"
 
 #include <gtest/gtest.h>

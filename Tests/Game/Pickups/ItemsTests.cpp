@@ -1,11 +1,11 @@
 #include "Game/State/Item.h"
 
-#include "Flow/Services/FlowGlobals.h"
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Level/Level.h"
+#include "Game/Messages/Messages.h"
 #include "Game/Pickups/Surprise.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
+#include "Services/ProcessGlobals.h"
 #include "Sound/System/SoundSystemGlobals.h"
 #include "Support/World/WorldBuildFixtures.h"
 #include "Support/World/WorldFixtures.h"

@@ -1,7 +1,7 @@
-#include "Flow/Services/PlayerView.h"
 #include "Game/Motion/ObjectMotion.h"
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/PlayerState.h"
+#include "Services/PlayerView.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/World/MotionFixtures.h"
 

@@ -1,43 +1,51 @@
 #include "Game/State/WorldSupport.h"
-#include "Sound/System/SoundSystemGlobals.h"
+#include "Resources/Archive/ResourceArchive.h"
+#include "Services/GameClock.h"
+#include "Sound/System/SoundSystem.h"
+#include "Support/ArchiveBuilder.h"
+#include "Support/WavBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace
 {
-// Voices queued through the hook, as the sound front end would take them.
-std::vector<FVoiceEvent> gQueued;
-
-bool RecordQueued(const FVoiceEvent& Voice)
-{
-    gQueued.push_back(Voice);
-    return true;
-}
-
-// Publishes (or not) a sound system with a voice queue and a capture list,
-// and restores all of it afterwards. The sound system pointer is never
-// followed.
+// Publishes (or not) a sound system that has the voice the tests speak, with
+// a capture list, and restores all of it afterwards. The system's device is
+// never opened: its voice queue shows what was queued.
 struct FVoiceScene
 {
-    int Dummy = 0;
+    FResourceArchive Archive;
+    std::unique_ptr<FSoundSystem> System;
     std::vector<FVoiceEvent> LevelCapture;
+    // Voices are timed on the game clock, which stands still here.
+    static constexpr int64_t NowMs = 5000;
+    FScopedSteadyClock Clock{[] { return NowMs * 1'000'000; }};
 
     FVoiceScene(bool bSoundSystem, bool bLevelCapture)
     {
-        gQueued.clear();
-        ActiveSoundSystem = bSoundSystem ? reinterpret_cast<FSoundSystem*>(&Dummy) : nullptr;
-        gQueueVoice = bSoundSystem ? RecordQueued : nullptr;
+        Fixture::FArchiveBuilder Builder;
+        Builder.Add("common/data/sound/english/v-hey.wav",
+                    Fixture::MakePcmWav(1, 22050, 16, Fixture::Pcm16({100, 200})));
+        Archive = Builder.Open();
+        ActiveSoundSystem = nullptr;
+        if (bSoundSystem)
+        {
+            System = std::make_unique<FSoundSystem>(Archive);
+            System->Publish();
+        }
         gVoiceCapture = bLevelCapture ? &LevelCapture : nullptr;
     }
     ~FVoiceScene()
     {
+        System.reset();
         ActiveSoundSystem = nullptr;
-        gQueueVoice = nullptr;
         gVoiceCapture = nullptr;
-        gQueued.clear();
     }
+
+    size_t Queued() const { return System ? System->VoiceQueue.size() : 0; }
 };
 } // namespace
 
@@ -67,16 +75,23 @@ TEST(WorldVoices, AreCapturedWhileAListIsSetAndQueuedOtherwise)
         FVoiceScene Scene(Case.bSoundSystem, Case.bLevelCapture);
         std::vector<FVoiceEvent> PlayerCapture;
         PlayWorldVoice(43, 1000, 1500, 7, Case.bPlayerCapture ? &PlayerCapture : nullptr);
-        EXPECT_EQ(gQueued.size(), Case.Queued) << Case.Name;
+        EXPECT_EQ(Scene.Queued(), Case.Queued) << Case.Name;
         EXPECT_EQ(Scene.LevelCapture.size(), Case.LevelCaptured) << Case.Name;
         ASSERT_EQ(PlayerCapture.size(), Case.PlayerCaptured) << Case.Name;
-        const std::vector<FVoiceEvent>& Landed = Case.PlayerCaptured != 0 ? PlayerCapture : gQueued;
-        if (!Landed.empty())
+        if (!PlayerCapture.empty())
         {
-            EXPECT_EQ(Landed[0].Id, 43) << Case.Name;
-            EXPECT_EQ(Landed[0].Delay, 1000) << Case.Name;
-            EXPECT_EQ(Landed[0].Duration, 1500u) << Case.Name;
-            EXPECT_EQ(Landed[0].Grace, 7u) << Case.Name;
+            EXPECT_EQ(PlayerCapture[0].Id, 43) << Case.Name;
+            EXPECT_EQ(PlayerCapture[0].Delay, 1000) << Case.Name;
+            EXPECT_EQ(PlayerCapture[0].Duration, 1500u) << Case.Name;
+            EXPECT_EQ(PlayerCapture[0].Grace, 7u) << Case.Name;
+        }
+        if (Scene.Queued() != 0)
+        {
+            const FVoiceRequest& Request = Scene.System->VoiceQueue[0];
+            EXPECT_EQ(Request.Id, 43) << Case.Name;
+            EXPECT_EQ(Request.Start, Scene.NowMs + 1000) << Case.Name;
+            EXPECT_EQ(Request.Duration, 1500u) << Case.Name;
+            EXPECT_EQ(Request.Expiry, Scene.NowMs + 1000 + 1500 + 7) << Case.Name;
         }
         // The level's capture list is back in place after the call.
         EXPECT_EQ(gVoiceCapture, Case.bLevelCapture ? &Scene.LevelCapture : nullptr) << Case.Name;

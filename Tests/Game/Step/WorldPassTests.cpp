@@ -1,15 +1,15 @@
 #include "Game/Step/WorldPass.h"
 
 #include "Core/Directions.h"
-#include "Flow/Services/FlowGlobals.h"
-#include "FrontEnd/Messages/Messages.h"
 #include "Game/Combat/Weapons.h"
 #include "Game/Fx/Fx.h"
 #include "Game/Level/Level.h"
 #include "Game/Level/LevelLoader.h"
+#include "Game/Messages/Messages.h"
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/World.h"
 #include "Game/Terrain/TerrainCollision.h"
+#include "Services/ProcessGlobals.h"
 #include "Support/LevelBuilder.h"
 #include "Support/World/WorldFixtures.h"
 

@@ -1,7 +1,7 @@
-#include "Flow/Services/FlowGlobals.h"
 #include "Resources/Text/LocalisedText.h"
 #include "Resources/Text/LocalisedTextTables.h"
 #include "Resources/Text/TextFormat.h"
+#include "Services/ProcessGlobals.h"
 #include "Support/TestNames.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The sound system over the synthetic game folder: every sound it plays by
 // name is there and decodes, and music and voices come out of the mix.
 
-#include "Flow/Services/GameClock.h"
+#include "Services/GameClock.h"
 #include "Sound/System/SoundSystemFixture.h"
 
 #include "Support/DemoGame/DemoGame.h"

@@ -5,8 +5,8 @@
 // test moves by hand. Each sound has its own value, so the mixer's channel
 // records and its rendered output show which sound plays where.
 
-#include "Flow/Services/GameClock.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Services/GameClock.h"
 #include "Sound/Mixer/CurrentMixer.h"
 #include "Sound/System/SoundSystem.h"
 #include "Support/ArchiveBuilder.h"
@@ -90,7 +90,6 @@ struct FSoundGlobalsGuard
     FSoundSystem* SavedSystem = ActiveSoundSystem;
     Sound::FMixer* SavedMixer = Sound::gMixer;
     std::vector<FVoiceEvent>* SavedCapture = gVoiceCapture;
-    FVoiceQueue SavedQueue = gQueueVoice;
     FIdleVoiceClocks SavedClocks = gIdleVoiceClocks;
 
     ~FSoundGlobalsGuard()
@@ -98,7 +97,6 @@ struct FSoundGlobalsGuard
         ActiveSoundSystem = SavedSystem;
         Sound::gMixer = SavedMixer;
         gVoiceCapture = SavedCapture;
-        gQueueVoice = SavedQueue;
         gIdleVoiceClocks = SavedClocks;
     }
 };

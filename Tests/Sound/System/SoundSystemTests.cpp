@@ -228,7 +228,6 @@ TEST(SoundSystemDevice, StartPublishesAndTheDestructorWithdraws)
         ASSERT_TRUE(System.Start(Sound::FDeviceSettings{false, 22050, false}, Sound::EAudioBackend::Null));
         EXPECT_EQ(ActiveSoundSystem, &System);
         EXPECT_EQ(Sound::gMixer, &System.Mixer);
-        EXPECT_NE(gQueueVoice, nullptr);
         System.ApplyAudioSettings({}, 1);
         System.StartMusic();
         ASSERT_EQ(Sound::GetChannelSerial(1), 1u);
@@ -243,6 +242,5 @@ TEST(SoundSystemDevice, StartPublishesAndTheDestructorWithdraws)
     }
     EXPECT_EQ(ActiveSoundSystem, nullptr);
     EXPECT_EQ(Sound::gMixer, nullptr);
-    EXPECT_EQ(gQueueVoice, nullptr);
 }
 } // namespace

@@ -1,7 +1,7 @@
 // The world simulation stepped with a published sound system: the sounds
 // that world code starts reach the mixer and come out of its rendering.
 
-#include "Flow/Services/GameClock.h"
+#include "Services/GameClock.h"
 #include "Sound/System/SoundSystemFixture.h"
 
 #include "Game/Build/WorldBuild.h"

@@ -4,11 +4,11 @@
 // enemy that can turn on the spot, seeker parts, a turret, players placed on
 // the ground plane, and a world with one gun and its bullets.
 
-#include "Flow/Services/PlayerView.h"
 #include "Game/Level/Level.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Game/State/World.h"
+#include "Services/PlayerView.h"
 #include "Support/World/MotionFixtures.h"
 #include "Support/World/WorldFixtures.h"
 

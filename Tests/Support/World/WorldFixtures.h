@@ -5,7 +5,6 @@
 // classes with synthetic animations, and player views over owned records.
 
 #include "Core/Directions.h"
-#include "Flow/Services/PlayerView.h"
 #include "Game/Level/Level.h"
 #include "Game/Physics/MotionTypes.h"
 #include "Game/State/FxRecords.h"
@@ -14,6 +13,7 @@
 #include "Game/State/WorldRecords.h"
 #include "Resources/BlockText/BlockText.h"
 #include "Resources/Text/TextHelpers.h"
+#include "Services/PlayerView.h"
 #include "Support/BlockTextBuilder.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Level/LevelState.h"
 #include "Flow/Level/LevelStep.h"
-#include "Flow/Services/GameClock.h"
+#include "Services/GameClock.h"
 
 #include <memory>
 

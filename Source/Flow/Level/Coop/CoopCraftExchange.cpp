@@ -3,8 +3,8 @@
 #include "Coop/Adapters/CoopCraftMotion.h"
 #include "Coop/Session/CraftStateChecks.h"
 #include "Flow/Level/LevelState.h"
-#include "Flow/Services/GameClock.h"
 #include "Game/Combat/Weapons.h"
+#include "Services/GameClock.h"
 
 FCoopCraftState MakeCoopInput(const FLevelPlayer& Player)
 {

@@ -4,7 +4,7 @@
 // source names, messages laid out with the panel's fonts, and the map's
 // markers.
 
-#include "FrontEnd/Messages/Messages.h"
+#include "Game/Messages/Messages.h"
 #include "Render/DrawCommand.h"
 
 #include <span>

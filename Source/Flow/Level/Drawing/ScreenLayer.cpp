@@ -6,10 +6,10 @@
 #include "Flow/Level/Drawing/ScreenPictures.h"
 #include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/LevelState.h"
-#include "Flow/Services/GameClock.h"
 #include "FrontEnd/Hud/Panel.h"
 #include "FrontEnd/Hud/Radar.h"
 #include "Render/Renderer.h"
+#include "Services/GameClock.h"
 #include "Sound/System/SoundSystem.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "Flow/Level/Drawing/DrawContext.h"
 #include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/LevelState.h"
-#include "Flow/Services/GameClock.h"
 #include "Render/Renderer.h"
+#include "Services/GameClock.h"
 
 namespace
 {

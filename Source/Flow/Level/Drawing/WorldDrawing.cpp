@@ -9,10 +9,10 @@
 #include "Flow/Level/Drawing/WorldDrawList.h"
 #include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/LevelState.h"
-#include "Flow/Services/GameClock.h"
 #include "Game/Pickups/Surprise.h"
 #include "Render/Renderer.h"
 #include "Render/Sprites/SpriteAtlas.h"
+#include "Services/GameClock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/Frame/PauseMenu.h"
 #include "Flow/Level/LevelState.h"
-#include "Flow/Services/FlowGlobals.h"
 #include "FrontEnd/Hud/Panel.h"
 #include "Game/Combat/Weapons.h"
+#include "Services/ProcessGlobals.h"
 #include "Sound/System/SoundSystem.h"
 
 #include <cstdio>

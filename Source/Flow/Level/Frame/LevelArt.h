@@ -3,7 +3,7 @@
 // What a level frame needs besides the level state, made once after set-up
 // and released when the level returns.
 
-#include "Flow/Services/Bindings.h"
+#include "Services/Bindings.h"
 
 class FRenderer;
 class FResourceArchive;

@@ -12,12 +12,12 @@
 #include "Flow/Level/Drawing/Darkness.h"
 #include "Flow/Level/LevelPlayers.h"
 #include "Flow/Level/Sound/ObjectWeaponSounds.h"
-#include "Flow/Services/Bindings.h"
 #include "FrontEnd/Hud/LevelMap.h"
 #include "FrontEnd/Hud/PanelSheets.h"
 #include "Render/RenderTypes.h"
 #include "Render/Scene/LevelScene.h"
 #include "Resources/Gaf/GafTypes.h"
+#include "Services/Bindings.h"
 #include "Sound/Positional/AnimationState.h"
 
 #include <array>

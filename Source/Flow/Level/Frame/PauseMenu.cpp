@@ -3,8 +3,8 @@
 #include "Flow/Input/ActionInput.h"
 #include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/LevelState.h"
-#include "Flow/Services/GameClock.h"
 #include "FrontEnd/Hud/Panel.h"
+#include "Services/GameClock.h"
 #include "Sound/System/SoundSystem.h"
 
 namespace

@@ -13,10 +13,10 @@
 #include "Flow/Level/Frame/PauseMenu.h"
 #include "Flow/Level/LevelStep.h"
 #include "Flow/Level/SteeringActions.h"
-#include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
 #include "Platform/Input/InputBackend.h"
 #include "Render/Renderer.h"
+#include "Services/GameClock.h"
 #include "Sound/System/SoundSystem.h"
 
 #include <algorithm>
@@ -264,7 +264,7 @@ std::expected<FLevelEnd, std::string> RunLevel(FInputBackend& Backend, FRenderer
         }
         return std::unexpected("Level hooks not set: " + Names);
     }
-    Input.SetUp.SubStepMs = MonitorFramePeriodMs();
+    Input.SetUp.SubStepMs = MonitorFramePeriodMs(Backend);
     const FWindowRect Rect = Backend.GetWindowStatus().Rect;
     Input.SetUp.ViewWidth = LogicalViewWidth(Input.SetUp.bDemo, Rect.Width, Rect.Height);
     std::expected<std::unique_ptr<FLevelState>, std::string> State =

@@ -5,8 +5,8 @@
 
 #include "Flow/Level/Frame/LevelFrame.h"
 #include "Flow/Level/LevelState.h"
-#include "Flow/Services/Bindings.h"
 #include "Profile/Settings/Settings.h"
+#include "Services/Bindings.h"
 
 #include <expected>
 #include <memory>

@@ -4,7 +4,7 @@
 // a level shows them, their control lines are rewritten with the player's
 // own bindings.
 
-#include "Flow/Services/Bindings.h"
+#include "Services/Bindings.h"
 
 #include <string>
 #include <string_view>

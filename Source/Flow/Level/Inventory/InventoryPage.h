@@ -4,8 +4,8 @@
 // drawing: the inventory (codes, keys, weapons with ammunition) and the help
 // (every action with its keys), for a scroll offset and a page height.
 
-#include "Flow/Services/Bindings.h"
 #include "Game/State/WorldRecords.h"
+#include "Services/Bindings.h"
 
 #include <array>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "Flow/Level/Inventory/InventoryScreen.h"
 
-#include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
 #include "FrontEnd/Text/TextLayout.h"
 #include "Platform/Input/InputBackend.h"
 #include "Render/DrawCommand.h"
 #include "Render/Renderer.h"
+#include "Services/GameClock.h"
 #include "Sound/Positional/AnimationState.h"
 #include "Sound/System/SoundSystem.h"
 #include "Sound/System/SoundSystemGlobals.h"

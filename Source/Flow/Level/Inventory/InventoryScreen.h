@@ -6,9 +6,9 @@
 
 #include "Flow/Level/Inventory/InventoryLayout.h"
 #include "Flow/Level/Inventory/InventoryPage.h"
-#include "Flow/Services/Bindings.h"
 #include "Render/RenderTypes.h"
 #include "Resources/Gaf/GafTypes.h"
+#include "Services/Bindings.h"
 
 #include <functional>
 #include <optional>

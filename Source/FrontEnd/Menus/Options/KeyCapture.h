@@ -5,8 +5,8 @@
 // held or alone, and storing it so that a pair of codes is bound to at most
 // one action.
 
-#include "Flow/Services/Bindings.h"
 #include "FrontEnd/Menus/Options/OptionsContext.h"
+#include "Services/Bindings.h"
 
 #include <array>
 #include <cstdint>

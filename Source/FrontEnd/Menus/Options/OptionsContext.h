@@ -5,8 +5,8 @@
 // the front end, so the game fills those from its own tables and the input
 // back end (Flow/Input/OptionsInput.h); tests fill them from a script.
 
-#include "Flow/Services/Bindings.h"
 #include "FrontEnd/Widgets/Dialogs.h"
+#include "Services/Bindings.h"
 
 #include <array>
 #include <cstdint>

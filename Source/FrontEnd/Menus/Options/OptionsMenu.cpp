@@ -1,10 +1,10 @@
-#include "Flow/Services/FlowGlobals.h"
 #include "FrontEnd/Menus/Options/OptionsPages.h"
 #include "FrontEnd/Menus/Runner/MenuRunner.h"
 #include "FrontEnd/Text/MenuArt.h"
 #include "Profile/Settings/SettingsFile.h"
 #include "Resources/Text/LocalisedText.h"
 #include "Resources/Text/TextFormat.h"
+#include "Services/ProcessGlobals.h"
 #include "Sound/System/SoundSystemGlobals.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "FrontEnd/Menus/Options/PlayerNames.h"
 
-#include "Flow/Services/GameFolder.h"
 #include "Profile/Sessions/SessionPaths.h"
+#include "Services/GameFolder.h"
 
 #include <system_error>
 

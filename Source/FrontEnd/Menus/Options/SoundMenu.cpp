@@ -1,8 +1,8 @@
-#include "Flow/Services/FlowGlobals.h"
 #include "FrontEnd/Menus/Options/OptionsPages.h"
 #include "FrontEnd/Menus/Runner/MenuRunner.h"
 #include "Resources/Text/LocalisedText.h"
 #include "Resources/Text/TextFormat.h"
+#include "Services/ProcessGlobals.h"
 
 #include <algorithm>
 

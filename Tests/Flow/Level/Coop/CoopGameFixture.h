@@ -9,8 +9,8 @@
 #include "Coop/Session/CoopLink.h"
 #include "Flow/Level/Coop/CoopHooks.h"
 #include "Flow/Level/Coop/CoopPlayers.h"
-#include "Flow/Services/FlowGlobals.h"
-#include "Flow/Services/GameClock.h"
+#include "Services/GameClock.h"
+#include "Services/ProcessGlobals.h"
 
 #include <chrono>
 #include <functional>

@@ -7,9 +7,9 @@
 
 #include "../LevelFixture.h"
 
+#include "Flow/Campaign/LevelLauncher.h"
 #include "Flow/Level/Frame/RunLevel.h"
 #include "Flow/StartUp/GameSession.h"
-#include "Flow/StartUp/LevelLauncher.h"
 #include "FrontEnd/Hud/Panel.h"
 #include "Support/ScriptedGame.h"
 

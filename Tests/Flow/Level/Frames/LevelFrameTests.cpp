@@ -6,13 +6,13 @@
 
 #include "Flow/Level/LevelFixture.h"
 
+#include "Flow/Campaign/LevelLauncher.h"
 #include "Flow/Level/Frame/Camera.h"
 #include "Flow/Level/Frame/RunLevel.h"
 #include "Flow/Level/Inventory/InventoryBinding.h"
 #include "Flow/Level/Inventory/InventoryScreen.h"
 #include "Flow/Level/LevelStep.h"
 #include "Flow/StartUp/GameSession.h"
-#include "Flow/StartUp/LevelLauncher.h"
 #include "FrontEnd/Hud/Panel.h"
 #include "Game/Pickups/Surprise.h"
 #include "Profile/Settings/Settings.h"

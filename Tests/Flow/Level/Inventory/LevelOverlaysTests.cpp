@@ -6,12 +6,12 @@
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Input/InputState.h"
 #include "Flow/Level/Inventory/LevelOverlays.h"
-#include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
 #include "FrontEnd/Text/MenuArt.h"
 #include "Profile/Settings/Settings.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Services/GameClock.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/ScriptedInput.h"
 
@@ -24,7 +24,6 @@ class PauseOverlay : public ::testing::Test
 protected:
     FScopedInputState KeepInputState;
     FScopedPumpState KeepPumpState;
-    FScopedFramePeriod Period{16};
     int64_t SteadyNs = 1'000'000'000;
     FScopedSteadyClock Clock{[this] { return SteadyNs; }};
     FScriptedInput Script;
@@ -37,6 +36,7 @@ protected:
 
     PauseOverlay()
     {
+        Script.Backend().FixedFramePeriodMs = 16;
         const auto Poll = Script.Backend().PollEvents;
         Script.Backend().PollEvents = [this, Poll](FPolledEvents& Out)
         {

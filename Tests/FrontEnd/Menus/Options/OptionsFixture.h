@@ -7,10 +7,10 @@
 
 #include "../../ScriptedMenuHost.h"
 #include "Core/Random.h"
-#include "Flow/Services/FlowGlobals.h"
-#include "Flow/Services/GameFolder.h"
 #include "FrontEnd/Menus/Options/OptionsPages.h"
 #include "Profile/Settings/SettingsFile.h"
+#include "Services/GameFolder.h"
+#include "Services/ProcessGlobals.h"
 #include "Sound/Mixer/CurrentMixer.h"
 #include "Sound/System/SoundSystem.h"
 #include "Support/TempFolder.h"
@@ -61,7 +61,6 @@ struct FGlobalsGuard
     uint8_t SavedLanguage = TextLanguage;
     FSoundSystem* SavedSystem = ActiveSoundSystem;
     Sound::FMixer* SavedMixer = Sound::gMixer;
-    FVoiceQueue SavedQueue = gQueueVoice;
     bool SavedPointer = bMenuPointerShown;
 
     ~FGlobalsGuard()
@@ -70,7 +69,6 @@ struct FGlobalsGuard
         TextLanguage = SavedLanguage;
         ActiveSoundSystem = SavedSystem;
         Sound::gMixer = SavedMixer;
-        gQueueVoice = SavedQueue;
         bMenuPointerShown = SavedPointer;
     }
 };

@@ -1,4 +1,4 @@
-#include "Flow/Coop/CoopJoinWait.h"
+#include "Flow/CoopLink/CoopJoinWait.h"
 
 #include "Coop/Session/CoopLink.h"
 #include "FrontEnd/Menus/CoopMenus.h"

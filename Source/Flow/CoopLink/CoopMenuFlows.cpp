@@ -1,8 +1,7 @@
-#include "Flow/Coop/CoopMenuFlows.h"
+#include "Flow/CoopLink/CoopMenuFlows.h"
 
 #include "Coop/Transport/HostPort.h"
-#include "Flow/Coop/CoopJoinWait.h"
-#include "Flow/Services/GameClock.h"
+#include "Flow/CoopLink/CoopJoinWait.h"
 #include "Flow/Window/EventPump.h"
 #include "FrontEnd/Menus/CoopMenus.h"
 #include "FrontEnd/Menus/Runner/MenuRunner.h"
@@ -10,6 +9,7 @@
 #include "Profile/Sessions/SessionStore.h"
 #include "Profile/Settings/Settings.h"
 #include "Resources/Text/LocalisedText.h"
+#include "Services/GameClock.h"
 
 #include <utility>
 

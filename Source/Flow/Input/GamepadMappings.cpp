@@ -1,4 +1,4 @@
-#include "Flow/StartUp/GamepadMappings.h"
+#include "Flow/Input/GamepadMappings.h"
 
 #include <GLFW/glfw3.h>
 

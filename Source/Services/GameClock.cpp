@@ -1,4 +1,4 @@
-#include "Flow/Services/GameClock.h"
+#include "Services/GameClock.h"
 
 #include <chrono>
 

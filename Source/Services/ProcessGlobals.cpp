@@ -1,4 +1,4 @@
-#include "Flow/Services/FlowGlobals.h"
+#include "Services/ProcessGlobals.h"
 
 uint8_t bCoopClient = 0;
 uint8_t TextLanguage = static_cast<uint8_t>(ELanguage::English);

@@ -1,7 +1,7 @@
-#include "Flow/StartUp/EndOfGame.h"
+#include "Flow/Campaign/EndOfGame.h"
 
+#include "Flow/Campaign/RunScore.h"
 #include "Flow/Level/LevelState.h"
-#include "Flow/Level/Score/RunScore.h"
 #include "Flow/Menus/GameMenuHost.h"
 #include "Flow/StartUp/GameSession.h"
 #include "FrontEnd/Menus/NetworkFailure.h"

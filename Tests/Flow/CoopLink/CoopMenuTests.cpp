@@ -4,17 +4,17 @@
 
 #include "Core/Random.h"
 #include "Flow/Clock/FrameClock.h"
-#include "Flow/Coop/CoopJoinWait.h"
-#include "Flow/Coop/CoopMenuFlows.h"
+#include "Flow/CoopLink/CoopJoinWait.h"
+#include "Flow/CoopLink/CoopMenuFlows.h"
 #include "Flow/Input/InputState.h"
 #include "Flow/Menus/GameMenuHost.h"
-#include "Flow/Services/GameClock.h"
 #include "Flow/Window/EventPump.h"
 #include "FrontEnd/Menus/CoopMenus.h"
 #include "FrontEnd/Text/MenuArt.h"
 #include "Profile/Settings/Settings.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Services/GameClock.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/ScriptedInput.h"
 
@@ -58,7 +58,6 @@ class CoopMenuWalk : public ::testing::Test
 protected:
     FScopedInputState KeepInputState;
     FScopedPumpState KeepPumpState;
-    FScopedFramePeriod Period{16};
     int64_t SteadyNs = 1'000'000'000;
     FScopedSteadyClock Clock{[this] { return SteadyNs; }};
     FScriptedInput Script;
@@ -74,6 +73,7 @@ protected:
 
     CoopMenuWalk()
     {
+        Script.Backend().FixedFramePeriodMs = 16;
         const auto Poll = Script.Backend().PollEvents;
         Script.Backend().PollEvents = [this, Poll](FPolledEvents& Out)
         {

@@ -1,5 +1,5 @@
+#include "Flow/Campaign/RunScore.h"
 #include "Flow/Level/LevelState.h"
-#include "Flow/Level/Score/RunScore.h"
 
 #include <gtest/gtest.h>
 

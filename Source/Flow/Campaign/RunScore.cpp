@@ -1,4 +1,4 @@
-#include "Flow/Level/Score/RunScore.h"
+#include "Flow/Campaign/RunScore.h"
 
 #include "Core/Truncation.h"
 #include "Flow/Level/LevelState.h"

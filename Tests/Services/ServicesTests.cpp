@@ -1,9 +1,9 @@
 // The game-flow services that resource and world code rely on.
 
-#include "Flow/Services/Bindings.h"
-#include "Flow/Services/FlowGlobals.h"
-#include "Flow/Services/GameClock.h"
-#include "Flow/Services/PlayerView.h"
+#include "Services/Bindings.h"
+#include "Services/GameClock.h"
+#include "Services/PlayerView.h"
+#include "Services/ProcessGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-TEST(FlowGlobals, StartInEnglishAsHostOrSolo)
+TEST(ProcessGlobals, StartInEnglishAsHostOrSolo)
 {
     EXPECT_EQ(TextLanguage, static_cast<uint8_t>(ELanguage::English));
     EXPECT_EQ(bCoopClient, 0);

@@ -1,10 +1,10 @@
 // The hooks the game builds for a level reach every screen and service: a
 // slot left empty would be a screen the real program never shows.
 
+#include "Flow/Campaign/LevelLauncher.h"
 #include "Flow/Level/Demo/DemoReplay.h"
 #include "Flow/Level/Frame/RunLevel.h"
 #include "Flow/StartUp/GameSession.h"
-#include "Flow/StartUp/LevelLauncher.h"
 #include "Support/ScriptedGame.h"
 
 #include <gtest/gtest.h>

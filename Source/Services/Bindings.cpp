@@ -1,4 +1,4 @@
-#include "Flow/Services/Bindings.h"
+#include "Services/Bindings.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "FrontEnd/Messages/Messages.h"
+#include "Game/Messages/Messages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "Flow/Coop/CoopCommandLine.h"
+#include "Flow/CoopLink/CoopCommandLine.h"
 
 #include "Coop/Session/CoopStart.h"
 #include "Flow/CommandLine/CommandLine.h"
-#include "Flow/Services/FlowGlobals.h"
 #include "Flow/Window/EventPump.h"
+#include "Services/ProcessGlobals.h"
 
 std::unique_ptr<FCoopLink> OpenCommandLineCoopLink(const FPlayingOptions& Options, std::string_view PlayerName)
 {

@@ -5,7 +5,7 @@
 // them out, and hands each visible one to a draw function of the screen that
 // shows it; it draws nothing itself.
 
-#include "FrontEnd/Messages/TextColour.h"
+#include "Game/Messages/TextColour.h"
 #include "Resources/Gaf/GafTypes.h"
 #include "Sound/Positional/AnimationState.h"
 

@@ -1,5 +1,6 @@
-#include "Flow/StartUp/LevelLauncher.h"
+#include "Flow/Campaign/LevelLauncher.h"
 
+#include "Flow/Campaign/EndOfGame.h"
 #include "Flow/Clock/FrameClock.h"
 #include "Flow/Input/ActionInput.h"
 #include "Flow/Input/OptionsInput.h"
@@ -9,13 +10,12 @@
 #include "Flow/Level/Frame/RunLevel.h"
 #include "Flow/Level/Inventory/InventoryBinding.h"
 #include "Flow/Level/Inventory/LevelOverlays.h"
-#include "Flow/Services/FlowGlobals.h"
-#include "Flow/StartUp/EndOfGame.h"
 #include "Flow/StartUp/GameSession.h"
 #include "FrontEnd/Menus/Options/OptionsContext.h"
 #include "FrontEnd/Menus/Options/OptionsPages.h"
 #include "Profile/Sessions/SessionHeader.h"
 #include "Profile/Sessions/SessionPaths.h"
+#include "Services/ProcessGlobals.h"
 
 #include <GLFW/glfw3.h>
 
@@ -158,7 +158,7 @@ FLevelRunResult LaunchLevel(FGameSession& Game, const FLevelRunRequest& Request)
         ApplyCoopRules(SetUp.Hooks);
     }
     SetUp.DemoStartTimeMs = Request.Demo && !Request.Demo->empty() ? Request.Demo->front().Time : 0;
-    SetUp.SubStepMs = MonitorFramePeriodMs();
+    SetUp.SubStepMs = MonitorFramePeriodMs(Game.Backend);
     Input.LevelList = Game.DebugLevels;
     Input.Panel = Game.Panel ? &*Game.Panel : nullptr;
     Input.bHasMenuArt = Game.MenuArt.has_value();

@@ -1,3 +1,0 @@
-#include "Flow/Services/GameFolder.h"
-
-std::filesystem::path GameFolder;

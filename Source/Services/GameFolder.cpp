@@ -1,0 +1,3 @@
+#include "Services/GameFolder.h"
+
+std::filesystem::path GameFolder;

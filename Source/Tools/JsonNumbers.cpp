@@ -5,61 +5,38 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace
 {
 constexpr double LargestExactInteger = 9007199254740992.0;
 constexpr double WordRange = 4294967296.0;
 
-// Nearly every document has none: the walk that spells the path runs only
-// for one that does.
-bool HasNonFinite(const FJsonValue& Value)
+// The steps from the document down to its first non-finite number, innermost
+// first: they are spelt only on the way back up, so a document without one
+// (nearly every document) costs no string work.
+bool FindNonFinite(const FJsonValue& Value, std::vector<std::string>& InnermostFirst)
 {
     if (Value.Kind == EJsonKind::Number)
     {
         return !std::isfinite(Value.Number);
     }
-    for (const FJsonValue& Item : Value.Items)
-    {
-        if (HasNonFinite(Item))
-        {
-            return true;
-        }
-    }
-    for (const auto& Member : Value.Members)
-    {
-        if (HasNonFinite(Member.second))
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool FindNonFinite(const FJsonValue& Value, std::string& Path)
-{
-    if (Value.Kind == EJsonKind::Number)
-    {
-        return !std::isfinite(Value.Number);
-    }
-    const size_t Length = Path.size();
     for (size_t Index = 0; Index < Value.Items.size(); ++Index)
     {
-        fmt::format_to(std::back_inserter(Path), "[{}]", Index);
-        if (FindNonFinite(Value.Items[Index], Path))
+        if (FindNonFinite(Value.Items[Index], InnermostFirst))
         {
+            InnermostFirst.push_back(fmt::format("[{}]", Index));
             return true;
         }
-        Path.resize(Length);
     }
     for (const auto& [Key, Member] : Value.Members)
     {
-        Path += Length == 0 ? Key : "." + Key;
-        if (FindNonFinite(Member, Path))
+        if (FindNonFinite(Member, InnermostFirst))
         {
+            InnermostFirst.push_back("." + Key);
             return true;
         }
-        Path.resize(Length);
     }
     return false;
 }
@@ -135,10 +112,16 @@ std::string JsonNumberToText(const FJsonValue& Value)
 
 std::optional<std::string> FindNonFiniteNumber(const FJsonValue& Document)
 {
-    std::string Path;
-    if (!HasNonFinite(Document) || !FindNonFinite(Document, Path))
+    std::vector<std::string> Steps;
+    if (!FindNonFinite(Document, Steps))
     {
         return std::nullopt;
+    }
+    std::string Path;
+    for (auto Step = Steps.rbegin(); Step != Steps.rend(); ++Step)
+    {
+        // A member of the document itself is named without the dot.
+        Path += Path.empty() && Step->front() == '.' ? std::string_view(*Step).substr(1) : std::string_view(*Step);
     }
     return Path;
 }

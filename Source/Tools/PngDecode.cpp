@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <climits>
 #include <cstring>
 
 namespace
@@ -101,15 +100,9 @@ void AskForRgba8(png_structp Png)
 }
 
 // libpng reports errors by a long jump back here; every object with a
-// destructor lives in the caller, so the jump skips none.
-// Buffers of one decode, owned outside the jump's reach.
-struct FPngScratch
-{
-    std::vector<png_bytep> Rows;
-    std::vector<uint8_t> Row;
-};
-
-bool ReadPngPixels(png_structp Png, png_infop Info, size_t FileSize, FImageRgba& Image, FPngScratch& Scratch)
+// destructor (the picture and its row pointers) lives in the caller, so the
+// jump skips none.
+bool ReadPngPixels(png_structp Png, png_infop Info, size_t FileSize, FImageRgba& Image, std::vector<png_bytep>& Rows)
 {
     if (setjmp(png_jmpbuf(Png)))
     {
@@ -124,33 +117,20 @@ bool ReadPngPixels(png_structp Png, png_infop Info, size_t FileSize, FImageRgba&
     }
     AskForRgba8(Png);
     png_read_update_info(Png, Info);
-    if (png_get_rowbytes(Png, Info) != size_t{Width} * 4)
+    const size_t RowBytes = size_t{Width} * 4;
+    if (png_get_rowbytes(Png, Info) != RowBytes)
     {
         return false;
     }
     Image.Width = Width;
     Image.Height = Height;
-    const size_t RowBytes = size_t{Width} * 4;
-    if (png_get_interlace_type(Png, Info) == PNG_INTERLACE_NONE)
-    {
-        // Row by row through a small buffer: the picture is written once,
-        // not cleared first and then written again.
-        Image.Pixels.reserve(RowBytes * Height);
-        Scratch.Row.resize(RowBytes);
-        for (png_uint_32 Index = 0; Index < Height; ++Index)
-        {
-            png_read_row(Png, Scratch.Row.data(), nullptr);
-            Image.Pixels.insert(Image.Pixels.end(), Scratch.Row.begin(), Scratch.Row.end());
-        }
-        return true;
-    }
     Image.Pixels.resize(RowBytes * Height);
-    Scratch.Rows.resize(Height);
+    Rows.resize(Height);
     for (png_uint_32 Row = 0; Row < Height; ++Row)
     {
-        Scratch.Rows[Row] = Image.Pixels.data() + size_t{Row} * RowBytes;
+        Rows[Row] = Image.Pixels.data() + size_t{Row} * RowBytes;
     }
-    png_read_image(Png, Scratch.Rows.data());
+    png_read_image(Png, Rows.data());
     return true;
 }
 } // namespace
@@ -175,8 +155,8 @@ std::optional<FImageRgba> DecodePng(std::span<const uint8_t> Bytes)
     FPngSource Source{Bytes, 0};
     png_set_read_fn(Png, &Source, ReadPngSource);
     FImageRgba Image;
-    FPngScratch Scratch;
-    const bool bRead = ReadPngPixels(Png, Info, Bytes.size(), Image, Scratch);
+    std::vector<png_bytep> Rows;
+    const bool bRead = ReadPngPixels(Png, Info, Bytes.size(), Image, Rows);
     png_destroy_read_struct(&Png, &Info, nullptr);
     if (!bRead)
     {

@@ -97,11 +97,14 @@ bool ShowsDrawnCell(const FBitmap& Cut, const FBitmap& Bitmap, const FGafFrame& 
     const FFrameCorner Corner = PlaceMirrored(Drawn, Bitmap);
     const int64_t X = Corner.Left + Geometry.PivotX;
     const int64_t Y = Corner.Top + Geometry.PivotY;
-    const bool bInside = X >= 0 && Y >= 0 && X <= UINT32_MAX && Y <= UINT32_MAX;
-    // A place outside leaves the cell empty, as a place past its far edge does.
-    const uint64_t Far = uint64_t{UINT32_MAX} + 1;
-    return ShowsBitmapAsCut(Cut, Bitmap, bInside ? static_cast<uint64_t>(X) : Far,
-                            bInside ? static_cast<uint64_t>(Y) : Far, Drawn.bMirrorX, Drawn.bMirrorY);
+    if (X < 0 || Y < 0)
+    {
+        // Nothing drawn: the cell must be as empty as one whose bitmap lies
+        // past its far edge.
+        return ShowsBitmapAsCut(Cut, Bitmap, Cut.Width, Cut.Height, false, false);
+    }
+    return ShowsBitmapAsCut(Cut, Bitmap, static_cast<uint64_t>(X), static_cast<uint64_t>(Y), Drawn.bMirrorX,
+                            Drawn.bMirrorY);
 }
 
 struct FBox

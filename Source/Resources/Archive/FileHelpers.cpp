@@ -3,13 +3,15 @@
 #include "Platform/Files/NativeFile.h"
 #include "Platform/Process/ProcessId.h"
 
-#include <atomic>
+#include <random>
 #include <string>
 #include <system_error>
 
 namespace
 {
-std::atomic<unsigned> gTemporaryCounter{0};
+// A clash with another writer's temporary name is a new draw, so a few are
+// plenty; anything else that refuses the file refuses every name.
+constexpr int TemporaryNameDraws = 4;
 
 std::filesystem::path WithSuffix(const std::filesystem::path& Path, const std::string& Suffix)
 {
@@ -22,9 +24,19 @@ std::filesystem::path WithSuffix(const std::filesystem::path& Path, const std::s
 // (nothing is left behind then).
 std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& Path, std::span<const uint8_t> Bytes)
 {
-    const auto Temporary =
-        WithSuffix(Path, ".tmp-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(gTemporaryCounter++));
-    std::optional<FNativeFile> File = FNativeFile::CreateForWrite(Temporary, EFileCreateMode::Exclusive);
+    std::random_device Random;
+    std::filesystem::path Temporary;
+    std::optional<FNativeFile> File;
+    for (int Draw = 0; Draw < TemporaryNameDraws && !File; ++Draw)
+    {
+        Temporary = WithSuffix(Path, ".tmp-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(Random()));
+        File = FNativeFile::CreateForWrite(Temporary, EFileCreateMode::Exclusive);
+        std::error_code Ignored;
+        if (!File && !std::filesystem::exists(std::filesystem::symlink_status(Temporary, Ignored)))
+        {
+            return {};
+        }
+    }
     if (!File)
     {
         return {};

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 using Fixture::Bytes;
 using Fixture::FTempFolder;
@@ -135,6 +136,37 @@ TEST(WriteFileReplacing, ReplacesWithoutLeavingABackup)
 
 // A folder the writer may not write to refuses the temporary file: the old
 // file and its backup stay as they were.
+TEST(WriteFileReplacing, WritersOnSeveralThreadsNeverShareATemporaryFile)
+{
+    FTempFolder Folder;
+    const std::filesystem::path Target = Folder / "qz.sco";
+    constexpr int Writers = 8;
+    std::vector<std::vector<uint8_t>> Contents;
+    for (int Writer = 0; Writer < Writers; ++Writer)
+    {
+        Contents.push_back(std::vector<uint8_t>(4096, static_cast<uint8_t>('a' + Writer)));
+    }
+    std::vector<int> Succeeded(Writers, 0);
+    {
+        std::vector<std::jthread> Threads;
+        for (int Writer = 0; Writer < Writers; ++Writer)
+        {
+            Threads.emplace_back(
+                [&, Writer]
+                {
+                    for (int Round = 0; Round < 20; ++Round)
+                    {
+                        Succeeded[Writer] += WriteFileReplacing(Target, Contents[Writer]) ? 1 : 0;
+                    }
+                });
+        }
+    }
+    EXPECT_THAT(Succeeded, testing::Each(20));
+    // Whole contents of one writer, never a mix of two.
+    EXPECT_THAT(Contents, testing::Contains(ReadWholeFile(Target)));
+    EXPECT_THAT(FileNamesIn(Folder.Path()), UnorderedElementsAre("qz.sco"));
+}
+
 TEST(WriteFileKeepingBackup, AReadOnlyFolderKeepsTheOldFiles)
 {
     FTempFolder Folder;

@@ -11,8 +11,8 @@
 #include "Flow/Level/LevelStep.h"
 #include "Game/Level/LevelLoader.h"
 #include "Render/Renderer.h"
-#include "Services/GameClock.h"
 #include "Services/ProcessGlobals.h"
+#include "Support/Clock/DrivenSteadyClock.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/DemoGame/DemoGameEntries.h"
 

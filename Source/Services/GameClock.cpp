@@ -1,34 +1,18 @@
 #include "Services/GameClock.h"
 
-#include <chrono>
+#include "Platform/Clock/SteadyClock.h"
+
+#include <utility>
 
 namespace
 {
 // The clock belongs to the game thread, like the event pump that freezes it.
-struct FGameClockState
-{
-    bool bClockFrozen = false;
-    int64_t ClockFrozenAt = 0;
-    int64_t PausedTimeTotal = 0;
-    FSteadyClockSource Source;
-};
-
 FGameClockState gClock;
-
-int64_t SteadyNanoseconds()
-{
-    if (gClock.Source)
-    {
-        return gClock.Source();
-    }
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 } // namespace
 
 int64_t GameClockMs()
 {
-    const int64_t Now = gClock.bClockFrozen ? gClock.ClockFrozenAt : SteadyNanoseconds();
+    const int64_t Now = gClock.bClockFrozen ? gClock.ClockFrozenAt : SteadyClockNanoseconds();
     return (Now - gClock.PausedTimeTotal) / 1000000;
 }
 
@@ -37,20 +21,11 @@ int64_t ElapsedMilliseconds()
     return GameClockMs();
 }
 
-struct FScopedSteadyClock::FSaved
-{
-    FGameClockState State;
-};
+FScopedGameClockState::FScopedGameClockState() : Saved(std::exchange(gClock, {})) {}
 
-FScopedSteadyClock::FScopedSteadyClock(FSteadyClockSource Source) : Saved(std::make_unique<FSaved>(FSaved{gClock}))
+FScopedGameClockState::~FScopedGameClockState()
 {
-    gClock = {};
-    gClock.Source = std::move(Source);
-}
-
-FScopedSteadyClock::~FScopedSteadyClock()
-{
-    gClock = Saved->State;
+    gClock = Saved;
 }
 
 void FreezeGameClock()
@@ -59,7 +34,7 @@ void FreezeGameClock()
     {
         return;
     }
-    gClock.ClockFrozenAt = SteadyNanoseconds();
+    gClock.ClockFrozenAt = SteadyClockNanoseconds();
     gClock.bClockFrozen = true;
 }
 
@@ -69,7 +44,7 @@ void ThawGameClock()
     {
         return;
     }
-    gClock.PausedTimeTotal += SteadyNanoseconds() - gClock.ClockFrozenAt;
+    gClock.PausedTimeTotal += SteadyClockNanoseconds() - gClock.ClockFrozenAt;
     gClock.bClockFrozen = false;
 }
 

@@ -5,8 +5,6 @@
 // jump when the game carries on.
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 
 // Milliseconds since an arbitrary start, without the waits. Callers that keep
 // it in 32 bits compare with unsigned differences.
@@ -23,20 +21,25 @@ void ThawGameClock();
 
 bool IsGameClockFrozen();
 
-// A steady clock in nanoseconds; the game reads the system's steady clock.
-using FSteadyClockSource = std::function<int64_t()>;
+// What the clock keeps: whether it stands, since when, and all the time it
+// has stood so far (steady-clock nanoseconds).
+struct FGameClockState
+{
+    bool bClockFrozen = false;
+    int64_t ClockFrozenAt = 0;
+    int64_t PausedTimeTotal = 0;
+};
 
-// Replaces the steady clock and resets the frozen and paused state while it
-// lives, so a test drives the game clock; everything is restored after.
-class FScopedSteadyClock
+// A running clock that has never stood, while it lives (tests); the clock's
+// state from before comes back after.
+class FScopedGameClockState
 {
 public:
-    explicit FScopedSteadyClock(FSteadyClockSource Source);
-    ~FScopedSteadyClock();
-    FScopedSteadyClock(const FScopedSteadyClock&) = delete;
-    FScopedSteadyClock& operator=(const FScopedSteadyClock&) = delete;
+    FScopedGameClockState();
+    ~FScopedGameClockState();
+    FScopedGameClockState(const FScopedGameClockState&) = delete;
+    FScopedGameClockState& operator=(const FScopedGameClockState&) = delete;
 
 private:
-    struct FSaved;
-    std::unique_ptr<FSaved> Saved;
+    FGameClockState Saved;
 };

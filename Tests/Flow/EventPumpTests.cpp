@@ -2,9 +2,9 @@
 #include "Flow/Input/InputState.h"
 #include "Flow/Input/KeySnapshot.h"
 #include "Flow/Window/EventPump.h"
-#include "Services/GameClock.h"
 #include "Sound/Mixer/CurrentMixer.h"
 #include "Sound/Mixer/Mixer.h"
+#include "Support/Clock/DrivenSteadyClock.h"
 #include "Support/ScriptedInput.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Flow/Clock/FrameClock.h"
 #include "Platform/Input/InputBackend.h"
-#include "Services/GameClock.h"
+#include "Support/Clock/DrivenSteadyClock.h"
 #include "Support/ScopedVariable.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "FrontEnd/Text/MenuArt.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
-#include "Services/GameClock.h"
+#include "Support/Clock/DrivenSteadyClock.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/ScriptedInput.h"
 

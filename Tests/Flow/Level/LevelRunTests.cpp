@@ -2,7 +2,7 @@
 
 #include "Game/State/WorldSupport.h"
 #include "Profile/Sessions/SessionStore.h"
-#include "Services/GameClock.h"
+#include "Support/Clock/DrivenSteadyClock.h"
 
 #include <cmath>
 #include <limits>

@@ -10,7 +10,7 @@
 #include "Flow/Window/EventPump.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
-#include "Services/GameClock.h"
+#include "Support/Clock/DrivenSteadyClock.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/ScriptedInput.h"
 

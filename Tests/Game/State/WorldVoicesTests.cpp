@@ -1,8 +1,8 @@
 #include "Game/State/WorldSupport.h"
 #include "Resources/Archive/ResourceArchive.h"
-#include "Services/GameClock.h"
 #include "Sound/System/SoundSystem.h"
 #include "Support/ArchiveBuilder.h"
+#include "Support/Clock/DrivenSteadyClock.h"
 #include "Support/WavBuilder.h"
 
 #include <gtest/gtest.h>

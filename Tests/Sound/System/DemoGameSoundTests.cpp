@@ -1,8 +1,8 @@
 // The sound system over the synthetic game folder: every sound it plays by
 // name is there and decodes, and music and voices come out of the mix.
 
-#include "Services/GameClock.h"
 #include "Sound/System/SoundSystemFixture.h"
+#include "Support/Clock/DrivenSteadyClock.h"
 
 #include "Support/DemoGame/DemoGame.h"
 

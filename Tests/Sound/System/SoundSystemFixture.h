@@ -6,10 +6,10 @@
 // records and its rendered output show which sound plays where.
 
 #include "Resources/Archive/ResourceArchive.h"
-#include "Services/GameClock.h"
 #include "Sound/Mixer/CurrentMixer.h"
 #include "Sound/System/SoundSystem.h"
 #include "Support/ArchiveBuilder.h"
+#include "Support/Clock/DrivenSteadyClock.h"
 #include "Support/WavBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The world simulation stepped with a published sound system: the sounds
 // that world code starts reach the mixer and come out of its rendering.
 
-#include "Services/GameClock.h"
 #include "Sound/System/SoundSystemFixture.h"
+#include "Support/Clock/DrivenSteadyClock.h"
 
 #include "Game/Build/WorldBuild.h"
 #include "Game/Mechanisms/LiftGate.h"

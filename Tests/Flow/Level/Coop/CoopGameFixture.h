@@ -9,8 +9,8 @@
 #include "Coop/Session/CoopLink.h"
 #include "Flow/Level/Coop/CoopHooks.h"
 #include "Flow/Level/Coop/CoopPlayers.h"
-#include "Services/GameClock.h"
 #include "Services/ProcessGlobals.h"
+#include "Support/Clock/DrivenSteadyClock.h"
 
 #include <chrono>
 #include <functional>

@@ -11,7 +11,7 @@
 #include "Profile/Settings/Settings.h"
 #include "Render/Renderer.h"
 #include "Resources/Archive/ResourceArchive.h"
-#include "Services/GameClock.h"
+#include "Support/Clock/DrivenSteadyClock.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/ScriptedInput.h"
 

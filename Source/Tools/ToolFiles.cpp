@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace
@@ -132,11 +132,11 @@ bool WriteWholeFile(const std::filesystem::path& Path, std::string_view Bytes)
     // The bytes go to a fresh file beside the target, which then replaces it
     // in one step: a failed or interrupted write never leaves a half-written
     // file under the real name, nor destroys the one that was there.
-    static std::atomic<uint64_t> Counter{0};
-    const uint64_t Serial = Counter.fetch_add(1, std::memory_order_relaxed);
+    // The clock and a random draw keep writers on several threads or in
+    // several processes apart.
     const uint64_t Stamp = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::filesystem::path Temporary = Path;
-    Temporary += fmt::format(".tmp-{:x}-{}", Stamp, Serial);
+    Temporary += fmt::format(".tmp-{:x}-{:x}", Stamp, std::random_device()());
     {
         std::ofstream Out(Temporary, std::ios::binary | std::ios::trunc);
         if (!Out)

@@ -125,6 +125,8 @@ void FCoopLink::DropSilentPeers()
                           return false;
                       }
                       Transport.DropPeer(Peer.PeerId);
+                      std::printf("Co-op: a connection that never introduced itself was dropped\n");
+                      std::fflush(stdout);
                       return true;
                   });
 }

@@ -20,8 +20,11 @@
 #include <vector>
 
 // A peer that has not introduced itself within this time is dropped, so that
-// idle connections cannot hold the three player slots.
-inline constexpr uint32_t CoopAdmitTimeoutMs = 5000;
+// idle connections cannot hold the three player slots. A joining game on a
+// busy machine may take seconds between two frames, the frame that answers
+// the connection and the one that sends its introduction, so it gets as long
+// as a silent peer does.
+inline constexpr uint32_t CoopAdmitTimeoutMs = CoopPeerTimeoutMs;
 // The most spawns, floating messages and voice events kept unread; the
 // oldest go first when a peer sends more.
 inline constexpr size_t CoopSpawnLimit = 4096;

@@ -374,6 +374,19 @@ TEST_F(CoopLinkTest, SilentPeersAreDroppedHearNothingAndFreeTheirSlots)
     EXPECT_EQ(Player->GetPlayerNumber(), 1u);
 }
 
+TEST_F(CoopLinkTest, AJoiningGameThatIntroducesItselfSecondsLateIsAdmitted)
+{
+    // A busy machine: the joining game's next frame, which sends its Hello,
+    // comes five seconds after the one that answered the connection.
+    std::vector<FNetEvent> Events;
+    auto Slow = ConnectRaw(Events);
+    FakeNow += 5000;
+    HostLink->Poll();
+    ASSERT_EQ(HostLink->ConnectedPeerCount(), 1u);
+    Slow->Broadcast(WriteHello("Slow"), 0);
+    EXPECT_TRUE(PollUntil(AllLinks(), [&] { return HostLink->GetPlayers().size() == 2; }, {Slow.get()}));
+}
+
 TEST_F(CoopLinkTest, AHostilePeerCannotStopTheHostServingItsPlayers)
 {
     FCoopLink* Player = JoinClient("Real");

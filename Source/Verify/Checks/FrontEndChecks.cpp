@@ -22,8 +22,9 @@ std::string RowText(const FPage& Page, size_t Row)
 
 bool InventoryRowsHold(const FPage& Page)
 {
-    return Page.Rows.size() == 3 && RowText(Page, 0) == "Code #3 : ACTIVATE-???-???" && RowText(Page, 1) == "Key #2" &&
-           RowText(Page, 2) == "Gatling-II (1000/5000)" && Page.Rows[2].Y == 248 && Page.bWeaponSection;
+    return Page.Rows.size() == 3 && RowText(Page, 0) == "Code #3 : ACTIVATE-?\?\?-?\?\?" &&
+           RowText(Page, 1) == "Key #2" && RowText(Page, 2) == "Gatling-II (1000/5000)" && Page.Rows[2].Y == 248 &&
+           Page.bWeaponSection;
 }
 
 bool HelpRowsHold(const FPage& Page)

@@ -42,7 +42,7 @@ FLevelPlayer* CraftOf(FLevelState& State, const FCoopSnapshotPlayer& Entry, FVec
     return Added;
 }
 
-void FollowOwnLife(FLevelState& State, FLevelPlayer& Own, const FCoopSnapshotPlayer& Entry, FVector2 Position)
+void FollowOwnLife(FLevelPlayer& Own, const FCoopSnapshotPlayer& Entry, FVector2 Position)
 {
     if (Entry.PickupCount > Own.Pickups && ActiveSoundSystem != nullptr)
     {
@@ -114,7 +114,7 @@ void ApplyEntry(FLevelState& State, const FCoopSnapshotPlayer& Entry)
     const bool bOwn = Player == &State.Local();
     if (bOwn)
     {
-        FollowOwnLife(State, *Player, Entry, Position);
+        FollowOwnLife(*Player, Entry, Position);
     }
     else
     {

@@ -102,6 +102,40 @@ TEST_F(EventPumpTest, ACoopLinkKeepsTheGameRunningWithTheSoundPaused)
     EXPECT_FALSE(PumpState.bAudioPausedByPump);
 }
 
+// The window system answers every read of the focus live, so the focus may
+// go between any two reads of one pump; wherever it goes, a co-op game is
+// never held.
+TEST_F(EventPumpTest, ACoopGameIsNeverHeldWhateverReadOfAPumpFirstSeesTheFocusGone)
+{
+    PumpState.bCoopLinkOpen = true;
+    PumpEvents(Script.Backend());
+    FInputBackend& Backend = Script.Backend();
+    int Reads = 0;
+    int FocusGoesAtRead = 1000;
+    bool bFocusBack = false;
+    Backend.GetWindowStatus = [&, Read = Backend.GetWindowStatus]
+    {
+        Script.State().Window.bFocused = bFocusBack || ++Reads < FocusGoesAtRead;
+        return Read();
+    };
+    // A wait, were there one, ends with the focus back.
+    Backend.WaitEvents = [&, Wait = Backend.WaitEvents](FPolledEvents& Out)
+    {
+        bFocusBack = true;
+        Wait(Out);
+    };
+    PumpEvents(Backend);
+    const int ReadsInAPump = Reads;
+    ASSERT_GE(ReadsInAPump, 1);
+    for (FocusGoesAtRead = 1; FocusGoesAtRead <= ReadsInAPump; ++FocusGoesAtRead)
+    {
+        Reads = 0;
+        bFocusBack = false;
+        PumpEvents(Backend);
+        EXPECT_EQ(Script.State().Waits, 0) << "the focus went at read " << FocusGoesAtRead << " of " << ReadsInAPump;
+    }
+}
+
 TEST_F(EventPumpTest, AWindowThatNeverHadFocusDoesNotBlock)
 {
     Script.State().Window.bFocused = false;

@@ -117,7 +117,11 @@ void PumpEvents(FInputBackend& Backend)
     RefreshInputState(Backend, static_cast<uint32_t>(GameClockMs()));
     PumpState.bWindowEverFocused = PumpState.bWindowEverFocused || Backend.GetWindowStatus().bFocused;
 
-    if (PumpState.bCoopLinkOpen && ShouldPauseForWindow(Backend))
+    // The focus is read live from the window system and may go between two
+    // reads: one answer decides both cases, or a co-op game that lost its
+    // focus just after the first read would be held in the wait below.
+    const bool bShouldPause = ShouldPauseForWindow(Backend);
+    if (PumpState.bCoopLinkOpen && bShouldPause)
     {
         // The co-op session must keep running: only the sound waits.
         PumpState.bCursorSetupPending = true;
@@ -134,7 +138,7 @@ void PumpEvents(FInputBackend& Backend)
     }
     PumpState.bAudioPausedByPump = false;
 
-    if (ShouldPauseForWindow(Backend))
+    if (bShouldPause)
     {
         WaitForActiveWindow(Backend);
         return;

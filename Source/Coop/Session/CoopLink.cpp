@@ -96,6 +96,7 @@ void FCoopLink::OnDisconnected(int32_t PeerId)
     {
         bEnded = true;
         std::printf("Co-op: the host is gone\n");
+        std::fflush(stdout);
         return;
     }
     std::erase_if(WaitingPeers, [PeerId](const FWaitingPeer& Peer) { return Peer.PeerId == PeerId; });
@@ -109,6 +110,7 @@ void FCoopLink::OnDisconnected(int32_t PeerId)
     CraftStates[*Number].reset();
     LeftNumbers.push_back(*Number);
     std::printf("Co-op: player %u left\n", static_cast<unsigned>(*Number));
+    std::fflush(stdout);
     // The players who stay would otherwise show the leaver until the next
     // one joins.
     SendToPlayers(WritePlayerList(Players), 0);

@@ -131,6 +131,7 @@ void FCoopLink::OnClientMessage(ECoopMessage Type, FNetReader& Reader)
         PlayerNumber = ReadWelcome(Reader);
         bJoined = PlayerNumber >= 1 && PlayerNumber < CoopMaxPlayers;
         std::printf("Co-op: joined as player %u\n", PlayerNumber);
+        std::fflush(stdout);
         return;
     }
     if (Type == ECoopMessage::Refuse)

@@ -20,6 +20,7 @@
 namespace
 {
 using namespace std::chrono_literals;
+using EndToEnd::EAfterInput;
 using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
 using EndToEnd::PictureHeight;
@@ -193,7 +194,7 @@ protected:
     // lines): its level goes on behind it.
     static void OpenPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture)
     {
-        ASSERT_TRUE(Process.Tap(Window, "Escape"));
+        ASSERT_TRUE(Process.Tap(Window, "Escape", EAfterInput::NextStepWaits));
         ASSERT_TRUE(Process.Point(Window, 100, 400));
         ExpectPictureSoon(Process, Window, PausePicture, MenuShare, 30s);
     }
@@ -204,9 +205,9 @@ protected:
                                     int Line, const char* QuestionPicture)
     {
         ASSERT_NO_FATAL_FAILURE(OpenPauseMenu(Process, Window, PausePicture));
-        ASSERT_TRUE(Process.Click(Window, 300, Line));
+        ASSERT_TRUE(Process.Click(Window, 300, Line, EAfterInput::NextStepWaits));
         ExpectPictureSoon(Process, Window, QuestionPicture, MenuShare, 30s);
-        ASSERT_TRUE(Process.Click(Window, 320, 116));
+        ASSERT_TRUE(Process.Click(Window, 320, 116, EAfterInput::NextStepWaits));
     }
 
     // "End Game", then "Yes" to "End this Game ?".
@@ -222,9 +223,9 @@ protected:
     {
         ASSERT_TRUE(Process.Point(Window, 300, 300));
         ExpectPictureSoon(Process, Window, "CoopMainMenu", MenuShare, 60s);
-        ASSERT_TRUE(Process.Tap(Window, "Escape"));
+        ASSERT_TRUE(Process.Tap(Window, "Escape", EAfterInput::NextStepWaits));
         ExpectPictureSoon(Process, Window, "CoopExitQuestion", MenuShare, 30s);
-        ASSERT_TRUE(Process.Click(Window, 320, 116));
+        ASSERT_TRUE(Process.Click(Window, 320, 116, EAfterInput::NextStepWaits));
         const std::optional<int> Status = Process.Wait(60s);
         ASSERT_TRUE(Status) << "the main menu did not end the game";
         EXPECT_EQ(*Status, 0) << Process.Error();
@@ -332,10 +333,10 @@ TEST_F(CoopRun, TheJoiningPlayersPauseKeyPausesTheHost)
         { return bPaused ? PauseBoxShare(Playing, Rgb) >= 0.8 : PauseBoxShare(Playing, Rgb) <= 0.1; };
         return IsShown(Process.WaitForPicture(Window, PictureWidth, PictureHeight, IsShown, 60s));
     };
-    ASSERT_TRUE(Client->Tap(ClientWindow, "p"));
+    ASSERT_TRUE(Client->Tap(ClientWindow, "p", EAfterInput::NextStepWaits));
     EXPECT_TRUE(Shows(*Host, HostWindow, HostPlaying, true)) << "the host did not pause";
     EXPECT_TRUE(Shows(*Client, ClientWindow, ClientPlaying, true)) << "the host's pause did not reach the client";
-    ASSERT_TRUE(Client->Tap(ClientWindow, "p"));
+    ASSERT_TRUE(Client->Tap(ClientWindow, "p", EAfterInput::NextStepWaits));
     EXPECT_TRUE(Shows(*Host, HostWindow, HostPlaying, false)) << "the host stayed paused";
     EXPECT_TRUE(Shows(*Client, ClientWindow, ClientPlaying, false)) << "the client stayed paused";
 }

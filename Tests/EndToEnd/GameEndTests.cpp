@@ -19,6 +19,7 @@
 namespace
 {
 using namespace std::chrono_literals;
+using EndToEnd::EAfterInput;
 using EndToEnd::FGameProcess;
 using EndToEnd::PictureHeight;
 using EndToEnd::PictureWidth;
@@ -162,7 +163,7 @@ protected:
         ExpectReference(First, "EndPageOne", 0.01);
         ExpectStays(Process, Window, ShowsEndPicture, 6s);
 
-        ASSERT_TRUE(Process.Tap(Window, "space"));
+        ASSERT_TRUE(Process.Tap(Window, "space", EAfterInput::NextStepWaits));
         const auto IsSecondPage = [&First](const FPicture& Rgb)
         {
             const auto Different = [&] { return !std::equal(Rgb.begin(), Rgb.end(), First.begin(), First.end()); };
@@ -174,7 +175,7 @@ protected:
         ExpectStays(Process, Window, ShowsEndPicture, 6s);
         EXPECT_FALSE(std::filesystem::exists(ScoreFile)) << "the score is entered after the closing pages";
 
-        ASSERT_TRUE(Process.Tap(Window, "space"));
+        ASSERT_TRUE(Process.Tap(Window, "space", EAfterInput::NextStepWaits));
         ASSERT_TRUE(ShowsScores(WaitFor(Process, Window, ShowsScores, 60s)))
             << "no score table after the closing pages";
     }
@@ -188,11 +189,11 @@ protected:
         bool bExtras = false;
         for (int Attempt = 0; Attempt < 5 && !bExtras; ++Attempt)
         {
-            EXPECT_TRUE(Process.Click(Window, 300, 270));
+            EXPECT_TRUE(Process.Click(Window, 300, 270, EAfterInput::NextStepWaits));
             bExtras = ShowsExtrasPage(WaitFor(Process, Window, ShowsExtrasPage, 15s));
         }
         EXPECT_TRUE(bExtras) << "the Extras page did not open";
-        EXPECT_TRUE(Process.Click(Window, 300, 88));
+        EXPECT_TRUE(Process.Click(Window, 300, 88, EAfterInput::NextStepWaits));
         return WaitFor(Process, Window, ShowsScores, 30s);
     }
 };

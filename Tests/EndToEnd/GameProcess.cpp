@@ -217,13 +217,19 @@ std::string PointAt(const std::string& WindowId, int X, int Y)
     return BringForward(WindowId) + " mousemove --window " + WindowId + " " + std::to_string(X * 2 + 1) + " " +
            std::to_string(Y * 2 + 1);
 }
+
+// Time for the next page to come up on a busy machine.
+std::string SettleAfter(EAfterInput After)
+{
+    return After == EAfterInput::Settle ? " sleep 2" : "";
+}
 } // namespace
 
-bool FGameProcess::Tap(const std::string& WindowId, const std::string& Key)
+bool FGameProcess::Tap(const std::string& WindowId, const std::string& Key, EAfterInput After)
 {
-    // The key is held for a few frames so that a frame loop cannot miss it,
-    // and the next page has time to come up on a busy machine.
-    const std::string Command = BringForward(WindowId) + " keydown " + Key + " sleep 0.15 keyup " + Key + " sleep 2";
+    // The key is held for a few frames so that a frame loop cannot miss it.
+    const std::string Command =
+        BringForward(WindowId) + " keydown " + Key + " sleep 0.15 keyup " + Key + SettleAfter(After);
     return std::system(Command.c_str()) == 0;
 }
 
@@ -234,9 +240,10 @@ bool FGameProcess::Hold(const std::string& WindowId, const std::string& Key, std
     return std::system(Command.c_str()) == 0;
 }
 
-bool FGameProcess::Click(const std::string& WindowId, int X, int Y)
+bool FGameProcess::Click(const std::string& WindowId, int X, int Y, EAfterInput After)
 {
-    const std::string Command = PointAt(WindowId, X, Y) + " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1 sleep 2";
+    const std::string Command =
+        PointAt(WindowId, X, Y) + " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1" + SettleAfter(After);
     return std::system(Command.c_str()) == 0;
 }
 

@@ -16,6 +16,16 @@
 
 namespace EndToEnd
 {
+// What a tap or a click does once the input is sent. The next input would
+// be lost on a page still coming up, so by default the game is given time
+// for it; a step that waits for the page the input brings has no need of
+// that time.
+enum class EAfterInput
+{
+    Settle,
+    NextStepWaits,
+};
+
 class FGameProcess
 {
 public:
@@ -33,12 +43,12 @@ public:
     // True once the standard output holds the text.
     bool WaitForOutput(const std::string& Text, std::chrono::seconds Limit);
     // Gives the window the focus and taps a key (an xdotool key name).
-    bool Tap(const std::string& WindowId, const std::string& Key);
+    bool Tap(const std::string& WindowId, const std::string& Key, EAfterInput After = EAfterInput::Settle);
     // Gives the window the focus and holds a key down for a while.
     bool Hold(const std::string& WindowId, const std::string& Key, std::chrono::milliseconds Time);
     // Moves the pointer to a point of the 640 x 480 virtual screen (the
     // window is 1280 x 960: two window pixels a unit) and clicks there.
-    bool Click(const std::string& WindowId, int X, int Y);
+    bool Click(const std::string& WindowId, int X, int Y, EAfterInput After = EAfterInput::Settle);
     // Moves the pointer there without a click.
     bool Point(const std::string& WindowId, int X, int Y);
     // Moves the pointer there and holds the left button down until

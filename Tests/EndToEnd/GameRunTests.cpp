@@ -18,6 +18,7 @@
 namespace
 {
 using namespace std::chrono_literals;
+using EndToEnd::EAfterInput;
 using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
 using EndToEnd::PictureHeight;
@@ -46,7 +47,7 @@ protected:
         // waited for by its picture.
         ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "MainMenu", 0.05, 60s));
         ASSERT_TRUE(Process.Tap(Window, "Escape"));
-        ASSERT_TRUE(Process.Click(Window, 320, 116));
+        ASSERT_TRUE(Process.Click(Window, 320, 116, EAfterInput::NextStepWaits));
         const std::optional<int> Status = Process.Wait(30s);
         ASSERT_TRUE(Status) << "the main menu did not end the game";
         EXPECT_EQ(*Status, 0) << Process.Error();
@@ -78,7 +79,7 @@ TEST_F(GameRun, ANewGameBriefsLevelOneAndThePauseMenuEndsItBackToTheMenu)
     bool bStarted = false;
     for (int Attempt = 0; Attempt < 5 && !bStarted; ++Attempt)
     {
-        ASSERT_TRUE(Process.Click(Window, 300, 122));
+        ASSERT_TRUE(Process.Click(Window, 300, 122, EAfterInput::NextStepWaits));
         bStarted = Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 10s);
     }
     ASSERT_TRUE(bStarted) << Process.Error();
@@ -96,7 +97,7 @@ TEST_F(GameRun, ANewGameBriefsLevelOneAndThePauseMenuEndsItBackToTheMenu)
         90s);
     ASSERT_EQ(Briefing, Previous) << "the briefing never stood still";
     // Fire closes it, and the level goes on.
-    ASSERT_TRUE(Process.Click(Window, 320, 240));
+    ASSERT_TRUE(Process.Click(Window, 320, 240, EAfterInput::NextStepWaits));
     const std::vector<uint8_t> Level = Process.WaitForPicture(
         Window, PictureWidth, PictureHeight,
         [&](const std::vector<uint8_t>& Candidate) { return Candidate != Briefing; }, 30s);
@@ -109,7 +110,7 @@ TEST_F(GameRun, ANewGameBriefsLevelOneAndThePauseMenuEndsItBackToTheMenu)
     // Back on the main menu, leave the game.
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(Process.Tap(Window, "Escape"));
-    ASSERT_TRUE(Process.Click(Window, 320, 116));
+    ASSERT_TRUE(Process.Click(Window, 320, 116, EAfterInput::NextStepWaits));
     const std::optional<int> Status = Process.Wait(30s);
     ASSERT_TRUE(Status) << "the game did not return to the main menu";
     EXPECT_EQ(*Status, 0) << Process.Error();

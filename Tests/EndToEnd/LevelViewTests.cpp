@@ -18,6 +18,7 @@
 namespace
 {
 using namespace std::chrono_literals;
+using EndToEnd::EAfterInput;
 using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
 
@@ -98,7 +99,7 @@ TEST_F(LevelView, TheDemoFromExtrasShowsItsRecordedWeaponAndThenTheMap)
     bool bStarted = false;
     for (int Attempt = 0; Attempt < 6 && !bStarted; ++Attempt)
     {
-        ASSERT_TRUE(Process.Click(Window, 300, 268));
+        ASSERT_TRUE(Process.Click(Window, 300, 268, EAfterInput::NextStepWaits));
         bStarted = Process.WaitForOutput("cave\\demo: ", 8s);
     }
     ASSERT_TRUE(bStarted) << Process.Output();
@@ -111,7 +112,7 @@ TEST_F(LevelView, TheDemoFromExtrasShowsItsRecordedWeaponAndThenTheMap)
     ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "DemoMap", 0.04, 60s));
     // The menu lights the line under the pointer, which still stands on Demo.
     ASSERT_TRUE(EndToEnd::CentrePointer());
-    ASSERT_TRUE(Process.Tap(Window, "Escape"));
+    ASSERT_TRUE(Process.Tap(Window, "Escape", EAfterInput::NextStepWaits));
     ExpectPictureSoon(Process, Window, "MainMenu", 0.05, 60s);
 }
 

@@ -16,6 +16,7 @@
 namespace
 {
 using namespace std::chrono_literals;
+using EndToEnd::EAfterInput;
 using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
 using EndToEnd::WaitFor;
@@ -137,7 +138,7 @@ protected:
         ASSERT_TRUE(Process.Click(Window, 280, 176));
         ASSERT_TRUE(Process.Click(Window, 280, 238));
         ASSERT_TRUE(Process.Click(Window, 330, 70));
-        ASSERT_TRUE(Process.Tap(Window, "Insert"));
+        ASSERT_TRUE(Process.Tap(Window, "Insert", EAfterInput::NextStepWaits));
         ExpectPictureSoon(Process, Window, "KeyPageFireInsert", 0.02, 30s);
     }
 
@@ -185,7 +186,7 @@ TEST_F(OptionsRun, LowDetailsAndAFireKeyChosenInThePauseMenuTakeEffectWhenTheLev
 
     // Escape pauses; Options, Video, Details Options, then Low, which goes
     // back to the video page; Escape leaves it for the options page.
-    ASSERT_TRUE(Process.Tap(Window, "Escape"));
+    ASSERT_TRUE(Process.Tap(Window, "Escape", EAfterInput::NextStepWaits));
     ExpectPictureSoon(Process, Window, "SavedPause", 0.02, 30s);
     ASSERT_TRUE(Process.Click(Window, 300, 130));
     ASSERT_TRUE(Process.Click(Window, 280, 86));
@@ -198,7 +199,7 @@ TEST_F(OptionsRun, LowDetailsAndAFireKeyChosenInThePauseMenuTakeEffectWhenTheLev
     // Escape on the pause page resumes: the level fades in with low details
     // (no borders, no shadows, no engine glow, no scenery animation), and
     // the new key fires at once.
-    ASSERT_TRUE(Process.Tap(Window, "Escape"));
+    ASSERT_TRUE(Process.Tap(Window, "Escape", EAfterInput::NextStepWaits));
     ExpectPictureSoon(Process, Window, "PauseOptionsLowDetails", 0.03, 60s);
     EXPECT_TRUE(ShowsNoTvBorders(Screen(Process, Window)));
     ExpectKeyFires(Process, Window, "Insert");
@@ -231,7 +232,7 @@ TEST_F(OptionsRun, OptionsOfTheMainMenuReachTheFirstLevelAndItsBriefingNamesTheN
     bool bStarted = false;
     for (int Attempt = 0; Attempt < 5 && !bStarted; ++Attempt)
     {
-        ASSERT_TRUE(Process.Click(Window, 300, 122));
+        ASSERT_TRUE(Process.Click(Window, 300, 122, EAfterInput::NextStepWaits));
         bStarted = Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 30s);
     }
     ASSERT_TRUE(bStarted) << Process.Error();

@@ -16,6 +16,7 @@
 namespace
 {
 using namespace std::chrono_literals;
+using EndToEnd::EAfterInput;
 using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
 using EndToEnd::PictureHeight;
@@ -71,7 +72,7 @@ TEST(SavedSessionRun, ASavingPlotWritesTheThumbnailThatTheLoadGamePageShows)
     ASSERT_FALSE(Window.empty()) << Process.Error();
     ASSERT_TRUE(Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 60s)) << Process.Error();
     // Fire closes a briefing, if the level has one; the save waits for it.
-    ASSERT_TRUE(Process.Tap(Window, "space"));
+    ASSERT_TRUE(Process.Tap(Window, "space", EAfterInput::NextStepWaits));
 
     std::optional<std::filesystem::path> Thumbnail;
     ASSERT_TRUE(WaitFor(
@@ -87,12 +88,12 @@ TEST(SavedSessionRun, ASavingPlotWritesTheThumbnailThatTheLoadGamePageShows)
 
     // Pause, "End Game", "Yes": the main menu, then Load Game with the
     // pointer on the saved session.
-    ASSERT_TRUE(Process.Tap(Window, "Escape"));
+    ASSERT_TRUE(Process.Tap(Window, "Escape", EAfterInput::NextStepWaits));
     ExpectPictureSoon(Process, Window, "SavedPause", 0.02, 30s);
     ASSERT_TRUE(Process.Click(Window, 300, 220));
-    ASSERT_TRUE(Process.Click(Window, 320, 116));
+    ASSERT_TRUE(Process.Click(Window, 320, 116, EAfterInput::NextStepWaits));
     ExpectPictureSoon(Process, Window, "SavedMainMenu", 0.02, 30s);
-    ASSERT_TRUE(Process.Click(Window, 300, 159));
+    ASSERT_TRUE(Process.Click(Window, 300, 159, EAfterInput::NextStepWaits));
     // The page puts the pointer on its first row when it opens: the pointer
     // goes back onto the saved session until its thumbnail shows.
     ASSERT_TRUE(WaitFor(

@@ -1,5 +1,7 @@
 #include "Support/TempFolder.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -66,5 +68,16 @@ std::vector<unsigned char> ReadWholeFile(const std::filesystem::path& Path)
 std::vector<unsigned char> Bytes(std::string_view Text)
 {
     return {Text.begin(), Text.end()};
+}
+
+std::vector<std::string> EntryNames(const std::filesystem::path& Folder)
+{
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    {
+        Names.push_back(Entry.path().filename().string());
+    }
+    std::sort(Names.begin(), Names.end());
+    return Names;
 }
 } // namespace Fixture

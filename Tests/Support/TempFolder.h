@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,5 +30,7 @@ private:
 };
 
 std::vector<unsigned char> ReadWholeFile(const std::filesystem::path& Path);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> EntryNames(const std::filesystem::path& Folder);
 std::vector<unsigned char> Bytes(std::string_view Text);
 } // namespace Fixture

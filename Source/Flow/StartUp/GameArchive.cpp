@@ -1,6 +1,6 @@
 #include "Flow/StartUp/GameArchive.h"
 
-#include "Resources/Archive/FileHelpers.h"
+#include "Resources/Files/FileHelpers.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,8 @@
 #include "Profile/Scores/ScoreTable.h"
 
 #include "Profile/Scores/ScoreColumns.h"
-#include "Resources/Archive/FileHelpers.h"
+#include "Resources/Files/FileHelpers.h"
+#include "Resources/Files/WriteSteps.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,14 +123,13 @@ FScoreTable ReadScores(const std::filesystem::path& Path)
     return DecodeScores(Bytes);
 }
 
-bool WriteScores(const std::filesystem::path& Path, const FScoreTable& Table)
+bool WriteScores(const std::filesystem::path& Path, const FScoreTable& Table, const FWriteFaults& Faults)
 {
-    std::error_code Ignored;
     if (Path.has_parent_path())
     {
-        std::filesystem::create_directories(Path.parent_path(), Ignored);
+        MakeFolders(Path.parent_path(), Faults);
     }
-    return WriteFileReplacing(Path, EncodeScores(Table));
+    return WriteFileReplacing(Path, EncodeScores(Table), Faults);
 }
 
 uint32_t InsertScore(FScoreTable& Table, const FScoreRecord& Record)

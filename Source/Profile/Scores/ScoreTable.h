@@ -3,6 +3,8 @@
 // The table of the twenty best runs, kept in "qz.sco" in the game folder:
 // exactly twenty 72-byte records, best first, with no header.
 
+#include "Resources/Files/WriteFaults.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -62,7 +64,7 @@ FScoreTable ReadScores(const std::filesystem::path& Path);
 
 // Creates missing folders and replaces the file whole; the old file stays
 // when the write fails.
-bool WriteScores(const std::filesystem::path& Path, const FScoreTable& Table);
+bool WriteScores(const std::filesystem::path& Path, const FScoreTable& Table, const FWriteFaults& Faults = {});
 
 // The new record's rank 1..20 (it goes above every record it ties with), or
 // 0 when it does not enter the table, which then stays as it was.

@@ -1,6 +1,7 @@
 #include "Profile/Sessions/SessionHeader.h"
 
 #include "Profile/Sessions/SessionPaths.h"
+#include "Profile/Sessions/SessionSlots.h"
 #include "Profile/Settings/SettingsText.h"
 
 #include <fmt/format.h>
@@ -115,6 +116,9 @@ std::optional<FSession> ParseSessionHeader(std::string_view Text)
 
 std::optional<FSession> LoadSessionHeader(const std::filesystem::path& Folder)
 {
+    // A save killed half-way through replacing the slot may have left it
+    // stepped aside; it is put back before it is read.
+    RecoverSlotFolder(Folder, {});
     const auto Bytes = ReadSessionFile(Folder / "last.txt");
     if (!Bytes)
     {

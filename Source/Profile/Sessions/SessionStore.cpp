@@ -2,8 +2,9 @@
 
 #include "Profile/Sessions/SessionHeader.h"
 #include "Profile/Sessions/SessionPaths.h"
+#include "Profile/Sessions/SessionSlots.h"
 #include "Profile/Sessions/SessionThumbnail.h"
-#include "Resources/Archive/FileHelpers.h"
+#include "Resources/Files/WriteSteps.h"
 
 #include <fmt/format.h>
 
@@ -14,7 +15,7 @@
 
 namespace
 {
-constexpr int64_t KeptSlots = 7;
+constexpr size_t KeptSlots = 7;
 
 std::span<const uint8_t> BytesOf(std::string_view Text)
 {
@@ -22,43 +23,59 @@ std::span<const uint8_t> BytesOf(std::string_view Text)
 }
 
 // Only folders with the exact names this store gives, that are folders
-// themselves and not links to one, are ever deleted.
-void DeleteSlotIfOwn(const FSessionSlot& Slot)
+// themselves and not links to one, are ever removed.
+bool IsOwnSlotFolder(const FSessionSlot& Slot)
 {
     std::error_code Error;
-    if (Slot.Folder.filename().string() != SessionSlotName(Slot.Number) ||
-        !std::filesystem::is_directory(std::filesystem::symlink_status(Slot.Folder, Error)))
-    {
-        return;
-    }
-    std::filesystem::remove_all(Slot.Folder, Error);
+    return Slot.Folder.filename().string() == SessionSlotName(Slot.Number) &&
+           std::filesystem::is_directory(std::filesystem::symlink_status(Slot.Folder, Error));
 }
 
-// The next slot number, with the slots it leaves beyond the seventh deleted;
-// nothing when the numbers are used up.
-std::optional<int64_t> MakeRoomForNextSlot(const std::filesystem::path& PlayerFolder)
+// The next slot number; nothing when the numbers are used up.
+std::optional<int64_t> NextSlotNumber(const std::vector<FSessionSlot>& Slots)
 {
-    const std::vector<FSessionSlot> Slots = ListSessionFolders(PlayerFolder);
     if (!Slots.empty() && Slots.front().Number == std::numeric_limits<int64_t>::max())
     {
         return std::nullopt;
     }
-    const int64_t Number = Slots.empty() ? 0 : Slots.front().Number + 1;
+    return Slots.empty() ? 0 : Slots.front().Number + 1;
+}
+
+// Run once the new slot is complete. Only slots that load count towards the
+// seven kept, so an interrupted save (of an older version, or of another
+// program) never pushes a complete one out. A slot that does not load goes
+// once it is seven numbers behind the newest.
+void RemoveSlotsBeyondTheNewest(const std::filesystem::path& PlayerFolder, int64_t Newest, const FWriteFaults& Faults)
+{
+    const std::vector<FSessionSlot> Slots = ListSessionFolders(PlayerFolder);
+    std::vector<bool> Loads;
+    std::vector<int64_t> Loading;
     for (const FSessionSlot& Slot : Slots)
     {
-        if (Slot.Number <= Number - KeptSlots)
+        Loads.push_back(LoadSessionHeader(Slot.Folder).has_value());
+        if (Loads.back())
         {
-            DeleteSlotIfOwn(Slot);
+            Loading.push_back(Slot.Number);
         }
     }
-    return Number;
+    const std::optional<int64_t> OldestKept =
+        Loading.size() >= KeptSlots ? std::optional(Loading[KeptSlots - 1]) : std::nullopt;
+    for (size_t Index = 0; Index < Slots.size(); ++Index)
+    {
+        const int64_t Number = Slots[Index].Number;
+        const bool bBeyond = OldestKept ? Number < *OldestKept : false;
+        const bool bStale = !Loads[Index] && Number <= Newest - static_cast<int64_t>(KeptSlots);
+        if ((bBeyond || bStale) && IsOwnSlotFolder(Slots[Index]))
+        {
+            RemoveSlotFolder(Slots[Index].Folder, Faults);
+        }
+    }
 }
-// The last component of the folder, also when it is written with a
-// trailing separator.
-std::string PlayerNameOf(const std::filesystem::path& PlayerFolder)
+
+// A trailing separator names the same folder.
+std::filesystem::path WithoutTrailingSeparator(const std::filesystem::path& Folder)
 {
-    const auto Name = PlayerFolder.filename();
-    return (Name.empty() ? PlayerFolder.parent_path().filename() : Name).string();
+    return Folder.filename().empty() ? Folder.parent_path() : Folder;
 }
 } // namespace
 
@@ -94,16 +111,19 @@ std::vector<FSession> LoadSessions(const std::filesystem::path& PlayerFolder)
 }
 
 bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const FSession& Session,
-                 std::string_view LevelText, std::span<const uint16_t> Capture)
+                 std::string_view LevelText, std::span<const uint16_t> Capture, const FWriteFaults& Faults)
 {
-    if (!IsPlainLevelPath(Session.LevelPath))
+    const std::filesystem::path Player = WithoutTrailingSeparator(PlayerFolder);
+    if (!IsPlainLevelPath(Session.LevelPath) || !MakeFolders(Player, Faults))
     {
         return false;
     }
+    TidyPlayerFolder(Player, Faults);
     std::string SlotName = "default";
+    std::optional<int64_t> Number;
     if (!bDefault)
     {
-        const auto Number = MakeRoomForNextSlot(PlayerFolder);
+        Number = NextSlotNumber(ListSessionFolders(Player));
         if (!Number)
         {
             return false;
@@ -111,22 +131,24 @@ bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const
         SlotName = SessionSlotName(*Number);
     }
     FSession Copy = Session;
-    Copy.Folder = PlayerFolder / SlotName;
-    std::error_code Ignored;
-    std::filesystem::create_directories(Copy.Folder, Ignored);
-
-    const std::string FolderText = fmt::format("session\\{}\\{}", PlayerNameOf(PlayerFolder), SlotName);
-    bool bWritten = WriteFileKeepingBackup(SessionFilePath(Copy, "3do"), BytesOf(LevelText));
-    if (bWritten)
+    Copy.Folder = Player / SlotName;
+    const std::string Header =
+        FormatSessionHeader(Copy, fmt::format("session\\{}\\{}", Player.filename().string(), SlotName));
+    std::vector<FSlotFile> Files{{SessionFilePath(Copy, "3do").filename().string(), BytesOf(LevelText)},
+                                 {"last.txt", BytesOf(Header)}};
+    const auto Thumbnail = bDefault ? std::nullopt : EncodeSessionThumbnail(Capture);
+    if (Thumbnail)
     {
-        bWritten = WriteFileKeepingBackup(Copy.Folder / "last.txt", BytesOf(FormatSessionHeader(Copy, FolderText)));
+        Files.push_back({SessionFilePath(Copy, "tga").filename().string(), *Thumbnail});
     }
-    if (!bDefault)
+    if (bDefault)
     {
-        if (const auto Thumbnail = EncodeSessionThumbnail(Capture))
-        {
-            bWritten = WriteFileKeepingBackup(SessionFilePath(Copy, "tga"), *Thumbnail) && bWritten;
-        }
+        return ReplaceSlotFolder(Copy.Folder, Files, Faults);
     }
-    return bWritten;
+    if (!CreateSlotFolder(Copy.Folder, Files, Faults))
+    {
+        return false;
+    }
+    RemoveSlotsBeyondTheNewest(Player, *Number, Faults);
+    return true;
 }

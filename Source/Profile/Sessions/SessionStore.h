@@ -1,9 +1,11 @@
 #pragma once
 
-// Listing, loading and saving the sessions of a player folder. At most
-// seven numbered slots stay: saving a new one deletes the oldest beyond.
+// Listing, loading and saving the sessions of a player folder. The seven
+// newest numbered slots that load stay: saving a new one removes the older
+// ones once the new one is complete.
 
 #include "Profile/Sessions/Session.h"
+#include "Resources/Files/WriteFaults.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -18,9 +20,10 @@ std::vector<FSessionSlot> ListSessionFolders(const std::filesystem::path& Player
 // The readable sessions of the numbered slots, newest first.
 std::vector<FSession> LoadSessions(const std::filesystem::path& PlayerFolder);
 
-// Writes the level text, then the header and, for a numbered slot with a
-// capture of exactly 224 x 168 pixels, the thumbnail. Nothing is made for a
-// level path other than zone\level of plain names. True when every file was
-// written.
+// Writes the level text, the header and, for a numbered slot with a capture
+// of exactly 224 x 168 pixels, the thumbnail, as one unit: a kill at any
+// moment leaves the slot whole as it was or whole as saved. Nothing is made
+// for a level path other than zone\level of plain names. True when every
+// file was written; on failure the slot is as it was.
 bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const FSession& Session,
-                 std::string_view LevelText, std::span<const uint16_t> Capture);
+                 std::string_view LevelText, std::span<const uint16_t> Capture, const FWriteFaults& Faults = {});

@@ -4,6 +4,7 @@
 // leaves the option pages.
 
 #include "Profile/Settings/Settings.h"
+#include "Resources/Files/WriteFaults.h"
 
 #include <filesystem>
 #include <string>
@@ -24,5 +25,6 @@ void ApplySettingsText(FSettings& Settings, std::string_view Text, bool bPlayerF
 std::string FormatSettingsText(const FSettings& Settings);
 
 // Writes to SettingsPath, keeping the previous file as its backup; on
-// failure prints "Cannot write <path>" and leaves the old file in place.
-void WriteSettings(const FSettings& Settings);
+// failure prints "Cannot write <path>", leaves the old file in place and
+// gives false.
+bool WriteSettings(const FSettings& Settings, const FWriteFaults& Faults = {});

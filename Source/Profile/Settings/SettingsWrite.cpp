@@ -1,7 +1,7 @@
 #include "Profile/Settings/SettingsFile.h"
 
 #include "Profile/Settings/SettingsText.h"
-#include "Resources/Archive/FileHelpers.h"
+#include "Resources/Files/FileHelpers.h"
 
 #include <fmt/format.h>
 
@@ -92,12 +92,14 @@ std::string FormatSettingsText(const FSettings& Settings)
     return Text;
 }
 
-void WriteSettings(const FSettings& Settings)
+bool WriteSettings(const FSettings& Settings, const FWriteFaults& Faults)
 {
     const std::string Text = FormatSettingsText(Settings);
     const auto* Bytes = reinterpret_cast<const uint8_t*>(Text.data());
-    if (!WriteFileKeepingBackup(Settings.SettingsPath, std::span<const uint8_t>(Bytes, Text.size())))
+    if (!WriteFileKeepingBackup(Settings.SettingsPath, std::span<const uint8_t>(Bytes, Text.size()), Faults))
     {
         std::fprintf(stderr, "Cannot write %s\n", Settings.SettingsPath.string().c_str());
+        return false;
     }
+    return true;
 }

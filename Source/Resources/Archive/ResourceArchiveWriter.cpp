@@ -1,7 +1,7 @@
 #include "Resources/Archive/ResourceArchive.h"
 
 #include "Resources/Archive/ArchiveFormat.h"
-#include "Resources/Archive/FileHelpers.h"
+#include "Resources/Files/FileHelpers.h"
 
 #include <limits>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "Tools/Extract/ExtractCommand.h"
 
-#include "Resources/Archive/FileHelpers.h"
+#include "Resources/Files/FileHelpers.h"
 #include "Tools/Extract/ExportArchive.h"
 #include "Tools/Extract/Manifest.h"
 #include "Tools/ToolFiles.h"

@@ -11,7 +11,8 @@
 struct FScoreOperations
 {
     std::function<uint32_t(FScoreTable&, const FScoreRecord&)> Insert = InsertScore;
-    std::function<bool(const std::filesystem::path&, const FScoreTable&)> Write = WriteScores;
+    std::function<bool(const std::filesystem::path&, const FScoreTable&)> Write =
+        [](const std::filesystem::path& Path, const FScoreTable& Table) { return WriteScores(Path, Table); };
     std::function<FScoreTable(const std::filesystem::path&)> Read = ReadScores;
 };
 

@@ -45,17 +45,6 @@ std::vector<uint16_t> TestCapture()
     return Pixels;
 }
 
-std::vector<std::string> NamesIn(const std::filesystem::path& Folder)
-{
-    std::vector<std::string> Names;
-    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
-    {
-        Names.push_back(Entry.path().filename().string());
-    }
-    std::sort(Names.begin(), Names.end());
-    return Names;
-}
-
 std::string ReadText(const std::filesystem::path& Path)
 {
     const auto Bytes = Fixture::ReadWholeFile(Path);
@@ -158,8 +147,8 @@ TEST(SessionStore, FirstSaveMakesSlotZeroWithAllThreeFiles)
     FTempFolder Game;
     const auto Player = Game / "session" / "Pilot";
     ASSERT_TRUE(SaveSession(Player, false, LevelSession(), "1.3\n", TestCapture()));
-    EXPECT_THAT(NamesIn(Player), ElementsAre("s000"));
-    EXPECT_THAT(NamesIn(Player / "s000"), ElementsAre("cave-t1c1.3do", "cave-t1c1.tga", "last.txt"));
+    EXPECT_THAT(Fixture::EntryNames(Player), ElementsAre("s000"));
+    EXPECT_THAT(Fixture::EntryNames(Player / "s000"), ElementsAre("cave-t1c1.3do", "cave-t1c1.tga", "last.txt"));
     EXPECT_EQ(ReadText(Player / "s000" / "cave-t1c1.3do"), "1.3\n");
     EXPECT_EQ(std::filesystem::file_size(Player / "s000" / "cave-t1c1.tga"), 75282u);
 
@@ -179,13 +168,14 @@ TEST(SessionStore, KeepsTheSevenNewestSlots)
     FTempFolder Player;
     MakeSlots(Player, {0, 1, 2, 3, 4, 5, 6});
     ASSERT_TRUE(SaveSession(Player.Path(), false, LevelSession(), "1.3\n", {}));
-    EXPECT_THAT(NamesIn(Player.Path()), ElementsAre("s001", "s002", "s003", "s004", "s005", "s006", "s007"));
-    EXPECT_THAT(NamesIn(Player / "s007"), ElementsAre("cave-t1c1.3do", "last.txt"));
+    EXPECT_THAT(Fixture::EntryNames(Player.Path()),
+                ElementsAre("s001", "s002", "s003", "s004", "s005", "s006", "s007"));
+    EXPECT_THAT(Fixture::EntryNames(Player / "s007"), ElementsAre("cave-t1c1.3do", "last.txt"));
 
     FTempFolder Sparse;
     MakeSlots(Sparse, {3});
     ASSERT_TRUE(SaveSession(Sparse.Path(), false, LevelSession(), "1.3\n", {}));
-    EXPECT_THAT(NamesIn(Sparse.Path()), ElementsAre("s003", "s004"));
+    EXPECT_THAT(Fixture::EntryNames(Sparse.Path()), ElementsAre("s003", "s004"));
 }
 
 // Only the folders the store makes are ever deleted: not folders of other
@@ -201,7 +191,7 @@ TEST(SessionStore, PruningDeletesOnlyItsOwnFolders)
     std::filesystem::create_directory_symlink(Outside.Path(), Player / "s003");
     Player.WriteText("s004", "a file");
     ASSERT_TRUE(SaveSession(Player.Path(), false, LevelSession(), "1.3\n", {}));
-    EXPECT_THAT(NamesIn(Player.Path()), ElementsAre("S001", "s003", "s004", "s010", "s011", "s2old"));
+    EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("S001", "s003", "s004", "s010", "s011", "s2old"));
     EXPECT_EQ(ReadText(Outside / "precious.txt"), "keep");
 }
 
@@ -229,7 +219,7 @@ TEST(SessionStore, DefaultSlotHasNoPictureAndKeepsBackups)
     FSession Second = LevelSession();
     Second.Title = "Again";
     ASSERT_TRUE(SaveSession(Player.Path(), true, Second, "second\n", TestCapture()));
-    EXPECT_THAT(NamesIn(Player / "default"),
+    EXPECT_THAT(Fixture::EntryNames(Player / "default"),
                 ElementsAre("cave-t1c1.3do", "cave-t1c1.3do.bak", "last.txt", "last.txt.bak"));
     EXPECT_EQ(ReadText(Player / "default" / "cave-t1c1.3do.bak"), "first\n");
     const auto Loaded = LoadSessionHeader(DefaultSessionFolder(Player.Path()));
@@ -255,7 +245,7 @@ TEST(SessionStore, NoHeaderWithoutTheLevelText)
     // A folder in the way of the level file.
     std::filesystem::create_directories(Player / "default" / "cave-t1c1.3do");
     EXPECT_FALSE(SaveSession(Player.Path(), true, LevelSession(), "1.3\n", {}));
-    EXPECT_THAT(NamesIn(Player / "default"), ElementsAre("cave-t1c1.3do"));
+    EXPECT_THAT(Fixture::EntryNames(Player / "default"), ElementsAre("cave-t1c1.3do"));
 }
 
 TEST(SessionStore, ListingSkipsUnreadableSlotsNewestFirst)
@@ -309,7 +299,7 @@ TEST(SessionStore, DeletingAPlayerAcceptsOnlyAPlainName)
     }
     EXPECT_TRUE(DeletePlayerFolder(Sessions, "Pilot"));
     EXPECT_TRUE(DeletePlayerFolder(Sessions, "Linked"));
-    EXPECT_THAT(NamesIn(Sessions), UnorderedElementsAre("Other", "plain-file"));
+    EXPECT_THAT(Fixture::EntryNames(Sessions), UnorderedElementsAre("Other", "plain-file"));
     EXPECT_EQ(ReadText(Outside / "keep" / "file.txt"), "keep");
     EXPECT_TRUE(std::filesystem::exists(Game / "elsewhere" / "last.txt"));
 }

@@ -304,14 +304,10 @@ TEST(Settings, AFailedWriteKeepsTheOldFileAndSaysSo)
 
     Settings.VideoDriver = std::string(4096, 'v');
     testing::internal::CaptureStderr();
-    const auto bWritten = Fixture::RunWithFileSizeLimit(1024,
-                                                        [&]
-                                                        {
-                                                            WriteSettings(Settings);
-                                                            return true;
-                                                        });
+    const auto bWritten = Fixture::RunWithFileSizeLimit(1024, [&] { return WriteSettings(Settings); });
     const std::string Errors = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(bWritten.has_value());
+    EXPECT_FALSE(*bWritten);
     EXPECT_EQ(ReadText(Settings.SettingsPath), Before);
     EXPECT_EQ(Errors, "Cannot write " + Settings.SettingsPath.string() + "\n");
 }

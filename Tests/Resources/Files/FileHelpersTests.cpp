@@ -1,6 +1,9 @@
-#include "Resources/Archive/FileHelpers.h"
+#include "Platform/Process/ProcessId.h"
+#include "Resources/Files/FileHelpers.h"
+#include "Resources/Files/TemporaryNames.h"
 #include "Support/FailingWrites.h"
 #include "Support/TempFolder.h"
+#include "Support/WriteFaultRuns.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,7 +12,9 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using Fixture::Bytes;
 using Fixture::FTempFolder;
@@ -18,14 +23,9 @@ using testing::UnorderedElementsAre;
 
 namespace
 {
-std::vector<std::string> FileNamesIn(const std::filesystem::path& Folder)
+std::vector<uint8_t> Version(int Number)
 {
-    std::vector<std::string> Names;
-    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
-    {
-        Names.push_back(Entry.path().filename().string());
-    }
-    return Names;
+    return Bytes("version " + std::to_string(Number));
 }
 } // namespace
 
@@ -34,7 +34,7 @@ TEST(WriteFileKeepingBackup, CreatesANewFileWithoutBackup)
     FTempFolder Folder;
     EXPECT_TRUE(WriteFileKeepingBackup(Folder / "qzconf.txt", Bytes("first")));
     EXPECT_EQ(ReadWholeFile(Folder / "qzconf.txt"), Bytes("first"));
-    EXPECT_THAT(FileNamesIn(Folder.Path()), UnorderedElementsAre("qzconf.txt"));
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("qzconf.txt"));
 }
 
 TEST(WriteFileKeepingBackup, KeepsOneGenerationOfBackup)
@@ -49,7 +49,7 @@ TEST(WriteFileKeepingBackup, KeepsOneGenerationOfBackup)
     ASSERT_TRUE(WriteFileKeepingBackup(Path, Bytes("")));
     EXPECT_EQ(ReadWholeFile(Path), Bytes(""));
     EXPECT_EQ(ReadWholeFile(Folder / "scores.sco.bak"), Bytes("second"));
-    EXPECT_THAT(FileNamesIn(Folder.Path()), UnorderedElementsAre("scores.sco", "scores.sco.bak"));
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("scores.sco", "scores.sco.bak"));
 }
 
 TEST(WriteFileKeepingBackup, RefusesADirectoryAndBacksNothingUp)
@@ -58,14 +58,14 @@ TEST(WriteFileKeepingBackup, RefusesADirectoryAndBacksNothingUp)
     std::filesystem::create_directory(Folder / "session");
     EXPECT_FALSE(WriteFileKeepingBackup(Folder / "session", Bytes("x")));
     EXPECT_TRUE(std::filesystem::is_directory(Folder / "session"));
-    EXPECT_THAT(FileNamesIn(Folder.Path()), UnorderedElementsAre("session"));
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("session"));
 }
 
 TEST(WriteFileKeepingBackup, FailsInAMissingFolderAndLeavesNothing)
 {
     FTempFolder Folder;
     EXPECT_FALSE(WriteFileKeepingBackup(Folder / "missing" / "last.txt", Bytes("x")));
-    EXPECT_THAT(FileNamesIn(Folder.Path()), testing::IsEmpty());
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()), testing::IsEmpty());
 }
 
 // A write that fails part-way (here: a file size limit, as a full disk would)
@@ -88,7 +88,7 @@ TEST(WriteFileKeepingBackup, AFailedWriteKeepsTheLastGoodCopy)
 
     EXPECT_FALSE(bSaved);
     EXPECT_EQ(ReadWholeFile(Path), Bytes("good"));
-    EXPECT_THAT(FileNamesIn(Folder.Path()), UnorderedElementsAre("last.txt"));
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("last.txt"));
 }
 
 TEST(WriteFileKeepingBackup, ReplacesAnOldBackupThatIsADirectoryOnlyIfItCan)
@@ -130,7 +130,7 @@ TEST(WriteFileReplacing, ReplacesWithoutLeavingABackup)
     ASSERT_TRUE(WriteFileReplacing(Path, Bytes("one")));
     ASSERT_TRUE(WriteFileReplacing(Path, Bytes("two")));
     EXPECT_EQ(ReadWholeFile(Path), Bytes("two"));
-    EXPECT_THAT(FileNamesIn(Folder.Path()), UnorderedElementsAre("qz.sco"));
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("qz.sco"));
     EXPECT_FALSE(WriteFileReplacing(Folder.Path(), Bytes("x")));
 }
 
@@ -164,7 +164,7 @@ TEST(WriteFileReplacing, WritersOnSeveralThreadsNeverShareATemporaryFile)
     EXPECT_THAT(Succeeded, testing::Each(20));
     // Whole contents of one writer, never a mix of two.
     EXPECT_THAT(Contents, testing::Contains(ReadWholeFile(Target)));
-    EXPECT_THAT(FileNamesIn(Folder.Path()), UnorderedElementsAre("qz.sco"));
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("qz.sco"));
 }
 
 TEST(WriteFileKeepingBackup, AReadOnlyFolderKeepsTheOldFiles)
@@ -186,7 +186,97 @@ TEST(WriteFileKeepingBackup, AReadOnlyFolderKeepsTheOldFiles)
     EXPECT_FALSE(*bWritten);
     EXPECT_EQ(ReadWholeFile(Path), Bytes("second"));
     EXPECT_EQ(ReadWholeFile(Inner / "qzconf.txt.bak"), Bytes("first"));
-    EXPECT_THAT(FileNamesIn(Inner), UnorderedElementsAre("qzconf.txt", "qzconf.txt.bak"));
+    EXPECT_THAT(Fixture::EntryNames(Inner), UnorderedElementsAre("qzconf.txt", "qzconf.txt.bak"));
+}
+
+// Killed before any one of its steps, or failing at it, a write leaves the
+// file whole as it was or as written, with the backup one version behind
+// whenever the new version is in place; the next write sweeps what a killed
+// one left.
+TEST(WriteFileKeepingBackup, AKillOrAFailureAtAnyStepLeavesTheOldOrTheNewFileWhole)
+{
+    FTempFolder Folder;
+    const auto Path = Folder / "qzconf.txt";
+    const auto Backup = Folder / "qzconf.txt.bak";
+    const auto Prepare = [&]
+    {
+        std::filesystem::remove_all(Folder.Path());
+        std::filesystem::create_directory(Folder.Path());
+        ASSERT_TRUE(WriteFileKeepingBackup(Path, Version(0)));
+        ASSERT_TRUE(WriteFileKeepingBackup(Path, Version(1)));
+    };
+    const Fixture::FFaultyWrite WriteTwo = [&](const FWriteFaults& Faults)
+    { return WriteFileKeepingBackup(Path, Version(2), Faults); };
+    // A backup that could not be made leaves the older one.
+    const auto ExpectOldOrNew = [&](bool bNew, bool bBackupMade, size_t Step)
+    {
+        EXPECT_EQ(ReadWholeFile(Path), Version(bNew ? 2 : 1)) << "step " << Step;
+        const auto Old = ReadWholeFile(Backup);
+        EXPECT_TRUE(Old == Version(1) || (!(bNew && bBackupMade) && Old == Version(0))) << "step " << Step;
+    };
+
+    Prepare();
+    const auto Steps = Fixture::RecordWriteSteps(WriteTwo);
+    ASSERT_GE(Steps.size(), 6u);
+    for (size_t Step = 0; Step <= Steps.size(); ++Step)
+    {
+        Prepare();
+        ASSERT_EQ(Fixture::RunKilledAtStep(Step, WriteTwo), Step < Steps.size());
+        ExpectOldOrNew(ReadWholeFile(Path) == Version(2), true, Step);
+        ASSERT_TRUE(WriteFileKeepingBackup(Path, Version(3)));
+        EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("qzconf.txt", "qzconf.txt.bak")) << Step;
+    }
+    for (size_t Step = 0; Step < Steps.size(); ++Step)
+    {
+        Prepare();
+        const bool bWritten = Fixture::RunFailingAtStep(Step, WriteTwo);
+        ExpectOldOrNew(bWritten, false, Step);
+        if (Fixture::IsForwardStep(Steps[Step].Step))
+        {
+            EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("qzconf.txt", "qzconf.txt.bak"))
+                << Step;
+        }
+    }
+}
+
+// Another game at work on the same file keeps its temporary file; what a
+// writer that no longer runs left is swept, and only for the file written.
+TEST(WriteFileReplacing, SweepsWhatEndedWritersLeftAndNothingOfAWriterAtWork)
+{
+    FTempFolder Folder;
+    const uint64_t Ended = Fixture::EndedProcessId();
+    const std::string Working = std::to_string(CurrentProcessId());
+    for (const std::string& Name : std::vector<std::string>{
+             "qz.sco.tmp-" + std::to_string(Ended) + "-1", "qz.sco.bak.tmp-" + std::to_string(Ended) + "-2",
+             "qz.sco.tmp-" + Working + "-3", "qzconf.txt.tmp-" + std::to_string(Ended) + "-4", "qz.sco.tmp-x-5"})
+    {
+        Folder.WriteText(Name, "left");
+    }
+    ASSERT_TRUE(WriteFileReplacing(Folder / "qz.sco", Bytes("scores")));
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()),
+                UnorderedElementsAre("qz.sco", "qz.sco.tmp-" + Working + "-3",
+                                     "qzconf.txt.tmp-" + std::to_string(Ended) + "-4", "qz.sco.tmp-x-5"));
+}
+
+TEST(TemporaryNames, NameTheirBaseAndOwner)
+{
+    const std::string Name = TemporaryName(".default");
+    const auto Parsed = ParseTemporaryName(Name);
+    ASSERT_TRUE(Parsed);
+    EXPECT_EQ(Parsed->Base, ".default");
+    EXPECT_EQ(Parsed->ProcessId, CurrentProcessId());
+    EXPECT_FALSE(IsAbandonedTemporary(*Parsed));
+    EXPECT_NE(TemporaryName(".default"), Name);
+
+    for (const char* Other : {"qz.sco", "qz.sco.tmp-", "qz.sco.tmp-12", "qz.sco.tmp-12-", "qz.sco.tmp--3",
+                              "qz.sco.tmp-1x-2", "qz.sco.tmp-1-2x"})
+    {
+        EXPECT_FALSE(ParseTemporaryName(Other)) << Other;
+    }
+    // A number no process can have belongs to nobody at work.
+    const auto Huge = ParseTemporaryName("a.tmp-99999999999999999999999-1");
+    ASSERT_TRUE(Huge);
+    EXPECT_TRUE(IsAbandonedTemporary(*Huge));
 }
 
 TEST(AttachParentConsole, LeavesRedirectedOutputWhereItGoes)

@@ -1,0 +1,146 @@
+#include "Resources/Files/WriteSteps.h"
+
+#include "Platform/Files/NativeFile.h"
+#include "Platform/Files/PathRenames.h"
+
+#include <system_error>
+#include <vector>
+
+bool MakeFolders(const std::filesystem::path& Folder, const FWriteFaults& Faults)
+{
+    std::error_code Error;
+    if (std::filesystem::is_directory(Folder, Error))
+    {
+        return true;
+    }
+    // The missing folders, outermost first.
+    std::vector<std::filesystem::path> Missing;
+    for (std::filesystem::path At = Folder; !At.empty() && !std::filesystem::exists(At, Error); At = At.parent_path())
+    {
+        Missing.insert(Missing.begin(), At);
+        if (At == At.parent_path())
+        {
+            break;
+        }
+    }
+    for (const std::filesystem::path& At : Missing)
+    {
+        if (Faults.Fails(EWriteStep::MakeFolder, At))
+        {
+            return false;
+        }
+        std::filesystem::create_directory(At, Error);
+        if (Error)
+        {
+            return std::filesystem::is_directory(Folder, Error);
+        }
+        SyncFolder(At.has_parent_path() ? At.parent_path() : std::filesystem::path("."), Faults);
+    }
+    return std::filesystem::is_directory(Folder, Error);
+}
+
+bool MakeNewFolder(const std::filesystem::path& Folder, const FWriteFaults& Faults)
+{
+    if (Faults.Fails(EWriteStep::MakeFolder, Folder))
+    {
+        return false;
+    }
+    std::error_code Error;
+    return std::filesystem::create_directory(Folder, Error) && !Error;
+}
+
+bool WriteNewFile(const std::filesystem::path& Path, std::span<const uint8_t> Bytes, const FWriteFaults& Faults)
+{
+    if (Faults.Fails(EWriteStep::CreateFile, Path))
+    {
+        return false;
+    }
+    std::optional<FNativeFile> File = FNativeFile::CreateForWrite(Path, EFileCreateMode::Exclusive);
+    if (!File)
+    {
+        return false;
+    }
+    bool bWritten = !Faults.Fails(EWriteStep::WriteFile, Path) && File->WriteAll(Bytes);
+    bWritten = bWritten && !Faults.Fails(EWriteStep::SyncFile, Path) && File->Sync();
+    bWritten = File->Close() && bWritten;
+    if (!bWritten)
+    {
+        std::error_code Ignored;
+        std::filesystem::remove(Path, Ignored);
+    }
+    return bWritten;
+}
+
+bool LinkOrCopyFile(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults)
+{
+    if (Faults.Fails(EWriteStep::LinkFile, To))
+    {
+        return false;
+    }
+    std::error_code Error;
+    std::filesystem::create_hard_link(From, To, Error);
+    if (!Error)
+    {
+        return true;
+    }
+    if (std::filesystem::exists(std::filesystem::symlink_status(To, Error)))
+    {
+        return false;
+    }
+    // No links here (a FAT or network folder, say): a copy, flushed as a
+    // new file would be.
+    std::optional<FNativeFile> Source = FNativeFile::OpenForRead(From);
+    std::optional<FNativeFile> Copy = FNativeFile::CreateForWrite(To, EFileCreateMode::Exclusive);
+    bool bCopied = Source && Copy;
+    if (bCopied)
+    {
+        const uintmax_t Size = std::filesystem::file_size(From, Error);
+        bCopied = !Error && Source->CopyRangeTo(*Copy, 0, Size) && Copy->Sync();
+        bCopied = Copy->Close() && bCopied;
+    }
+    if (!bCopied && Copy)
+    {
+        std::filesystem::remove(To, Error);
+    }
+    return bCopied;
+}
+
+bool RenameEntry(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults)
+{
+    if (Faults.Fails(EWriteStep::Rename, To))
+    {
+        return false;
+    }
+    std::error_code Error;
+    std::filesystem::rename(From, To, Error);
+    return !Error;
+}
+
+bool RenameToNewName(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults)
+{
+    return !Faults.Fails(EWriteStep::Rename, To) && RenameWithoutReplacing(From, To);
+}
+
+bool SwapEntries(const std::filesystem::path& A, const std::filesystem::path& B, const FWriteFaults& Faults)
+{
+    return !Faults.Fails(EWriteStep::Swap, B) && SwapPaths(A, B);
+}
+
+void SyncFolder(const std::filesystem::path& Folder, const FWriteFaults& Faults)
+{
+    if (!Faults.Fails(EWriteStep::SyncFolder, Folder))
+    {
+        FNativeFile::SyncFolder(Folder.empty() ? std::filesystem::path(".") : Folder);
+    }
+}
+
+bool RemoveEntry(const std::filesystem::path& Path, const FWriteFaults& Faults)
+{
+    if (Faults.Fails(EWriteStep::Remove, Path))
+    {
+        return false;
+    }
+    std::error_code Error;
+    std::filesystem::remove_all(Path, Error);
+    return !Error;
+}

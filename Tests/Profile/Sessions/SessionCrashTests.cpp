@@ -1,0 +1,314 @@
+// A save killed before any one of its steps, or failing at it, leaves every
+// slot whole as it was or as saved: never the header of one save beside the
+// level of another, never fewer complete saves than before, and nothing
+// that the next save does not sweep.
+
+#include "Platform/Process/ProcessId.h"
+#include "Profile/Sessions/SessionHeader.h"
+#include "Profile/Sessions/SessionPaths.h"
+#include "Profile/Sessions/SessionStore.h"
+#include "Profile/Sessions/SessionThumbnail.h"
+#include "Support/TempFolder.h"
+#include "Support/WriteFaultRuns.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using Fixture::FTempFolder;
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+
+namespace
+{
+// The version read back when the parts of a session disagree.
+constexpr int Mixed = -1;
+
+std::string LevelText(int Version)
+{
+    return fmt::format("level of save {}\n", Version);
+}
+
+std::vector<uint16_t> Capture(int Version)
+{
+    return std::vector<uint16_t>(ThumbnailPixels, static_cast<uint16_t>(Version));
+}
+
+bool Save(const std::filesystem::path& Player, bool bDefault, int Version, const FWriteFaults& Faults = {})
+{
+    FSession Session;
+    Session.LevelPath = "cave\\t1c1";
+    Session.Title = fmt::format("Save {}", Version);
+    Session.PlayTimeMs = static_cast<uint32_t>(Version);
+    return SaveSession(Player, bDefault, Session, LevelText(Version), Capture(Version), Faults);
+}
+
+std::string ReadText(const std::filesystem::path& Path)
+{
+    const auto Bytes = ReadSessionFile(Path);
+    return Bytes ? std::string(Bytes->begin(), Bytes->end()) : std::string();
+}
+
+// The version of a loaded session, Mixed when its level text (or, for a
+// numbered slot, its thumbnail) belongs to another.
+int VersionOf(const FSession& Session, bool bWithThumbnail)
+{
+    const int Version = static_cast<int>(Session.PlayTimeMs);
+    const bool bLevel = ReadText(SessionFilePath(Session, "3do")) == LevelText(Version);
+    const bool bThumbnail = !bWithThumbnail || ReadSessionThumbnail(Session) == Capture(Version);
+    return bLevel && bThumbnail ? Version : Mixed;
+}
+
+std::optional<int> DefaultVersion(const std::filesystem::path& Player)
+{
+    const auto Session = LoadSessionHeader(DefaultSessionFolder(Player));
+    return Session ? std::optional(VersionOf(*Session, false)) : std::nullopt;
+}
+
+std::vector<int> NumberedVersions(const std::filesystem::path& Player)
+{
+    std::vector<int> Versions;
+    for (const FSession& Session : LoadSessions(Player))
+    {
+        Versions.push_back(VersionOf(Session, true));
+    }
+    return Versions;
+}
+
+// The saves a test starts from, made once and copied for each step.
+void CopyFolder(const std::filesystem::path& From, const std::filesystem::path& To)
+{
+    std::filesystem::remove_all(To);
+    std::filesystem::copy(From, To, std::filesystem::copy_options::recursive);
+}
+
+// Where the file system cannot swap two folders in one step.
+FWriteFaults WithoutSwaps()
+{
+    FWriteFaults Faults;
+    Faults.FailsAt = [](EWriteStep Step, const std::filesystem::path&) { return Step == EWriteStep::Swap; };
+    return Faults;
+}
+
+class DefaultSlotCrash : public testing::TestWithParam<bool>
+{
+protected:
+    FWriteFaults Base() const { return GetParam() ? WithoutSwaps() : FWriteFaults{}; }
+
+    // Saves 1 and 2, and a file of another level that every save carries.
+    void Prepare()
+    {
+        if (!std::filesystem::exists(Saved))
+        {
+            ASSERT_TRUE(Save(Saved, true, 1));
+            ASSERT_TRUE(Save(Saved, true, 2));
+            Game.WriteText("Saved/default/cave-t1c0.3do", "an earlier level\n");
+        }
+        CopyFolder(Saved, Player);
+    }
+
+    // The slot whole as saved Expected, with its backups whole as saved
+    // Backup where given, and the other level's file still there.
+    void ExpectSaved(int Expected, std::optional<int> Backup, size_t Step) const
+    {
+        const auto Version = DefaultVersion(Player);
+        ASSERT_TRUE(Version) << "step " << Step;
+        EXPECT_EQ(*Version, Expected) << "step " << Step;
+        EXPECT_EQ(ReadText(Player / "default" / "cave-t1c0.3do"), "an earlier level\n") << "step " << Step;
+        if (!Backup)
+        {
+            return;
+        }
+        const auto Header = ParseSessionHeader(ReadText(Player / "default" / "last.txt.bak"));
+        ASSERT_TRUE(Header) << "step " << Step;
+        EXPECT_EQ(Header->PlayTimeMs, static_cast<uint32_t>(*Backup)) << "step " << Step;
+        EXPECT_EQ(ReadText(Player / "default" / "cave-t1c1.3do.bak"), LevelText(*Backup)) << "step " << Step;
+    }
+
+    void ExpectNothingLeft(size_t Step) const
+    {
+        EXPECT_THAT(Fixture::EntryNames(Player), ElementsAre("default")) << "step " << Step;
+        EXPECT_THAT(Fixture::EntryNames(Player / "default"),
+                    ElementsAre("cave-t1c0.3do", "cave-t1c1.3do", "cave-t1c1.3do.bak", "last.txt", "last.txt.bak"))
+            << "step " << Step;
+    }
+
+    FTempFolder Game;
+    std::filesystem::path Saved = Game / "Saved";
+    std::filesystem::path Player = Game / "Pilot";
+    Fixture::FFaultyWrite SaveThree = [this](const FWriteFaults& Faults) { return Save(Player, true, 3, Faults); };
+};
+
+TEST_P(DefaultSlotCrash, AKilledSaveLeavesTheOldOrTheNewSessionWhole)
+{
+    Prepare();
+    const auto Steps = Fixture::RecordWriteSteps(SaveThree, Base());
+    ASSERT_GE(Steps.size(), 8u);
+    for (size_t Step = 0; Step <= Steps.size(); ++Step)
+    {
+        Prepare();
+        ASSERT_EQ(Fixture::RunKilledAtStep(Step, SaveThree, Base()), Step < Steps.size());
+        const int Version = DefaultVersion(Player) == 3 ? 3 : 2;
+        ExpectSaved(Version, Version - 1, Step);
+        ASSERT_TRUE(Save(Player, true, 4, Base()));
+        ExpectSaved(4, Version, Step);
+        ExpectNothingLeft(Step);
+    }
+}
+
+TEST_P(DefaultSlotCrash, AFailedSaveSaysSoAndLeavesTheOldSessionWhole)
+{
+    Prepare();
+    const auto Steps = Fixture::RecordWriteSteps(SaveThree, Base());
+    for (size_t Step = 0; Step < Steps.size(); ++Step)
+    {
+        Prepare();
+        const bool bSaved = Fixture::RunFailingAtStep(Step, SaveThree, Base());
+        // A backup that cannot be made leaves the older one of that file, as
+        // for any file written.
+        const bool bBackupFails = Steps[Step].Step == EWriteStep::LinkFile;
+        ExpectSaved(bSaved ? 3 : 2, bBackupFails ? std::nullopt : std::optional(bSaved ? 2 : 1), Step);
+        if (Fixture::IsForwardStep(Steps[Step].Step))
+        {
+            ExpectNothingLeft(Step);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SwappingFolders, DefaultSlotCrash, testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(SteppingAside, DefaultSlotCrash, testing::Values(true));
+
+class NumberedSlotCrash : public testing::Test
+{
+protected:
+    // Seven complete saves, 1 to 7.
+    void Prepare()
+    {
+        if (!std::filesystem::exists(Saved))
+        {
+            for (int Version = 1; Version <= 7; ++Version)
+            {
+                ASSERT_TRUE(Save(Saved, false, Version));
+            }
+        }
+        CopyFolder(Saved, Player);
+    }
+
+    // Each slot that loads is whole; the seven newest are Newest and the six
+    // before it (a save stopped before it pruned may leave older ones too).
+    void ExpectSevenNewest(int Newest, size_t Step) const
+    {
+        const std::vector<int> Versions = NumberedVersions(Player);
+        ASSERT_GE(Versions.size(), 7u) << "step " << Step;
+        for (size_t Index = 0; Index < Versions.size(); ++Index)
+        {
+            EXPECT_EQ(Versions[Index], Newest - static_cast<int>(Index)) << "step " << Step;
+        }
+    }
+
+    void ExpectOnlySlots(size_t Step) const
+    {
+        for (const std::string& Name : Fixture::EntryNames(Player))
+        {
+            EXPECT_TRUE(SlotNumberOfName(Name) && Name.size() == 4) << Name << " at step " << Step;
+        }
+    }
+
+    FTempFolder Game;
+    std::filesystem::path Saved = Game / "Saved";
+    std::filesystem::path Player = Game / "Pilot";
+    Fixture::FFaultyWrite SaveEight = [this](const FWriteFaults& Faults) { return Save(Player, false, 8, Faults); };
+};
+
+TEST_F(NumberedSlotCrash, AKilledSaveCostsNoCompleteSave)
+{
+    Prepare();
+    const auto Steps = Fixture::RecordWriteSteps(SaveEight);
+    ASSERT_GE(Steps.size(), 6u);
+    for (size_t Step = 0; Step <= Steps.size(); ++Step)
+    {
+        Prepare();
+        ASSERT_EQ(Fixture::RunKilledAtStep(Step, SaveEight), Step < Steps.size());
+        const std::vector<int> Versions = NumberedVersions(Player);
+        const int Newest = !Versions.empty() && Versions.front() == 8 ? 8 : 7;
+        ExpectSevenNewest(Newest, Step);
+        // The next save is the newest, with the six before it.
+        ASSERT_TRUE(Save(Player, false, Newest + 1));
+        const std::vector<int> After = NumberedVersions(Player);
+        ASSERT_EQ(After.size(), 7u) << "step " << Step;
+        EXPECT_EQ(std::vector<int>(After.begin() + 1, After.end()),
+                  std::vector<int>(Versions.begin(), Versions.begin() + 6))
+            << "step " << Step;
+        EXPECT_EQ(Fixture::EntryNames(Player).size(), 7u) << "step " << Step;
+        ExpectOnlySlots(Step);
+    }
+}
+
+TEST_F(NumberedSlotCrash, AFailedSaveSaysSoAndCostsNoCompleteSave)
+{
+    Prepare();
+    const auto Steps = Fixture::RecordWriteSteps(SaveEight);
+    for (size_t Step = 0; Step < Steps.size(); ++Step)
+    {
+        Prepare();
+        const bool bSaved = Fixture::RunFailingAtStep(Step, SaveEight);
+        ExpectSevenNewest(bSaved ? 8 : 7, Step);
+        if (Fixture::IsForwardStep(Steps[Step].Step))
+        {
+            ExpectOnlySlots(Step);
+        }
+    }
+}
+
+// A slot folder that does not load (another program's interrupted save,
+// say) does not count towards the seven kept.
+TEST(SessionStore, OnlySlotsThatLoadCountTowardsTheSevenKept)
+{
+    FTempFolder Player;
+    for (int Version = 1; Version <= 6; ++Version)
+    {
+        ASSERT_TRUE(Save(Player.Path(), false, Version));
+    }
+    std::filesystem::create_directory(Player / "s006");
+    Player.WriteText("s006/cave-t1c1.3do", LevelText(99));
+    ASSERT_TRUE(Save(Player.Path(), false, 7));
+    EXPECT_THAT(NumberedVersions(Player.Path()), ElementsAre(7, 6, 5, 4, 3, 2, 1));
+    EXPECT_EQ(LoadSessions(Player.Path()).front().Folder.filename(), "s007");
+    EXPECT_TRUE(std::filesystem::exists(Player / "s006"));
+}
+
+// Work that another game is doing in the same player folder stays; what a
+// game that no longer runs left there is swept.
+TEST(SessionStore, SweepsWhatEndedSavesLeftAndNothingOfASaveAtWork)
+{
+    FTempFolder Player;
+    ASSERT_TRUE(Save(Player.Path(), true, 1));
+    const std::string Ended = std::to_string(Fixture::EndedProcessId());
+    const std::string Working = std::to_string(CurrentProcessId());
+    for (const std::string& Name : {".default.tmp-" + Ended + "-1", ".s003.tmp-" + Ended + "-2",
+                                    ".s000.gone.tmp-" + Ended + "-3", ".s004.tmp-" + Working + "-4"})
+    {
+        Player.WriteText(Name + "/last.txt", "work");
+    }
+    ASSERT_TRUE(Save(Player.Path(), true, 2));
+    EXPECT_THAT(Fixture::EntryNames(Player.Path()), UnorderedElementsAre("default", ".s004.tmp-" + Working + "-4"));
+}
+
+// A slot that a killed save left stepped aside is put back by the first
+// load, also where no save follows.
+TEST(SessionStore, ALoadPutsBackASlotThatAKilledSaveLeftSteppedAside)
+{
+    FTempFolder Player;
+    ASSERT_TRUE(Save(Player.Path(), true, 1));
+    const std::string Ended = std::to_string(Fixture::EndedProcessId());
+    std::filesystem::rename(Player / "default", Player / (".default.old.tmp-" + Ended + "-7"));
+    EXPECT_EQ(DefaultVersion(Player.Path()), 1);
+    EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
+}
+} // namespace

@@ -16,20 +16,26 @@ bool EqualIgnoringAsciiCase(std::string_view A, std::string_view B)
     return std::ranges::equal(A, B, [](char X, char Y) { return LowerAscii(X) == LowerAscii(Y); });
 }
 
-bool IsRegularFile(const std::filesystem::path& Path)
+// Any kind of entry counts, a link that leads nowhere included.
+bool EntryExists(const std::filesystem::path& Path)
 {
     std::error_code Ignored;
-    return std::filesystem::is_regular_file(Path, Ignored);
+    return std::filesystem::exists(std::filesystem::symlink_status(Path, Ignored));
 }
 } // namespace
 
+// Where several names differ only in case, a game that lists its folder in
+// directory order takes whichever entry comes first (or last). On Linux that
+// order is the file system's own (a hash order on ext4), neither sorted nor
+// the same after a copy, so it would pick at random; the exact name, then
+// the first in byte order, picks the same entry on every machine.
 std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& Folder, std::string_view Name)
 {
     if (Name.empty() || Name.find('/') != std::string_view::npos)
     {
         return std::nullopt;
     }
-    if (const auto Exact = Folder / Name; IsRegularFile(Exact))
+    if (const auto Exact = Folder / Name; EntryExists(Exact))
     {
         return Exact;
     }
@@ -39,7 +45,7 @@ std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem:
     for (std::filesystem::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error))
     {
         const std::string Candidate = It->path().filename().string();
-        if (EqualIgnoringAsciiCase(Candidate, Name) && IsRegularFile(It->path()) && (!Best || Candidate < *Best))
+        if (EqualIgnoringAsciiCase(Candidate, Name) && (!Best || Candidate < *Best))
         {
             Best = Candidate;
         }

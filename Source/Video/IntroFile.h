@@ -35,8 +35,9 @@ struct FIntroFile
     FIntroFile& operator=(const FIntroFile&) = delete;
 };
 
-// The folder's file named "intro.avi" in any case; nothing when there is
-// none or the folder cannot be listed.
+// The folder's entry named "intro.avi" in any case, whatever it is: a
+// folder or a broken link of that name is the film too, which then fails to
+// open. Nothing when there is none.
 std::optional<std::filesystem::path> FindIntroFile(const std::filesystem::path& Folder);
 
 // The folder's film when it reads as an "IV50" AVI with at least one picture

@@ -40,12 +40,19 @@ TEST(FindFileIgnoringCase, PrefersAnExactMatchThenTheFirstInOrder)
     EXPECT_EQ(FindFileIgnoringCase(Folder.Path(), "qzCONF.txt"), Folder / "QZCONF.TXT");
 }
 
-TEST(FindFileIgnoringCase, FindsNoFoldersMissingFilesOrPaths)
+// A folder or a link that leads nowhere is found like a file; opening it is
+// what fails, and its caller says so.
+TEST(FindFileIgnoringCase, FindsEntriesOfEveryKindButNoMissingNamesOrPaths)
 {
     FTempFolder Folder;
     std::filesystem::create_directory(Folder / "Session");
+    std::filesystem::create_symlink(Folder / "gone", Folder / "Qz.Sco");
+    Folder.WriteText("QZCONF.TXT", "file");
+    std::filesystem::create_symlink(Folder / "gone", Folder / "qzconf.txt");
     Folder.WriteText("sub/qz.sco", "x");
-    EXPECT_FALSE(FindFileIgnoringCase(Folder.Path(), "session"));
+    EXPECT_EQ(FindFileIgnoringCase(Folder.Path(), "session"), Folder / "Session");
+    EXPECT_EQ(FindFileIgnoringCase(Folder.Path(), "qz.sco"), Folder / "Qz.Sco");
+    EXPECT_EQ(FindFileIgnoringCase(Folder.Path(), "qzconf.txt"), Folder / "qzconf.txt");
     EXPECT_FALSE(FindFileIgnoringCase(Folder.Path(), "missing.txt"));
     EXPECT_FALSE(FindFileIgnoringCase(Folder.Path(), "sub/qz.sco"));
     EXPECT_FALSE(FindFileIgnoringCase(Folder.Path(), ""));

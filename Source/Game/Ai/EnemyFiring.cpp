@@ -6,6 +6,18 @@
 #include "Game/State/World.h"
 #include "Services/PlayerView.h"
 
+namespace
+{
+// Single precision throughout: the pick of the nearest player is made on
+// these squares, and a replayed demo depends on which player it picks.
+float SquaredWorldDistance(FVector2 A, FVector2 B)
+{
+    const float X = A.X - B.X;
+    const float Y = A.Y - B.Y;
+    return Y * Y + X * X;
+}
+} // namespace
+
 const FWeaponClass* FindWeaponClass(const FWorld& WorldState, uint64_t ClassIndex)
 {
     return ClassIndex < WorldState.WeaponClasses.size() ? &WorldState.WeaponClasses[ClassIndex] : nullptr;
@@ -32,13 +44,6 @@ FFireOrigin EnemyFireOrigin(const FObject& Shooter, FVector2 Velocity, int32_t D
     Origin.Owner = Shooter.PlacedIndex;
     Origin.TripleSpread = 0;
     return Origin;
-}
-
-float SquaredWorldDistance(FVector2 A, FVector2 B)
-{
-    const float X = A.X - B.X;
-    const float Y = A.Y - B.Y;
-    return Y * Y + X * X;
 }
 
 std::optional<size_t> PickPlayerNear(FVector2 WorldPosition, std::span<const FPlayerView> Players)

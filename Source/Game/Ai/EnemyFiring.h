@@ -26,9 +26,6 @@ bool WeaponMayFire(const FWorld& WorldState, const FWeaponState& Weapon, const F
 
 FFireOrigin EnemyFireOrigin(const FObject& Shooter, FVector2 Velocity, int32_t Direction);
 
-// Ground-plane squared distance in single precision.
-float SquaredWorldDistance(FVector2 A, FVector2 B);
-
 // Players still in play first, then the nearest; the earlier one on a tie.
 // Views without a motion state are passed over.
 std::optional<size_t> PickPlayerNear(FVector2 WorldPosition, std::span<const FPlayerView> Players);

@@ -173,12 +173,20 @@ bool StepEngaged(FTurretTick& Tick, const FPlayerView& Player, FVector2 Delta)
     return EngageNearTarget(Tick, Delta, Distance);
 }
 
-bool CanTarget(const FTurretTick& Tick, const FPlayerView& Player)
+// The scan's distance: summed in double precision and rounded once, both for
+// the order of the players and for the range test.
+float ScanDistance(FVector2 Player, FVector2 Here)
+{
+    const double X = static_cast<double>(Player.X) - Here.X;
+    const double Y = static_cast<double>(Player.Y) - Here.Y;
+    return static_cast<float>(X * X + Y * Y);
+}
+
+bool CanTarget(const FTurretTick& Tick, const FPlayerView& Player, float Distance)
 {
     const FObject& Object = Tick.Object;
     const FTurret& Turret = Tick.Turret;
     const FMotionState& Motion = *Player.Motion;
-    const float Distance = SquaredWorldDistance(Motion.WorldPosition, Object.Motion.WorldPosition);
     const float RangeSq = static_cast<float>(WrappingSquare(TruncateToInt32(Turret.SensorRange)));
     const FVector2 Delta{Motion.WorldPosition.X - Object.Motion.WorldPosition.X,
                          Motion.WorldPosition.Y - Object.Motion.WorldPosition.Y};
@@ -186,26 +194,25 @@ bool CanTarget(const FTurretTick& Tick, const FPlayerView& Player)
            !Motion.bInvisible && !Motion.bDisabled;
 }
 
-// Players nearest first; equal distances keep the list order.
-std::vector<size_t> PlayersByDistance(const FTurretTick& Tick)
+struct FPlayerDistance
 {
-    std::vector<size_t> Order;
-    std::vector<float> Distances(Tick.Players.size());
+    size_t Index = 0;
+    float Distance = 0.0f;
+};
+
+// Players nearest first; equal distances keep the list order.
+std::vector<FPlayerDistance> PlayersByDistance(const FTurretTick& Tick)
+{
+    std::vector<FPlayerDistance> Order;
     for (size_t Index = 0; Index < Tick.Players.size(); ++Index)
     {
-        const FMotionState* Motion = Tick.Players[Index].Motion;
-        if (Motion == nullptr)
+        if (const FMotionState* Motion = Tick.Players[Index].Motion)
         {
-            continue;
+            Order.push_back({Index, ScanDistance(Motion->WorldPosition, Tick.Object.Motion.WorldPosition)});
         }
-        const FVector2 Here = Tick.Object.Motion.WorldPosition;
-        const double X = static_cast<double>(Motion->WorldPosition.X) - Here.X;
-        const double Y = static_cast<double>(Motion->WorldPosition.Y) - Here.Y;
-        Distances[Index] = static_cast<float>(X * X + Y * Y);
-        Order.push_back(Index);
     }
     std::stable_sort(Order.begin(), Order.end(),
-                     [&Distances](size_t A, size_t B) { return Distances[A] < Distances[B]; });
+                     [](const FPlayerDistance& A, const FPlayerDistance& B) { return A.Distance < B.Distance; });
     return Order;
 }
 
@@ -219,10 +226,10 @@ void Scan(FTurretTick& Tick)
     }
     Turret.ScanCountdown = WrappingAdd(Turret.ScanCountdown, Turret.ScanDelay);
     Turret.bHasTarget = 0;
-    for (const size_t Index : PlayersByDistance(Tick))
+    for (const FPlayerDistance& Candidate : PlayersByDistance(Tick))
     {
-        const FPlayerView& Player = Tick.Players[Index];
-        if (!CanTarget(Tick, Player) ||
+        const FPlayerView& Player = Tick.Players[Candidate.Index];
+        if (!CanTarget(Tick, Player, Candidate.Distance) ||
             !Turret.Route.Begin(Tick.Object.Motion.WorldPosition, Player.Motion->WorldPosition))
         {
             continue;

@@ -291,11 +291,7 @@ FObject* RespondToObject(FMotionState& State, const FMotionProperties& Props, co
     }
     const FVector2 Normal = NormalComponent(Velocity, Difference(State.WorldPosition, Contact));
 
-    const FMomentumExchange Exchange{Rounded(static_cast<double>(Props.Weight) * 0.1),
-                                     Rounded(static_cast<double>(Hit.Props.Weight) * 0.1), 0.0, &Props, &Hit};
-    const double TotalWeight = static_cast<double>(Exchange.MoverWeight) + Exchange.OtherWeight;
-    // Two weightless bodies cannot share momentum: the object stands firm.
-    if (Hit.Props.FrictionFactor[0] == 0.0f || TotalWeight == 0.0)
+    if (Hit.Props.FrictionFactor[0] == 0.0f)
     {
         State.Inertia = Negated(Normal, Props.Elasticity);
         return &Hit;
@@ -307,14 +303,21 @@ FObject* RespondToObject(FMotionState& State, const FMotionProperties& Props, co
     if (Props.FrictionFactor[0] == 0.0f)
     {
         Hit.Motion.Inertia = Negated(OtherNormal, Hit.Props.Elasticity);
+        Hit.Motion.bInertiaActive = 1;
+        return &Hit;
     }
-    else
+    FMomentumExchange Exchange{Rounded(static_cast<double>(Props.Weight) * 0.1),
+                               Rounded(static_cast<double>(Hit.Props.Weight) * 0.1), 0.0, &Props, &Hit};
+    Exchange.TotalWeight = static_cast<double>(Exchange.MoverWeight) + Exchange.OtherWeight;
+    // Two weightless bodies have no momentum to share: the object stands firm
+    // and the mover bounces off it.
+    if (Exchange.TotalWeight == 0.0)
     {
-        FMomentumExchange Weighted = Exchange;
-        Weighted.TotalWeight = TotalWeight;
-        ExchangeMomentum(Weighted, Normal.X, OtherNormal.X, State.Inertia.X, Hit.Motion.Inertia.X);
-        ExchangeMomentum(Weighted, Normal.Y, OtherNormal.Y, State.Inertia.Y, Hit.Motion.Inertia.Y);
+        State.Inertia = Negated(Normal, Props.Elasticity);
+        return &Hit;
     }
+    ExchangeMomentum(Exchange, Normal.X, OtherNormal.X, State.Inertia.X, Hit.Motion.Inertia.X);
+    ExchangeMomentum(Exchange, Normal.Y, OtherNormal.Y, State.Inertia.Y, Hit.Motion.Inertia.Y);
     Hit.Motion.bInertiaActive = 1;
     return &Hit;
 }

@@ -8,9 +8,15 @@
 namespace
 {
 // The object of that name before the holder that is still in the level,
-// the one furthest down and right on the map first.
+// the one furthest down and right on the map first. An empty name, from a
+// lone "HAVE", names nothing: it would otherwise match every object without
+// a "Name" and take the last of them out of the level for good.
 std::optional<size_t> FindCarriedItem(const FLevel& Level, size_t Holder, std::string_view Name)
 {
+    if (Name.empty())
+    {
+        return std::nullopt;
+    }
     std::optional<size_t> Found;
     for (size_t Index = 0; Index < Holder; ++Index)
     {

@@ -73,11 +73,12 @@ std::optional<std::string> ClassNameOf(const FLevel& Level, std::string_view Cla
 
 // A HAVE line is a bare line, which has no form for a name with a '[' (read
 // back as a block's opening, breaking the whole file) or a '=' (read back as
-// a property). Such an item stays in the level where its block puts it,
-// and the file still loads.
+// a property), nor for an empty name (a lone "HAVE", which names nothing).
+// Such an item stays in the level where its block puts it, and the file
+// still loads.
 bool CanBeBareLine(std::string_view Name)
 {
-    return Name.find_first_of("[=") == std::string_view::npos;
+    return !Name.empty() && Name.find_first_of("[=") == std::string_view::npos;
 }
 
 bool IsAddAmmo(const FBlock& Child)

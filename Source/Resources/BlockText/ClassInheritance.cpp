@@ -66,7 +66,8 @@ bool ExtractHaveItem(std::vector<std::string>& Items, const FBlockProperty& Prop
         return false;
     }
     // A lone "HAVE" names no item; it still counts as a HAVE line and leaves
-    // an empty name, which no item matches.
+    // an empty name. Whoever looks items up by these names must let an empty
+    // one match nothing, not every object that has no "Name".
     Items.emplace_back(ItemOfHaveLine(Property.Key));
     return true;
 }

@@ -87,6 +87,21 @@ TEST(IntroFile, FoundInAnyCaseAndRefusedWhenItIsNoPlayableFilm)
     EXPECT_FALSE(OpenIntro(Garbage.Path()));
 }
 
+// Whatever entry carries the film's name is the film: the extras page offers
+// it and playing it says it cannot be played.
+TEST(IntroFile, AFolderOrABrokenLinkOfItsNameIsFoundAndFailsToOpen)
+{
+    Fixture::FTempFolder WithFolder;
+    std::filesystem::create_directory(WithFolder / "intro.avi");
+    Fixture::FTempFolder WithLink;
+    std::filesystem::create_symlink(WithLink / "gone.avi", WithLink / "INTRO.AVI");
+    for (const auto& [Folder, Name] : {std::pair{&WithFolder, "intro.avi"}, std::pair{&WithLink, "INTRO.AVI"}})
+    {
+        EXPECT_EQ(FindIntroFile(Folder->Path()), *Folder / Name);
+        EXPECT_FALSE(OpenIntro(Folder->Path())) << Name;
+    }
+}
+
 class IntroPlayback : public FScreenFixture
 {
 protected:

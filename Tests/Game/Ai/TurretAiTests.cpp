@@ -75,6 +75,20 @@ TEST(Turret, ChoosesOnlyPlayersInItsSectorAndRange)
     }
 }
 
+// The range test uses the distance that orders the players: summed in double
+// precision and rounded once, 90000 here, where single-precision squares sum
+// to 90000.0078 and would put the player just out of range.
+TEST(Turret, ChoosesAPlayerOnTheEdgeOfItsSensorRange)
+{
+    FTurretScene Scene;
+    Scene.Objects[0].Motion = StateAtWorld({0.0f, 0.0f});
+    Scene.Turret().SensorRange = 300.0f;
+    Scene.Players.push_back(TestPlayerAtWorld({133.86282348632812f, 268.47857666015625f}, 0));
+    Scene.Step();
+    EXPECT_EQ(Scene.Turret().bHasTarget, 1);
+    EXPECT_EQ(Scene.Turret().bSearching, 1);
+}
+
 TEST(Turret, NeverChoosesAnInvisibleOrDisabledPlayer)
 {
     for (const int Flag : {0, 1})

@@ -575,6 +575,52 @@ TEST(StepMotion, FastImpactDamagesBothBodies)
     EXPECT_GT(Objects[0].Motion.Inertia.X, 0.0f);
 }
 
+// Two weightless bodies meet: a mover that cannot be pushed leaves the whole
+// response to the object, which turns back the part of its velocity along
+// the contact normal (here 45 degrees: (-1, 0) becomes (0.5, 0.5)) and keeps
+// it. A mover that can be pushed has no weight to share it with: it bounces
+// and the object stays as it was.
+TEST(StepMotion, WeightlessBodiesRespondWithoutSharingMomentum)
+{
+    const FLevel Level = OpenLevel();
+    const FTerrainCollision Terrain;
+    for (const float MoverFriction : {0.0f, 1.0f})
+    {
+        FMotionProperties Props;
+        Props.Elasticity = 1.0f;
+        Props.Grip = 1.0f;
+        Props.FrictionFactor = {MoverFriction, 1.0f};
+        Props.bUseInertia = 1;
+        Props.Radius = 10.0f;
+        FMotionState Mover = StateAt({2000.0f, 2000.0f});
+        Mover.Inertia = {0.0f, 4.0f};
+        const FVector2 Start = Mover.WorldPosition;
+        std::vector<FObject> Objects = {Fixture::Crate({0.0f, 0.0f}, 1.0f)};
+        FObject& Object = Objects[0];
+        Object.Props.Weight = 0.0f;
+        Object.Motion = StateAtWorld({Start.X + 14.0f, Start.Y + 18.0f});
+        Object.Motion.Inertia = {-1.0f, 0.0f};
+
+        ASSERT_EQ(StepMotion(Mover, Props, {}, 14, Terrain, Level, Objects, nullptr, nullptr), &Object)
+            << MoverFriction;
+        if (MoverFriction == 0.0f)
+        {
+            EXPECT_NEAR(Object.Motion.Inertia.X, 0.5f, 1e-3f);
+            EXPECT_NEAR(Object.Motion.Inertia.Y, 0.5f, 1e-3f);
+            EXPECT_EQ(Object.Motion.bInertiaActive, 1);
+            EXPECT_NEAR(Mover.Inertia.X, 0.0f, 1e-3f);
+            EXPECT_NEAR(Mover.Inertia.Y, 4.0f, 1e-3f);
+        }
+        else
+        {
+            EXPECT_EQ(Object.Motion.Inertia, (FVector2{-1.0f, 0.0f}));
+            EXPECT_EQ(Object.Motion.bInertiaActive, 0);
+            EXPECT_TRUE(std::isfinite(Mover.Inertia.X) && std::isfinite(Mover.Inertia.Y));
+            EXPECT_LT(Mover.Inertia.Y, 0.0f);
+        }
+    }
+}
+
 TEST(BounceOffWall, PushingFromRestThrustsStraightOffTheWall)
 {
     FMotionProperties Props = CraftProperties();

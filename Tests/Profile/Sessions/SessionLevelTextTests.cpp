@@ -1,10 +1,12 @@
 #include "Game/Level/Level.h"
+#include "Game/Level/LevelLoader.h"
 #include "Game/Mechanisms/LiftGate.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
 #include "Profile/Sessions/SessionLevel.h"
 #include "Resources/BlockText/BlockText.h"
 #include "Support/BlockTextBuilder.h"
+#include "Support/LevelBuilder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -381,6 +383,53 @@ TEST(SessionLevelText, CarriedItemsAttachToTheNearestEarlierObjectOfTheirName)
     EXPECT_FALSE(Text.Level.PlacedObjects[5].bRemoved);
     EXPECT_EQ(FindChildBlock(Text.Level.PlacedObjects[1].Class, "type", "item")->Get("Timeout"), "2500");
     EXPECT_EQ(FindChildBlock(Text.Level.PlacedObjects[2].Class, "type", "item")->Get("Timeout"), "");
+}
+
+// A lone "HAVE" names no item. Read back, it must not take the nameless
+// object before its holder out of the level for good.
+TEST(SessionLevelText, ALoneHaveLineCarriesNothing)
+{
+    Fixture::FLevelBuilder Builder;
+    Builder.AddClass({"craft", "talox", {}, {}, ""});
+    const FResourceArchive Archive = Builder.Open();
+    const std::string Saved = std::string(Banner) +
+                              "OBJECT-COUNT [ 2 ]\n"
+                              "\nCREATE-OBJECT [\n\tClass-name\t= turret\n\tPosition\t= 64.000, 32.000\n\tName\t=\n]\n"
+                              "\nCREATE-OBJECT [\n\tClass-name\t= craft\n\tPosition\t= 96.000, 48.000\n\tHAVE\n]\n";
+    auto Level = LoadLevel(Archive, Builder.LevelPath(), Saved);
+    ASSERT_TRUE(Level) << Level.error();
+    ASSERT_EQ(Level->PlacedObjects.size(), 2u);
+    ASSERT_EQ(Level->PlacedObjects[0].Class.Get("Name"), "");
+    ASSERT_THAT(Level->PlacedObjects[1].HaveItems, testing::ElementsAre(""));
+
+    const std::vector<std::vector<uint64_t>> Carried = AttachCarriedItems(*Level);
+    EXPECT_FALSE(Level->PlacedObjects[0].bRemoved);
+    EXPECT_TRUE(Carried[1].empty());
+}
+
+// An item of a class without a "Name" is written where the player carries
+// it, but no HAVE line could give it back: its line would be a lone "HAVE".
+TEST(SessionLevelText, AnItemWithoutANameGetsNoHaveLine)
+{
+    FTextLevel Text;
+    FBlock Nameless = MakeBlock("OBJECT-CLASS", "", {}, {MakeBlock("TYPE", "Item", {{"Timeout", "0"}})});
+    Text.Level.Classes.emplace("relic", std::move(Nameless));
+    Text.Place("talox", 200.0f, 10.0f);
+    FPlayerState State;
+    FInventoryEntry Relic;
+    Relic.ClassName = "relic";
+    Relic.Position = {40.0f, 16.0f};
+    FInventoryEntry Key;
+    Key.ClassName = "key";
+    State.Inventory = {Relic, Key};
+    FSessionPlayer Player;
+    Player.PlacedIndex = 0;
+    Player.State = &State;
+
+    const std::string Written = Text.Write({}, {}, Player);
+    EXPECT_THAT(Written, HasSubstr("\tClass-name\t= relic\n\tPosition\t= 40.000, 16.000\n]\n"));
+    EXPECT_THAT(Written, testing::EndsWith("\tHAVE key\n]\n"));
+    EXPECT_EQ(Written.find("\tHAVE \n"), std::string::npos);
 }
 
 // A '[' in a value read from a library's "Key [Value]" line must not turn

@@ -1,0 +1,319 @@
+#include "Profile/CrashSaves/SaveJudge.h"
+
+#include "Profile/Scores/ScoreTable.h"
+#include "Profile/Sessions/SessionHeader.h"
+#include "Profile/Sessions/SessionLevel.h"
+#include "Profile/Sessions/SessionPaths.h"
+#include "Profile/Sessions/SessionStore.h"
+#include "Profile/Sessions/SessionThumbnail.h"
+#include "Profile/Settings/SettingsFile.h"
+#include "Resources/Archive/ResourceArchive.h"
+#include "Support/TempFolder.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+
+namespace CrashSaves
+{
+namespace
+{
+// The session page shows this many numbered saves, and the store keeps them.
+constexpr size_t ShownSlots = 7;
+
+constexpr std::string_view OutcomeNames[] = {"old", "new", "mixed", "lost", "torn"};
+
+// One save as the loaders see it.
+enum class EUnitState : uint8_t
+{
+    Absent,
+    Whole,
+    Torn,
+    Mixed,
+    // A header that loads without the level text it names.
+    Headless,
+};
+
+struct FUnit
+{
+    EUnitState State = EUnitState::Absent;
+    uint32_t Version = 0;
+    std::string Detail;
+    uint32_t Highest = 0;
+    bool bWithoutThumbnail = false;
+};
+
+FUnit UnitOf(EUnitState State, std::string Detail, uint32_t Highest)
+{
+    return {State, 0, std::move(Detail), Highest};
+}
+
+bool Exists(const std::filesystem::path& Path)
+{
+    std::error_code Error;
+    return std::filesystem::exists(std::filesystem::symlink_status(Path, Error));
+}
+
+std::string TextOf(const std::vector<uint8_t>& Bytes)
+{
+    return {Bytes.begin(), Bytes.end()};
+}
+
+FUnit LoadSettingsUnit(const std::filesystem::path& Folder)
+{
+    const auto Path = Folder / "qzconf.txt";
+    if (!Exists(Path))
+    {
+        return {};
+    }
+    const FSettings Loaded = LoadSettings(FResourceArchive(), Folder);
+    const auto Volume = VolumeVersion(Loaded);
+    const auto Binding = BindingVersion(Loaded);
+    if (!Volume || !Binding)
+    {
+        const std::string_view Missing = !Volume && !Binding ? "volume and binding" : !Volume ? "volume" : "binding";
+        return UnitOf(EUnitState::Torn, fmt::format("qzconf.txt lacks the version's {}", Missing), Binding.value_or(0));
+    }
+    if (!VolumeMatches(*Volume, *Binding))
+    {
+        return UnitOf(EUnitState::Mixed,
+                      fmt::format("qzconf.txt gives the volume {} beside the binding of version {}", *Volume, *Binding),
+                      *Binding);
+    }
+    if (TextOf(Fixture::ReadWholeFile(Path)) != FormatSettingsText(SettingsOfVersion(Folder, *Binding)))
+    {
+        return UnitOf(EUnitState::Torn, fmt::format("qzconf.txt of version {} is not whole", *Binding), *Binding);
+    }
+    return {EUnitState::Whole, *Binding, {}, *Binding};
+}
+
+FUnit LoadScoresUnit(const std::filesystem::path& Folder)
+{
+    const auto Path = Folder / "qz.sco";
+    if (!Exists(Path))
+    {
+        return {};
+    }
+    const FScoreTable Table = ReadScores(Path);
+    if (Table.front().IsEmpty() && Table.back().IsEmpty())
+    {
+        return UnitOf(EUnitState::Torn, "qz.sco does not read as a score table", 0);
+    }
+    const uint32_t First = Table.front().Values[ScoreKilled];
+    const uint32_t Last = Table.back().Values[ScoreKilled];
+    if (First != Last)
+    {
+        return UnitOf(EUnitState::Mixed, fmt::format("qz.sco begins with version {} and ends with {}", First, Last),
+                      std::max(First, Last));
+    }
+    if (Table != ScoresOfVersion(First))
+    {
+        return UnitOf(EUnitState::Torn, fmt::format("qz.sco of version {} is not whole", First), First);
+    }
+    return {EUnitState::Whole, First, {}, First};
+}
+
+// The thumbnail checks of a numbered slot whose header and level text agree
+// on Unit.Version.
+void CheckThumbnail(const FSession& Header, FUnit& Unit)
+{
+    const auto Pixels = ReadSessionThumbnail(Header);
+    if (!Pixels)
+    {
+        if (Exists(SessionFilePath(Header, "tga")))
+        {
+            Unit = UnitOf(EUnitState::Torn, "the thumbnail does not load", Unit.Highest);
+        }
+        Unit.bWithoutThumbnail = true;
+        return;
+    }
+    const uint32_t Pictured = CaptureVersion(*Pixels);
+    Unit.Highest = std::max(Unit.Highest, Pictured);
+    if (Pictured != Unit.Version)
+    {
+        Unit =
+            UnitOf(EUnitState::Mixed,
+                   fmt::format("the header of version {} beside the thumbnail of version {}", Unit.Version, Pictured),
+                   Unit.Highest);
+    }
+    else if (*Pixels != CaptureOfVersion(Pictured))
+    {
+        Unit =
+            UnitOf(EUnitState::Torn, fmt::format("the thumbnail of version {} is not whole", Pictured), Unit.Highest);
+    }
+}
+
+// A session whose header loaded: its level text and, when asked for, its
+// thumbnail.
+FUnit LoadSessionUnit(const FSession& Header, bool bThumbnail)
+{
+    const uint32_t Version = Header.PlayTimeMs;
+    const auto Level = ReadSessionLevel(Header);
+    if (!Level)
+    {
+        return UnitOf(EUnitState::Headless, fmt::format("the header of version {} has no level text", Version),
+                      Version);
+    }
+    const std::string Text = TextOf(*Level);
+    const auto LevelVersion = LevelTextVersion(Text);
+    if (!LevelVersion)
+    {
+        return UnitOf(EUnitState::Torn, "the level text does not parse whole", Version);
+    }
+    const uint32_t Highest = std::max(Version, *LevelVersion);
+    if (*LevelVersion != Version)
+    {
+        return UnitOf(
+            EUnitState::Mixed,
+            fmt::format("the header of version {} beside the level text of version {}", Version, *LevelVersion),
+            Highest);
+    }
+    if (Text != LevelTextOfVersion(Version))
+    {
+        return UnitOf(EUnitState::Torn, fmt::format("the level text of version {} is not whole", Version), Highest);
+    }
+    FUnit Unit{EUnitState::Whole, Version, {}, Highest};
+    if (bThumbnail)
+    {
+        CheckThumbnail(Header, Unit);
+    }
+    return Unit;
+}
+
+FUnit LoadDefaultSlotUnit(const std::filesystem::path& PlayerFolder)
+{
+    const auto Folder = DefaultSessionFolder(PlayerFolder);
+    if (const auto Header = LoadSessionHeader(Folder))
+    {
+        return LoadSessionUnit(*Header, false);
+    }
+    if (Exists(Folder / "last.txt"))
+    {
+        return UnitOf(EUnitState::Torn, "last.txt does not load", 0);
+    }
+    return {};
+}
+
+FSaveVerdict VerdictOfUnit(const FUnit& Unit, const FSaveHistory& History)
+{
+    const uint32_t Old = History.Complete.empty() ? 0 : History.Complete.back();
+    FSaveVerdict Verdict{ESaveOutcome::Lost, Unit.Detail, Unit.Highest};
+    switch (Unit.State)
+    {
+    case EUnitState::Absent:
+        Verdict.Outcome = Old == 0 ? ESaveOutcome::Old : ESaveOutcome::Lost;
+        Verdict.Detail = fmt::format("nothing loads where version {} was saved", Old);
+        break;
+    case EUnitState::Torn:
+        Verdict.Outcome = ESaveOutcome::Torn;
+        break;
+    case EUnitState::Mixed:
+        Verdict.Outcome = ESaveOutcome::Mixed;
+        break;
+    case EUnitState::Headless:
+        break;
+    case EUnitState::Whole:
+        Verdict.Outcome = Unit.Version == Old && Old != 0     ? ESaveOutcome::Old
+                          : Unit.Version == History.Attempted ? ESaveOutcome::New
+                                                              : ESaveOutcome::Lost;
+        Verdict.Detail = fmt::format("version {} loads whole (the last complete save was {}, the one under way {})",
+                                     Unit.Version, Old, History.Attempted);
+        break;
+    }
+    Verdict.bAttemptedLoads = Verdict.Outcome == ESaveOutcome::New;
+    return Verdict;
+}
+
+std::string DescribeShown(const std::vector<FSession>& Sessions, const std::vector<FUnit>& Units)
+{
+    std::string Text;
+    for (size_t Index = 0; Index < Units.size() && Index < ShownSlots; ++Index)
+    {
+        const bool bWhole = Units[Index].State == EUnitState::Whole;
+        fmt::format_to(std::back_inserter(Text), "{}{}:{}", Text.empty() ? "" : " ",
+                       Sessions[Index].Folder.filename().string(),
+                       bWhole ? std::to_string(Units[Index].Version) : std::string("broken"));
+    }
+    return Text.empty() ? "nothing" : Text;
+}
+
+// Numbered slots: the session page must show the seven newest complete saves
+// (fewer when fewer were made), newest first, the newest with its thumbnail.
+FSaveVerdict JudgeNumberedSlots(const std::filesystem::path& PlayerFolder, const FSaveHistory& History)
+{
+    const std::vector<FSession> Sessions = LoadSessions(PlayerFolder);
+    std::vector<FUnit> Units;
+    FSaveVerdict Verdict{ESaveOutcome::Old, {}, 0};
+    for (const FSession& Session : Sessions)
+    {
+        Units.push_back(LoadSessionUnit(Session, true));
+        const FUnit& Unit = Units.back();
+        Verdict.HighestSeen = std::max(Verdict.HighestSeen, Unit.Highest);
+        const bool bBroken = Unit.State == EUnitState::Torn || Unit.State == EUnitState::Mixed;
+        if (bBroken && Verdict.Outcome == ESaveOutcome::Old)
+        {
+            Verdict.Outcome = Unit.State == EUnitState::Torn ? ESaveOutcome::Torn : ESaveOutcome::Mixed;
+            Verdict.Detail = fmt::format("{}: {}", Session.Folder.filename().string(), Unit.Detail);
+        }
+    }
+    if (Verdict.Outcome != ESaveOutcome::Old)
+    {
+        return Verdict;
+    }
+    std::vector<uint32_t> Complete = History.Complete;
+    const auto Attempted = std::find_if(
+        Units.begin(), Units.end(),
+        [&](const FUnit& Unit) { return Unit.State == EUnitState::Whole && Unit.Version == History.Attempted; });
+    if (Attempted != Units.end())
+    {
+        Complete.push_back(History.Attempted);
+        Verdict.Outcome = ESaveOutcome::New;
+        Verdict.bAttemptedLoads = true;
+    }
+    const size_t Wanted = std::min(Complete.size(), ShownSlots);
+    for (size_t Index = 0; Index < Wanted; ++Index)
+    {
+        const uint32_t Version = Complete[Complete.size() - 1 - Index];
+        if (Index >= Units.size() || Units[Index].State != EUnitState::Whole || Units[Index].Version != Version)
+        {
+            Verdict.Outcome = ESaveOutcome::Lost;
+            Verdict.Detail =
+                fmt::format("the session page shows {} where the newest complete saves are {}..{}",
+                            DescribeShown(Sessions, Units), Complete.back(), Complete[Complete.size() - Wanted]);
+            return Verdict;
+        }
+    }
+    if (Wanted > 0 && Units.front().bWithoutThumbnail)
+    {
+        Verdict.Outcome = ESaveOutcome::Lost;
+        Verdict.Detail = fmt::format("the newest save, version {}, has no thumbnail", Complete.back());
+    }
+    return Verdict;
+}
+} // namespace
+
+std::string_view SaveOutcomeName(ESaveOutcome Outcome)
+{
+    return OutcomeNames[static_cast<size_t>(Outcome)];
+}
+
+FSaveVerdict JudgeSaves(ESaveWriter Writer, const std::filesystem::path& Folder, const FSaveHistory& History)
+{
+    switch (Writer)
+    {
+    case ESaveWriter::Settings:
+        return VerdictOfUnit(LoadSettingsUnit(Folder), History);
+    case ESaveWriter::Scores:
+        return VerdictOfUnit(LoadScoresUnit(Folder), History);
+    case ESaveWriter::DefaultSession:
+        return VerdictOfUnit(LoadDefaultSlotUnit(PlayerFolderIn(Folder)), History);
+    case ESaveWriter::NumberedSlots:
+        return JudgeNumberedSlots(PlayerFolderIn(Folder), History);
+    case ESaveWriter::CoopCopy:
+        return VerdictOfUnit(LoadDefaultSlotUnit(CoopFolderIn(Folder)), History);
+    }
+    return {};
+}
+} // namespace CrashSaves

@@ -41,8 +41,8 @@ std::optional<int64_t> NextSlotNumber(const std::vector<FSessionSlot>& Slots)
     return Slots.empty() ? 0 : Slots.front().Number + 1;
 }
 
-// Run once the new slot is complete. Only slots that load count towards the
-// seven kept, so an interrupted save (of an older version, or of another
+// Never run while a new slot is incomplete. Only slots that load count
+// towards the seven kept, so an interrupted save (of an older version, or of another
 // program) never pushes a complete one out. A slot that does not load goes
 // once it is seven numbers behind the newest.
 void RemoveSlotsBeyondTheNewest(const std::filesystem::path& PlayerFolder, int64_t Newest, const FWriteFaults& Faults)
@@ -145,6 +145,9 @@ bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const
     {
         return ReplaceSlotFolder(Copy.Folder, Files, Faults);
     }
+    // What a killed save left unpruned goes first (seven complete saves
+    // stay), so that no more than one slot beyond the seven ever waits.
+    RemoveSlotsBeyondTheNewest(Player, *Number, Faults);
     if (!CreateSlotFolder(Copy.Folder, Files, Faults))
     {
         return false;

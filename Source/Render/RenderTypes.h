@@ -44,6 +44,8 @@ struct FSpriteFrame
     // Offset of the frame's top-left corner from the drawing position.
     int32_t PivotX = 0;
     int32_t PivotY = 0;
+    // Which of its sheet's textures the frame lies on.
+    uint32_t Page = 0;
 };
 
 inline constexpr uint32_t NoTexture = 0xFFFFFFFF;
@@ -52,8 +54,20 @@ inline constexpr uint32_t NoTexture = 0xFFFFFFFF;
 // releases it.
 struct FSpriteSheet
 {
+    // Page 0, the only one of nearly every sheet.
     uint32_t Texture = NoTexture;
+    // Pages 1 and on, of a sheet whose pictures outgrow one texture.
+    std::vector<uint32_t> MorePages;
     std::vector<FSpriteFrame> Frames;
+
+    uint32_t TextureOf(const FSpriteFrame& Frame) const
+    {
+        if (Frame.Page == 0)
+        {
+            return Texture;
+        }
+        return Frame.Page <= MorePages.size() ? MorePages[Frame.Page - 1] : NoTexture;
+    }
 };
 
 using FColorOffset = std::array<int32_t, 3>;

@@ -4,6 +4,8 @@
 #include "Render/Sprites/SpriteAtlas.h"
 #include "Render/Vulkan/RendererImpl.h"
 
+#include <cstdio>
+
 FRenderer::FRenderer() : Impl(std::make_unique<FRendererImpl>()) {}
 
 FRenderer::~FRenderer() = default;
@@ -76,11 +78,19 @@ uint32_t FRenderer::CreateTexture(uint32_t Width, uint32_t Height, std::span<con
 
 FSpriteSheet FRenderer::CreateSpriteSheet(std::span<const FBitmap> Bitmaps)
 {
-    if (!Recorder)
+    if (Bitmaps.empty())
     {
-        return Impl->CreateSpriteSheet(Bitmaps);
+        return {};
     }
-    return Bitmaps.empty() ? FSpriteSheet{} : Recorder->SheetFromAtlas(PackSpriteAtlas(Bitmaps));
+    std::expected<FAtlas, std::string> Atlas = PackSpriteAtlas(Bitmaps, GetMaxTextureSide());
+    if (!Atlas)
+    {
+        // Drawn as a sheet without pictures: the game goes on without them.
+        std::fprintf(stderr, "Sprite sheet of %zu pictures left out: %s\n", Bitmaps.size(), Atlas.error().c_str());
+        std::fflush(stderr);
+        return {};
+    }
+    return Recorder ? Recorder->SheetFromAtlas(std::move(*Atlas)) : Impl->SheetFromAtlas(std::move(*Atlas));
 }
 
 FSpriteSheet FRenderer::CreateBlankSheet(uint32_t Width, uint32_t Height)
@@ -174,8 +184,11 @@ void FRenderer::ReleaseTexture(uint32_t Texture)
 void FRenderer::ReleaseSheet(FSpriteSheet& Sheet)
 {
     ReleaseTexture(Sheet.Texture);
-    Sheet.Texture = NoTexture;
-    Sheet.Frames.clear();
+    for (uint32_t Page : Sheet.MorePages)
+    {
+        ReleaseTexture(Page);
+    }
+    Sheet = {};
 }
 
 uint32_t FRenderer::LiveTextureCount() const
@@ -198,7 +211,7 @@ void FRenderer::DrawSprite(const FSpriteSheet& Sheet, uint64_t Frame, float X, f
         return;
     }
     FRecordedDraw Draw;
-    Draw.Texture = Sheet.Texture;
+    Draw.Texture = Sheet.TextureOf(Sheet.Frames[Frame]);
     Draw.Frame = Frame;
     Draw.X = X;
     Draw.Y = Y;
@@ -369,6 +382,11 @@ uint32_t FRenderer::GetSwapchainWidth() const
 uint32_t FRenderer::GetSwapchainHeight() const
 {
     return Impl->GetSwapchainHeight();
+}
+
+uint32_t FRenderer::GetMaxTextureSide() const
+{
+    return Recorder ? FRenderRecorder::MaxTextureSide : Impl->MaxTextureSide;
 }
 
 bool FRenderer::AreEffectsSupported() const

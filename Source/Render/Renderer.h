@@ -99,6 +99,9 @@ public:
     uint32_t GetSwapchainWidth() const;
     uint32_t GetSwapchainHeight() const;
     bool AreEffectsSupported() const;
+    // The longest side a texture may have; a sprite sheet that would be
+    // longer is spread over several textures.
+    uint32_t GetMaxTextureSide() const;
     // The physical device's own name ("Recording" in recording mode, empty
     // before Init).
     std::string GetDeviceName() const;

@@ -254,12 +254,19 @@ TEST(SpritePushConstants, ColoursRotationAndOutline)
     EXPECT_FLOAT_EQ(Plain.OutlineTexel[0], 0);
 }
 
+// The layout the tests on the software driver see.
+FAtlas PackOnSoftwareDriver(std::span<const FBitmap> Bitmaps)
+{
+    return PackSpriteAtlas(Bitmaps, 16384).value();
+}
+
 TEST(SpriteAtlas, OneWideBitmapSetsTheWidth)
 {
     const FBitmap Wide = Fixture::SolidBitmap(600, 10, 0x7FFF);
-    const FAtlas Atlas = PackSpriteAtlas(std::span(&Wide, 1));
-    EXPECT_EQ(Atlas.Width, 602u);
-    EXPECT_EQ(Atlas.Height, 12u);
+    const FAtlas Atlas = PackOnSoftwareDriver(std::span(&Wide, 1));
+    ASSERT_EQ(Atlas.Pages.size(), 1u);
+    EXPECT_EQ(Atlas.Pages[0].Width, 602u);
+    EXPECT_EQ(Atlas.Pages[0].Height, 12u);
     ASSERT_EQ(Atlas.Frames.size(), 1u);
     EXPECT_FLOAT_EQ(Atlas.Frames[0].U0, 1.0f / 602);
     EXPECT_FLOAT_EQ(Atlas.Frames[0].V0, 1.0f / 12);
@@ -271,25 +278,27 @@ TEST(SpriteAtlas, ShelvesBreakWhenTheRowIsFull)
 {
     const std::vector<FBitmap> Bitmaps = {Fixture::SolidBitmap(300, 10, 1), Fixture::SolidBitmap(210, 10, 2),
                                           Fixture::SolidBitmap(100, 4, 3)};
-    const FAtlas Atlas = PackSpriteAtlas(Bitmaps);
-    EXPECT_EQ(Atlas.Width, 512u);
+    const FAtlas Atlas = PackOnSoftwareDriver(Bitmaps);
+    const FAtlasPage& Page = Atlas.Pages.at(0);
+    EXPECT_EQ(Page.Width, 512u);
     // 300 + 2 + 210 + 2 = 514 > 512: the second bitmap opens a shelf at 12;
     // the third fits beside it.
-    EXPECT_FLOAT_EQ(Atlas.Frames[1].V0, 13.0f / Atlas.Height);
+    EXPECT_FLOAT_EQ(Atlas.Frames[1].V0, 13.0f / Page.Height);
     EXPECT_FLOAT_EQ(Atlas.Frames[1].U0, 1.0f / 512);
     EXPECT_FLOAT_EQ(Atlas.Frames[2].U0, 213.0f / 512);
-    EXPECT_EQ(Atlas.Height, 24u);
+    EXPECT_EQ(Page.Height, 24u);
 }
 
 TEST(SpriteAtlas, BorderRepeatsEdgesAndKeyIsTransparent)
 {
     const uint16_t Red = 0x7C00, Key = 0x1234;
     const FBitmap Bitmap = Fixture::BitmapFromRows({"rk", "rr"}, "rk", {Red, Key}, Key);
-    const FAtlas Atlas = PackSpriteAtlas(std::span(&Bitmap, 1));
-    ASSERT_EQ(Atlas.Width, 512u);
-    ASSERT_EQ(Atlas.Height, 4u);
+    const FAtlas Atlas = PackOnSoftwareDriver(std::span(&Bitmap, 1));
+    const FAtlasPage& Page = Atlas.Pages.at(0);
+    ASSERT_EQ(Page.Width, 512u);
+    ASSERT_EQ(Page.Height, 4u);
     const uint32_t Opaque = PackRgba(255, 0, 0, 255);
-    auto At = [&](uint32_t X, uint32_t Y) { return Atlas.Pixels[Y * Atlas.Width + X]; };
+    auto At = [&](uint32_t X, uint32_t Y) { return Page.Pixels[Y * Page.Width + X]; };
     EXPECT_EQ(At(0, 0), Opaque); // corner repeats the top-left pixel
     EXPECT_EQ(At(1, 1), Opaque);
     EXPECT_EQ(At(2, 1), 0u); // the key pixel
@@ -311,9 +320,9 @@ TEST(SpriteAtlas, WhiteSheetShapeAndShortPixelLists)
 {
     FBitmap White = Fixture::SolidBitmap(1, 1, 0x7FFF);
     White.KeyColour = 0;
-    const FAtlas Atlas = PackSpriteAtlas(std::span(&White, 1));
-    EXPECT_EQ(Atlas.Width, 512u);
-    EXPECT_EQ(Atlas.Height, 3u);
+    const FAtlas Atlas = PackOnSoftwareDriver(std::span(&White, 1));
+    EXPECT_EQ(Atlas.Pages.at(0).Width, 512u);
+    EXPECT_EQ(Atlas.Pages.at(0).Height, 3u);
     EXPECT_FLOAT_EQ(Atlas.Frames[0].U0, 1.0f / 512);
     EXPECT_FLOAT_EQ(Atlas.Frames[0].U1, 2.0f / 512);
 
@@ -322,39 +331,41 @@ TEST(SpriteAtlas, WhiteSheetShapeAndShortPixelLists)
     FBitmap Short = Fixture::SolidBitmap(4, 4, 0x7FFF);
     Short.Pixels.resize(3);
     const std::vector<FBitmap> Odd = {Short, FBitmap{}};
-    const FAtlas OddAtlas = PackSpriteAtlas(Odd);
+    const FAtlas OddAtlas = PackOnSoftwareDriver(Odd);
     EXPECT_EQ(OddAtlas.Frames.size(), 2u);
-    for (uint32_t Pixel : OddAtlas.Pixels)
+    for (uint32_t Pixel : OddAtlas.Pages.at(0).Pixels)
     {
         EXPECT_EQ(Pixel, 0u);
     }
-    EXPECT_TRUE(PackSpriteAtlas({}).Frames.empty());
+    EXPECT_TRUE(PackOnSoftwareDriver({}).Frames.empty());
 }
 
 TEST(SpriteAtlas, FrameGrid)
 {
     const std::vector<std::vector<uint32_t>> Many(66, std::vector<uint32_t>(216 * 114, 0xFFFFFFFF));
     const FAtlas Grid = PackFrameAtlas(216, 114, Many);
-    EXPECT_EQ(Grid.Width, 3924u);
-    EXPECT_EQ(Grid.Height, 464u);
+    ASSERT_EQ(Grid.Pages.size(), 1u);
+    EXPECT_EQ(Grid.Pages[0].Width, 3924u);
+    EXPECT_EQ(Grid.Pages[0].Height, 464u);
     EXPECT_FLOAT_EQ(Grid.Frames[19].U0, 219.0f / 3924);
     EXPECT_FLOAT_EQ(Grid.Frames[19].V0, 117.0f / 464);
 
     const std::vector<std::vector<uint32_t>> One = {std::vector<uint32_t>(4, 0xFFFFFFFF)};
     const FAtlas Single = PackFrameAtlas(216, 114, One);
-    EXPECT_EQ(Single.Width, 218u);
-    EXPECT_EQ(Single.Height, 116u);
+    EXPECT_EQ(Single.Pages.at(0).Width, 218u);
+    EXPECT_EQ(Single.Pages.at(0).Height, 116u);
     // Too few pixels: the cell stays empty.
-    for (uint32_t Pixel : Single.Pixels)
+    for (uint32_t Pixel : Single.Pages.at(0).Pixels)
     {
         EXPECT_EQ(Pixel, 0u);
     }
 
     const std::vector<std::vector<uint32_t>> Tiny = {{1, 2, 3, 4}};
     const FAtlas Gap = PackFrameAtlas(2, 2, Tiny);
-    EXPECT_EQ(Gap.Pixels[0], 0u);
-    EXPECT_EQ(Gap.Pixels[1 * 4 + 1], 1u);
-    EXPECT_EQ(Gap.Pixels[2 * 4 + 2], 4u);
+    const std::vector<uint32_t>& GapPixels = Gap.Pages.at(0).Pixels;
+    EXPECT_EQ(GapPixels[0], 0u);
+    EXPECT_EQ(GapPixels[1 * 4 + 1], 1u);
+    EXPECT_EQ(GapPixels[2 * 4 + 2], 4u);
 }
 
 TEST(SheetPictures, RadialAndRing)

@@ -101,6 +101,33 @@ TEST(RendererRecording, TexturesAreCountedReusedAndReleased)
     EXPECT_FALSE(Renderer.TakeScreenCapture().has_value());
 }
 
+TEST(RendererRecording, ASheetOnTwoTexturesDrawsEachFrameFromItsOwn)
+{
+    FRenderer Renderer;
+    Renderer.StartRecording();
+    // A line as tall as a texture may be and one as wide: no single texture
+    // holds both without wasting nearly all of it.
+    const std::vector<FBitmap> Bitmaps{SolidBitmap(1, 4096, 0x7C00), SolidBitmap(4096, 1, 0x03E0)};
+    FSpriteSheet Sheet = Renderer.CreateSpriteSheet(Bitmaps);
+    ASSERT_EQ(Sheet.MorePages.size(), 1u);
+    EXPECT_EQ(Renderer.LiveTextureCount(), 2u);
+    ASSERT_TRUE(Renderer.BeginFrame(640));
+    Renderer.DrawSprite(Sheet, 0, 0, 0);
+    Renderer.DrawSprite(Sheet, 1, 0, 0);
+    Renderer.EndFrame();
+    const FRecordedFrame& Frame = Renderer.GetRecordedFrames().back();
+    ASSERT_EQ(Frame.Draws.size(), 2u);
+    EXPECT_EQ(Frame.Draws[0].Texture, Sheet.Texture);
+    EXPECT_EQ(Frame.Draws[1].Texture, Sheet.MorePages[0]);
+    const FRecordedTexture* Wide = Renderer.GetRecordedTexture(Sheet.MorePages[0]);
+    ASSERT_NE(Wide, nullptr);
+    EXPECT_EQ(Wide->Width * Wide->Height, 4098u * 3);
+    Renderer.ReleaseSheet(Sheet);
+    EXPECT_EQ(Renderer.LiveTextureCount(), 0u);
+    EXPECT_EQ(Sheet.Texture, NoTexture);
+    EXPECT_TRUE(Sheet.MorePages.empty());
+}
+
 TEST(RendererRecordingDeathTest, TheTextureLimitEndsTheProgramAsOnTheGpu)
 {
     EXPECT_EXIT(

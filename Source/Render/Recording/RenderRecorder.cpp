@@ -42,10 +42,8 @@ uint32_t FRenderRecorder::CreateTexture(uint32_t Width, uint32_t Height, std::sp
 
 FSpriteSheet FRenderRecorder::SheetFromAtlas(FAtlas&& Atlas)
 {
-    FSpriteSheet Sheet;
-    Sheet.Texture = CreateTexture(Atlas.Width, Atlas.Height, Atlas.Pixels);
-    Sheet.Frames = std::move(Atlas.Frames);
-    return Sheet;
+    return MakeSheet(std::move(Atlas),
+                     [this](const FAtlasPage& Page) { return CreateTexture(Page.Width, Page.Height, Page.Pixels); });
 }
 
 void FRenderRecorder::UpdatePixels(uint32_t Texture, std::span<const uint32_t> Pixels)

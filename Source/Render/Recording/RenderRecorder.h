@@ -15,6 +15,10 @@ struct FAtlas;
 
 struct FRenderRecorder
 {
+    // The software driver's maxImageDimension2D, so that sheets are laid out
+    // here as the renderer lays them out on the test machines.
+    static constexpr uint32_t MaxTextureSide = 16384;
+
     // Texture slots are handed out, reused and limited as the real renderer
     // does, so that a screen which leaks textures fails here too.
     uint32_t CreateTexture(uint32_t Width, uint32_t Height, std::span<const uint32_t> Pixels);

@@ -1,17 +1,15 @@
 #include "Render/Sprites/SpriteAtlas.h"
 
+#include "Render/Sprites/SheetLayout.h"
+
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace
 {
-struct FCell
-{
-    uint32_t X = 0;
-    uint32_t Y = 0;
-};
-
 uint32_t Widen5(uint32_t Channel)
 {
     return (Channel << 3) | (Channel >> 2);
@@ -27,31 +25,9 @@ float Saturate(float Value)
     return std::clamp(Value, 0.0f, 1.0f);
 }
 
-// Shelf packing in list order; returns the cells and sets the atlas height.
-std::vector<FCell> PlaceShelves(std::span<const FBitmap> Bitmaps, uint32_t AtlasWidth, uint32_t& AtlasHeight)
-{
-    std::vector<FCell> Cells;
-    Cells.reserve(Bitmaps.size());
-    uint64_t X = 0, Y = 0, ShelfHeight = 0;
-    for (const FBitmap& Bitmap : Bitmaps)
-    {
-        if (AtlasWidth < X + Bitmap.Width + 2)
-        {
-            Y += ShelfHeight + 2;
-            X = 0;
-            ShelfHeight = 0;
-        }
-        Cells.push_back({static_cast<uint32_t>(X), static_cast<uint32_t>(Y)});
-        ShelfHeight = std::max<uint64_t>(ShelfHeight, Bitmap.Height);
-        X += Bitmap.Width + 2;
-    }
-    AtlasHeight = static_cast<uint32_t>(Y + ShelfHeight + 2);
-    return Cells;
-}
-
 // The picture at (x + 1, y + 1) of its cell, with edge pixels repeated into
 // the border. A bitmap whose pixel list is short copies nothing.
-void CopyBordered(FAtlas& Atlas, const FBitmap& Bitmap, FCell Cell)
+void CopyBordered(FAtlasPage& Page, const FBitmap& Bitmap, FCellPlace Cell)
 {
     const uint32_t W = Bitmap.Width, H = Bitmap.Height;
     if (W == 0 || H == 0 || Bitmap.Pixels.size() / W < H)
@@ -61,7 +37,7 @@ void CopyBordered(FAtlas& Atlas, const FBitmap& Bitmap, FCell Cell)
     for (uint32_t J = 0; J < H + 2; ++J)
     {
         const uint32_t SourceRow = std::clamp<int64_t>(int64_t(J) - 1, 0, H - 1);
-        uint32_t* Out = &Atlas.Pixels[size_t(Cell.Y + J) * Atlas.Width + Cell.X];
+        uint32_t* Out = &Page.Pixels[size_t(Cell.Y + J) * Page.Width + Cell.X];
         for (uint32_t K = 0; K < W + 2; ++K)
         {
             const uint32_t SourceColumn = std::clamp<int64_t>(int64_t(K) - 1, 0, W - 1);
@@ -80,27 +56,38 @@ uint32_t ConvertRgb555(uint16_t Value, uint16_t KeyColour)
     return PackRgba(Widen5((Value >> 10) & 31), Widen5((Value >> 5) & 31), Widen5(Value & 31), 255);
 }
 
-FAtlas PackSpriteAtlas(std::span<const FBitmap> Bitmaps)
+std::expected<FAtlas, std::string> PackSpriteAtlas(std::span<const FBitmap> Bitmaps, uint32_t MaxSide)
 {
     FAtlas Atlas;
     if (Bitmaps.empty())
     {
         return Atlas;
     }
-    uint32_t Widest = 0;
+    std::vector<FCellSize> Cells;
+    Cells.reserve(Bitmaps.size());
     for (const FBitmap& Bitmap : Bitmaps)
     {
-        Widest = std::max(Widest, Bitmap.Width);
+        Cells.push_back({Bitmap.Width + 2, Bitmap.Height + 2});
     }
-    Atlas.Width = std::max<uint32_t>(512, Widest + 2);
-    const std::vector<FCell> Cells = PlaceShelves(Bitmaps, Atlas.Width, Atlas.Height);
-    Atlas.Pixels.assign(size_t(Atlas.Width) * Atlas.Height, 0);
-    const float A = static_cast<float>(Atlas.Width), B = static_cast<float>(Atlas.Height);
+    const std::optional<FSheetLayout> Layout = LayoutSheet(Cells, MaxSide);
+    if (!Layout)
+    {
+        const auto Largest = std::ranges::max_element(
+            Bitmaps, {}, [](const FBitmap& Bitmap) { return std::max(Bitmap.Width, Bitmap.Height); });
+        return std::unexpected(fmt::format("a picture of {} x {} pixels does not fit a texture of at most {} x {}",
+                                           Largest->Width, Largest->Height, MaxSide, MaxSide));
+    }
+    for (const FCellSize Page : Layout->Pages)
+    {
+        Atlas.Pages.push_back({Page.Width, Page.Height, std::vector<uint32_t>(size_t(Page.Width) * Page.Height, 0)});
+    }
     for (size_t Index = 0; Index < Bitmaps.size(); ++Index)
     {
         const FBitmap& Bitmap = Bitmaps[Index];
-        const FCell Cell = Cells[Index];
-        CopyBordered(Atlas, Bitmap, Cell);
+        const FCellPlace Cell = Layout->Cells[Index];
+        FAtlasPage& Page = Atlas.Pages[Cell.Page];
+        CopyBordered(Page, Bitmap, Cell);
+        const float A = static_cast<float>(Page.Width), B = static_cast<float>(Page.Height);
         FSpriteFrame Frame;
         Frame.U0 = float(Cell.X + 1) / A;
         Frame.V0 = float(Cell.Y + 1) / B;
@@ -110,9 +97,29 @@ FAtlas PackSpriteAtlas(std::span<const FBitmap> Bitmaps)
         Frame.Height = Bitmap.Height;
         Frame.PivotX = Bitmap.X;
         Frame.PivotY = Bitmap.Y;
+        Frame.Page = Cell.Page;
         Atlas.Frames.push_back(Frame);
     }
     return Atlas;
+}
+
+FSpriteSheet MakeSheet(FAtlas&& Atlas, const std::function<uint32_t(const FAtlasPage&)>& MakeTexture)
+{
+    FSpriteSheet Sheet;
+    for (const FAtlasPage& Page : Atlas.Pages)
+    {
+        const uint32_t Texture = MakeTexture(Page);
+        if (Sheet.Texture == NoTexture)
+        {
+            Sheet.Texture = Texture;
+        }
+        else
+        {
+            Sheet.MorePages.push_back(Texture);
+        }
+    }
+    Sheet.Frames = std::move(Atlas.Frames);
+    return Sheet;
 }
 
 FAtlas PackFrameAtlas(uint32_t FrameWidth, uint32_t FrameHeight, std::span<const std::vector<uint32_t>> Frames)
@@ -122,10 +129,11 @@ FAtlas PackFrameAtlas(uint32_t FrameWidth, uint32_t FrameHeight, std::span<const
     const uint32_t Rows = std::max<uint32_t>(1, (Count + Columns - 1) / Columns);
     const uint32_t CellWidth = FrameWidth + 2, CellHeight = FrameHeight + 2;
     FAtlas Atlas;
-    Atlas.Width = Columns * CellWidth;
-    Atlas.Height = Rows * CellHeight;
-    Atlas.Pixels.assign(size_t(Atlas.Width) * Atlas.Height, 0);
-    const float A = static_cast<float>(Atlas.Width), B = static_cast<float>(Atlas.Height);
+    FAtlasPage& Page = Atlas.Pages.emplace_back();
+    Page.Width = Columns * CellWidth;
+    Page.Height = Rows * CellHeight;
+    Page.Pixels.assign(size_t(Page.Width) * Page.Height, 0);
+    const float A = static_cast<float>(Page.Width), B = static_cast<float>(Page.Height);
     for (uint32_t Index = 0; Index < Count; ++Index)
     {
         const uint32_t CellX = (Index % Columns) * CellWidth, CellY = (Index / Columns) * CellHeight;
@@ -135,7 +143,7 @@ FAtlas PackFrameAtlas(uint32_t FrameWidth, uint32_t FrameHeight, std::span<const
             for (uint32_t Row = 0; Row < FrameHeight; ++Row)
             {
                 std::copy_n(Source.begin() + size_t(Row) * FrameWidth, FrameWidth,
-                            Atlas.Pixels.begin() + size_t(CellY + 1 + Row) * Atlas.Width + CellX + 1);
+                            Page.Pixels.begin() + size_t(CellY + 1 + Row) * Page.Width + CellX + 1);
             }
         }
         FSpriteFrame Frame;

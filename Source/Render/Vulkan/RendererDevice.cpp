@@ -198,6 +198,9 @@ void FRendererImpl::CreateDevice()
     }
     PhysicalDevice = Devices[*Chosen];
     QueueFamily = *Candidates[*Chosen].QueueFamily;
+    VkPhysicalDeviceProperties ChosenProperties;
+    vkGetPhysicalDeviceProperties(PhysicalDevice, &ChosenProperties);
+    MaxTextureSide = ChosenProperties.limits.maxImageDimension2D;
 
     const float Priority = 1.0f;
     VkDeviceQueueCreateInfo QueueInfo{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};

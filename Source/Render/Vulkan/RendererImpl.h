@@ -61,7 +61,6 @@ struct FRendererImpl
     uint32_t CreateTexture(uint32_t Width, uint32_t Height, std::span<const uint32_t> Pixels);
     void UploadPixels(VkImage Image, uint32_t Width, uint32_t Height, std::span<const uint32_t> Pixels,
                       VkImageLayout CurrentLayout);
-    FSpriteSheet CreateSpriteSheet(std::span<const FBitmap> Bitmaps);
     FSpriteSheet CreateBlankSheet(uint32_t Width, uint32_t Height);
     void UpdateSheetPixels(const FSpriteSheet& Sheet, std::span<const uint32_t> Pixels);
     FSpriteSheet CreateRadialSheet(const std::function<float(float)>& Value);
@@ -73,7 +72,6 @@ struct FRendererImpl
     // (thumbnails, streamed pictures) stays below the texture limit; the slot
     // is handed out again by a later CreateTexture.
     void ReleaseTexture(uint32_t Texture);
-    void ReleaseSheet(FSpriteSheet& Sheet);
     uint32_t LiveTextureCount() const;
 
     // Sprite drawing.
@@ -134,6 +132,7 @@ struct FRendererImpl
     void DestroyEffectPipelines();
 
     uint32_t AcquireTextureSlot();
+    // A texture for each page of the atlas.
     FSpriteSheet SheetFromAtlas(FAtlas&& Atlas);
     void CreateStagingBuffer(std::span<const uint32_t> Pixels, VkBuffer& Buffer, VkDeviceMemory& Memory);
     VkCommandBuffer BeginOneTimeCommands();
@@ -216,6 +215,8 @@ struct FRendererImpl
     VkPipeline BoundPipeline = VK_NULL_HANDLE;
     VkDescriptorSet BoundDescriptorSet = VK_NULL_HANDLE;
     uint32_t SwapchainCreations = 0;
+    // The device's maxImageDimension2D: no sheet's page is longer.
+    uint32_t MaxTextureSide = 4096;
     bool bCaptureAfterColorOffset = false;
     std::vector<std::string>* ValidationLog = nullptr;
     std::optional<std::pair<int, int>> FramebufferSizeOverride;

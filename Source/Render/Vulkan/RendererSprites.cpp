@@ -12,11 +12,16 @@ void FRendererImpl::DrawSprite(const FSpriteSheet& Sheet, uint64_t Frame, float 
                                EDrawMode Mode, float ScaleX, float ScaleY, uint32_t ShownWidth, uint32_t Diffuse,
                                uint32_t Specular, float Alpha, float Rotation, float CentreX, float CentreY)
 {
-    if (!bFrameOpen || Sheet.Texture >= Textures.size() || Frame >= Sheet.Frames.size())
+    if (!bFrameOpen || Frame >= Sheet.Frames.size())
     {
         return;
     }
-    const FTexture& Texture = Textures[Sheet.Texture];
+    const uint32_t TextureIndex = Sheet.TextureOf(Sheet.Frames[Frame]);
+    if (TextureIndex >= Textures.size())
+    {
+        return;
+    }
+    const FTexture& Texture = Textures[TextureIndex];
     if (!Texture.Image)
     {
         return;

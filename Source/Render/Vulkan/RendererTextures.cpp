@@ -135,19 +135,8 @@ uint32_t FRendererImpl::CreateTexture(uint32_t Width, uint32_t Height, std::span
 
 FSpriteSheet FRendererImpl::SheetFromAtlas(FAtlas&& Atlas)
 {
-    FSpriteSheet Sheet;
-    Sheet.Texture = CreateTexture(Atlas.Width, Atlas.Height, Atlas.Pixels);
-    Sheet.Frames = std::move(Atlas.Frames);
-    return Sheet;
-}
-
-FSpriteSheet FRendererImpl::CreateSpriteSheet(std::span<const FBitmap> Bitmaps)
-{
-    if (Bitmaps.empty())
-    {
-        return {};
-    }
-    return SheetFromAtlas(PackSpriteAtlas(Bitmaps));
+    return MakeSheet(std::move(Atlas),
+                     [this](const FAtlasPage& Page) { return CreateTexture(Page.Width, Page.Height, Page.Pixels); });
 }
 
 FSpriteSheet FRendererImpl::CreateBlankSheet(uint32_t Width, uint32_t Height)
@@ -196,7 +185,8 @@ const FSpriteSheet& FRendererImpl::GetWhiteSheet()
         White.Height = 1;
         White.KeyColour = 0;
         White.Pixels = {0x7FFF};
-        WhiteSheet = CreateSpriteSheet(std::span(&White, 1));
+        // One pixel fits every device's textures.
+        WhiteSheet = SheetFromAtlas(PackSpriteAtlas(std::span(&White, 1), MaxTextureSide).value());
     }
     return *WhiteSheet;
 }
@@ -237,11 +227,4 @@ void FRendererImpl::ReleaseTexture(uint32_t Texture)
     }
     CheckVulkan(vkDeviceWaitIdle(Device), "vkDeviceWaitIdle");
     DestroyTexture(Textures[Texture]);
-}
-
-void FRendererImpl::ReleaseSheet(FSpriteSheet& Sheet)
-{
-    ReleaseTexture(Sheet.Texture);
-    Sheet.Texture = NoTexture;
-    Sheet.Frames.clear();
 }

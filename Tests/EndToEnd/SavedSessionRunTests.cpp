@@ -1,8 +1,10 @@
-// A player's save as the real program makes it: standing on a saving plot
-// writes a numbered session with its thumbnail, and the Load Game page shows
-// that picture when the pointer is on the session.
+// A player's save as the real program makes it: a craft flown onto a saving
+// plot from a distance comes to rest there, the plot says "Saving
+// Completed." and writes a numbered session with its thumbnail, and the
+// Load Game page shows that picture when the pointer is on the session.
 
 #include "GameProcess.h"
+#include "Render/ReferencePicture.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/TempFolder.h"
 #include "WindowWaits.h"
@@ -22,6 +24,93 @@ using EndToEnd::FGameProcess;
 using EndToEnd::PictureHeight;
 using EndToEnd::PictureWidth;
 using EndToEnd::WaitFor;
+using FPicture = std::vector<uint8_t>;
+
+// Pictures of the whole 640 x 480 screen, a pixel a unit.
+constexpr int WholeWidth = 640;
+constexpr int WholeHeight = 480;
+
+// Pixels of the saving plot's cyan pad, drawn on the ground at 160, 420 of
+// level 1.1: the camera stays at the level's left edge here, but follows
+// the craft up and down.
+bool ShowsPlot(const FPicture& Rgb)
+{
+    int Cyan = 0;
+    for (int Y = 240; Y < 340 && !Rgb.empty(); ++Y)
+    {
+        for (int X = 150; X < 170; ++X)
+        {
+            const size_t At = (size_t(Y) * WholeWidth + size_t(X)) * 3;
+            Cyan += Rgb[At] < 0x50 && Rgb[At + 1] > 0x90 && Rgb[At + 2] > 0x90 ? 1 : 0;
+        }
+    }
+    return Cyan > 120;
+}
+
+// The plot's notes begin 150 to its left and 50 above it, in light green
+// letters; their row is found by the letters.
+constexpr int NoteLeft = 10;
+constexpr int NoteWidth = 130;
+constexpr int NoteHeight = 16;
+constexpr int NoteSearchTop = 150;
+constexpr int NoteSearchBottom = 222;
+
+bool IsNoteLetter(const FPicture& Rgb, int X, int Y)
+{
+    const size_t At = (size_t(Y) * WholeWidth + size_t(X)) * 3;
+    return Rgb[At] < 0xB0 && Rgb[At + 1] > 0xC0 && Rgb[At + 2] < 0xB0;
+}
+
+std::optional<int> NoteTop(const FPicture& Rgb)
+{
+    for (int Y = NoteSearchTop; Y < NoteSearchBottom && !Rgb.empty(); ++Y)
+    {
+        int Lit = 0;
+        for (int X = NoteLeft; X < NoteLeft + NoteWidth; ++X)
+        {
+            Lit += IsNoteLetter(Rgb, X, Y) ? 1 : 0;
+        }
+        if (Lit >= 3)
+        {
+            return Y;
+        }
+    }
+    return std::nullopt;
+}
+
+// The plot's note from just above its first row of letters, the letters
+// white on black: the ground behind them moves with the camera. Empty when
+// no note shows.
+FPicture NoteOf(const FPicture& Rgb)
+{
+    const std::optional<int> Top = NoteTop(Rgb);
+    FPicture Letters;
+    for (int Y = Top.value_or(0) - 2; Top && Y < *Top - 2 + NoteHeight; ++Y)
+    {
+        for (int X = NoteLeft; X < NoteLeft + NoteWidth; ++X)
+        {
+            const uint8_t Value = IsNoteLetter(Rgb, X, Y) ? 0xFF : 0x00;
+            Letters.insert(Letters.end(), {Value, Value, Value});
+        }
+    }
+    return Letters;
+}
+
+constexpr const char* SavedNote = "SavingCompleted";
+
+bool ShowsSavedNote(const FPicture& Rgb)
+{
+    const FPicture Note = NoteOf(Rgb);
+    if (Note.empty())
+    {
+        return false;
+    }
+    const std::filesystem::path Reference =
+        std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/EndToEnd/Reference" / (std::string(SavedNote) + ".png");
+    const RenderTest::FReferenceComparison Result =
+        RenderTest::CompareWithReferencePng(Reference, Note, NoteWidth, NoteHeight);
+    return Result.bLoaded && double(Result.Different) <= 0.01 * double(Note.size());
+}
 
 // Pixels that are not black where the page puts the hovered session's
 // 224 x 168 thumbnail (at 8, 150 of the 640 x 480 screen), in a picture of
@@ -54,7 +143,7 @@ std::optional<std::filesystem::path> NumberedThumbnail(const std::filesystem::pa
     return std::nullopt;
 }
 
-TEST(SavedSessionRun, ASavingPlotWritesTheThumbnailThatTheLoadGamePageShows)
+TEST(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLoadGamePageShows)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
     // The display never resets between tests: the pointer starts where a
@@ -63,16 +152,39 @@ TEST(SavedSessionRun, ASavingPlotWritesTheThumbnailThatTheLoadGamePageShows)
     Fixture::FTempFolder Scratch;
     const std::filesystem::path Game = Scratch / "Game";
     WriteDemoGameFolder(Game);
-    // The craft starts on the saving zone of level 1.1; the cheats keep it
-    // alive and able to pay.
+    // The craft starts up and to the right of the saving plot of level 1.1,
+    // facing it; the cheats keep it alive and able to pay.
     FGameProcess Process(Scratch.Path(), Scratch / "AppData",
-                         {Game.string(), "--windowed", "--skipIntro", "--level", "1", "--start", "160,420", "--godMode",
+                         {Game.string(), "--windowed", "--skipIntro", "--level", "1", "--start", "260,370", "--godMode",
                           "--infiniteMoney"});
     const std::string Window = Process.WaitForWindow(60s);
     ASSERT_FALSE(Window.empty()) << Process.Error();
     ASSERT_TRUE(Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 60s)) << Process.Error();
-    // Fire closes a briefing, if the level has one; the save waits for it.
+    // Fire closes a briefing, if the level has one; the flight waits for it.
     ASSERT_TRUE(Process.Tap(Window, "space", EAfterInput::NextStepWaits));
+    ASSERT_TRUE(ShowsPlot(Process.WaitForPicture(Window, WholeWidth, WholeHeight, ShowsPlot, 60s)))
+        << "the saving plot is not drawn";
+
+    // The pointer ahead of the craft keeps it facing the plot; Forward,
+    // pushed for most of a second, takes it there, and it glides to a stop
+    // on the zone. The plot counts the stay down and saves.
+    ASSERT_TRUE(Process.Point(Window, 60, 340));
+    ASSERT_TRUE(Process.Hold(Window, "w", 800ms));
+    const FPicture Note = NoteOf(Process.WaitForPicture(
+        Window, WholeWidth, WholeHeight,
+        [&](const FPicture& Rgb)
+        {
+            // A new reference is taken from the note that shows once the save
+            // is written.
+            if (std::getenv("TALOX_WRITE_REFERENCE"))
+            {
+                return NumberedThumbnail(Game).has_value() && !NoteOf(Rgb).empty();
+            }
+            return ShowsSavedNote(Rgb);
+        },
+        60s));
+    ASSERT_FALSE(Note.empty()) << "the saving plot showed no note";
+    RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", SavedNote, Note, NoteWidth, NoteHeight, 0.01);
 
     std::optional<std::filesystem::path> Thumbnail;
     ASSERT_TRUE(WaitFor(
@@ -82,7 +194,7 @@ TEST(SavedSessionRun, ASavingPlotWritesTheThumbnailThatTheLoadGamePageShows)
             std::error_code Error;
             return Thumbnail && std::filesystem::file_size(*Thumbnail, Error) == 75282u;
         },
-        90s))
+        30s))
         << "no 224 x 168 thumbnail in s000\n"
         << Process.Error();
 

@@ -78,6 +78,12 @@ TEST(SweepChecks, FailOnTheDamageTheyGuardAgainst)
          [](std::vector<FArchiveFile>& Entries)
          { ReplaceInEntry(Entries, "cave\\t1c1.3do", "Reward = -100000", "Reward = 0"); },
          CheckSessions, "the saving plot did not save once after 5.5 seconds for its cost"},
+        // A thing is an object that crafts bump into: one as large as its
+        // reach keeps every craft off the zone.
+        {"a saving zone that stands in the way",
+         [&](std::vector<FArchiveFile>& Entries)
+         { ReplaceInEntry(Entries, Classes, "Saving-zone = 1", "Saving-zone = 1\n\tSub-type = thing"); },
+         CheckSessions, "no craft flown at the saving plot gets onto its zone"},
         {"gates that sense nobody",
          [&](std::vector<FArchiveFile>& Entries) { ReplaceInEntry(Entries, Classes, "Sensor = 1", "Sensor = 0"); },
          CheckGatesAndLifts, "0 of 0 sensing gates closed"},

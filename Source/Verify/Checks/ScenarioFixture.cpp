@@ -28,7 +28,7 @@ FVector2 ScreenToWorldPrecise(FVector2 Screen)
     return {static_cast<float>((Y / 32.0 + X / 64.0) * HalfCell), static_cast<float>((Y / 32.0 - X / 64.0) * HalfCell)};
 }
 
-void FScenarioFixture::StandBehind(FVector2 Target, int Direction)
+void FScenarioFixture::StandBehind(FVector2 Target, int Direction, float Distance)
 {
     const uint8_t bTouchAndDestroy = Motion.bTouchAndDestroy;
     Motion = MakeMotionState(Level.PlacedObjects[PlayerIndex], Props);
@@ -36,7 +36,7 @@ void FScenarioFixture::StandBehind(FVector2 Target, int Direction)
     Motion.Direction = Direction;
     Motion.Heading = 2 * Direction + 1;
     Motion.TargetHeading = Motion.Heading;
-    Motion.WorldPosition = Added(Target, Scaled(RotatedDirectionVector(Direction, 0), -600.0f));
+    Motion.WorldPosition = Added(Target, Scaled(RotatedDirectionVector(Direction, 0), -10.0f * Distance));
     Motion.Position = WorldToScreen(Motion.WorldPosition);
     Motion.PrevPosition = Motion.Position;
 }

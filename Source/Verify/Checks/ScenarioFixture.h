@@ -61,9 +61,9 @@ struct FScenarioFixture
     FMotionState Motion;
     FMessageList Messages;
 
-    // The player rebuilt at its placed object's values, facing Direction, 60
-    // units behind Target (ground plane), screen positions to match.
-    void StandBehind(FVector2 Target, int Direction);
+    // The player rebuilt at its placed object's values, facing Direction,
+    // Distance units behind Target (ground plane), screen positions to match.
+    void StandBehind(FVector2 Target, int Direction, float Distance = 60.0f);
 
     // The list of one the world step operations take; valid while the
     // fixture stays where it is.

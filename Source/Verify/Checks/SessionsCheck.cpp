@@ -7,6 +7,7 @@
 #include "Game/State/PlayerState.h"
 #include "Profile/Sessions/SessionHeader.h"
 #include "Resources/Values/ValueParsers.h"
+#include "Verify/Checks/SavingPlotReach.h"
 #include "Verify/Checks/ScenarioFixture.h"
 #include "Verify/Checks/SessionRoundTrip.h"
 
@@ -52,7 +53,10 @@ FCheckOutcome CheckSavingPlot(const FResourceArchive& Archive)
     {
         return std::unexpected(std::string("the saving plot did not save once after 5.5 seconds for its cost"));
     }
-    return {};
+    // Standing on the zone proves the timing and the price, not that a craft
+    // can ever get there: something solid on the zone may keep every craft
+    // off it.
+    return CheckSavingPlotReach(Archive);
 }
 } // namespace
 

@@ -2,7 +2,8 @@
 
 // Every level, its state stirred, is written as a saved session, loaded back
 // and written again: nothing may be lost. Then a session header reads back
-// and the saving plot of "cave\t1c1" saves once, after 5.5 s, for its price.
+// and the saving plot of "cave\t1c1" saves once, after 5.5 s, for its price,
+// and a craft can fly onto its zone.
 
 #include "Verify/Checks/CheckResults.h"
 

@@ -309,6 +309,32 @@ FClassSpec DoorClass(std::string Name, bool bLift, std::vector<FBlockProperty> T
             ""};
 }
 
+// The floor round a saving plot: a craft that stays on it for 5.5 seconds
+// saves the game. Without a picture or a kind it makes no object, so nothing
+// of it stands in a craft's way; its box reaches well beyond the plot, so a
+// craft let go over the plot glides to a stop on the zone.
+FClassSpec SavingZoneClass()
+{
+    return {"saving-zone", "", {{"Bounding-box-size", "32"}, {"Saving-zone", "1"}}, {}, ""};
+}
+
+// The pad in the middle of a saving zone, with the price of a save as its
+// "Reward". Drawn on the ground, under the crafts that fly onto it; without
+// a box or energy it is no object to bump into or to shoot.
+FClassSpec SavingPlotClass()
+{
+    return {"saving-plot",
+            "",
+            {{"Sub-type", "thing"},
+             {"GAF-name", GafOf("plot")},
+             {"GAF-index", "1"},
+             {"In-ground", "1"},
+             {"Saving-plot", "1"},
+             {"Reward", "-50"}},
+            {},
+            ""};
+}
+
 // The effects every world build loads, whatever the level holds.
 constexpr std::array<std::string_view, 16> StandardFx{"bullet-ground-impact",    "water-splash",
                                                       "flipper-bong-up-left",    "flipper-bong-up-right",
@@ -488,8 +514,8 @@ void AddDemoClasses(Fixture::FLevelBuilder& Builder)
     {
         Builder.AddClass(std::move(Class));
     }
-    Builder.AddClass(ThingClass("saving-zone", GafOf("plot"), {{"Saving-zone", "1"}}));
-    Builder.AddClass(ThingClass("saving-plot", GafOf("plot"), {{"Saving-plot", "1"}, {"Reward", "-50"}}));
+    Builder.AddClass(SavingZoneClass());
+    Builder.AddClass(SavingPlotClass());
     const std::string Zone = Builder.Zone();
     Builder.AddClass(ThingClass(Zone + "-rock", GafOf("rock"), {}, Zone + "\\" + Zone + ".3dc"));
 }

@@ -4,6 +4,8 @@
 #include "Render/Sprites/SpriteAtlas.h"
 #include "Render/Vulkan/RendererImpl.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 
 FRenderer::FRenderer() : Impl(std::make_unique<FRendererImpl>()) {}
@@ -76,7 +78,7 @@ uint32_t FRenderer::CreateTexture(uint32_t Width, uint32_t Height, std::span<con
     return Recorder ? Recorder->CreateTexture(Width, Height, Pixels) : Impl->CreateTexture(Width, Height, Pixels);
 }
 
-FSpriteSheet FRenderer::CreateSpriteSheet(std::span<const FBitmap> Bitmaps)
+FSpriteSheet FRenderer::CreateSpriteSheet(std::span<const FBitmap> Bitmaps, std::string_view Source)
 {
     if (Bitmaps.empty())
     {
@@ -86,7 +88,15 @@ FSpriteSheet FRenderer::CreateSpriteSheet(std::span<const FBitmap> Bitmaps)
     if (!Atlas)
     {
         // Drawn as a sheet without pictures: the game goes on without them.
-        std::fprintf(stderr, "Sprite sheet of %zu pictures left out: %s\n", Bitmaps.size(), Atlas.error().c_str());
+        const std::string Sheet = fmt::format("sheet of {} pictures left out: {}", Bitmaps.size(), Atlas.error());
+        if (Source.empty())
+        {
+            std::fprintf(stderr, "Sprite %s\n", Sheet.c_str());
+        }
+        else
+        {
+            std::fprintf(stderr, "%.*s: sprite %s\n", static_cast<int>(Source.size()), Source.data(), Sheet.c_str());
+        }
         std::fflush(stderr);
         return {};
     }

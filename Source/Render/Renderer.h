@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,9 @@ public:
     // Textures and sheets. Textures live until ReleaseTextures (all of them)
     // or ReleaseTexture (one); both are called between frames only.
     uint32_t CreateTexture(uint32_t Width, uint32_t Height, std::span<const uint32_t> Pixels);
-    FSpriteSheet CreateSpriteSheet(std::span<const FBitmap> Bitmaps);
+    // A sheet that no texture of this device can hold is left out with a
+    // message naming Source (the file the pictures came from) when given.
+    FSpriteSheet CreateSpriteSheet(std::span<const FBitmap> Bitmaps, std::string_view Source = {});
     FSpriteSheet CreateBlankSheet(uint32_t Width, uint32_t Height);
     void UpdateSheetPixels(const FSpriteSheet& Sheet, std::span<const uint32_t> Pixels);
     FSpriteSheet CreateRadialSheet(const std::function<float(float)>& Value);

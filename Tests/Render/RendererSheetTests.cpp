@@ -118,14 +118,15 @@ TEST_F(RendererSheets, APictureLargerThanAnyTextureLeavesItsSheetOut)
     const std::vector<FBitmap> Bitmaps = {MarkedPicture(8, 8, 0),
                                           MarkedPicture(Renderer.GetMaxTextureSide() - 1, 1, 1)};
     testing::internal::CaptureStderr();
-    FSpriteSheet Sheet = Renderer.CreateSpriteSheet(Bitmaps);
+    FSpriteSheet Sheet = Renderer.CreateSpriteSheet(Bitmaps, "hitek\\mods\\huge.gaf");
     const std::string Printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Sheet.Texture, NoTexture);
     EXPECT_TRUE(Sheet.Frames.empty());
     EXPECT_EQ(Renderer.LiveTextureCount(), 0u);
     const std::string Side = std::to_string(Renderer.GetMaxTextureSide());
-    EXPECT_EQ(Printed, "Sprite sheet of 2 pictures left out: a picture of " + std::to_string(Bitmaps[1].Width) +
-                           " x 1 pixels does not fit a texture of at most " + Side + " x " + Side + "\n");
+    EXPECT_EQ(Printed, "hitek\\mods\\huge.gaf: sprite sheet of 2 pictures left out: a picture of " +
+                           std::to_string(Bitmaps[1].Width) + " x 1 pixels does not fit a texture of at most " + Side +
+                           " x " + Side + "\n");
     // Drawn as any sheet without pictures: nothing.
     const FPicture Picture = DrawAndCapture([&](FRenderer& R) { R.DrawSprite(Sheet, 0, 10, 10); });
     EXPECT_RGB5_NEAR(Picture.At(12, 12), 0, 0, 0);

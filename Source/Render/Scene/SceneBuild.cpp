@@ -166,7 +166,7 @@ std::optional<uint64_t> FLevelScene::FindOrLoadGaf(const FResourceArchive& Archi
         return std::nullopt;
     }
     const uint64_t Index = Sheets.size();
-    Sheets.push_back(Renderer.CreateSpriteSheet(Sprites->Bitmaps));
+    Sheets.push_back(Renderer.CreateSpriteSheet(Sprites->Bitmaps, Path));
     Animations.push_back(std::move(Sprites->Animations));
     GafIndexByPath.emplace(Path, Index);
     return Index;

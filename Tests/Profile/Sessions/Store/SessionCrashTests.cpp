@@ -4,10 +4,10 @@
 // that the next save does not sweep.
 
 #include "Platform/Process/ProcessId.h"
-#include "Profile/Sessions/SessionHeader.h"
-#include "Profile/Sessions/SessionPaths.h"
-#include "Profile/Sessions/SessionStore.h"
-#include "Profile/Sessions/SessionThumbnail.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionStore.h"
+#include "Profile/Sessions/Store/SessionThumbnail.h"
 #include "Support/TempFolder.h"
 #include "Support/WriteFaultRuns.h"
 

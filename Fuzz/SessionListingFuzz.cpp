@@ -7,9 +7,9 @@
 #include "FrontEnd/Menus/Menu.h"
 #include "FrontEnd/Menus/SessionMenu.h"
 #include "FuzzFolder.h"
-#include "Profile/Sessions/SessionPaths.h"
-#include "Profile/Sessions/SessionStore.h"
-#include "Profile/Sessions/SessionThumbnail.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionStore.h"
+#include "Profile/Sessions/Store/SessionThumbnail.h"
 
 #include <cstdint>
 #include <cstdlib>

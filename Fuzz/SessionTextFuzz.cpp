@@ -4,9 +4,9 @@
 // text's objects are written again and their HAVE lines attached.
 
 #include "Game/Level/Level.h"
-#include "Profile/Sessions/SessionHeader.h"
-#include "Profile/Sessions/SessionLevel.h"
-#include "Profile/Sessions/SessionThumbnail.h"
+#include "Profile/Sessions/LevelText/SessionLevel.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
+#include "Profile/Sessions/Store/SessionThumbnail.h"
 #include "Resources/BlockText/BlockText.h"
 #include "Resources/BlockText/ClassInheritance.h"
 #include "Resources/Text/TextHelpers.h"

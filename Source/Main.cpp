@@ -4,7 +4,7 @@
 #include "Flow/StartUp/GameStartUp.h"
 #include "Platform/Console/ParentConsole.h"
 #include "Platform/ExecutablePath.h"
-#include "Profile/Sessions/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
 #include "Verify/VerifyModes.h"
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "Flow/Level/Demo/DemoRecording.h"
 #include "Flow/Level/LevelPlayers.h"
 #include "FrontEnd/Menus/MainMenu.h"
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 
 #include <expected>
 #include <functional>

@@ -1,10 +1,10 @@
 #include "Flow/Campaign/CoopLevelStart.h"
 
 #include "Coop/Session/CoopLink.h"
-#include "Profile/Sessions/SessionHeader.h"
-#include "Profile/Sessions/SessionLevel.h"
-#include "Profile/Sessions/SessionPaths.h"
-#include "Profile/Sessions/SessionStore.h"
+#include "Profile/Sessions/LevelText/SessionLevel.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionStore.h"
 
 void StartCoopLevelAsHost(FCoopLink& Link, const std::string& LevelPath, const FSession* SessionToPlay)
 {

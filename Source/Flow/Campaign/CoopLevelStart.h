@@ -4,7 +4,7 @@
 // saved state it starts from, and a client keeps that state in its own
 // co-op session folder so that both start from the same save.
 
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 
 #include <filesystem>
 #include <optional>

@@ -13,8 +13,8 @@
 #include "Flow/StartUp/GameSession.h"
 #include "FrontEnd/Menus/Options/OptionsContext.h"
 #include "FrontEnd/Menus/Options/OptionsPages.h"
-#include "Profile/Sessions/SessionHeader.h"
-#include "Profile/Sessions/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
 #include "Services/ProcessGlobals.h"
 
 #include <GLFW/glfw3.h>

@@ -6,7 +6,7 @@
 #include "FrontEnd/Menus/CoopMenus.h"
 #include "FrontEnd/Menus/Runner/MenuRunner.h"
 #include "FrontEnd/Menus/SessionMenu.h"
-#include "Profile/Sessions/SessionStore.h"
+#include "Profile/Sessions/Store/SessionStore.h"
 #include "Profile/Settings/Settings.h"
 #include "Resources/Text/LocalisedText.h"
 #include "Services/GameClock.h"

@@ -9,7 +9,7 @@
 #include "Coop/Session/CoopLink.h"
 #include "FrontEnd/Menus/Menu.h"
 #include "FrontEnd/Widgets/Dialogs.h"
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 
 #include <functional>
 #include <memory>

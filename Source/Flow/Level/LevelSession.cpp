@@ -1,8 +1,8 @@
 #include "Flow/Level/LevelSession.h"
 
 #include "Flow/Level/LevelState.h"
-#include "Profile/Sessions/SessionLevel.h"
-#include "Profile/Sessions/SessionStore.h"
+#include "Profile/Sessions/LevelText/SessionLevel.h"
+#include "Profile/Sessions/Store/SessionStore.h"
 
 #include <cmath>
 #include <cstdio>

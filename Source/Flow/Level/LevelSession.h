@@ -3,7 +3,7 @@
 // What a running level saves: the session header and level text of the
 // level start and of the saving plots, written through the session store.
 
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 
 #include <cstdint>
 #include <span>

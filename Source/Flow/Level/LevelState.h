@@ -21,7 +21,7 @@
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/World.h"
 #include "Game/Terrain/TerrainCollision.h"
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 #include "Profile/Settings/Settings.h"
 #include "Render/Scene/LevelScene.h"
 

@@ -8,7 +8,7 @@
 #include "FrontEnd/Hud/Panel.h"
 #include "FrontEnd/Text/MenuArt.h"
 #include "Platform/Input/InputBackend.h"
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 #include "Profile/Settings/Settings.h"
 #include "Render/Renderer.h"
 #include "Sound/System/SoundSystem.h"

@@ -6,7 +6,7 @@
 
 #include "FrontEnd/Menus/Runner/MenuHost.h"
 #include "FrontEnd/Widgets/Dialogs.h"
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 
 #include <cstdint>
 #include <functional>

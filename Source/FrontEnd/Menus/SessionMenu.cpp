@@ -3,7 +3,7 @@
 #include "Core/Truncation.h"
 #include "FrontEnd/Menus/Menu.h"
 #include "FrontEnd/Menus/Runner/MenuRunner.h"
-#include "Profile/Sessions/SessionThumbnail.h"
+#include "Profile/Sessions/Store/SessionThumbnail.h"
 #include "Render/Renderer.h"
 #include "Resources/Text/LocalisedText.h"
 #include "Resources/Text/TextFormat.h"

@@ -4,7 +4,7 @@
 // time, energy, shield and difficulty, the thumbnail of the row under the
 // pointer, and the chosen one. The co-op lobby uses it too.
 
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 
 #include <cstddef>
 #include <optional>

@@ -8,7 +8,7 @@
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
-#include "Profile/Sessions/SessionLevel.h"
+#include "Profile/Sessions/LevelText/SessionLevel.h"
 #include "Resources/Archive/ResourceArchive.h"
 #include "Resources/Values/ValueParsers.h"
 #include "Verify/Checks/LevelSweep.h"

@@ -5,7 +5,7 @@
 #include "Game/Mechanisms/SavingPlot.h"
 #include "Game/Messages/Messages.h"
 #include "Game/State/PlayerState.h"
-#include "Profile/Sessions/SessionHeader.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
 #include "Resources/Values/ValueParsers.h"
 #include "Verify/Checks/SavingPlotReach.h"
 #include "Verify/Checks/ScenarioFixture.h"

@@ -6,7 +6,7 @@
 #include "Core/Directions.h"
 #include "Flow/Level/LevelState.h"
 #include "Flow/Level/LevelStep.h"
-#include "Profile/Sessions/SessionHeader.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
 #include "Render/Renderer.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/DemoGame/DemoGameEntries.h"

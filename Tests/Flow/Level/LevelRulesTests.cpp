@@ -3,7 +3,7 @@
 #include "Flow/Level/Demo/DemoReplay.h"
 #include "Flow/Level/RecordedPose.h"
 #include "Flow/Level/Sound/LevelSounds.h"
-#include "Profile/Sessions/SessionStore.h"
+#include "Profile/Sessions/Store/SessionStore.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "LevelFixture.h"
 
 #include "Game/State/WorldSupport.h"
-#include "Profile/Sessions/SessionStore.h"
+#include "Profile/Sessions/Store/SessionStore.h"
 #include "Support/Clock/DrivenSteadyClock.h"
 
 #include <cmath>

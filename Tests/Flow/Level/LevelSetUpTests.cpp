@@ -1,6 +1,6 @@
 #include "Flow/Level/LevelState.h"
 #include "Flow/Level/LevelStep.h"
-#include "Profile/Sessions/SessionHeader.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
 #include "Render/Renderer.h"
 #include "Support/LevelBuilder.h"
 #include "Support/TempFolder.h"

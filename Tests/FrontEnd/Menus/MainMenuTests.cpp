@@ -2,8 +2,8 @@
 // pages it opens.
 
 #include "FrontEnd/Menus/MainMenu.h"
-#include "Profile/Sessions/SessionPaths.h"
-#include "Profile/Sessions/SessionStore.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionStore.h"
 #include "Profile/Settings/Settings.h"
 #include "ScriptedMenuHost.h"
 #include "Services/ProcessGlobals.h"

@@ -2,8 +2,8 @@
 // the fixture kit's archive and TGA builders and the session writers.
 #include "Fuzz/Seeds/FuzzSeeds.h"
 
-#include "Profile/Sessions/SessionHeader.h"
-#include "Profile/Sessions/SessionThumbnail.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
+#include "Profile/Sessions/Store/SessionThumbnail.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/TgaBuilder.h"
 

@@ -1,6 +1,6 @@
 #include "Profile/CrashSaves/SaveLeftovers.h"
 
-#include "Profile/Sessions/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
 
 #include <algorithm>
 #include <functional>

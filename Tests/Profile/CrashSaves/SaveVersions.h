@@ -25,7 +25,7 @@
 // version k gives.
 
 #include "Profile/Scores/ScoreTable.h"
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 #include "Profile/Settings/Settings.h"
 
 #include <cstdint>

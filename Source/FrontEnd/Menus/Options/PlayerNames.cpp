@@ -1,6 +1,6 @@
 #include "FrontEnd/Menus/Options/PlayerNames.h"
 
-#include "Profile/Sessions/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
 #include "Services/GameFolder.h"
 
 #include <system_error>

@@ -1,6 +1,6 @@
 #include "Profile/ProfileFixtures.h"
-#include "Profile/Sessions/SessionHeader.h"
-#include "Profile/Sessions/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>

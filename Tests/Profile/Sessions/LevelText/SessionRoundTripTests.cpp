@@ -1,4 +1,4 @@
-#include "Profile/Sessions/SessionRoundTrip.h"
+#include "Profile/Sessions/LevelText/SessionRoundTrip.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/LevelBuilder.h"
 #include "Support/World/WorldBuildFixtures.h"

@@ -1,4 +1,4 @@
-#include "Profile/Sessions/SessionSlots.h"
+#include "Profile/Sessions/Store/SessionSlots.h"
 
 #include "Resources/Files/TemporaryNames.h"
 #include "Resources/Files/WriteSteps.h"

@@ -1,7 +1,7 @@
-#include "Profile/Sessions/SessionHeader.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
 
-#include "Profile/Sessions/SessionPaths.h"
-#include "Profile/Sessions/SessionSlots.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionSlots.h"
 #include "Profile/Settings/SettingsText.h"
 
 #include <fmt/format.h>

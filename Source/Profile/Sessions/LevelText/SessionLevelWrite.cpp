@@ -1,10 +1,10 @@
-#include "Profile/Sessions/SessionLevel.h"
+#include "Profile/Sessions/LevelText/SessionLevel.h"
 
 #include "Game/Level/Level.h"
 #include "Game/Mechanisms/LiftGate.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
-#include "Profile/Sessions/SessionTileOrder.h"
+#include "Profile/Sessions/LevelText/SessionTileOrder.h"
 #include "Resources/BlockText/BlockText.h"
 #include "Resources/Text/TextHelpers.h"
 #include "Resources/Values/ValueParsers.h"

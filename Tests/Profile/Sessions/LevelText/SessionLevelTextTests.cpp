@@ -3,7 +3,7 @@
 #include "Game/Mechanisms/LiftGate.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
-#include "Profile/Sessions/SessionLevel.h"
+#include "Profile/Sessions/LevelText/SessionLevel.h"
 #include "Resources/BlockText/BlockText.h"
 #include "Support/BlockTextBuilder.h"
 #include "Support/LevelBuilder.h"

@@ -4,10 +4,10 @@
 // that the next save does not sweep.
 
 #include "Platform/Process/ProcessId.h"
-#include "Profile/Sessions/SessionHeader.h"
-#include "Profile/Sessions/SessionPaths.h"
-#include "Profile/Sessions/SessionStore.h"
-#include "Profile/Sessions/SessionThumbnail.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionStore.h"
+#include "Profile/Sessions/Store/SessionThumbnail.h"
 #include "Support/TempFolder.h"
 #include "Support/WriteFaultRuns.h"
 
@@ -49,7 +49,7 @@ bool Save(const std::filesystem::path& Player, bool bDefault, int Version, const
     return SaveSession(Player, bDefault, Session, LevelText(Version), Capture(Version), Faults);
 }
 
-std::string ReadText(const std::filesystem::path& Path)
+std::string SessionFileText(const std::filesystem::path& Path)
 {
     const auto Bytes = ReadSessionFile(Path);
     return Bytes ? std::string(Bytes->begin(), Bytes->end()) : std::string();
@@ -60,7 +60,7 @@ std::string ReadText(const std::filesystem::path& Path)
 int VersionOf(const FSession& Session, bool bWithThumbnail)
 {
     const int Version = static_cast<int>(Session.PlayTimeMs);
-    const bool bLevel = ReadText(SessionFilePath(Session, "3do")) == LevelText(Version);
+    const bool bLevel = SessionFileText(SessionFilePath(Session, "3do")) == LevelText(Version);
     const bool bThumbnail = !bWithThumbnail || ReadSessionThumbnail(Session) == Capture(Version);
     return bLevel && bThumbnail ? Version : Mixed;
 }
@@ -120,15 +120,15 @@ protected:
         const auto Version = DefaultVersion(Player);
         ASSERT_TRUE(Version) << "step " << Step;
         EXPECT_EQ(*Version, Expected) << "step " << Step;
-        EXPECT_EQ(ReadText(Player / "default" / "cave-t1c0.3do"), "an earlier level\n") << "step " << Step;
+        EXPECT_EQ(SessionFileText(Player / "default" / "cave-t1c0.3do"), "an earlier level\n") << "step " << Step;
         if (!Backup)
         {
             return;
         }
-        const auto Header = ParseSessionHeader(ReadText(Player / "default" / "last.txt.bak"));
+        const auto Header = ParseSessionHeader(SessionFileText(Player / "default" / "last.txt.bak"));
         ASSERT_TRUE(Header) << "step " << Step;
         EXPECT_EQ(Header->PlayTimeMs, static_cast<uint32_t>(*Backup)) << "step " << Step;
-        EXPECT_EQ(ReadText(Player / "default" / "cave-t1c1.3do.bak"), LevelText(*Backup)) << "step " << Step;
+        EXPECT_EQ(SessionFileText(Player / "default" / "cave-t1c1.3do.bak"), LevelText(*Backup)) << "step " << Step;
     }
 
     void ExpectNothingLeft(size_t Step) const

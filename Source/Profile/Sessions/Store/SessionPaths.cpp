@@ -1,4 +1,4 @@
-#include "Profile/Sessions/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
 
 #include "Platform/UserEnvironment.h"
 #include "Services/GameFolder.h"

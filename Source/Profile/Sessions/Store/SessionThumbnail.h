@@ -3,7 +3,7 @@
 // The picture of a numbered session: a 224 x 168 TGA of 16-bit RGB555
 // pixels, stored bottom row first as TGA's default origin wants.
 
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Profile/Sessions/SessionRoundTrip.h"
+#include "Profile/Sessions/LevelText/SessionRoundTrip.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/DemoGame/DemoGameEntries.h"
 

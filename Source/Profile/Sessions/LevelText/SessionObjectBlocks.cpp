@@ -1,4 +1,4 @@
-#include "Profile/Sessions/SessionLevel.h"
+#include "Profile/Sessions/LevelText/SessionLevel.h"
 
 #include "Game/Level/Level.h"
 #include "Game/Mechanisms/LiftGate.h"

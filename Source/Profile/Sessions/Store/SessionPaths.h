@@ -4,7 +4,7 @@
 // "default" and the numbered slots "s000", "s001", ...; the per-user data
 // folder holds the co-op client's copy of the host's session.
 
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // The header text "last.txt" of a session: fifteen lines, each ended by a
 // line feed.
 
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 
 #include <filesystem>
 #include <optional>

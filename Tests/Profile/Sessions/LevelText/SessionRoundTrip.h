@@ -12,7 +12,7 @@
 #include "Game/State/ObjectBuild.h"
 #include "Game/State/ObjectTypes.h"
 #include "Game/State/PlayerState.h"
-#include "Profile/Sessions/SessionLevel.h"
+#include "Profile/Sessions/LevelText/SessionLevel.h"
 #include "Resources/Archive/ResourceArchive.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "Profile/Sessions/SessionThumbnail.h"
+#include "Profile/Sessions/Store/SessionThumbnail.h"
 
-#include "Profile/Sessions/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
 
 std::optional<std::vector<uint8_t>> EncodeSessionThumbnail(std::span<const uint16_t> Pixels)
 {

@@ -4,7 +4,7 @@
 // newest numbered slots that load stay: saving a new one removes the older
 // ones once the new one is complete.
 
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 #include "Resources/Files/WriteFaults.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // and the items the player carries as "HAVE" lines of the player's block.
 // The level loader reads the text in place of the level's own object file.
 
-#include "Profile/Sessions/Session.h"
+#include "Profile/Sessions/Store/Session.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "Profile/Sessions/SessionLevel.h"
+#include "Profile/Sessions/LevelText/SessionLevel.h"
 
 #include "Game/Level/Level.h"
-#include "Profile/Sessions/SessionPaths.h"
-#include "Profile/Sessions/SessionTileOrder.h"
+#include "Profile/Sessions/LevelText/SessionTileOrder.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
 #include "Resources/BlockText/BlockText.h"
 
 namespace

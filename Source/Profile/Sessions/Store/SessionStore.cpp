@@ -1,9 +1,9 @@
-#include "Profile/Sessions/SessionStore.h"
+#include "Profile/Sessions/Store/SessionStore.h"
 
-#include "Profile/Sessions/SessionHeader.h"
-#include "Profile/Sessions/SessionPaths.h"
-#include "Profile/Sessions/SessionSlots.h"
-#include "Profile/Sessions/SessionThumbnail.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionSlots.h"
+#include "Profile/Sessions/Store/SessionThumbnail.h"
 #include "Resources/Files/WriteSteps.h"
 
 #include <fmt/format.h>

@@ -1,0 +1,83 @@
+// Kills the game's save writers at random instants and loads what each kill
+// leaves with the game's own loaders, as a machine that loses power or a
+// game that is killed mid-save would leave it.
+//
+//   CrashSavesProbe [--rounds N] [--folder DIR] [--seed S] [WRITER...]
+//
+// For each writer (all five when none is named: settings, scores,
+// default-session, numbered-slots, coop-copy), N rounds on one folder that
+// lives across the rounds, as a player's game folder does: each round starts
+// this program again as a child that saves versions k, k+1, ... in a loop,
+// waits for its first write, kills it with SIGKILL after a random delay that
+// spans a few of its saves, and judges the folder. A last child then saves
+// once to the end, after which nothing may be left over. Prints a table and
+// exits 1 on any mixed, lost or torn outcome, a failed save, leftovers past
+// a bound that does not grow with N, or leftovers after the last save.
+//
+// The child's role (run by the driver only):
+//   CrashSavesProbe child WRITER FOLDER START [once]
+// It reports on descriptor 3 before its first write and after every save.
+
+#include "Profile/CrashSaves/Probe/ProbeChild.h"
+#include "Profile/CrashSaves/Probe/ProbeOptions.h"
+#include "Profile/CrashSaves/Probe/RoundDriver.h"
+#include "Profile/CrashSaves/Probe/RunTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+using namespace CrashSaves;
+
+namespace
+{
+int RunDriver(const FOptions& Options)
+{
+    std::error_code Error;
+    const std::filesystem::path Scratch = std::filesystem::absolute(
+        Options.Folder.empty() ? std::filesystem::current_path() / "crash-saves" : Options.Folder, Error);
+    std::filesystem::create_directories(Scratch, Error);
+    if (Error)
+    {
+        std::fprintf(stderr, "cannot make the folder %s\n", Scratch.c_str());
+        return 2;
+    }
+    std::printf("crash saves: %zu rounds per writer in %s, seed %llu\n", Options.Rounds, Scratch.c_str(),
+                static_cast<unsigned long long>(Options.Seed));
+    std::fflush(stdout);
+    std::mt19937_64 Random(Options.Seed);
+    std::vector<FWriterRun> Runs;
+    for (const ESaveWriter Writer : Options.Writers)
+    {
+        Runs.push_back(DriveWriter(Writer, Scratch / SaveWriterName(Writer), Random, Options.Rounds));
+    }
+    PrintTable(Runs);
+    const bool bPassed = std::all_of(Runs.begin(), Runs.end(), [](const FWriterRun& Run) { return Run.Passed(); });
+    if (bPassed)
+    {
+        std::filesystem::remove_all(Scratch, Error);
+    }
+    return bPassed ? 0 : 1;
+}
+} // namespace
+
+int main(int ArgumentCount, char** ArgumentValues)
+{
+    const std::vector<std::string_view> Arguments(ArgumentValues + 1, ArgumentValues + ArgumentCount);
+    if (!Arguments.empty() && Arguments[0] == "child")
+    {
+        const auto Writer = Arguments.size() >= 4 ? SaveWriterOfName(Arguments[1]) : std::nullopt;
+        const auto Start = Arguments.size() >= 4 ? NumberOf<uint32_t>(Arguments[3]) : std::nullopt;
+        if (!Writer || !Start || *Start == 0)
+        {
+            return Usage();
+        }
+        return RunChild(*Writer, Arguments[2], *Start, Arguments.size() >= 5 && Arguments[4] == "once");
+    }
+    const auto Options = ReadOptions(Arguments);
+    return Options ? RunDriver(*Options) : Usage();
+}

@@ -1,0 +1,59 @@
+#include "Profile/CrashSaves/Probe/ProbeOptions.h"
+
+#include <cstdio>
+#include <iterator>
+
+namespace CrashSaves
+{
+std::optional<FOptions> ReadOptions(const std::vector<std::string_view>& Arguments)
+{
+    FOptions Options;
+    for (size_t Index = 0; Index < Arguments.size(); ++Index)
+    {
+        const std::string_view Argument = Arguments[Index];
+        const bool bHasValue = Index + 1 < Arguments.size();
+        if (Argument == "--rounds" && bHasValue)
+        {
+            const auto Rounds = NumberOf<size_t>(Arguments[++Index]);
+            if (!Rounds || *Rounds == 0)
+            {
+                return std::nullopt;
+            }
+            Options.Rounds = *Rounds;
+        }
+        else if (Argument == "--seed" && bHasValue)
+        {
+            const auto Seed = NumberOf<uint64_t>(Arguments[++Index]);
+            if (!Seed)
+            {
+                return std::nullopt;
+            }
+            Options.Seed = *Seed;
+        }
+        else if (Argument == "--folder" && bHasValue)
+        {
+            Options.Folder = Arguments[++Index];
+        }
+        else if (const auto Writer = SaveWriterOfName(Argument))
+        {
+            Options.Writers.push_back(*Writer);
+        }
+        else
+        {
+            return std::nullopt;
+        }
+    }
+    if (Options.Writers.empty())
+    {
+        Options.Writers.assign(std::begin(AllSaveWriters), std::end(AllSaveWriters));
+    }
+    return Options;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: CrashSavesProbe [--rounds N] [--folder DIR] [--seed S] [WRITER...]\n"
+                         "writers: settings scores default-session numbered-slots coop-copy\n");
+    return 2;
+}
+} // namespace CrashSaves

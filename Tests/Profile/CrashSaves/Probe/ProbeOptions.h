@@ -1,0 +1,41 @@
+#pragma once
+
+// The probe's command line.
+
+#include "Profile/CrashSaves/SaveVersions.h"
+
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace CrashSaves
+{
+struct FOptions
+{
+    size_t Rounds = 15;
+    std::filesystem::path Folder;
+    uint64_t Seed = std::random_device()();
+    std::vector<ESaveWriter> Writers;
+};
+
+// The options of [--rounds N] [--folder DIR] [--seed S] [WRITER...], every
+// writer when none is named; nothing for anything else.
+std::optional<FOptions> ReadOptions(const std::vector<std::string_view>& Arguments);
+
+// Prints how to call the probe; returns the exit status of a refused call.
+int Usage();
+
+// The whole text as a number; nothing for anything else.
+template <typename T>
+std::optional<T> NumberOf(std::string_view Text)
+{
+    T Value{};
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    return Error == std::errc() && End == Text.data() + Text.size() ? std::optional(Value) : std::nullopt;
+}
+} // namespace CrashSaves

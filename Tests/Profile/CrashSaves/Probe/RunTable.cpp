@@ -1,0 +1,32 @@
+#include "Profile/CrashSaves/Probe/RunTable.h"
+
+#include <cstdio>
+#include <string>
+
+namespace CrashSaves
+{
+void PrintTable(const std::vector<FWriterRun>& Runs)
+{
+    std::printf("%-16s %6s %6s %6s %6s %6s %6s %6s %10s %11s %8s\n", "writer", "rounds", "old", "new", "mixed", "lost",
+                "torn", "failed", "left(max)", "left(final)", "save(ms)");
+    for (const FWriterRun& Run : Runs)
+    {
+        const auto Count = [&](ESaveOutcome Outcome) { return Run.Outcomes[static_cast<size_t>(Outcome)]; };
+        std::printf("%-16s %6zu %6zu %6zu %6zu %6zu %6zu %6zu %10zu %11zu %8.2f  %s\n",
+                    std::string(SaveWriterName(Run.Writer)).c_str(), Run.Rounds, Count(ESaveOutcome::Old),
+                    Count(ESaveOutcome::New), Count(ESaveOutcome::Mixed), Count(ESaveOutcome::Lost),
+                    Count(ESaveOutcome::Torn), Run.FailedSaves, Run.MaxLeftovers, Run.FinalLeftovers, Run.SaveMs,
+                    Run.Passed() ? "ok" : "FAILED");
+    }
+    for (const FWriterRun& Run : Runs)
+    {
+        for (const std::string& Failure : Run.Failures)
+        {
+            std::printf("  %s: %s\n", std::string(SaveWriterName(Run.Writer)).c_str(), Failure.c_str());
+        }
+    }
+    std::printf("(left: entries outside the saves' layout; at most %zu may stay after a kill, none after the last "
+                "save)\n",
+                LeftoverBound);
+}
+} // namespace CrashSaves

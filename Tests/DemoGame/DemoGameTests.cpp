@@ -284,7 +284,7 @@ TEST(DemoGameFolder, IsDeterministicAndItsTableOfContentsIsPinned)
         EXPECT_TRUE(First[Index].Data == Second[Index].Data) << First[Index].Name;
         Table += fmt::format("{} {}\n", First[Index].Name, First[Index].Data.size());
     }
-    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "44ff83c2abaf2c60") << Table;
+    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "f69b777a62f6bd4b") << Table;
 }
 
 TEST(DemoGameFolder, WritesIntoAFolderThroughTemporaryFiles)

@@ -284,7 +284,7 @@ TEST(DemoGameFolder, IsDeterministicAndItsTableOfContentsIsPinned)
         EXPECT_TRUE(First[Index].Data == Second[Index].Data) << First[Index].Name;
         Table += fmt::format("{} {}\n", First[Index].Name, First[Index].Data.size());
     }
-    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "ff1ec6c81a1dba9a") << Table;
+    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "c5ec59520cfcc966") << Table;
 }
 
 TEST(DemoGameFolder, WritesIntoAFolderThroughTemporaryFiles)

@@ -83,8 +83,9 @@ void WaitToWriteReference(std::chrono::steady_clock::time_point Start, std::chro
 
 // Extras, Demo: the demo flies its route, picks weapon 2 (the panel shows
 // its green icon in place of weapon 1's grey one) and then opens the map with
-// the cash it collected on the way; Escape ends it back on the main menu.
-TEST_F(LevelView, TheDemoFromExtrasShowsItsRecordedWeaponAndThenTheMap)
+// the cash it collected on the way, with the craft, the saving plot and the
+// lift marked; its last record ends it back on the main menu.
+TEST_F(LevelView, TheDemoFromExtrasShowsItsRecordedWeaponAndThenTheMapAndEndsItself)
 {
     const std::chrono::milliseconds WeaponAt = RecordedPressAt(DemoInput::FirstWeapon << 1);
     const std::chrono::milliseconds MapAt = RecordedPressAt(DemoInput::Map);
@@ -110,10 +111,15 @@ TEST_F(LevelView, TheDemoFromExtrasShowsItsRecordedWeaponAndThenTheMap)
     ASSERT_TRUE(ShowsWeaponIcon(Armed, 0x406020)) << "weapon 2's icon never showed";
     WaitToWriteReference(Start, MapAt + 3s);
     ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "DemoMap", 0.04, 60s));
-    // The menu lights the line under the pointer, which still stands on Demo.
+    // The menu lights the line under the pointer: it is put back where the
+    // main menu's reference has it.
     ASSERT_TRUE(EndToEnd::CentrePointer());
-    ASSERT_TRUE(Process.Tap(Window, "Escape", EAfterInput::NextStepWaits));
     ExpectPictureSoon(Process, Window, "MainMenu", 0.05, 60s);
+    // Not by way of a craft shot down and the failure picture: the game
+    // writes the craft's energy whenever its figures change.
+    const std::string Output = Process.Output();
+    EXPECT_EQ(Output.find("Energy 0,"), std::string::npos) << Output;
+    EXPECT_EQ(Output.find("Energy -"), std::string::npos) << Output;
 }
 
 // A level without a player start shows its whole ground through the free

@@ -73,7 +73,7 @@ FPicture Crop(const FPicture& Rgb, int Left, int Top, int Width, int Height)
 
 // The briefing's keyboard line for Fire ("Keys : ..."), cut from the screen.
 constexpr int FireKeysLeft = 60;
-constexpr int FireKeysTop = 212;
+constexpr int FireKeysTop = 187;
 constexpr int FireKeysWidth = 280;
 constexpr int FireKeysHeight = 22;
 
@@ -82,7 +82,7 @@ constexpr int FireKeysHeight = 22;
 bool ShowsBriefingFireKeys(const FPicture& Rgb)
 {
     int Lit = 0;
-    for (int Y = 238; Y < 258 && !Rgb.empty(); ++Y)
+    for (int Y = 213; Y < 233 && !Rgb.empty(); ++Y)
     {
         for (int X = FireKeysLeft; X < FireKeysLeft + FireKeysWidth; ++X)
         {

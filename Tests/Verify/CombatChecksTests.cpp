@@ -13,7 +13,8 @@ using testing::HasSubstr;
 using namespace VerifyTest;
 
 // On every level the player fires while spinning, and fights one turret and
-// one armed seeker; every turret leaves a wreck.
+// (but in the demo's level, whose craft must live to its last record) one
+// armed seeker; every turret leaves a wreck.
 TEST(CombatCheck, SweepsEveryLevelOfTheSyntheticGame)
 {
     const FResourceArchive Archive = OpenDemoArchive();
@@ -24,7 +25,7 @@ TEST(CombatCheck, SweepsEveryLevelOfTheSyntheticGame)
     EXPECT_GT(Tallies.PlayerShots, 0u);
     EXPECT_EQ(Tallies.TurretDuels, 25u);
     EXPECT_GT(Tallies.TurretDuelShots, 0u);
-    EXPECT_EQ(Tallies.CopDuels, 25u);
+    EXPECT_EQ(Tallies.CopDuels, 24u);
     EXPECT_GT(Tallies.CopDuelShots, 0u);
     EXPECT_EQ(Tallies.Wrecked, 25u);
     EXPECT_GT(Tallies.GrenadesBounced, 0u);

@@ -1,12 +1,14 @@
-// A menu page of the demo art drawn in a real window and read back through
-// the renderer's capture, compared with a reference picture kept beside the
-// test (Reference/*.png, 160 x 120). Set TALOX_WRITE_REFERENCE=1 to write it
-// anew, then look at it before keeping it.
+// Menu pages of the demo art drawn in a real window and read back through
+// the renderer's capture, compared with reference pictures kept beside the
+// test (Reference/*.png, 160 x 120). Set TALOX_WRITE_REFERENCE=1 to write
+// them anew, then look at them before keeping them.
 
+#include "CapturingHost.h"
 #include "Core/Random.h"
 #include "FrontEnd/Menus/Menu.h"
 #include "FrontEnd/Menus/Options/OptionsPages.h"
 #include "FrontEnd/Text/MenuArt.h"
+#include "Profile/Settings/Settings.h"
 #include "Render/ReferencePicture.h"
 #include "Render/RenderWindow.h"
 #include "Resources/Archive/ResourceArchive.h"
@@ -16,16 +18,12 @@ namespace
 {
 using namespace RenderTest;
 
-constexpr uint32_t ThumbWidth = 160;
-constexpr uint32_t ThumbHeight = 120;
-
 class MenuPicture : public FRenderWindow
 {
 protected:
     void SetUp() override
     {
         FRenderWindow::SetUp();
-        FResourceArchive Archive;
         ASSERT_TRUE(Archive.Open(DemoGameFolder() / "qz-data.rsc"));
         auto Loaded = LoadMenuArt(Archive);
         ASSERT_TRUE(Loaded.has_value()) << Loaded.error();
@@ -64,6 +62,7 @@ protected:
         ExpectMatchesReference("Tests/FrontEnd/Display/Reference", Name, Rgb, ThumbWidth, ThumbHeight, 0.005);
     }
 
+    FResourceArchive Archive;
     FMenuArt Art;
     FMenuSheets Sheets;
     bool SavedPointer = bMenuPointerShown;
@@ -84,6 +83,22 @@ TEST_F(MenuPicture, OptionsRootWithTheControlRowUnderThePointer)
     Art.UpdateMenu(Menu, State, {.X = Control.X, .Y = Control.Y, .bMoved = true}, Random, 16);
     State.bFlash = false;
     CompareWithReference("OptionsRoot", Art.DrawMenu(Menu, State));
+}
+
+// The control page as the options run it: its picture at the lower left
+// leaves the version label below it readable.
+TEST_F(MenuPicture, ControlPageShowsItsPictureAboveTheVersionLabel)
+{
+    FSettings Settings;
+    FRandom Random;
+    const std::vector<uint8_t> Rgb =
+        CaptureSecondFrame(Renderer,
+                           [&](const FMenuHost& Host)
+                           {
+                               const FOptionsContext Context{{Host, Renderer, Art, Sheets, Random}, {}};
+                               RunKeySettingsMenu(Context, Settings);
+                           });
+    ExpectDisplayReference("ControlPage", Rgb);
 }
 
 TEST_F(MenuPicture, OptionsPageInAWideWindowIsLetterboxed)

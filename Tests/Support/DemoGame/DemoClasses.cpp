@@ -376,7 +376,8 @@ FClassSpec FxClass(std::string_view Name)
 // and leave it open for two, long enough for a held gun to bring it down.
 std::vector<FClassSpec> FinalPcClasses()
 {
-    FClassSpec Computer = ThingClass("final-pc", GafOf("rock"), {{"Final-object", "1"}});
+    FClassSpec Computer =
+        ThingClass("final-pc", std::string(FinalComputerGaf), {{"GAF-index", "1"}, {"Final-object", "1"}});
     Computer.Children = {MakeBlock("Energy", "", {{"Initial", "20"}, {"Max", "20"}}),
                          MakeBlock("ADD", "FX", {{"Name", "final-pc-orbiter"}})};
     FClassSpec Orbiter = FxClass("final-pc-orbiter");

@@ -22,6 +22,9 @@ struct FSpriteClass
     uint32_t Rgb;
 };
 
+// The final computer's own picture, below "common\data\" as the classes name it.
+inline constexpr std::string_view FinalComputerGaf = "object\\final-pc\\final-pc.gaf";
+
 // Every sprite GAF the classes name.
 const std::vector<FSpriteClass>& SpriteClasses();
 

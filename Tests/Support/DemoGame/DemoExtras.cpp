@@ -2,6 +2,7 @@
 
 #include "Support/DemoGame/DemoGameEntries.h"
 #include "Support/DemoGame/DemoPictures.h"
+#include "Support/DemoGame/DemoSprites.h"
 #include "Support/GafBuilder.h"
 
 #include <fmt/format.h>
@@ -88,22 +89,16 @@ std::vector<uint8_t> DarkZoneGaf()
 // A ring that widens over its frames.
 std::vector<uint8_t> TimeWarpGaf()
 {
-    Fixture::FGafBuilder Gaf;
-    FGafAnimation Ring = Fixture::SimpleAnimation("ring", {1}, 6);
-    Ring.Frames.clear();
+    std::vector<FBitmap> Rings;
     for (int32_t Step = 1; Step <= 6; ++Step)
     {
         FCanvas Canvas(96, 96);
         const float Radius = 8.0f * static_cast<float>(Step);
         Canvas.FillCircle(48, 48, Radius, Colour(0x60A0FF));
         Canvas.FillCircle(48, 48, Radius - 3, Transparent);
-        FGafFrame Frame;
-        Frame.Bitmap = Gaf.AddBitmap(Canvas.Bitmap());
-        Frame.Duration = 6;
-        Ring.Frames.push_back(Frame);
+        Rings.push_back(Canvas.Bitmap());
     }
-    Gaf.AddAnimation(std::move(Ring));
-    return Gaf.Build();
+    return AnimationGaf("ring", Rings, 6);
 }
 } // namespace
 

@@ -128,14 +128,30 @@ void PlaceGateAndLift(FLevelBuilder& Builder, std::string_view NextFile, std::st
     Builder.Place(Fixture::FObjectSpec{"lift", Position(GapX, 860), {}, {}, {std::move(Lift)}});
 }
 
+// The demo's level shows its enemies going about their business beside the
+// demo's route, none armed within its reach: on every difficulty the craft
+// lives to the last record, which ends the demo. (The armed seekers and
+// trackers of the other levels cross the whole level to a craft on the
+// harder difficulties and shoot an idle one down in seconds.) The turret
+// stands farther than its fire range from every point of the route.
+void PlaceDemoEnemies(FLevelBuilder& Builder, size_t)
+{
+    Builder.Place("turret", 1150, 300, {{"Dir", "w"}});
+    Builder.Place("roller", 700, 350);
+    Builder.Place("walker", 790, 160);
+    Builder.PatrolPath(1, {{760, 180}, {1000, 180}, {1000, 340}, {760, 340}});
+}
+
+using FEnemyPlacer = void (*)(FLevelBuilder&, size_t);
+
 FLevelBuilder BuildLevel(const FCampaignLevel& Level, size_t Variant, std::string_view NextFile,
-                         std::string_view NextZone)
+                         std::string_view NextZone, FEnemyPlacer Enemies = PlaceEnemies)
 {
     FLevelBuilder Builder{std::string(Level.Zone), std::string(Level.File)};
     AddDemoClasses(Builder);
     LayTerrain(Builder, Variant);
     Builder.PlayerStart(PlayerStartX, PlayerStartY);
-    PlaceEnemies(Builder, Variant);
+    Enemies(Builder, Variant);
     PlaceItems(Builder);
     PlaceGateAndLift(Builder, NextFile, NextZone);
     DrawTerrainGraphics(Builder);
@@ -170,7 +186,7 @@ FLevelBuilder CampaignLevelBuilder(size_t Index)
 
 FLevelBuilder DemoReplayLevelBuilder()
 {
-    FLevelBuilder Builder = BuildLevel({"0.0", DemoLevelZone, DemoLevelFile}, 1, "*", "");
+    FLevelBuilder Builder = BuildLevel({"0.0", DemoLevelZone, DemoLevelFile}, 1, "*", "", PlaceDemoEnemies);
     // On the first stretch of the demo's route: the demo craft is rich enough
     // to open the map.
     Builder.Place("cash-chest", 240, PlayerStartY);

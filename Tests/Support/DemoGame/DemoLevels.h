@@ -15,7 +15,7 @@ namespace DemoGame
 Fixture::FLevelBuilder CampaignLevelBuilder(size_t Index);
 
 // The level the recorded demo plays: a campaign level whose lift ends the
-// game.
+// game, with enemies that leave the demo's craft alive to its last record.
 Fixture::FLevelBuilder DemoReplayLevelBuilder();
 
 // A level without a player start, shown with the free camera that the arrow

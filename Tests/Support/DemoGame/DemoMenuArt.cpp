@@ -93,7 +93,9 @@ std::vector<uint8_t> MenuGaf()
     const auto Still = [&](std::string Name, FBitmap Bitmap)
     { Gaf.AddAnimation(Fixture::SimpleAnimation(std::move(Name), {Gaf.AddBitmap(std::move(Bitmap))}, 10)); };
     Still("logo", Panel(200, 60, 0x302010, "TALOX").Bitmap(0, 60));
-    Still("corner", Panel(160, 100, 0x102030, "MENU").Bitmap(0, 100));
+    // The control page's picture, at the lower left above the version label
+    // (rows 450..463), which the menus write before they draw the picture.
+    Still("corner", Panel(160, 100, 0x102030, "CONTROL").Bitmap(0, 140));
     Still("options", Panel(160, 100, 0x203010, "OPTIONS").Bitmap(0, 100));
     Still("background", MenuBackground().Bitmap(0, 0));
     Still("extras", Panel(160, 100, 0x301030, "EXTRAS").Bitmap(0, 100));
@@ -117,13 +119,17 @@ std::vector<uint8_t> PictureGaf(std::initializer_list<FBitmap> Bitmaps)
 }
 
 // The inventory page: the tile repeated over the page, which darkens the
-// game picture behind it, and the page's own font.
+// game picture behind it, and the page's own font. The page is the largest
+// block of whole tiles that leaves at least a tile's width and height of
+// margin; tiles of 40 x 130 make it x 20..620 and y 110..370, the band
+// between the upper panels (down to y 44) and the lower ones (from y 370),
+// so its dimming passes by every panel.
 std::vector<uint8_t> InventoryGaf()
 {
     constexpr std::array<FFontStyle, 1> Styles{{{1, 0xA0FFA0, 256}}};
     const uint32_t Glyphs = static_cast<uint32_t>(BuildFontSet(Styles).Bitmaps.size());
-    FCanvas Tile(40, 40, Colour(0xA0A8A0));
-    Tile.FrameRect(0, 0, 40, 40, Colour(0x889088));
+    FCanvas Tile(40, 130, Colour(0xA0A8A0));
+    Tile.FrameRect(0, 0, 40, 130, Colour(0x889088));
     const std::array<FBitmap, 1> Frame{Tile.Bitmap(0, 0)};
     const std::array<FGafAnimation, 1> Animations{Fixture::SimpleAnimation("frame", {Glyphs + 1}, 10)};
     return WriteFontGaf(Styles, Frame, Animations);
@@ -143,6 +149,9 @@ void AddMenuArt(FEntrySet& Entries)
     // Animation 0 is drawn over animation 1, both centred on the screen.
     Entries.Add(FailedGafEntry, PictureGaf({Panel(240, 40, 0x600000, "FAILED").Bitmap(120, 20),
                                             FCanvas(280, 60, Colour(0x200000)).Bitmap(140, 30)}));
-    Entries.Add(CreditsGafEntry, PictureGaf({Panel(240, 180, 0x102040, "CREDITS").Bitmap(0, 0)}));
+    // The credits draw their picture at the middle of the screen and write
+    // their lines from x 380: the picture hangs left of the middle, beside
+    // the rising lines.
+    Entries.Add(CreditsGafEntry, PictureGaf({Panel(240, 180, 0x102040, "CREDITS").Bitmap(260, 90)}));
 }
 } // namespace DemoGame

@@ -156,6 +156,27 @@ std::vector<FBitmap> RadarSweep()
     return Sweep;
 }
 
+// The level map's marks, each centred on the level point it marks: the
+// craft (animation 20) a green disc as on the radar, a lift (22) and a saving
+// plot (24) a label in the colour of the thing's own sprite.
+FBitmap CraftMark()
+{
+    FCanvas Canvas(15, 15);
+    Canvas.FillCircle(7.5f, 7.5f, 7.5f, Colour(0xFFFFFF));
+    Canvas.FillCircle(7.5f, 7.5f, 5.5f, Colour(0x30E030));
+    Canvas.FillCircle(7.5f, 7.5f, 1.5f, Colour(0xFFFFFF));
+    return Canvas.Bitmap();
+}
+
+FBitmap LabelMark(std::string_view Label, uint32_t Rgb, uint32_t TextRgb)
+{
+    const int32_t TextWidth = FCanvas(64, 8).Text(0, 0, Label, Colour(0));
+    FCanvas Canvas(static_cast<uint32_t>(TextWidth + 5), 11, Colour(Rgb));
+    Canvas.FrameRect(0, 0, TextWidth + 5, 11, Colour(0xFFFFFF));
+    Canvas.Text(3, 2, Label, Colour(TextRgb));
+    return Canvas.Bitmap();
+}
+
 std::vector<FBitmap> PanelSlot(uint32_t Slot)
 {
     switch (Slot)
@@ -196,6 +217,12 @@ std::vector<FBitmap> PanelSlot(uint32_t Slot)
         return RadarSweep();
     case 18:
         return {Placed(RadarRing(), 0, 370, 0, Bottom)};
+    case 20:
+        return {CraftMark()};
+    case 22:
+        return {LabelMark("LIFT", 0x3080B0, 0xFFFFFF)};
+    case 24:
+        return {LabelMark("SAVE", 0x00C0C0, 0x000000)};
     default:
         return {Anchored(FCanvas(4, 4, Frame), 0, 0)};
     }

@@ -26,9 +26,10 @@ constexpr uint32_t EndBit = 0x8000;
 constexpr uint32_t StepMs = 10;
 constexpr uint32_t FirstTime = 1000;
 // At the end of its route the craft stands still, first with weapon 2 in
-// hand, then with the map open, long enough for a player to see each.
-constexpr uint32_t WeaponShownMs = 10000;
-constexpr uint32_t MapShownMs = 15000;
+// hand, then with the map open, long enough for a player to see each; then
+// the last record ends the demo.
+constexpr uint32_t WeaponShownMs = 5000;
+constexpr uint32_t MapShownMs = 6000;
 // A waypoint counts as reached this close; the flight gives up after so many
 // records should the craft never get there.
 constexpr float ReachPx = 24;

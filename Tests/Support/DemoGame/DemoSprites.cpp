@@ -285,6 +285,29 @@ std::vector<uint8_t> BurstGaf(uint32_t Rgb, float Largest)
     return Gaf.Build();
 }
 
+// The final computer: a steel cabinet with a screen of scrolling lines and a
+// row of lamps that blink, drawn larger than its box so that it stands out
+// inside its ring of orbiters.
+FBitmap DrawComputer(int32_t Step)
+{
+    FCanvas Canvas(40, 40, Colour(0x4A5262));
+    Canvas.FrameRect(0, 0, 40, 40, Colour(0xC0C8D8));
+    Canvas.FrameRect(1, 1, 38, 38, Colour(0x262A34));
+    Canvas.FillRect(6, 5, 28, 18, Colour(0x081828));
+    Canvas.FrameRect(5, 4, 30, 20, Colour(0x8090A0));
+    for (int32_t Line = 0; Line < 4; ++Line)
+    {
+        const int32_t Length = 6 + ((Line * 7 + Step * 5) % 15);
+        Canvas.FillRect(8, 7 + Line * 4, Length, 2, Colour(0x40E0FF));
+    }
+    for (int32_t Lamp = 0; Lamp < 4; ++Lamp)
+    {
+        const bool bLit = (Lamp + Step) % 2 == 0;
+        Canvas.FillRect(7 + Lamp * 7, 29, 5, 5, Colour(bLit ? (Lamp % 2 ? 0x40FF40 : 0xFF3030) : 0x303030));
+    }
+    return Canvas.Bitmap();
+}
+
 std::string CommonData(std::string_view Name)
 {
     return fmt::format("common\\data\\{}", Name);
@@ -314,6 +337,24 @@ void AddSpriteGafs(FEntrySet& Entries)
     Entries.Add(CommonData("gate.gaf"), DoorGaf(0xB03030));
     Entries.Add(CommonData("lift.gaf"), DoorGaf(0x3080B0));
     Entries.Add(CommonData("fx.gaf"), BurstGaf(0xFF8020, 14));
+    const std::array<FBitmap, 2> Computer{DrawComputer(0), DrawComputer(1)};
+    Entries.Add(CommonData(FinalComputerGaf), AnimationGaf("blink", Computer, 25));
+}
+
+std::vector<uint8_t> AnimationGaf(std::string Name, std::span<const FBitmap> Pictures, uint32_t Duration)
+{
+    Fixture::FGafBuilder Gaf;
+    FGafAnimation Animation = Still(std::move(Name), 1);
+    Animation.Frames.clear();
+    for (const FBitmap& Picture : Pictures)
+    {
+        FGafFrame Frame;
+        Frame.Bitmap = Gaf.AddBitmap(Picture);
+        Frame.Duration = Duration;
+        Animation.Frames.push_back(Frame);
+    }
+    Gaf.AddAnimation(std::move(Animation));
+    return Gaf.Build();
 }
 
 void DrawTerrainGraphics(Fixture::FLevelBuilder& Builder)

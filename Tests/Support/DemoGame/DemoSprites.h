@@ -4,12 +4,20 @@
 // coloured shapes drawn for every direction they can face, items, plots,
 // doors, effects and the terrain tiles of each zone.
 
+#include "Resources/Gaf/GafTypes.h"
 #include "Support/DemoGame/DemoEntrySet.h"
 #include "Support/LevelBuilder.h"
+
+#include <span>
+#include <string>
 
 namespace DemoGame
 {
 void AddSpriteGafs(FEntrySet& Entries);
+
+// A GAF of one looping animation that shows the pictures in turn, each for
+// Duration (in 14-ms units).
+std::vector<uint8_t> AnimationGaf(std::string Name, std::span<const FBitmap> Pictures, uint32_t Duration);
 
 // Replaces a level's plain terrain blocks with drawn ones that show their
 // edges.

@@ -6,6 +6,8 @@
 
 #include "Flow/Level/Demo/DemoReplay.h"
 #include "FrontEnd/Hud/PanelSlots.h"
+#include "Profile/Settings/SettingsFile.h"
+#include "Support/TempFolder.h"
 
 #include <memory>
 
@@ -20,35 +22,36 @@ std::vector<FDemoRecord> DemoFolderRecords()
     return Records.value_or(std::vector<FDemoRecord>{});
 }
 
+// The level "cave\demo" played with the records through Replay.
+void PlayTheRecording(FRunLevelInput& Input, const std::vector<FDemoRecord>& Records,
+                      const std::shared_ptr<FDemoReplay>& Replay)
+{
+    Input.SetUp.LevelPath = std::string(DemoGame::DemoLevelZone) + "\\" + std::string(DemoGame::DemoLevelFile);
+    Input.SetUp.bDemo = true;
+    Input.SetUp.DemoStartTimeMs = Records.front().Time;
+    FLevelStepHooks& Hooks = Input.SetUp.Hooks;
+    Hooks.RecordedFrameStart = [Replay](FLevelState&, uint32_t& ElapsedMs) { BeginDemoFrame(*Replay, ElapsedMs); };
+    Hooks.NextRecordedStep = [Replay](FLevelState&) { return NextDemoStep(*Replay); };
+    Hooks.RecordedSubStep = [Replay](FLevelState& State)
+    {
+        FRecordedSubStep Step;
+        Step.InputBits = TakeDemoInput(*Replay, uint32_t(State.World ? State.World->Time : 0));
+        if (const FDemoRecord* Record = AppliedDemoRecord(*Replay))
+        {
+            Step.Pose = FRecordedPose{Record->X, Record->Y, uint32_t(Record->Direction)};
+        }
+        Step.bEnd = (Step.InputBits & DemoInput::End) != 0;
+        return Step;
+    };
+    Input.Hooks.DemoStepLengthMs = [Replay] { return Replay->RecordStepMs.value_or(0); };
+}
+
 class DemoLevel : public ::testing::Test
 {
 protected:
     std::vector<FDemoRecord> Records = DemoFolderRecords();
     std::shared_ptr<FDemoReplay> Replay = std::make_shared<FDemoReplay>(StartDemoReplay(Records));
-    FLoopRun Run{0, [this](FRunLevelInput& Input) { PlayTheRecording(Input); }};
-
-    void PlayTheRecording(FRunLevelInput& Input)
-    {
-        Input.SetUp.LevelPath = std::string(DemoGame::DemoLevelZone) + "\\" + std::string(DemoGame::DemoLevelFile);
-        Input.SetUp.bDemo = true;
-        Input.SetUp.DemoStartTimeMs = Records.front().Time;
-        FLevelStepHooks& Hooks = Input.SetUp.Hooks;
-        const std::shared_ptr<FDemoReplay> Shared = Replay;
-        Hooks.RecordedFrameStart = [Shared](FLevelState&, uint32_t& ElapsedMs) { BeginDemoFrame(*Shared, ElapsedMs); };
-        Hooks.NextRecordedStep = [Shared](FLevelState&) { return NextDemoStep(*Shared); };
-        Hooks.RecordedSubStep = [Shared](FLevelState& State)
-        {
-            FRecordedSubStep Step;
-            Step.InputBits = TakeDemoInput(*Shared, uint32_t(State.World ? State.World->Time : 0));
-            if (const FDemoRecord* Record = AppliedDemoRecord(*Shared))
-            {
-                Step.Pose = FRecordedPose{Record->X, Record->Y, uint32_t(Record->Direction)};
-            }
-            Step.bEnd = (Step.InputBits & DemoInput::End) != 0;
-            return Step;
-        };
-        Input.Hooks.DemoStepLengthMs = [Shared] { return Shared->RecordStepMs.value_or(0); };
-    }
+    FLoopRun Run{0, [this](FRunLevelInput& Input) { PlayTheRecording(Input, Records, Replay); }};
 
     // The record that holds a press.
     const FDemoRecord& RecordWith(uint32_t Bit) const
@@ -150,5 +153,38 @@ TEST_F(DemoLevel, PanelAndSceneRunOnTheRecordedSteps)
     EXPECT_EQ(Run.State().SubStepCount, 0u) << "5 ms pay no step";
     EXPECT_EQ(Run.View().AnimationTimeMs, 0u);
     EXPECT_EQ(Run.State().LastSubStepMs, 10u);
+}
+
+// The demo ends itself: on every difficulty the craft lives until the world
+// time reaches the last record, whose Menu bit ends the level back to the
+// main menu, and no failure screen ever shows.
+TEST(DemoRecordingEnd, TheLastRecordEndsTheDemoWithTheCraftAliveOnEveryDifficulty)
+{
+    const std::vector<FDemoRecord> Records = DemoFolderRecords();
+    ASSERT_FALSE(Records.empty());
+    ASSERT_NE(Records.back().Input & DemoInput::End, 0u);
+    const Fixture::FTempFolder GameFolder;
+    for (uint64_t Difficulty = 0; Difficulty < 4; ++Difficulty)
+    {
+        SCOPED_TRACE(testing::Message() << "difficulty " << Difficulty);
+        const auto Replay = std::make_shared<FDemoReplay>(StartDemoReplay(Records));
+        FLoopRun Run{0, [&](FRunLevelInput& Input)
+                     {
+                         PlayTheRecording(Input, Records, Replay);
+                         *Input.SetUp.UserSettings = LoadSettings(LevelTest::DemoArchive(), GameFolder.Path());
+                         Input.SetUp.UserSettings->DifficultyLevel = Difficulty;
+                     }};
+        ASSERT_TRUE(Run.Loop);
+        FLevelState& State = Run.State();
+        std::optional<FLevelEnd> End;
+        for (uint32_t Frame = 0; Frame < 3000 && !End && !State.Local().IsDead(); ++Frame)
+        {
+            End = Run.Frame();
+        }
+        EXPECT_FALSE(State.Local().IsDead()) << "shot down at " << State.World->Time << " ms";
+        ASSERT_TRUE(End.has_value());
+        EXPECT_EQ(End->Kind, ELevelEndKind::EndGame);
+        EXPECT_EQ(uint32_t(State.World->Time), Records.back().Time);
+    }
 }
 } // namespace

@@ -55,12 +55,12 @@ protected:
         FRenderWindow::TearDown();
     }
 
-    void StartLevel()
+    void StartLevel(size_t Index = 0, bool bShowBriefing = false)
     {
-        Input.SetUp = LevelTest::FLevelRun::Level(0);
+        Input.SetUp = LevelTest::FLevelRun::Level(Index);
         Input.SetUp.SubStepMs = 16;
         Input.Panel = &Panel;
-        Input.bShowBriefing = false;
+        Input.bShowBriefing = bShowBriefing;
         Game.Backend = Script.Backend();
         Game.Renderer.emplace();
         Game.Renderer->StartRecording();
@@ -109,6 +109,21 @@ protected:
     {
         ExpectMatchesReference("Tests/Flow/Level/Frames/Reference", Name, ToRgb8(Picture), Picture.Width,
                                Picture.Height, AllowedDifferentShare);
+    }
+
+    // A part of the capture, for a reference that must see a few pixels
+    // change: the share allowed for edge rounding is a share of the part.
+    static FPicture Crop(const FPicture& Picture, uint32_t Left, uint32_t Top, uint32_t Width, uint32_t Height)
+    {
+        FPicture Part;
+        Part.Width = Width;
+        Part.Height = Height;
+        for (uint32_t Row = Top; Row < Top + Height; ++Row)
+        {
+            const auto Start = Picture.Pixels.begin() + std::ptrdiff_t(size_t(Row) * Picture.Width + Left);
+            Part.Pixels.insert(Part.Pixels.end(), Start, Start + Width);
+        }
+        return Part;
     }
 
     static double Brightness(const FPicture& Picture)
@@ -280,4 +295,53 @@ TEST_F(LevelFrames, DarknessLeavesTheMiddleOfItsWindowClearAndItsCornersBlack)
     }
     EXPECT_FALSE(Lit(-230, 0)) << "the band left of the window";
     CompareWithReference("Darkness640", Picture);
+}
+
+// Level 1's briefing written out whole over its backdrop: every line stands
+// clear of the panels round the screen's edges.
+TEST_F(LevelFrames, TheBriefingStandsClearOfThePanels)
+{
+    StartLevel(0, true);
+    ASSERT_TRUE(Loop);
+    const std::string& Briefing = Loop->State().Briefing;
+    ASSERT_FALSE(Briefing.empty());
+    // The page writes itself out a letter a frame: the test skips ahead to
+    // its last letters.
+    Play(2);
+    Loop->Frame().RevealCount = Briefing.size() - 2;
+    Play(2);
+    ASSERT_EQ(Loop->Frame().RevealCount, Briefing.size());
+    CompareWithReference("Briefing640", CaptureFrame());
+}
+
+// The map of level 1 with its three marks: the craft, the lift and the
+// saving plot, each in a look of its own.
+TEST_F(LevelFrames, TheMapMarksTheCraftTheLiftAndThePlot)
+{
+    StartLevel();
+    ASSERT_TRUE(Loop);
+    FLevelState& State = Loop->State();
+    FMotionState& Motion = *State.Local().Motion;
+    Motion.Position = Motion.PrevPosition = {420, 640};
+    Motion.WorldPosition = ScreenToWorld(Motion.Position);
+    State.Local().State.Cash = 30000.0f;
+    Play(2);
+    Script.QueueKeyTap(GLFW_KEY_TAB);
+    Play(3);
+    ASSERT_TRUE(Loop->Frame().Map.bShown);
+    // The part of the map between the plot, the craft and the lift.
+    CompareWithReference("MapMarks640", Crop(CaptureFrame(), 48, 88, 136, 112));
+}
+
+// The final computer of the last level inside its ring of orbiters.
+TEST_F(LevelFrames, TheFinalComputerShowsInsideItsOrbiters)
+{
+    StartLevel(DemoGame::CampaignLevels.size() - 1);
+    ASSERT_TRUE(Loop);
+    FLevelState& State = Loop->State();
+    FMotionState& Motion = *State.Local().Motion;
+    Motion.Position = Motion.PrevPosition = {1000, 330};
+    Motion.WorldPosition = ScreenToWorld(Motion.Position);
+    Play(30);
+    CompareWithReference("FinalComputer640", CaptureFrame());
 }

@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr FControlCommand Forward{0, 1, 0.0f, {}};
-constexpr int32_t StepMs = 14;
+constexpr FControlCommand FlyForward{0, 1, 0.0f, {}};
+constexpr int32_t FlightStepMs = 14;
 // Enough for the craft to cross the run-up and the whole zone.
 constexpr int32_t FlightSteps = 300;
 // How far beyond the zone's reach a flight starts.
@@ -29,10 +29,10 @@ bool FliesOntoZone(FScenarioFixture& Fixture, const FSavingPlot& Plot, int Direc
     FSavingState State;
     for (int32_t Step = 1; Step <= FlightSteps; ++Step)
     {
-        StepMotion(Fixture.Motion, Fixture.Props, Forward, StepMs, Fixture.Terrain, Fixture.Level, Fixture.Objects,
-                   nullptr, nullptr);
+        StepMotion(Fixture.Motion, Fixture.Props, FlyForward, FlightStepMs, Fixture.Terrain, Fixture.Level,
+                   Fixture.Objects, nullptr, nullptr);
         UpdateSavingPlots(State, std::span(&Plot, 1), Fixture.Level, Fixture.Motion, Fixture.Props.Radius, Player,
-                          Fixture.Messages, Step * StepMs, TestPlayerName);
+                          Fixture.Messages, Step * FlightStepMs, TestPlayerName);
         if (State.bOnZone)
         {
             return true;

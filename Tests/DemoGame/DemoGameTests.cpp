@@ -33,11 +33,6 @@ FResourceArchive OpenDemoArchive(std::string_view File = DemoGame::DataArchiveFi
     return Archive;
 }
 
-std::string LevelPath(const DemoGame::FCampaignLevel& Level)
-{
-    return fmt::format("{}\\{}", Level.Zone, Level.File);
-}
-
 TEST(DemoGameFolder, HoldsBothArchivesAndTheIntro)
 {
     for (const std::string_view File : {DemoGame::DataArchiveFile, DemoGame::SlideArchiveFile, DemoGame::IntroFile})
@@ -71,7 +66,7 @@ TEST(DemoGameFolder, EveryCampaignLevelLoadsAndBuildsItsWorld)
     const FResourceArchive Archive = OpenDemoArchive();
     for (size_t Index = 0; Index < DemoGame::CampaignLevels.size(); ++Index)
     {
-        const std::string Path = LevelPath(DemoGame::CampaignLevels[Index]);
+        const std::string Path = DemoGame::LevelPath(DemoGame::CampaignLevels[Index]);
         SCOPED_TRACE(Path);
         auto Level = LoadLevel(Archive, Path);
         ASSERT_TRUE(Level.has_value()) << Level.error();
@@ -93,7 +88,7 @@ TEST(DemoGameFolder, EveryCampaignLevelLoadsAndBuildsItsWorld)
             }
         }
         const bool bLast = Index + 1 == DemoGame::CampaignLevels.size();
-        const std::string Expected = bLast ? "*" : LevelPath(DemoGame::CampaignLevels[Index + 1]);
+        const std::string Expected = bLast ? "*" : DemoGame::LevelPath(DemoGame::CampaignLevels[Index + 1]);
         EXPECT_EQ(NextLevels, std::set<std::string>{Expected});
         EXPECT_EQ(Doors->size(), 2u) << "a gate and a lift";
     }
@@ -284,7 +279,7 @@ TEST(DemoGameFolder, IsDeterministicAndItsTableOfContentsIsPinned)
         EXPECT_TRUE(First[Index].Data == Second[Index].Data) << First[Index].Name;
         Table += fmt::format("{} {}\n", First[Index].Name, First[Index].Data.size());
     }
-    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "c5ec59520cfcc966") << Table;
+    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "a12bbd4eda6814bf") << Table;
 }
 
 TEST(DemoGameFolder, WritesIntoAFolderThroughTemporaryFiles)

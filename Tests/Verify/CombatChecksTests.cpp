@@ -32,13 +32,14 @@ TEST(CombatCheck, SweepsEveryLevelOfTheSyntheticGame)
 }
 
 // The whole check, with every scenario finding its subject: turret wrecks
-// drop their cash, grenades spark, the dropped mine hides, the Final-PC
+// drop their cash (and so does level 1.3's second turret, beside the start,
+// which a grenade wrecks), grenades spark, the dropped mine hides, the Final-PC
 // opens on its schedule and every spider nest breeds.
 TEST(CombatCheck, PassesOnTheSyntheticGame)
 {
     const FCheckReport Report = CheckCombat(OpenDemoArchive());
     ASSERT_TRUE(Report.has_value()) << Report.error();
-    for (const char* Part : {"sparking in 25 levels", "25 turrets wrecked, 25 objects dropped",
+    for (const char* Part : {"sparking in 25 levels", "25 turrets wrecked, 26 objects dropped",
                              "a dropped one armed at 1008 ms, hidden at 4004 ms, gone at",
                              "the Final-PC's 15 orbiters open it at 10010 ms and close it at 12012 ms, 15 orbiters "
                              "in all",

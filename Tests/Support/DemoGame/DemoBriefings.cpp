@@ -43,8 +43,7 @@ constexpr std::string_view BriefingSecond = "NIVEAU 1.1 - LES VIEILLES MINES\r\n
 
 void AddBriefings(FEntrySet& Entries)
 {
-    const FCampaignLevel& Level = CampaignLevels[BriefingLevel];
-    const std::string Path = fmt::format("{}\\{}", Level.Zone, Level.File);
+    const std::string Path = LevelPath(CampaignLevels[BriefingLevel]);
     for (const std::string_view Code : LanguageCodes)
     {
         Entries.AddText(fmt::format(fmt::runtime(BriefingTextPattern), Path, Code),

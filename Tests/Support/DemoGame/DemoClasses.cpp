@@ -293,7 +293,8 @@ FClassSpec ItemClass(std::string Name, std::string_view Gaf, std::vector<FBlockP
 // A lift or gate; its GAF holds the "open" and "close" animations. It takes
 // no damage: without energy the first enemy that bumps into it, or the first
 // blast that reaches it, would destroy it. A lift holds two crafts side by
-// side, as far apart as a co-op game places them.
+// side, as far apart as a co-op game places them. A shut gate fills the neck
+// of its gap: between it and the wall's corners no craft or enemy fits.
 FClassSpec DoorClass(std::string Name, bool bLift, std::vector<FBlockProperty> TypeKeys)
 {
     FBlock Type = MakeBlock("TYPE", bLift ? "Lift" : "Gate");
@@ -303,7 +304,7 @@ FClassSpec DoorClass(std::string Name, bool bLift, std::vector<FBlockProperty> T
             {{"Sub-type", bLift ? "lift" : "gate"},
              {"GAF-name", Name + ".gaf"},
              {"GAF-index", "1"},
-             {"Bounding-box-size", bLift ? "64" : "20"},
+             {"Bounding-box-size", bLift ? "64" : "40"},
              {"Indestructible", "1"}},
             {std::move(Type)},
             ""};

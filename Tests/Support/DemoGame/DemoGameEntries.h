@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace DemoGame
@@ -29,6 +30,17 @@ inline constexpr std::array<FCampaignLevel, 24> CampaignLevels{{
     {"3.6", "cave", "t3c3"},        {"3.7", "hitek", "t3h1"},       {"3.8", "hitek", "t3h2"},
     {"3.9", "hitek", "t3h3"},       {"3.10", "cpu", "t3p1"},        {"3.11", "cpu", "t3p2"},
 }};
+
+// The path the game starts a level by.
+inline std::string LevelPath(std::string_view Zone, std::string_view File)
+{
+    return std::string(Zone) + "\\" + std::string(File);
+}
+
+inline std::string LevelPath(const FCampaignLevel& Level)
+{
+    return LevelPath(Level.Zone, Level.File);
+}
 
 inline constexpr std::array<std::string_view, 4> Zones{"underground", "cave", "hitek", "cpu"};
 

@@ -3,9 +3,12 @@
 #include "Support/BlockTextBuilder.h"
 #include "Support/DemoGame/DemoClasses.h"
 #include "Support/DemoGame/DemoGameEntries.h"
-#include "Support/DemoGame/DemoSprites.h"
+#include "Support/DemoGame/DemoTerrain.h"
 
 #include <fmt/format.h>
+
+#include <array>
+#include <utility>
 
 namespace DemoGame
 {
@@ -15,9 +18,14 @@ using Fixture::FLevelBuilder;
 
 constexpr uint32_t Columns = 20;
 constexpr uint32_t Rows = 32;
-// The wall row that splits the level; its gate sits in the gap.
+// The wall that splits the level is two rows of blocks, GateRow and the row
+// above; the gate stands on the tile of GateRow in the gap.
 constexpr uint32_t GateRow = 15;
 constexpr uint32_t GapColumn = 9;
+// The top tiles of the pool and of the pillar, each of four tiles, where
+// they stand clear of every object and path around them.
+constexpr std::array<std::pair<uint32_t, uint32_t>, 6> PoolTops{{{4, 4}, {3, 3}, {5, 5}, {6, 4}, {7, 5}, {8, 6}}};
+constexpr std::array<std::pair<uint32_t, uint32_t>, 3> PillarTops{{{11, 19}, {15, 19}, {6, 26}}};
 
 std::string Position(float X, float Y)
 {
@@ -31,23 +39,34 @@ uint32_t ColumnsOf(size_t Index)
     return Index == WideLevel ? WideLevelColumns : Columns;
 }
 
-void LayTerrain(FLevelBuilder& Builder, size_t Index)
+FTileMap LevelTiles(size_t Index)
 {
     const uint32_t Width = ColumnsOf(Index);
-    // One empty column and two empty rows beyond the walls, as the original
-    // game needs them.
-    Builder.Grid(Width + 1, Rows + 2).EmptyEdges();
-    Builder.FillTerrain(0, 0, Width - 1, 0, ETerrainKind::Obstacle);
-    Builder.FillTerrain(0, Rows - 1, Width - 1, Rows - 1, ETerrainKind::Obstacle);
-    Builder.FillTerrain(0, 0, 0, Rows - 1, ETerrainKind::Obstacle);
-    Builder.FillTerrain(Width - 1, 0, Width - 1, Rows - 1, ETerrainKind::Obstacle);
-    Builder.FillTerrain(1, GateRow, GapColumn - 1, GateRow, ETerrainKind::Obstacle);
-    Builder.FillTerrain(GapColumn + 2, GateRow, Width - 2, GateRow, ETerrainKind::Obstacle);
-    // A pool and a pillar that move with the level number, so no two
-    // levels look alike.
-    const auto Shift = static_cast<uint32_t>(Index % 6);
-    Builder.FillTerrain(3 + Shift, 6, 5 + Shift, 8, ETerrainKind::Water);
-    Builder.FillTerrain(12, 20 + Shift / 2, 13, 22 + Shift / 2, ETerrainKind::Obstacle);
+    // One empty column and two empty rows beyond the ground, as the original
+    // game needs them; the rock round the ground is the outer wall.
+    FTileMap Tiles(Width + 1, Rows + 2);
+    Tiles.Fill(0, 0, Width - 2, Rows - 2, ETileLook::Ground);
+    Tiles.Fill(0, GateRow - 1, Width - 2, GateRow, ETileLook::Wall);
+    // The gap: the gate's tile and the two above it, a passage as wide as
+    // two cells where it is narrowest.
+    Tiles.Set(GapColumn, GateRow, ETileLook::Ground);
+    Tiles.Set(GapColumn - 1, GateRow - 1, ETileLook::Ground);
+    Tiles.Set(GapColumn + 1, GateRow - 1, ETileLook::Ground);
+    // A pool and a pillar that move with the level number, so that no two
+    // levels in a row look alike; the pillar moves every second level.
+    const size_t Shift = Index % PoolTops.size();
+    const auto [PoolColumn, PoolRow] = PoolTops[Shift];
+    Tiles.SetBlock(PoolColumn, PoolRow, ETileLook::Water);
+    const auto [PillarColumn, PillarRow] = PillarTops[Shift / 2];
+    Tiles.SetBlock(PillarColumn, PillarRow, ETileLook::Wall);
+    return Tiles;
+}
+
+void LayTerrain(FLevelBuilder& Builder, size_t Index)
+{
+    const FTileMap Tiles = LevelTiles(Index);
+    Builder.Grid(Tiles.Columns(), Tiles.Rows());
+    LayTiles(Builder, Tiles);
 }
 
 void PlaceEnemies(FLevelBuilder& Builder, size_t Index)
@@ -109,7 +128,7 @@ void PlaceItems(FLevelBuilder& Builder)
     {
         for (const float X : {860.0f, 910.0f, 960.0f})
         {
-            Builder.Place("soudure", X, 560);
+            Builder.Place("soudure", X, 430);
         }
     }
 }
@@ -118,14 +137,14 @@ void PlaceItems(FLevelBuilder& Builder)
 // begins with '*' ends the campaign.
 void PlaceGateAndLift(FLevelBuilder& Builder, std::string_view NextFile, std::string_view NextZone)
 {
-    const float GapX = static_cast<float>(GapColumn * 64 + 64);
-    Builder.Place("gate", GapX, static_cast<float>(GateRow * 32));
+    const FVector2 Gate = TileCentre(GapColumn, GateRow);
+    Builder.Place("gate", Gate.X, Gate.Y);
     FBlock Lift = Fixture::MakeBlock("TYPE", "Lift", {{"3do-file", std::string(NextFile)}});
     if (!NextZone.empty())
     {
         Lift.Properties.push_back({"Scenery", std::string(NextZone)});
     }
-    Builder.Place(Fixture::FObjectSpec{"lift", Position(GapX, 860), {}, {}, {std::move(Lift)}});
+    Builder.Place(Fixture::FObjectSpec{"lift", Position(Gate.X, 860), {}, {}, {std::move(Lift)}});
 }
 
 // The demo's level shows its enemies going about their business beside the
@@ -154,7 +173,6 @@ FLevelBuilder BuildLevel(const FCampaignLevel& Level, size_t Variant, std::strin
     Enemies(Builder, Variant);
     PlaceItems(Builder);
     PlaceGateAndLift(Builder, NextFile, NextZone);
-    DrawTerrainGraphics(Builder);
     Builder.LevelProperty("LEVEL-NAME", fmt::format("Level {}", Level.Id));
     Builder.LevelProperty("LEVEL-ID", std::string(Level.Id));
     return Builder;

@@ -236,17 +236,23 @@ std::vector<uint8_t> ItemGaf(uint32_t Rgb, char Letter)
     return Gaf.Build();
 }
 
+// A gate spans the neck of the gap in its level's wall, two cells wide.
+constexpr int32_t GateWidth = 128;
+constexpr int32_t LiftWidth = 64;
+
 // A door: "open" slides the leaves apart, "close" brings them together.
-std::vector<uint8_t> DoorGaf(uint32_t Rgb)
+std::vector<uint8_t> DoorGaf(uint32_t Rgb, int32_t Width)
 {
     Fixture::FGafBuilder Gaf;
     std::vector<uint32_t> Bitmaps;
+    const int32_t Half = Width / 2;
     for (int32_t Gap = 0; Gap < 4; ++Gap)
     {
-        FCanvas Canvas(64, 24);
-        Canvas.FillRect(0, 0, 32 - Gap * 8, 24, Colour(Rgb));
-        Canvas.FillRect(32 + Gap * 8, 0, 32 - Gap * 8, 24, Colour(Rgb));
-        Canvas.FrameRect(0, 0, 64, 24, Darker(Rgb));
+        const int32_t Leaf = Half - Gap * Half / 4;
+        FCanvas Canvas(static_cast<uint32_t>(Width), 24);
+        Canvas.FillRect(0, 0, Leaf, 24, Colour(Rgb));
+        Canvas.FillRect(Width - Leaf, 0, Leaf, 24, Colour(Rgb));
+        Canvas.FrameRect(0, 0, Width, 24, Darker(Rgb));
         Bitmaps.push_back(Gaf.AddBitmap(Canvas.Bitmap()));
     }
     FGafAnimation Open = Fixture::SimpleAnimation("open", {Bitmaps[0], Bitmaps[1], Bitmaps[2], Bitmaps[3]}, 20, false);
@@ -334,8 +340,8 @@ void AddSpriteGafs(FEntrySet& Entries)
             Entries.Add(Name, DirectionalGaf(Sprite.Kind, Sprite.Rgb));
         }
     }
-    Entries.Add(CommonData("gate.gaf"), DoorGaf(0xB03030));
-    Entries.Add(CommonData("lift.gaf"), DoorGaf(0x3080B0));
+    Entries.Add(CommonData("gate.gaf"), DoorGaf(0xB03030, GateWidth));
+    Entries.Add(CommonData("lift.gaf"), DoorGaf(0x3080B0, LiftWidth));
     Entries.Add(CommonData("fx.gaf"), BurstGaf(0xFF8020, 14));
     const std::array<FBitmap, 2> Computer{DrawComputer(0), DrawComputer(1)};
     Entries.Add(CommonData(FinalComputerGaf), AnimationGaf("blink", Computer, 25));
@@ -355,20 +361,5 @@ std::vector<uint8_t> AnimationGaf(std::string Name, std::span<const FBitmap> Pic
     }
     Gaf.AddAnimation(std::move(Animation));
     return Gaf.Build();
-}
-
-void DrawTerrainGraphics(Fixture::FLevelBuilder& Builder)
-{
-    Fixture::FTerrainGraphicsSpec Spec = Builder.GraphicsSpec();
-    const std::array<uint32_t, 3> Colours{0x4A3A2A, 0x8A8A9A, 0x2040C0};
-    Spec.Blocks.clear();
-    for (const uint32_t Rgb : Colours)
-    {
-        FCanvas Tile(64, 32, Colour(Rgb));
-        Tile.FrameRect(0, 0, 64, 32, Darker(Rgb));
-        Tile.FillRect(1, 1, 62, 1, Colour((Rgb | 0x202020) & 0xFFFFFF));
-        Spec.Blocks.push_back(Tile.Bitmap(0, 0));
-    }
-    Builder.SetFile(Builder.FilePath(".3dg"), Fixture::WriteTerrainGraphics(Spec));
 }
 } // namespace DemoGame

@@ -2,11 +2,10 @@
 
 // The sprite GAFs of the demo classes: crafts and enemies as distinct
 // coloured shapes drawn for every direction they can face, items, plots,
-// doors, effects and the terrain tiles of each zone.
+// doors and effects.
 
 #include "Resources/Gaf/GafTypes.h"
 #include "Support/DemoGame/DemoEntrySet.h"
-#include "Support/LevelBuilder.h"
 
 #include <span>
 #include <string>
@@ -18,8 +17,4 @@ void AddSpriteGafs(FEntrySet& Entries);
 // A GAF of one looping animation that shows the pictures in turn, each for
 // Duration (in 14-ms units).
 std::vector<uint8_t> AnimationGaf(std::string Name, std::span<const FBitmap> Pictures, uint32_t Duration);
-
-// Replaces a level's plain terrain blocks with drawn ones that show their
-// edges.
-void DrawTerrainGraphics(Fixture::FLevelBuilder& Builder);
 } // namespace DemoGame

@@ -32,6 +32,8 @@ using namespace RenderTest;
 constexpr uint32_t ThumbWidth = 320;
 constexpr uint32_t ThumbHeight = 240;
 constexpr double AllowedDifferentShare = 0.002;
+// In the middle of level 1's upper hall, away from its edges and its wall.
+constexpr FVector2 OpenGround{640, 380};
 
 class LevelFrames : public FRenderWindow, protected FScriptedGame
 {
@@ -158,7 +160,7 @@ TEST_F(LevelFrames, TheCraftFliesAndTheCameraFollowsAt640)
     // Out in the open, away from the level's edges, the camera keeps the
     // craft in the middle of the view.
     FMotionState& Motion = *State.Local().Motion;
-    Motion.Position = {float(State.Level.Width / 2), float(State.Level.Height / 2)};
+    Motion.Position = OpenGround;
     Motion.WorldPosition = ScreenToWorld(Motion.Position);
     Play(1);
     const double StartCameraX = State.CameraX;
@@ -267,7 +269,7 @@ TEST_F(LevelFrames, DarknessLeavesTheMiddleOfItsWindowClearAndItsCornersBlack)
     ASSERT_TRUE(Loop);
     FLevelState& State = Loop->State();
     FMotionState& Motion = *State.Local().Motion;
-    Motion.Position = Motion.PrevPosition = {float(State.Level.Width / 2), float(State.Level.Height / 2)};
+    Motion.Position = Motion.PrevPosition = OpenGround;
     Motion.WorldPosition = ScreenToWorld(Motion.Position);
     Play(30);
     // A surprise takes effect half a second after it is picked up.

@@ -97,8 +97,8 @@ struct FDemoLevel
 
     FObject& Enemy(std::string_view SubType)
     {
-        const auto Found = std::ranges::find_if(
-            Objects, [&](const FObject& Object) { return Level.PlacedObjects[Object.PlacedIndex].SubType == SubType; });
+        const auto Found = std::ranges::find_if(Objects, [&](const FObject& Object)
+                                                { return Level.PlacedObjects[Object.PlacedIndex].SubType == SubType; });
         EXPECT_NE(Found, Objects.end()) << SubType;
         return *Found;
     }
@@ -210,7 +210,8 @@ TEST(DemoWalls, TheShutGateClosesTheGap)
     EXPECT_GT(Highest, Demo.Gate.Y);
 
     std::vector<FObject> WithoutGate;
-    std::ranges::copy_if(Demo.Objects, std::back_inserter(WithoutGate), [&](const FObject& Object)
+    std::ranges::copy_if(Demo.Objects, std::back_inserter(WithoutGate),
+                         [&](const FObject& Object)
                          { return Demo.Level.PlacedObjects[Object.PlacedIndex].SubType != "gate"; });
     const auto [OpenHighest, OpenLowest] = Demo.Fly(Craft, {Demo.Gate.X, Demo.Gate.Y - RunUp}, Down, WithoutGate);
     EXPECT_GT(OpenLowest, Demo.Gate.Y + 64.0f) << "the open gap lets the craft through";

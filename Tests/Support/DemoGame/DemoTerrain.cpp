@@ -99,8 +99,8 @@ FBitmap DrawBlock(const FBlockLook& Look)
         {
             // Which side of the diagonal the pixel's centre lies on:
             // positive below it, -1..1 on it.
-            const int32_t Side = Look.bRising ? (2 * Y + 1) * 2 + (2 * X + 1) - 2 * BlockWidth
-                                              : (2 * Y + 1) * 2 - (2 * X + 1);
+            const int32_t Side =
+                Look.bRising ? (2 * Y + 1) * 2 + (2 * X + 1) - 2 * BlockWidth : (2 * Y + 1) * 2 - (2 * X + 1);
             uint16_t Value = Colour(Side > 0 ? Lower : Upper);
             if (Side >= -1 && Side <= 1)
             {

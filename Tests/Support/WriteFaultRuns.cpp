@@ -10,11 +10,10 @@ namespace Fixture
 std::vector<FWriteStepCall> RecordWriteSteps(const FFaultyWrite& Write, const FWriteFaults& Base)
 {
     std::vector<FWriteStepCall> Steps;
-    FWriteFaults Recorder;
-    Recorder.FailsAt = [&](EWriteStep Step, const std::filesystem::path& Path)
+    const FWriteFaults Recorder = [&](EWriteStep Step, const std::filesystem::path& Path)
     {
         Steps.push_back({Step, Path});
-        return Base.Fails(Step, Path);
+        return StepFails(Base, Step, Path);
     };
     Write(Recorder);
     return Steps;
@@ -23,9 +22,8 @@ std::vector<FWriteStepCall> RecordWriteSteps(const FFaultyWrite& Write, const FW
 bool RunFailingAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults& Base)
 {
     size_t Count = 0;
-    FWriteFaults Faults;
-    Faults.FailsAt = [&](EWriteStep Step, const std::filesystem::path& Path)
-    { return Count++ == Index || Base.Fails(Step, Path); };
+    const FWriteFaults Faults = [&](EWriteStep Step, const std::filesystem::path& Path)
+    { return Count++ == Index || StepFails(Base, Step, Path); };
     return Write(Faults);
 }
 
@@ -40,14 +38,13 @@ bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults
     if (Child == 0)
     {
         size_t Count = 0;
-        FWriteFaults Faults;
-        Faults.FailsAt = [&](EWriteStep Step, const std::filesystem::path& Path)
+        const FWriteFaults Faults = [&](EWriteStep Step, const std::filesystem::path& Path)
         {
             if (Count++ == Index)
             {
                 ::raise(SIGKILL);
             }
-            return Base.Fails(Step, Path);
+            return StepFails(Base, Step, Path);
         };
         Write(Faults);
         ::_exit(0);

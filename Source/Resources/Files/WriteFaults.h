@@ -22,11 +22,11 @@ enum class EWriteStep
     Remove,
 };
 
-struct FWriteFaults
-{
-    // Asked before each step with the path that the step changes; true makes
-    // the step fail. Unset: nothing fails.
-    std::function<bool(EWriteStep Step, const std::filesystem::path& Path)> FailsAt;
+// Asked before each step with the path that the step changes; true makes the
+// step fail. Empty, as the game passes it: nothing fails.
+using FWriteFaults = std::function<bool(EWriteStep Step, const std::filesystem::path& Path)>;
 
-    bool Fails(EWriteStep Step, const std::filesystem::path& Path) const { return FailsAt && FailsAt(Step, Path); }
-};
+inline bool StepFails(const FWriteFaults& Faults, EWriteStep Step, const std::filesystem::path& Path)
+{
+    return Faults && Faults(Step, Path);
+}

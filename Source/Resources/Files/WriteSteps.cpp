@@ -25,7 +25,7 @@ bool MakeFolders(const std::filesystem::path& Folder, const FWriteFaults& Faults
     }
     for (const std::filesystem::path& At : Missing)
     {
-        if (Faults.Fails(EWriteStep::MakeFolder, At))
+        if (StepFails(Faults, EWriteStep::MakeFolder, At))
         {
             return false;
         }
@@ -41,7 +41,7 @@ bool MakeFolders(const std::filesystem::path& Folder, const FWriteFaults& Faults
 
 bool MakeNewFolder(const std::filesystem::path& Folder, const FWriteFaults& Faults)
 {
-    if (Faults.Fails(EWriteStep::MakeFolder, Folder))
+    if (StepFails(Faults, EWriteStep::MakeFolder, Folder))
     {
         return false;
     }
@@ -51,7 +51,7 @@ bool MakeNewFolder(const std::filesystem::path& Folder, const FWriteFaults& Faul
 
 bool WriteNewFile(const std::filesystem::path& Path, std::span<const uint8_t> Bytes, const FWriteFaults& Faults)
 {
-    if (Faults.Fails(EWriteStep::CreateFile, Path))
+    if (StepFails(Faults, EWriteStep::CreateFile, Path))
     {
         return false;
     }
@@ -60,8 +60,8 @@ bool WriteNewFile(const std::filesystem::path& Path, std::span<const uint8_t> By
     {
         return false;
     }
-    bool bWritten = !Faults.Fails(EWriteStep::WriteFile, Path) && File->WriteAll(Bytes);
-    bWritten = bWritten && !Faults.Fails(EWriteStep::SyncFile, Path) && File->Sync();
+    bool bWritten = !StepFails(Faults, EWriteStep::WriteFile, Path) && File->WriteAll(Bytes);
+    bWritten = bWritten && !StepFails(Faults, EWriteStep::SyncFile, Path) && File->Sync();
     bWritten = File->Close() && bWritten;
     if (!bWritten)
     {
@@ -73,7 +73,7 @@ bool WriteNewFile(const std::filesystem::path& Path, std::span<const uint8_t> By
 
 bool LinkOrCopyFile(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults)
 {
-    if (Faults.Fails(EWriteStep::LinkFile, To))
+    if (StepFails(Faults, EWriteStep::LinkFile, To))
     {
         return false;
     }
@@ -107,7 +107,7 @@ bool LinkOrCopyFile(const std::filesystem::path& From, const std::filesystem::pa
 
 bool RenameEntry(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults)
 {
-    if (Faults.Fails(EWriteStep::Rename, To))
+    if (StepFails(Faults, EWriteStep::Rename, To))
     {
         return false;
     }
@@ -118,17 +118,17 @@ bool RenameEntry(const std::filesystem::path& From, const std::filesystem::path&
 
 bool RenameToNewName(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults)
 {
-    return !Faults.Fails(EWriteStep::Rename, To) && RenameWithoutReplacing(From, To);
+    return !StepFails(Faults, EWriteStep::Rename, To) && RenameWithoutReplacing(From, To);
 }
 
 bool SwapEntries(const std::filesystem::path& A, const std::filesystem::path& B, const FWriteFaults& Faults)
 {
-    return !Faults.Fails(EWriteStep::Swap, B) && SwapPaths(A, B);
+    return !StepFails(Faults, EWriteStep::Swap, B) && SwapPaths(A, B);
 }
 
 void SyncFolder(const std::filesystem::path& Folder, const FWriteFaults& Faults)
 {
-    if (!Faults.Fails(EWriteStep::SyncFolder, Folder))
+    if (!StepFails(Faults, EWriteStep::SyncFolder, Folder))
     {
         FNativeFile::SyncFolder(Folder.empty() ? std::filesystem::path(".") : Folder);
     }
@@ -136,7 +136,7 @@ void SyncFolder(const std::filesystem::path& Folder, const FWriteFaults& Faults)
 
 bool RemoveEntry(const std::filesystem::path& Path, const FWriteFaults& Faults)
 {
-    if (Faults.Fails(EWriteStep::Remove, Path))
+    if (StepFails(Faults, EWriteStep::Remove, Path))
     {
         return false;
     }

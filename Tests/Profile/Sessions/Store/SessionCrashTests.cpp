@@ -91,9 +91,7 @@ void CopyFolder(const std::filesystem::path& From, const std::filesystem::path& 
 // Where the file system cannot swap two folders in one step.
 FWriteFaults WithoutSwaps()
 {
-    FWriteFaults Faults;
-    Faults.FailsAt = [](EWriteStep Step, const std::filesystem::path&) { return Step == EWriteStep::Swap; };
-    return Faults;
+    return [](EWriteStep Step, const std::filesystem::path&) { return Step == EWriteStep::Swap; };
 }
 
 class DefaultSlotCrash : public testing::TestWithParam<bool>

@@ -14,9 +14,11 @@ constexpr std::string_view SteppedAside = ".old";
 constexpr std::string_view BeingRemoved = ".gone";
 constexpr std::string_view Backup = ".bak";
 
-std::string SlotNameOf(const std::filesystem::path& Slot)
+// The base of the slot's work folders: ".default" or, with a suffix,
+// ".default.old".
+std::string WorkBase(const std::filesystem::path& Slot, std::string_view Suffix = {})
 {
-    return Slot.filename().string();
+    return "." + Slot.filename().string() + std::string(Suffix);
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& Slot)
@@ -56,7 +58,7 @@ bool IsAbandonedName(std::string_view Name)
 std::optional<std::filesystem::path> WriteWorkFolder(const std::filesystem::path& Slot,
                                                      std::span<const FSlotFile> Files, const FWriteFaults& Faults)
 {
-    const std::filesystem::path Work = FolderOf(Slot) / TemporaryName("." + SlotNameOf(Slot));
+    const std::filesystem::path Work = FolderOf(Slot) / TemporaryName(WorkBase(Slot));
     if (!MakeNewFolder(Work, Faults))
     {
         return std::nullopt;
@@ -141,8 +143,7 @@ std::optional<std::filesystem::path> PutInPlace(const std::filesystem::path& Wor
     // together.
     const std::string WorkName = Work.filename().string();
     const std::string_view Owner = ParseTemporaryName(WorkName)->Owner;
-    const std::filesystem::path Aside =
-        FolderOf(Slot) / ("." + SlotNameOf(Slot) + std::string(SteppedAside) + ".tmp-" + std::string(Owner));
+    const std::filesystem::path Aside = FolderOf(Slot) / TemporaryNameOf(WorkBase(Slot, SteppedAside), Owner);
     if (!RenameToNewName(Slot, Aside, Faults))
     {
         return std::nullopt;
@@ -228,7 +229,7 @@ void RecoverSlotFolder(const std::filesystem::path& Folder, const FWriteFaults& 
     {
         return;
     }
-    const std::string AsideBase = "." + SlotNameOf(Slot) + std::string(SteppedAside);
+    const std::string AsideBase = WorkBase(Slot, SteppedAside);
     std::error_code Error;
     for (std::filesystem::directory_iterator It(FolderOf(Slot), Error), End; !Error && It != End; It.increment(Error))
     {
@@ -239,8 +240,7 @@ void RecoverSlotFolder(const std::filesystem::path& Folder, const FWriteFaults& 
             continue;
         }
         // The new folder is complete once the old one has stepped aside.
-        const std::filesystem::path New =
-            FolderOf(Slot) / ("." + SlotNameOf(Slot) + ".tmp-" + std::string(Parsed->Owner));
+        const std::filesystem::path New = FolderOf(Slot) / TemporaryNameOf(WorkBase(Slot), Parsed->Owner);
         const std::filesystem::path Back = Exists(New) ? New : It->path();
         if (RenameToNewName(Back, Slot, Faults))
         {
@@ -285,8 +285,7 @@ void TidyPlayerFolder(const std::filesystem::path& PlayerFolder, const FWriteFau
 
 void RemoveSlotFolder(const std::filesystem::path& Slot, const FWriteFaults& Faults)
 {
-    const std::filesystem::path Gone =
-        FolderOf(Slot) / TemporaryName("." + SlotNameOf(Slot) + std::string(BeingRemoved));
+    const std::filesystem::path Gone = FolderOf(Slot) / TemporaryName(WorkBase(Slot, BeingRemoved));
     if (RenameToNewName(Slot, Gone, Faults))
     {
         SyncFolder(FolderOf(Slot), Faults);

@@ -6,6 +6,22 @@
 #include <system_error>
 #include <vector>
 
+std::filesystem::path FolderOf(const std::filesystem::path& Path)
+{
+    return Path.has_parent_path() ? Path.parent_path() : std::filesystem::path(".");
+}
+
+std::filesystem::path WithoutTrailingSeparator(const std::filesystem::path& Folder)
+{
+    return Folder.filename().empty() ? Folder.parent_path() : Folder;
+}
+
+bool EntryExists(const std::filesystem::path& Path)
+{
+    std::error_code Ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(Path, Ignored));
+}
+
 bool MakeFolders(const std::filesystem::path& Folder, const FWriteFaults& Faults)
 {
     std::error_code Error;
@@ -34,7 +50,7 @@ bool MakeFolders(const std::filesystem::path& Folder, const FWriteFaults& Faults
         {
             return std::filesystem::is_directory(Folder, Error);
         }
-        SyncFolder(At.has_parent_path() ? At.parent_path() : std::filesystem::path("."), Faults);
+        SyncFolder(FolderOf(At), Faults);
     }
     return std::filesystem::is_directory(Folder, Error);
 }
@@ -83,7 +99,7 @@ bool LinkOrCopyFile(const std::filesystem::path& From, const std::filesystem::pa
     {
         return true;
     }
-    if (std::filesystem::exists(std::filesystem::symlink_status(To, Error)))
+    if (EntryExists(To))
     {
         return false;
     }

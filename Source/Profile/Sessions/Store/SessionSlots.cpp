@@ -21,17 +21,6 @@ std::string WorkBase(const std::filesystem::path& Slot, std::string_view Suffix 
     return "." + Slot.filename().string() + std::string(Suffix);
 }
 
-std::filesystem::path FolderOf(const std::filesystem::path& Slot)
-{
-    return Slot.has_parent_path() ? Slot.parent_path() : std::filesystem::path(".");
-}
-
-bool Exists(const std::filesystem::path& Path)
-{
-    std::error_code Error;
-    return std::filesystem::exists(std::filesystem::symlink_status(Path, Error));
-}
-
 // The slot a work folder belongs to: ".default.old" gives "default".
 std::string_view SlotOfWorkBase(std::string_view Base)
 {
@@ -131,7 +120,7 @@ bool CarryOldFiles(const std::filesystem::path& Old, const std::filesystem::path
 std::optional<std::filesystem::path> PutInPlace(const std::filesystem::path& Work, const std::filesystem::path& Slot,
                                                 const FWriteFaults& Faults)
 {
-    if (!Exists(Slot))
+    if (!EntryExists(Slot))
     {
         return RenameToNewName(Work, Slot, Faults) ? std::optional(std::filesystem::path()) : std::nullopt;
     }
@@ -191,7 +180,7 @@ bool ReplaceSlotFolder(const std::filesystem::path& Slot, std::span<const FSlotF
 {
     std::error_code Error;
     const auto Status = std::filesystem::status(Slot, Error);
-    if (Exists(Slot) && !std::filesystem::is_directory(Status))
+    if (EntryExists(Slot) && !std::filesystem::is_directory(Status))
     {
         return false;
     }
@@ -224,8 +213,8 @@ bool ReplaceSlotFolder(const std::filesystem::path& Slot, std::span<const FSlotF
 
 void RecoverSlotFolder(const std::filesystem::path& Folder, const FWriteFaults& Faults)
 {
-    const std::filesystem::path Slot = Folder.filename().empty() ? Folder.parent_path() : Folder;
-    if (Slot.empty() || Exists(Slot))
+    const std::filesystem::path Slot = WithoutTrailingSeparator(Folder);
+    if (Slot.empty() || EntryExists(Slot))
     {
         return;
     }
@@ -241,7 +230,7 @@ void RecoverSlotFolder(const std::filesystem::path& Folder, const FWriteFaults& 
         }
         // The new folder is complete once the old one has stepped aside.
         const std::filesystem::path New = FolderOf(Slot) / TemporaryNameOf(WorkBase(Slot), Parsed->Owner);
-        const std::filesystem::path Back = Exists(New) ? New : It->path();
+        const std::filesystem::path Back = EntryExists(New) ? New : It->path();
         if (RenameToNewName(Back, Slot, Faults))
         {
             SyncFolder(FolderOf(Slot), Faults);
@@ -278,7 +267,7 @@ void TidyPlayerFolder(const std::filesystem::path& PlayerFolder, const FWriteFau
                 return false;
             }
             const std::string_view Slot = SlotOfWorkBase(Base);
-            return Exists(PlayerFolder / Slot) || std::ranges::find(Aside, Slot) == Aside.end();
+            return EntryExists(PlayerFolder / Slot) || std::ranges::find(Aside, Slot) == Aside.end();
         },
         Faults);
 }

@@ -12,9 +12,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 using Fixture::Bytes;
 using Fixture::FTempFolder;

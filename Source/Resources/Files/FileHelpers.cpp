@@ -12,11 +12,6 @@ namespace
 // plenty; anything else that refuses the file refuses every name.
 constexpr int TemporaryNameDraws = 4;
 
-std::filesystem::path FolderOf(const std::filesystem::path& Path)
-{
-    return Path.has_parent_path() ? Path.parent_path() : std::filesystem::path(".");
-}
-
 std::string BackupName(const std::filesystem::path& Path)
 {
     return Path.filename().string() + ".bak";
@@ -34,8 +29,7 @@ std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& Path, st
         {
             return Temporary;
         }
-        std::error_code Ignored;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(Temporary, Ignored)))
+        if (!EntryExists(Temporary))
         {
             return {};
         }

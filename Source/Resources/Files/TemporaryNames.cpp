@@ -23,7 +23,12 @@ bool IsDecimal(std::string_view Text)
 std::string TemporaryName(std::string_view Base)
 {
     std::random_device Random;
-    return fmt::format("{}{}{}-{}", Base, Marker, CurrentProcessId(), Random());
+    return TemporaryNameOf(Base, fmt::format("{}-{}", CurrentProcessId(), Random()));
+}
+
+std::string TemporaryNameOf(std::string_view Base, std::string_view Owner)
+{
+    return fmt::format("{}{}{}", Base, Marker, Owner);
 }
 
 std::optional<FTemporaryName> ParseTemporaryName(std::string_view Name)

@@ -17,6 +17,10 @@
 // A fresh name for this process: "<Base>.tmp-<process>-<random>".
 std::string TemporaryName(std::string_view Base);
 
+// The name of Base under the owner ("<process>-<random>") of another
+// temporary name, for work that has to be found again as belonging to it.
+std::string TemporaryNameOf(std::string_view Base, std::string_view Owner);
+
 // The base of a temporary name and the process that made it; nothing for
 // any other name.
 struct FTemporaryName

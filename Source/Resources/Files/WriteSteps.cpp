@@ -3,8 +3,47 @@
 #include "Platform/Files/NativeFile.h"
 #include "Platform/Files/PathRenames.h"
 
+#include <functional>
 #include <system_error>
 #include <vector>
+
+namespace
+{
+// Creates Path, which must not exist yet, lets Fill write it and flushes it.
+// A file that did not reach the disk whole is removed again.
+bool WriteFlushedFile(const std::filesystem::path& Path, const std::function<bool(FNativeFile& File)>& Fill)
+{
+    std::optional<FNativeFile> File = FNativeFile::CreateForWrite(Path, EFileCreateMode::Exclusive);
+    if (!File)
+    {
+        return false;
+    }
+    bool bWritten = Fill(*File) && File->Sync();
+    bWritten = File->Close() && bWritten;
+    if (!bWritten)
+    {
+        std::error_code Ignored;
+        std::filesystem::remove(Path, Ignored);
+    }
+    return bWritten;
+}
+} // namespace
+
+std::filesystem::path FolderOf(const std::filesystem::path& Path)
+{
+    return Path.has_parent_path() ? Path.parent_path() : std::filesystem::path(".");
+}
+
+std::filesystem::path WithoutTrailingSeparator(const std::filesystem::path& Folder)
+{
+    return Folder.filename().empty() ? Folder.parent_path() : Folder;
+}
+
+bool EntryExists(const std::filesystem::path& Path)
+{
+    std::error_code Ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(Path, Ignored));
+}
 
 bool MakeFolders(const std::filesystem::path& Folder, const FWriteFaults& Faults)
 {
@@ -34,7 +73,7 @@ bool MakeFolders(const std::filesystem::path& Folder, const FWriteFaults& Faults
         {
             return std::filesystem::is_directory(Folder, Error);
         }
-        SyncFolder(At.has_parent_path() ? At.parent_path() : std::filesystem::path("."), Faults);
+        SyncFolder(FolderOf(At), Faults);
     }
     return std::filesystem::is_directory(Folder, Error);
 }
@@ -55,20 +94,12 @@ bool WriteNewFile(const std::filesystem::path& Path, std::span<const uint8_t> By
     {
         return false;
     }
-    std::optional<FNativeFile> File = FNativeFile::CreateForWrite(Path, EFileCreateMode::Exclusive);
-    if (!File)
-    {
-        return false;
-    }
-    bool bWritten = !StepFails(Faults, EWriteStep::WriteFile, Path) && File->WriteAll(Bytes);
-    bWritten = bWritten && !StepFails(Faults, EWriteStep::SyncFile, Path) && File->Sync();
-    bWritten = File->Close() && bWritten;
-    if (!bWritten)
-    {
-        std::error_code Ignored;
-        std::filesystem::remove(Path, Ignored);
-    }
-    return bWritten;
+    return WriteFlushedFile(Path,
+                            [&](FNativeFile& File)
+                            {
+                                return !StepFails(Faults, EWriteStep::WriteFile, Path) && File.WriteAll(Bytes) &&
+                                       !StepFails(Faults, EWriteStep::SyncFile, Path);
+                            });
 }
 
 bool LinkOrCopyFile(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults)
@@ -83,26 +114,16 @@ bool LinkOrCopyFile(const std::filesystem::path& From, const std::filesystem::pa
     {
         return true;
     }
-    if (std::filesystem::exists(std::filesystem::symlink_status(To, Error)))
+    if (EntryExists(To))
     {
         return false;
     }
     // No links here (a FAT or network folder, say): a copy, flushed as a
     // new file would be.
     std::optional<FNativeFile> Source = FNativeFile::OpenForRead(From);
-    std::optional<FNativeFile> Copy = FNativeFile::CreateForWrite(To, EFileCreateMode::Exclusive);
-    bool bCopied = Source && Copy;
-    if (bCopied)
-    {
-        const uintmax_t Size = std::filesystem::file_size(From, Error);
-        bCopied = !Error && Source->CopyRangeTo(*Copy, 0, Size) && Copy->Sync();
-        bCopied = Copy->Close() && bCopied;
-    }
-    if (!bCopied && Copy)
-    {
-        std::filesystem::remove(To, Error);
-    }
-    return bCopied;
+    const uintmax_t Size = std::filesystem::file_size(From, Error);
+    return Source && !Error &&
+           WriteFlushedFile(To, [&](FNativeFile& Copy) { return Source->CopyRangeTo(Copy, 0, Size); });
 }
 
 bool RenameEntry(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults)

@@ -9,6 +9,16 @@
 #include <filesystem>
 #include <span>
 
+// The folder that holds Path; "." for a bare name.
+std::filesystem::path FolderOf(const std::filesystem::path& Path);
+
+// The same folder without a trailing separator, so that its last component
+// is its own name.
+std::filesystem::path WithoutTrailingSeparator(const std::filesystem::path& Folder);
+
+// Whether anything has the name, a link that leads nowhere included.
+bool EntryExists(const std::filesystem::path& Path);
+
 // Creates the folder and its missing parents, flushing each parent that
 // gained a folder. True when the folder exists afterwards.
 bool MakeFolders(const std::filesystem::path& Folder, const FWriteFaults& Faults);

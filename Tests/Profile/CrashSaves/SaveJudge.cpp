@@ -8,13 +8,13 @@
 #include "Profile/Sessions/Store/SessionThumbnail.h"
 #include "Profile/Settings/SettingsFile.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "Resources/Files/WriteSteps.h"
 #include "Support/TempFolder.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <optional>
-#include <system_error>
 
 namespace CrashSaves
 {
@@ -50,12 +50,6 @@ FUnit UnitOf(EUnitState State, std::string Detail, uint32_t Highest)
     return {State, 0, std::move(Detail), Highest};
 }
 
-bool Exists(const std::filesystem::path& Path)
-{
-    std::error_code Error;
-    return std::filesystem::exists(std::filesystem::symlink_status(Path, Error));
-}
-
 std::string TextOf(const std::vector<uint8_t>& Bytes)
 {
     return {Bytes.begin(), Bytes.end()};
@@ -64,7 +58,7 @@ std::string TextOf(const std::vector<uint8_t>& Bytes)
 FUnit LoadSettingsUnit(const std::filesystem::path& Folder)
 {
     const auto Path = Folder / "qzconf.txt";
-    if (!Exists(Path))
+    if (!EntryExists(Path))
     {
         return {};
     }
@@ -92,7 +86,7 @@ FUnit LoadSettingsUnit(const std::filesystem::path& Folder)
 FUnit LoadScoresUnit(const std::filesystem::path& Folder)
 {
     const auto Path = Folder / "qz.sco";
-    if (!Exists(Path))
+    if (!EntryExists(Path))
     {
         return {};
     }
@@ -122,7 +116,7 @@ void CheckThumbnail(const FSession& Header, FUnit& Unit)
     const auto Pixels = ReadSessionThumbnail(Header);
     if (!Pixels)
     {
-        if (Exists(SessionFilePath(Header, "tga")))
+        if (EntryExists(SessionFilePath(Header, "tga")))
         {
             Unit = UnitOf(EUnitState::Torn, "the thumbnail does not load", Unit.Highest);
         }
@@ -189,7 +183,7 @@ FUnit LoadDefaultSlotUnit(const std::filesystem::path& PlayerFolder)
     {
         return LoadSessionUnit(*Header, false);
     }
-    if (Exists(Folder / "last.txt"))
+    if (EntryExists(Folder / "last.txt"))
     {
         return UnitOf(EUnitState::Torn, "last.txt does not load", 0);
     }

@@ -12,9 +12,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 using Fixture::Bytes;
 using Fixture::FTempFolder;
@@ -134,8 +132,6 @@ TEST(WriteFileReplacing, ReplacesWithoutLeavingABackup)
     EXPECT_FALSE(WriteFileReplacing(Folder.Path(), Bytes("x")));
 }
 
-// A folder the writer may not write to refuses the temporary file: the old
-// file and its backup stay as they were.
 TEST(WriteFileReplacing, WritersOnSeveralThreadsNeverShareATemporaryFile)
 {
     FTempFolder Folder;
@@ -167,6 +163,8 @@ TEST(WriteFileReplacing, WritersOnSeveralThreadsNeverShareATemporaryFile)
     EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("qz.sco"));
 }
 
+// A folder the writer may not write to refuses the temporary file: the old
+// file and its backup stay as they were.
 TEST(WriteFileKeepingBackup, AReadOnlyFolderKeepsTheOldFiles)
 {
     FTempFolder Folder;

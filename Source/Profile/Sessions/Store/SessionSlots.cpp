@@ -14,20 +14,11 @@ constexpr std::string_view SteppedAside = ".old";
 constexpr std::string_view BeingRemoved = ".gone";
 constexpr std::string_view Backup = ".bak";
 
-std::string SlotNameOf(const std::filesystem::path& Slot)
+// The base of the slot's work folders: ".default" or, with a suffix,
+// ".default.old".
+std::string WorkBase(const std::filesystem::path& Slot, std::string_view Suffix = {})
 {
-    return Slot.filename().string();
-}
-
-std::filesystem::path FolderOf(const std::filesystem::path& Slot)
-{
-    return Slot.has_parent_path() ? Slot.parent_path() : std::filesystem::path(".");
-}
-
-bool Exists(const std::filesystem::path& Path)
-{
-    std::error_code Error;
-    return std::filesystem::exists(std::filesystem::symlink_status(Path, Error));
+    return "." + Slot.filename().string() + std::string(Suffix);
 }
 
 // The slot a work folder belongs to: ".default.old" gives "default".
@@ -56,7 +47,7 @@ bool IsAbandonedName(std::string_view Name)
 std::optional<std::filesystem::path> WriteWorkFolder(const std::filesystem::path& Slot,
                                                      std::span<const FSlotFile> Files, const FWriteFaults& Faults)
 {
-    const std::filesystem::path Work = FolderOf(Slot) / TemporaryName("." + SlotNameOf(Slot));
+    const std::filesystem::path Work = FolderOf(Slot) / TemporaryName(WorkBase(Slot));
     if (!MakeNewFolder(Work, Faults))
     {
         return std::nullopt;
@@ -129,7 +120,7 @@ bool CarryOldFiles(const std::filesystem::path& Old, const std::filesystem::path
 std::optional<std::filesystem::path> PutInPlace(const std::filesystem::path& Work, const std::filesystem::path& Slot,
                                                 const FWriteFaults& Faults)
 {
-    if (!Exists(Slot))
+    if (!EntryExists(Slot))
     {
         return RenameToNewName(Work, Slot, Faults) ? std::optional(std::filesystem::path()) : std::nullopt;
     }
@@ -141,8 +132,7 @@ std::optional<std::filesystem::path> PutInPlace(const std::filesystem::path& Wor
     // together.
     const std::string WorkName = Work.filename().string();
     const std::string_view Owner = ParseTemporaryName(WorkName)->Owner;
-    const std::filesystem::path Aside =
-        FolderOf(Slot) / ("." + SlotNameOf(Slot) + std::string(SteppedAside) + ".tmp-" + std::string(Owner));
+    const std::filesystem::path Aside = FolderOf(Slot) / TemporaryNameOf(WorkBase(Slot, SteppedAside), Owner);
     if (!RenameToNewName(Slot, Aside, Faults))
     {
         return std::nullopt;
@@ -190,7 +180,7 @@ bool ReplaceSlotFolder(const std::filesystem::path& Slot, std::span<const FSlotF
 {
     std::error_code Error;
     const auto Status = std::filesystem::status(Slot, Error);
-    if (Exists(Slot) && !std::filesystem::is_directory(Status))
+    if (EntryExists(Slot) && !std::filesystem::is_directory(Status))
     {
         return false;
     }
@@ -223,12 +213,12 @@ bool ReplaceSlotFolder(const std::filesystem::path& Slot, std::span<const FSlotF
 
 void RecoverSlotFolder(const std::filesystem::path& Folder, const FWriteFaults& Faults)
 {
-    const std::filesystem::path Slot = Folder.filename().empty() ? Folder.parent_path() : Folder;
-    if (Slot.empty() || Exists(Slot))
+    const std::filesystem::path Slot = WithoutTrailingSeparator(Folder);
+    if (Slot.empty() || EntryExists(Slot))
     {
         return;
     }
-    const std::string AsideBase = "." + SlotNameOf(Slot) + std::string(SteppedAside);
+    const std::string AsideBase = WorkBase(Slot, SteppedAside);
     std::error_code Error;
     for (std::filesystem::directory_iterator It(FolderOf(Slot), Error), End; !Error && It != End; It.increment(Error))
     {
@@ -239,9 +229,8 @@ void RecoverSlotFolder(const std::filesystem::path& Folder, const FWriteFaults& 
             continue;
         }
         // The new folder is complete once the old one has stepped aside.
-        const std::filesystem::path New =
-            FolderOf(Slot) / ("." + SlotNameOf(Slot) + ".tmp-" + std::string(Parsed->Owner));
-        const std::filesystem::path Back = Exists(New) ? New : It->path();
+        const std::filesystem::path New = FolderOf(Slot) / TemporaryNameOf(WorkBase(Slot), Parsed->Owner);
+        const std::filesystem::path Back = EntryExists(New) ? New : It->path();
         if (RenameToNewName(Back, Slot, Faults))
         {
             SyncFolder(FolderOf(Slot), Faults);
@@ -278,15 +267,14 @@ void TidyPlayerFolder(const std::filesystem::path& PlayerFolder, const FWriteFau
                 return false;
             }
             const std::string_view Slot = SlotOfWorkBase(Base);
-            return Exists(PlayerFolder / Slot) || std::ranges::find(Aside, Slot) == Aside.end();
+            return EntryExists(PlayerFolder / Slot) || std::ranges::find(Aside, Slot) == Aside.end();
         },
         Faults);
 }
 
 void RemoveSlotFolder(const std::filesystem::path& Slot, const FWriteFaults& Faults)
 {
-    const std::filesystem::path Gone =
-        FolderOf(Slot) / TemporaryName("." + SlotNameOf(Slot) + std::string(BeingRemoved));
+    const std::filesystem::path Gone = FolderOf(Slot) / TemporaryName(WorkBase(Slot, BeingRemoved));
     if (RenameToNewName(Slot, Gone, Faults))
     {
         SyncFolder(FolderOf(Slot), Faults);

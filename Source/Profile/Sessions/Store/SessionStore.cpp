@@ -71,12 +71,6 @@ void RemoveSlotsBeyondTheNewest(const std::filesystem::path& PlayerFolder, int64
         }
     }
 }
-
-// A trailing separator names the same folder.
-std::filesystem::path WithoutTrailingSeparator(const std::filesystem::path& Folder)
-{
-    return Folder.filename().empty() ? Folder.parent_path() : Folder;
-}
 } // namespace
 
 std::vector<FSessionSlot> ListSessionFolders(const std::filesystem::path& PlayerFolder)

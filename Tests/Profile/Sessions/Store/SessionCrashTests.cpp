@@ -17,8 +17,6 @@
 #include <fmt/format.h>
 
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using Fixture::FTempFolder;

@@ -88,15 +88,9 @@ FSpriteSheet FRenderer::CreateSpriteSheet(std::span<const FBitmap> Bitmaps, std:
     if (!Atlas)
     {
         // Drawn as a sheet without pictures: the game goes on without them.
-        const std::string Sheet = fmt::format("sheet of {} pictures left out: {}", Bitmaps.size(), Atlas.error());
-        if (Source.empty())
-        {
-            std::fprintf(stderr, "Sprite %s\n", Sheet.c_str());
-        }
-        else
-        {
-            std::fprintf(stderr, "%.*s: sprite %s\n", static_cast<int>(Source.size()), Source.data(), Sheet.c_str());
-        }
+        const std::string Where = Source.empty() ? "Sprite" : fmt::format("{}: sprite", Source);
+        std::fprintf(stderr, "%s sheet of %zu pictures left out: %s\n", Where.c_str(), Bitmaps.size(),
+                     Atlas.error().c_str());
         std::fflush(stderr);
         return {};
     }

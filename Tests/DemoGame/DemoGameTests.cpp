@@ -168,7 +168,7 @@ TEST(DemoGameFolder, DemoRecordingReplaysInsideItsLevel)
     ASSERT_GE(Count, 2u);
     ASSERT_GE((Bytes->size() - 4) / 20, Count);
 
-    auto Level = LoadLevel(Archive, fmt::format("{}\\{}", DemoGame::DemoLevelZone, DemoGame::DemoLevelFile));
+    auto Level = LoadLevel(Archive, DemoGame::LevelPath(DemoGame::DemoLevelZone, DemoGame::DemoLevelFile));
     ASSERT_TRUE(Level.has_value()) << Level.error();
     std::vector<FObject> Objects = BuildAllObjects(*Level);
     const std::optional<uint64_t> Player = FindPlayerStart(*Level);

@@ -31,14 +31,13 @@ uint32_t HeightClass(uint32_t Height)
 // A shelf as long as the class's widest cell, or as the side of a square of
 // its area when that is longer, but never so long that the first shelf (as
 // tall as the tallest cell) covers more than the class's area.
-uint32_t ShelfWidthFor(std::span<const uint32_t> Order, std::span<const FCellSize> Cells, uint32_t MaxSide)
+uint32_t ShelfWidthFor(std::span<const uint32_t> Order, std::span<const FCellSize> Cells, uint32_t Widest,
+                       uint32_t MaxSide)
 {
     uint64_t Area = 0;
-    uint32_t Widest = 0;
     for (uint32_t Index : Order)
     {
         Area += uint64_t(Cells[Index].Width) * Cells[Index].Height;
-        Widest = std::max(Widest, Cells[Index].Width);
     }
     const uint64_t Tallest = std::max<uint32_t>(1, Cells[Order.front()].Height);
     const uint64_t Square = std::min({CeilSqrt(Area), Area / Tallest, uint64_t(MaxSide)});
@@ -97,7 +96,7 @@ struct FShelfPacker
         if (Layout.Pages.empty() || Widest > Layout.Pages.back().Width)
         {
             OpenPage();
-            ShelfWidth = ShelfWidthFor(Order, Cells, MaxSide);
+            ShelfWidth = ShelfWidthFor(Order, Cells, Widest, MaxSide);
         }
         else
         {

@@ -32,8 +32,7 @@ inline const FResourceArchive& DemoArchive()
 
 inline std::string LevelPath(size_t Index)
 {
-    const DemoGame::FCampaignLevel& Level = DemoGame::CampaignLevels[Index];
-    return std::string(Level.Zone) + "\\" + std::string(Level.File);
+    return DemoGame::LevelPath(DemoGame::CampaignLevels[Index]);
 }
 
 // The player's session folder lies in a temporary folder; a folder that

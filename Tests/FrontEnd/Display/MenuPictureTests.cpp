@@ -58,8 +58,7 @@ protected:
     {
         const std::vector<uint8_t> Rgb = ToRgb8(
             DrawAndCaptureAt([&](FRenderer& R) { SubmitMenuCommands(R, Sheets, Commands); }, ThumbWidth, ThumbHeight));
-        // Up to one channel in two hundred may differ.
-        ExpectMatchesReference("Tests/FrontEnd/Display/Reference", Name, Rgb, ThumbWidth, ThumbHeight, 0.005);
+        ExpectDisplayReference(Name, Rgb);
     }
 
     FResourceArchive Archive;

@@ -247,7 +247,7 @@ TEST(DemoGamePanel, RadarOfEveryCampaignLevel)
     const FResourceArchive Archive = OpenDemoArchive();
     for (const DemoGame::FCampaignLevel& Campaign : DemoGame::CampaignLevels)
     {
-        const std::string Path = std::string(Campaign.Zone) + "\\" + std::string(Campaign.File);
+        const std::string Path = DemoGame::LevelPath(Campaign);
         const auto Level = LoadLevel(Archive, Path);
         ASSERT_TRUE(Level) << Path << ": " << Level.error();
         const std::vector<FObject> Objects = BuildAllObjects(*Level);

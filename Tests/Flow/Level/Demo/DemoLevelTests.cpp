@@ -26,7 +26,7 @@ std::vector<FDemoRecord> DemoFolderRecords()
 void PlayTheRecording(FRunLevelInput& Input, const std::vector<FDemoRecord>& Records,
                       const std::shared_ptr<FDemoReplay>& Replay)
 {
-    Input.SetUp.LevelPath = std::string(DemoGame::DemoLevelZone) + "\\" + std::string(DemoGame::DemoLevelFile);
+    Input.SetUp.LevelPath = DemoGame::LevelPath(DemoGame::DemoLevelZone, DemoGame::DemoLevelFile);
     Input.SetUp.bDemo = true;
     Input.SetUp.DemoStartTimeMs = Records.front().Time;
     FLevelStepHooks& Hooks = Input.SetUp.Hooks;

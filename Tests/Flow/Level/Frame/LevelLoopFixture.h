@@ -53,7 +53,7 @@ public:
         Input.Hooks.EnterScore = [](const FLevelState&) {};
         for (const DemoGame::FCampaignLevel& Level : DemoGame::CampaignLevels)
         {
-            Input.LevelList.push_back(std::string(Level.Zone) + "\\" + std::string(Level.File));
+            Input.LevelList.push_back(DemoGame::LevelPath(Level));
         }
         if (Adjust)
         {

@@ -1,5 +1,8 @@
 #include "Support/WriteFaultRuns.h"
 
+#include "Resources/Files/TemporaryNames.h"
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <sys/wait.h>
@@ -7,27 +10,50 @@
 
 namespace Fixture
 {
-std::vector<FWriteStepCall> RecordWriteSteps(const FFaultyWrite& Write, const FWriteFaults& Base)
+namespace
+{
+// A failure point that numbers the steps Base lets through and fails those
+// listed, calling Reached first with each number.
+FWriteFaults CountedFaults(const FWriteFaults& Base, std::span<const size_t> Failing, size_t& Count,
+                           const std::function<void(size_t Index, const FWriteStepCall& Call)>& Reached)
+{
+    return [&Base, Failing, &Count, Reached](EWriteStep Step, const std::filesystem::path& Path)
+    {
+        if (StepFails(Base, Step, Path))
+        {
+            return true;
+        }
+        const size_t Index = Count++;
+        if (Reached)
+        {
+            Reached(Index, {Step, Path});
+        }
+        return std::ranges::find(Failing, Index) != Failing.end();
+    };
+}
+} // namespace
+
+std::vector<FWriteStepCall> RecordWriteSteps(const FFaultyWrite& Write, const FWriteFaults& Base,
+                                             std::span<const size_t> Failing)
 {
     std::vector<FWriteStepCall> Steps;
-    const FWriteFaults Recorder = [&](EWriteStep Step, const std::filesystem::path& Path)
-    {
-        Steps.push_back({Step, Path});
-        return StepFails(Base, Step, Path);
-    };
-    Write(Recorder);
+    size_t Count = 0;
+    Write(CountedFaults(Base, Failing, Count, [&](size_t, const FWriteStepCall& Call) { Steps.push_back(Call); }));
     return Steps;
 }
 
 bool RunFailingAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults& Base)
 {
-    size_t Count = 0;
-    const FWriteFaults Faults = [&](EWriteStep Step, const std::filesystem::path& Path)
-    { return Count++ == Index || StepFails(Base, Step, Path); };
-    return Write(Faults);
+    return RunFailingAtSteps(std::span(&Index, 1), Write, Base);
 }
 
-bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults& Base)
+bool RunFailingAtSteps(std::span<const size_t> Failing, const FFaultyWrite& Write, const FWriteFaults& Base)
+{
+    size_t Count = 0;
+    return Write(CountedFaults(Base, Failing, Count, {}));
+}
+
+bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults& Base, std::span<const size_t> Failing)
 {
     std::fflush(nullptr);
     const pid_t Child = ::fork();
@@ -38,35 +64,26 @@ bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults
     if (Child == 0)
     {
         size_t Count = 0;
-        const FWriteFaults Faults = [&](EWriteStep Step, const std::filesystem::path& Path)
-        {
-            if (Count++ == Index)
-            {
-                ::raise(SIGKILL);
-            }
-            return StepFails(Base, Step, Path);
-        };
-        Write(Faults);
+        Write(CountedFaults(Base, Failing, Count,
+                            [Index](size_t Reached, const FWriteStepCall&)
+                            {
+                                if (Reached == Index)
+                                {
+                                    ::raise(SIGKILL);
+                                }
+                            }));
         ::_exit(0);
     }
     int Status = 0;
     return ::waitpid(Child, &Status, 0) == Child && WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL;
 }
 
-bool IsForwardStep(EWriteStep Step)
+bool IsForwardStep(const FWriteStepCall& Call)
 {
-    return Step != EWriteStep::Remove;
-}
-
-uint64_t EndedProcessId()
-{
-    const pid_t Child = ::fork();
-    if (Child == 0)
-    {
-        ::_exit(0);
-    }
-    int Status = 0;
-    ::waitpid(Child, &Status, 0);
-    return static_cast<uint64_t>(Child);
+    const std::string Name = Call.Path.filename().string();
+    const auto Temporary = ParseTemporaryName(Name);
+    const bool bTakenAway = (Call.Step == EWriteStep::Rename || Call.Step == EWriteStep::ExclusiveRename) &&
+                            Temporary && Temporary->Base.ends_with(".gone");
+    return Call.Step != EWriteStep::Remove && !bTakenAway;
 }
 } // namespace Fixture

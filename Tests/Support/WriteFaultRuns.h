@@ -1,7 +1,7 @@
 #pragma once
 
 // Drives a crash-safe writer through its failure point: lists the steps it
-// takes, makes one of them fail, or ends the process right before one of
+// takes, makes some of them fail, or ends the process right before one of
 // them as a kill would.
 
 #include "Resources/Files/WriteFaults.h"
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace Fixture
@@ -22,23 +23,30 @@ struct FWriteStepCall
     std::filesystem::path Path;
 };
 
-// Base, where given, fails every step it accepts in each of these runs, so
-// that a writer can be sent another way (its steps still count).
+// Base, where given, fails every step it accepts in each of these runs, as a
+// file system without some rename flag would, so that a writer is sent
+// another way. Those steps do nothing, so they are not counted: step number
+// i is the i-th step the writer really takes. Failing lists steps that fail
+// as well, by number.
 
 // The steps that Write takes, in order.
-std::vector<FWriteStepCall> RecordWriteSteps(const FFaultyWrite& Write, const FWriteFaults& Base = {});
+std::vector<FWriteStepCall> RecordWriteSteps(const FFaultyWrite& Write, const FWriteFaults& Base = {},
+                                             std::span<const size_t> Failing = {});
 
 // Write's result when its step number Index fails too.
 bool RunFailingAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults& Base = {});
 
+// Write's result when every step listed in Failing fails.
+bool RunFailingAtSteps(std::span<const size_t> Failing, const FFaultyWrite& Write, const FWriteFaults& Base = {});
+
 // Runs Write in a child process that is killed with SIGKILL on reaching its
 // step number Index, before taking it. True when the child was killed there.
-bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults& Base = {});
+bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults& Base = {},
+                     std::span<const size_t> Failing = {});
 
 // A step of the kind that a write may fail at and still have to leave
-// nothing behind: every step but a removal.
-bool IsForwardStep(EWriteStep Step);
-// The number of a process that has just ended (numbers are not given out
-// again at once), as the owner of what a killed writer left.
-uint64_t EndedProcessId();
+// nothing behind: every step but those of a removal (the removal itself, and
+// the rename that takes a folder out of the way first, to a name whose base
+// ends in ".gone").
+bool IsForwardStep(const FWriteStepCall& Call);
 } // namespace Fixture

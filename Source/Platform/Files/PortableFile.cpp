@@ -1,6 +1,7 @@
 #include "Platform/Files/PortableFile.h"
 
 #include "Platform/Files/CopyThroughBuffer.h"
+#include "Platform/Files/DiskFlush.h"
 
 #include <fstream>
 #include <limits>
@@ -10,6 +11,8 @@ struct FPortableFile::FState
 {
     std::fstream Stream;
     std::mutex Lock;
+    // The stream cannot reach the disk itself; a flush goes by the path.
+    std::filesystem::path Path;
 };
 
 namespace
@@ -50,6 +53,7 @@ std::optional<FPortableFile> FPortableFile::OpenForRead(const std::filesystem::p
     }
     FPortableFile File;
     File.State = std::make_unique<FState>();
+    File.State->Path = Path;
     File.State->Stream.open(Path, std::ios::in | std::ios::binary);
     return File.IsOpen() ? std::optional(std::move(File)) : std::nullopt;
 }
@@ -66,6 +70,7 @@ std::optional<FPortableFile> FPortableFile::CreateForWrite(const std::filesystem
     }
     FPortableFile File;
     File.State = std::make_unique<FState>();
+    File.State->Path = Path;
     File.State->Stream.open(Path, WriteMode(Mode));
     return File.IsOpen() ? std::optional(std::move(File)) : std::nullopt;
 }
@@ -128,7 +133,7 @@ bool FPortableFile::CopyRangeTo(FPortableFile& Destination, uint64_t Offset, uin
 
 bool FPortableFile::Sync()
 {
-    return IsOpen() && State->Stream.flush().good();
+    return IsOpen() && State->Stream.flush().good() && FlushFileToDisk(State->Path);
 }
 
 bool FPortableFile::Close()
@@ -143,4 +148,7 @@ bool FPortableFile::Close()
     return bClosed;
 }
 
-void FPortableFile::SyncFolder(const std::filesystem::path&) {}
+void FPortableFile::SyncFolder(const std::filesystem::path& Folder)
+{
+    FlushFolderToDisk(Folder);
+}

@@ -1,8 +1,8 @@
 #pragma once
 
-// A file through the C++ standard library alone, for systems without the
-// POSIX calls. Same contract as FPosixFile, with two limits the library sets:
-// Sync hands the bytes to the system but cannot wait for the disk, and a
+// A file through the C++ standard library, for systems without the POSIX
+// calls. Same contract as FPosixFile; the library has no flush to the disk,
+// so Sync and SyncFolder reach it through the system by the path, and a
 // range copy always goes through a buffer.
 
 #include "Platform/Files/FileCreateMode.h"
@@ -39,7 +39,6 @@ public:
     bool Sync();
     bool Close();
 
-    // The library cannot flush a folder: nothing happens.
     static void SyncFolder(const std::filesystem::path& Folder);
 
 private:

@@ -3,6 +3,7 @@
 #include "Platform/Files/PosixFile.h"
 
 #include "Platform/Files/CopyThroughBuffer.h"
+#include "Platform/Files/DiskFlush.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -161,13 +162,7 @@ bool FPosixFile::Close()
 
 void FPosixFile::SyncFolder(const std::filesystem::path& Folder)
 {
-    const int Handle = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Handle < 0)
-    {
-        return;
-    }
-    ::fsync(Handle);
-    ::close(Handle);
+    FlushFolderToDisk(Folder);
 }
 
 #endif

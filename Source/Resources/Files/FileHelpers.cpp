@@ -1,6 +1,7 @@
 #include "Resources/Files/FileHelpers.h"
 
-#include "Resources/Files/TemporaryNames.h"
+#include "Resources/Files/WorkSweep.h"
+#include "Resources/Files/WriteOwner.h"
 #include "Resources/Files/WriteSteps.h"
 
 #include <string>
@@ -8,38 +9,14 @@
 
 namespace
 {
-// A clash with another writer's temporary name is a new draw, so a few are
-// plenty; anything else that refuses the file refuses every name.
-constexpr int TemporaryNameDraws = 4;
-
 std::string BackupName(const std::filesystem::path& Path)
 {
     return Path.filename().string() + ".bak";
 }
 
-// Writes and flushes a fresh file beside Path; its path, or empty on failure
-// (nothing is left behind then).
-std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& Path, std::span<const uint8_t> Bytes,
-                                           const FWriteFaults& Faults)
-{
-    for (int Draw = 0; Draw < TemporaryNameDraws; ++Draw)
-    {
-        const std::filesystem::path Temporary = FolderOf(Path) / TemporaryName(Path.filename().string());
-        if (WriteNewFile(Temporary, Bytes, Faults))
-        {
-            return Temporary;
-        }
-        if (!EntryExists(Temporary))
-        {
-            return {};
-        }
-    }
-    return {};
-}
-
 // The old file gets a second name, made whole under a temporary name first
 // so that the old backup stays until the new one replaces it.
-void ReplaceBackup(const std::filesystem::path& Path, const FWriteFaults& Faults)
+void ReplaceBackup(const std::filesystem::path& Path, const FWriteOwner& Owner, const FWriteFaults& Faults)
 {
     const std::filesystem::path Backup = FolderOf(Path) / BackupName(Path);
     // A write killed right before its last rename leaves the backup as a
@@ -50,20 +27,20 @@ void ReplaceBackup(const std::filesystem::path& Path, const FWriteFaults& Faults
     {
         return;
     }
-    const std::filesystem::path Temporary = FolderOf(Path) / TemporaryName(BackupName(Path));
+    const std::filesystem::path Temporary = Owner.PathOf(BackupName(Path));
     if (LinkOrCopyFile(Path, Temporary, Faults) && !RenameEntry(Temporary, Backup, Faults))
     {
         RemoveEntry(Temporary, Faults);
     }
 }
 
-// What earlier writers of this file left when they were killed.
-void SweepTemporariesOf(const std::filesystem::path& Path, const FWriteFaults& Faults)
+// What ended writers of this file left.
+void SweepTemporariesOf(const std::filesystem::path& Path, const FWriteOwner& Owner, const FWriteFaults& Faults)
 {
     const std::string Name = Path.filename().string();
     const std::string Backup = BackupName(Path);
-    RemoveAbandonedTemporaries(
-        FolderOf(Path), [&](std::string_view Base) { return Base == Name || Base == Backup; }, Faults);
+    RemoveAbandonedWork(
+        FolderOf(Path), Owner.Name(), [&](std::string_view Base) { return Base == Name || Base == Backup; }, Faults);
 }
 
 bool ReplaceWith(const std::filesystem::path& Path, std::span<const uint8_t> Bytes, bool bKeepBackup,
@@ -75,15 +52,20 @@ bool ReplaceWith(const std::filesystem::path& Path, std::span<const uint8_t> Byt
     {
         return false;
     }
-    SweepTemporariesOf(Path, Faults);
-    const std::filesystem::path Temporary = WriteTemporaryBeside(Path, Bytes, Faults);
-    if (Temporary.empty())
+    const auto Owner = FWriteOwner::Start(FolderOf(Path), Faults);
+    if (!Owner)
+    {
+        return false;
+    }
+    SweepTemporariesOf(Path, *Owner, Faults);
+    const std::filesystem::path Temporary = Owner->PathOf(Path.filename().string());
+    if (!WriteNewFile(Temporary, Bytes, Faults))
     {
         return false;
     }
     if (bKeepBackup && std::filesystem::is_regular_file(Status))
     {
-        ReplaceBackup(Path, Faults);
+        ReplaceBackup(Path, *Owner, Faults);
     }
     if (!RenameEntry(Temporary, Path, Faults))
     {

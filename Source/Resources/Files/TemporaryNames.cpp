@@ -1,14 +1,10 @@
 #include "Resources/Files/TemporaryNames.h"
 
 #include "Platform/Process/ProcessId.h"
-#include "Resources/Files/WriteSteps.h"
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <random>
-#include <system_error>
-#include <vector>
 
 namespace
 {
@@ -20,10 +16,10 @@ bool IsDecimal(std::string_view Text)
 }
 } // namespace
 
-std::string TemporaryName(std::string_view Base)
+std::string DrawOwnerName()
 {
     std::random_device Random;
-    return TemporaryNameOf(Base, fmt::format("{}-{}", CurrentProcessId(), Random()));
+    return fmt::format("{}-{}", CurrentProcessId(), Random());
 }
 
 std::string TemporaryNameOf(std::string_view Base, std::string_view Owner)
@@ -44,37 +40,5 @@ std::optional<FTemporaryName> ParseTemporaryName(std::string_view Name)
     {
         return std::nullopt;
     }
-    FTemporaryName Parsed{Name.substr(0, At), Owner, 0};
-    const auto [End, Error] = std::from_chars(Owner.data(), Owner.data() + Dash, Parsed.ProcessId);
-    if (Error != std::errc{})
-    {
-        // No process has a number that large: nobody is at work on it.
-        Parsed.ProcessId = 0;
-    }
-    return Parsed;
-}
-
-bool IsAbandonedTemporary(const FTemporaryName& Name)
-{
-    return !IsProcessRunning(Name.ProcessId);
-}
-
-void RemoveAbandonedTemporaries(const std::filesystem::path& Folder,
-                                const std::function<bool(std::string_view Base)>& IsSwept, const FWriteFaults& Faults)
-{
-    std::vector<std::filesystem::path> Abandoned;
-    std::error_code Error;
-    for (std::filesystem::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error))
-    {
-        const std::string Name = It->path().filename().string();
-        const auto Parsed = ParseTemporaryName(Name);
-        if (Parsed && IsSwept(Parsed->Base) && IsAbandonedTemporary(*Parsed))
-        {
-            Abandoned.push_back(It->path());
-        }
-    }
-    for (const std::filesystem::path& Path : Abandoned)
-    {
-        RemoveEntry(Path, Faults);
-    }
+    return FTemporaryName{Name.substr(0, At), Owner};
 }

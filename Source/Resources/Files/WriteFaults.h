@@ -5,6 +5,12 @@
 // step fail as a full disk or a refusing folder would. Tests use it to fail
 // a write at each step in turn, or to end a process right there, as a crash
 // would.
+//
+// Two steps use a flag of the rename call that some file systems lack
+// (network folders, many FUSE ones): failing them is what such a file system
+// does, and the writer goes on another way. A failed ExclusiveRename falls
+// back to a Rename that looks first; a failed Swap to renames of the
+// writer's own.
 
 #include <filesystem>
 #include <functional>
@@ -17,6 +23,7 @@ enum class EWriteStep
     SyncFile,
     LinkFile,
     Rename,
+    ExclusiveRename,
     Swap,
     SyncFolder,
     Remove,

@@ -139,7 +139,15 @@ bool RenameEntry(const std::filesystem::path& From, const std::filesystem::path&
 
 bool RenameToNewName(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults)
 {
-    return !StepFails(Faults, EWriteStep::Rename, To) && RenameWithoutReplacing(From, To);
+    if (!StepFails(Faults, EWriteStep::ExclusiveRename, To))
+    {
+        const EFlaggedRename Renamed = RenameRefusingTakenName(From, To);
+        if (Renamed != EFlaggedRename::Unsupported)
+        {
+            return Renamed == EFlaggedRename::Done;
+        }
+    }
+    return !StepFails(Faults, EWriteStep::Rename, To) && RenameToFreeName(From, To);
 }
 
 bool SwapEntries(const std::filesystem::path& A, const std::filesystem::path& B, const FWriteFaults& Faults)

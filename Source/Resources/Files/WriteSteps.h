@@ -37,7 +37,9 @@ bool LinkOrCopyFile(const std::filesystem::path& From, const std::filesystem::pa
 // Renames From to To, replacing a file at To.
 bool RenameEntry(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults);
 
-// Renames From to To only while nothing has the name To.
+// Renames From to To only while nothing has the name To: the system refuses
+// a taken name itself where it can, else the rename looks first (see
+// RenameToFreeName).
 bool RenameToNewName(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults);
 
 // Swaps two entries in one step; false where that is not possible.

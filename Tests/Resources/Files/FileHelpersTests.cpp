@@ -1,6 +1,7 @@
 #include "Platform/Process/ProcessId.h"
 #include "Resources/Files/FileHelpers.h"
 #include "Resources/Files/TemporaryNames.h"
+#include "Resources/Files/WriteOwner.h"
 #include "Support/FailingWrites.h"
 #include "Support/TempFolder.h"
 #include "Support/WriteFaultRuns.h"
@@ -18,6 +19,7 @@ using Fixture::Bytes;
 using Fixture::FTempFolder;
 using Fixture::ReadWholeFile;
 using testing::UnorderedElementsAre;
+using testing::UnorderedElementsAreArray;
 
 namespace
 {
@@ -229,7 +231,7 @@ TEST(WriteFileKeepingBackup, AKillOrAFailureAtAnyStepLeavesTheOldOrTheNewFileWho
         Prepare();
         const bool bWritten = Fixture::RunFailingAtStep(Step, WriteTwo);
         ExpectOldOrNew(bWritten, false, Step);
-        if (Fixture::IsForwardStep(Steps[Step].Step))
+        if (Fixture::IsForwardStep(Steps[Step]))
         {
             EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("qzconf.txt", "qzconf.txt.bak"))
                 << Step;
@@ -237,44 +239,53 @@ TEST(WriteFileKeepingBackup, AKillOrAFailureAtAnyStepLeavesTheOldOrTheNewFileWho
     }
 }
 
-// Another game at work on the same file keeps its temporary file; what a
-// writer that no longer runs left is swept, and only for the file written.
+// Another writer at work on the same file keeps its temporary files, even
+// one of this very process; what ended writers left is swept whatever number
+// their names carry (this process's own included), and only for the file
+// written.
 TEST(WriteFileReplacing, SweepsWhatEndedWritersLeftAndNothingOfAWriterAtWork)
 {
     FTempFolder Folder;
-    const uint64_t Ended = Fixture::EndedProcessId();
-    const std::string Working = std::to_string(CurrentProcessId());
-    for (const std::string& Name : std::vector<std::string>{
-             "qz.sco.tmp-" + std::to_string(Ended) + "-1", "qz.sco.bak.tmp-" + std::to_string(Ended) + "-2",
-             "qz.sco.tmp-" + Working + "-3", "qzconf.txt.tmp-" + std::to_string(Ended) + "-4", "qz.sco.tmp-x-5"})
+    const std::string Ours = std::to_string(CurrentProcessId());
+    const auto AtWork = FWriteOwner::Start(Folder.Path(), {});
+    ASSERT_TRUE(AtWork);
+    const std::string Working = TemporaryNameOf("qz.sco", AtWork->Name());
+    const std::vector<std::string> Left{"qz.sco.tmp-" + Ours + "-1", "qz.sco.bak.tmp-" + Ours + "-1", "qz.sco.tmp-7-2",
+                                        ".lock.tmp-7-2", ".lock.tmp-" + Ours + "-3"};
+    const std::vector<std::string> Kept{Working, "qzconf.txt.tmp-" + Ours + "-4", "qz.sco.tmp-x-5",
+                                        "qz.sco.tmp-" + Ours + "-6.txt"};
+    for (const std::string& Name : Left)
     {
         Folder.WriteText(Name, "left");
     }
+    for (const std::string& Name : Kept)
+    {
+        Folder.WriteText(Name, "kept");
+    }
     ASSERT_TRUE(WriteFileReplacing(Folder / "qz.sco", Bytes("scores")));
-    EXPECT_THAT(Fixture::EntryNames(Folder.Path()),
-                UnorderedElementsAre("qz.sco", "qz.sco.tmp-" + Working + "-3",
-                                     "qzconf.txt.tmp-" + std::to_string(Ended) + "-4", "qz.sco.tmp-x-5"));
+    std::vector<std::string> Expected = Kept;
+    Expected.push_back("qz.sco");
+    Expected.push_back(TemporaryNameOf(OwnerLockBase, AtWork->Name()));
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAreArray(Expected));
 }
 
 TEST(TemporaryNames, NameTheirBaseAndOwner)
 {
-    const std::string Name = TemporaryName(".default");
+    const std::string Owner = DrawOwnerName();
+    EXPECT_THAT(Owner, testing::StartsWith(std::to_string(CurrentProcessId()) + "-"));
+    EXPECT_NE(DrawOwnerName(), Owner);
+    const std::string Name = TemporaryNameOf(".default", Owner);
     const auto Parsed = ParseTemporaryName(Name);
     ASSERT_TRUE(Parsed);
     EXPECT_EQ(Parsed->Base, ".default");
-    EXPECT_EQ(Parsed->ProcessId, CurrentProcessId());
-    EXPECT_FALSE(IsAbandonedTemporary(*Parsed));
-    EXPECT_NE(TemporaryName(".default"), Name);
+    EXPECT_EQ(Parsed->Owner, Owner);
+    EXPECT_EQ(ParseTemporaryName("a.tmp-b.tmp-99999999999999999999999-1")->Base, "a.tmp-b");
 
     for (const char* Other : {"qz.sco", "qz.sco.tmp-", "qz.sco.tmp-12", "qz.sco.tmp-12-", "qz.sco.tmp--3",
                               "qz.sco.tmp-1x-2", "qz.sco.tmp-1-2x"})
     {
         EXPECT_FALSE(ParseTemporaryName(Other)) << Other;
     }
-    // A number no process can have belongs to nobody at work.
-    const auto Huge = ParseTemporaryName("a.tmp-99999999999999999999999-1");
-    ASSERT_TRUE(Huge);
-    EXPECT_TRUE(IsAbandonedTemporary(*Huge));
 }
 
 TEST(AttachParentConsole, LeavesRedirectedOutputWhereItGoes)

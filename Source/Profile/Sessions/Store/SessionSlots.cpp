@@ -1,12 +1,14 @@
 #include "Profile/Sessions/Store/SessionSlots.h"
 
 #include "Resources/Files/TemporaryNames.h"
+#include "Resources/Files/WorkSweep.h"
 #include "Resources/Files/WriteSteps.h"
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -21,33 +23,41 @@ std::string WorkBase(const std::filesystem::path& Slot, std::string_view Suffix 
     return "." + Slot.filename().string() + std::string(Suffix);
 }
 
-// The slot a work folder belongs to: ".default.old" gives "default".
-std::string_view SlotOfWorkBase(std::string_view Base)
+bool IsSlotWork(std::string_view Base)
+{
+    return Base.size() > 1 && Base.starts_with('.');
+}
+
+// What the base of a work folder says: the slot it belongs to, and whether
+// it holds that slot stepped aside (".default.old" gives "default", yes).
+struct FSlotWork
+{
+    std::string_view Slot;
+    bool bSteppedAside = false;
+};
+
+FSlotWork SlotWorkOfBase(std::string_view Base)
 {
     Base.remove_prefix(1);
-    for (const std::string_view Suffix : {SteppedAside, BeingRemoved})
+    const bool bGone = Base.ends_with(BeingRemoved);
+    if (bGone)
     {
-        if (Base.ends_with(Suffix))
-        {
-            Base.remove_suffix(Suffix.size());
-            break;
-        }
+        Base.remove_suffix(BeingRemoved.size());
     }
-    return Base;
+    const bool bAside = Base.ends_with(SteppedAside);
+    if (bAside)
+    {
+        Base.remove_suffix(SteppedAside.size());
+    }
+    return {Base, bAside && !bGone};
 }
 
-bool IsAbandonedName(std::string_view Name)
-{
-    const auto Parsed = ParseTemporaryName(Name);
-    return Parsed && IsAbandonedTemporary(*Parsed);
-}
-
-// A fresh work folder beside the slot holding the files, flushed; its path,
-// or nothing (with nothing left behind).
-std::optional<std::filesystem::path> WriteWorkFolder(const std::filesystem::path& Slot,
+// A fresh work folder beside the slot holding the files; its path, or
+// nothing (with nothing left behind).
+std::optional<std::filesystem::path> WriteWorkFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot,
                                                      std::span<const FSlotFile> Files, const FWriteFaults& Faults)
 {
-    const std::filesystem::path Work = FolderOf(Slot) / TemporaryName(WorkBase(Slot));
+    const std::filesystem::path Work = Owner.PathOf(WorkBase(Slot));
     if (!MakeNewFolder(Work, Faults))
     {
         return std::nullopt;
@@ -56,7 +66,7 @@ std::optional<std::filesystem::path> WriteWorkFolder(const std::filesystem::path
     {
         if (!WriteNewFile(Work / File.Name, File.Bytes, Faults))
         {
-            RemoveEntry(Work, Faults);
+            Owner.Discard(Work);
             return std::nullopt;
         }
     }
@@ -68,13 +78,55 @@ bool IsWritten(std::span<const FSlotFile> Files, std::string_view Name)
     return std::any_of(Files.begin(), Files.end(), [Name](const FSlotFile& File) { return File.Name == Name; });
 }
 
-// Links the old folder's files into the work folder: the previous version of
-// each written file as its backup, every other file as it is. Folders found
-// there are listed in Folders, to be moved over once the slot is replaced.
-// False when a folder stands where a file is to go, or a file that would
-// otherwise be lost cannot be carried.
+// What the file-by-file writer of earlier versions left in a slot when it
+// was killed: a temporary name of one of the session's own files or their
+// backups. Any other name is somebody's file and is carried over.
+bool IsLeftByFileWriter(std::span<const FSlotFile> Files, std::string_view Name)
+{
+    const auto Parsed = ParseTemporaryName(Name);
+    if (!Parsed)
+    {
+        return false;
+    }
+    std::string_view Base = Parsed->Base;
+    if (Base.ends_with(Backup))
+    {
+        Base.remove_suffix(Backup.size());
+    }
+    return IsWritten(Files, Base);
+}
+
+// Gives an entry of the old folder the same place in the new one: a file a
+// second link, a folder a new folder of second links.
+bool CarryEntry(const std::filesystem::directory_entry& Entry, const std::filesystem::path& To,
+                const FWriteFaults& Faults)
+{
+    std::error_code Error;
+    if (!Entry.is_directory(Error) || Entry.is_symlink(Error))
+    {
+        return LinkOrCopyFile(Entry.path(), To, Faults);
+    }
+    if (!MakeNewFolder(To, Faults))
+    {
+        return false;
+    }
+    for (std::filesystem::directory_iterator It(Entry.path(), Error), End; !Error && It != End; It.increment(Error))
+    {
+        if (!CarryEntry(*It, To / It->path().filename(), Faults))
+        {
+            return false;
+        }
+    }
+    SyncFolder(To, Faults);
+    return !Error;
+}
+
+// Links the old folder's entries into the work folder: the previous version
+// of each written file as its backup, everything else as it is. False when a
+// folder stands where a file is to go, or an entry that would otherwise be
+// lost cannot be carried.
 bool CarryOldFiles(const std::filesystem::path& Old, const std::filesystem::path& Work,
-                   std::span<const FSlotFile> Files, std::vector<std::string>& Folders, const FWriteFaults& Faults)
+                   std::span<const FSlotFile> Files, const FWriteFaults& Faults)
 {
     std::vector<std::string> NewBackups;
     std::error_code Error;
@@ -96,16 +148,12 @@ bool CarryOldFiles(const std::filesystem::path& Old, const std::filesystem::path
     for (std::filesystem::directory_iterator It(Old, Error), End; !Error && It != End; It.increment(Error))
     {
         const std::string Name = It->path().filename().string();
-        if (IsWritten(Files, Name) || std::ranges::find(NewBackups, Name) != NewBackups.end() || IsAbandonedName(Name))
+        if (IsWritten(Files, Name) || std::ranges::find(NewBackups, Name) != NewBackups.end() ||
+            IsLeftByFileWriter(Files, Name))
         {
             continue;
         }
-        std::error_code EntryError;
-        if (It->is_directory(EntryError) && !It->is_symlink(EntryError))
-        {
-            Folders.push_back(Name);
-        }
-        else if (!LinkOrCopyFile(It->path(), Work / Name, Faults))
+        if (!CarryEntry(*It, Work / Name, Faults))
         {
             return false;
         }
@@ -113,12 +161,23 @@ bool CarryOldFiles(const std::filesystem::path& Old, const std::filesystem::path
     return !Error;
 }
 
+bool PutBack(const std::filesystem::path& Aside, const std::filesystem::path& Slot, const FWriteFaults& Faults)
+{
+    if (!RenameToNewName(Aside, Slot, Faults))
+    {
+        return false;
+    }
+    SyncFolder(FolderOf(Slot), Faults);
+    return true;
+}
+
 // Puts the work folder in the slot's place: where the slot exists, the two
 // change places in one step, or (where the file system cannot do that) the
 // slot steps aside first. The path that then holds the old folder, empty
-// when there was none; nothing on failure, with the slot as it was.
-std::optional<std::filesystem::path> PutInPlace(const std::filesystem::path& Work, const std::filesystem::path& Slot,
-                                                const FWriteFaults& Faults)
+// when there was none; nothing on failure, with the slot as it was, or, when
+// even putting it back failed, stepped aside for RecoverSlotFolder.
+std::optional<std::filesystem::path> PutInPlace(const FWriteOwner& Owner, const std::filesystem::path& Work,
+                                                const std::filesystem::path& Slot, const FWriteFaults& Faults)
 {
     if (!EntryExists(Slot))
     {
@@ -128,11 +187,7 @@ std::optional<std::filesystem::path> PutInPlace(const std::filesystem::path& Wor
     {
         return Work;
     }
-    // The same owner as the work folder, so a recovery knows the two belong
-    // together.
-    const std::string WorkName = Work.filename().string();
-    const std::string_view Owner = ParseTemporaryName(WorkName)->Owner;
-    const std::filesystem::path Aside = FolderOf(Slot) / TemporaryNameOf(WorkBase(Slot, SteppedAside), Owner);
+    const std::filesystem::path Aside = Owner.PathOf(WorkBase(Slot, SteppedAside));
     if (!RenameToNewName(Slot, Aside, Faults))
     {
         return std::nullopt;
@@ -141,27 +196,15 @@ std::optional<std::filesystem::path> PutInPlace(const std::filesystem::path& Wor
     {
         return Aside;
     }
-    if (!RenameToNewName(Aside, Slot, Faults))
-    {
-        // Without the new folder, a recovery puts the old one back.
-        RemoveEntry(Work, Faults);
-    }
+    PutBack(Aside, Slot, Faults);
     return std::nullopt;
-}
-
-void MoveFolders(const std::filesystem::path& From, const std::filesystem::path& To,
-                 const std::vector<std::string>& Folders, const FWriteFaults& Faults)
-{
-    for (const std::string& Name : Folders)
-    {
-        RenameToNewName(From / Name, To / Name, Faults);
-    }
 }
 } // namespace
 
-bool CreateSlotFolder(const std::filesystem::path& Slot, std::span<const FSlotFile> Files, const FWriteFaults& Faults)
+bool CreateSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
+                      const FWriteFaults& Faults)
 {
-    const auto Work = WriteWorkFolder(Slot, Files, Faults);
+    const auto Work = WriteWorkFolder(Owner, Slot, Files, Faults);
     if (!Work)
     {
         return false;
@@ -169,14 +212,15 @@ bool CreateSlotFolder(const std::filesystem::path& Slot, std::span<const FSlotFi
     SyncFolder(*Work, Faults);
     if (!RenameToNewName(*Work, Slot, Faults))
     {
-        RemoveEntry(*Work, Faults);
+        Owner.Discard(*Work);
         return false;
     }
     SyncFolder(FolderOf(Slot), Faults);
     return true;
 }
 
-bool ReplaceSlotFolder(const std::filesystem::path& Slot, std::span<const FSlotFile> Files, const FWriteFaults& Faults)
+bool ReplaceSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
+                       const FWriteFaults& Faults)
 {
     std::error_code Error;
     const auto Status = std::filesystem::status(Slot, Error);
@@ -184,29 +228,27 @@ bool ReplaceSlotFolder(const std::filesystem::path& Slot, std::span<const FSlotF
     {
         return false;
     }
-    const auto Work = WriteWorkFolder(Slot, Files, Faults);
+    const auto Work = WriteWorkFolder(Owner, Slot, Files, Faults);
     if (!Work)
     {
         return false;
     }
-    std::vector<std::string> Folders;
-    if (std::filesystem::is_directory(Status) && !CarryOldFiles(Slot, *Work, Files, Folders, Faults))
+    if (std::filesystem::is_directory(Status) && !CarryOldFiles(Slot, *Work, Files, Faults))
     {
-        RemoveEntry(*Work, Faults);
+        Owner.Discard(*Work);
         return false;
     }
     SyncFolder(*Work, Faults);
-    const auto Old = PutInPlace(*Work, Slot, Faults);
+    const auto Old = PutInPlace(Owner, *Work, Slot, Faults);
     if (!Old)
     {
-        RemoveEntry(*Work, Faults);
+        Owner.Discard(*Work);
         return false;
     }
     SyncFolder(FolderOf(Slot), Faults);
     if (!Old->empty())
     {
-        MoveFolders(*Old, Slot, Folders, Faults);
-        RemoveEntry(*Old, Faults);
+        Owner.Discard(*Old);
     }
     return true;
 }
@@ -218,66 +260,48 @@ void RecoverSlotFolder(const std::filesystem::path& Folder, const FWriteFaults& 
     {
         return;
     }
+    const std::filesystem::path Player = FolderOf(Slot);
     const std::string AsideBase = WorkBase(Slot, SteppedAside);
-    std::error_code Error;
-    for (std::filesystem::directory_iterator It(FolderOf(Slot), Error), End; !Error && It != End; It.increment(Error))
+    for (const FOwnedWork& Work : ListOwnedWork(Player))
     {
-        const std::string Name = It->path().filename().string();
-        const auto Parsed = ParseTemporaryName(Name);
-        if (!Parsed || Parsed->Base != AsideBase || !IsAbandonedTemporary(*Parsed))
+        const auto Aside = std::ranges::find(Work.Entries, AsideBase, &FTemporaryEntry::Base);
+        if (Aside == Work.Entries.end())
         {
             continue;
         }
-        // The new folder is complete once the old one has stepped aside.
-        const std::filesystem::path New = FolderOf(Slot) / TemporaryNameOf(WorkBase(Slot), Parsed->Owner);
-        const std::filesystem::path Back = EntryExists(New) ? New : It->path();
-        if (RenameToNewName(Back, Slot, Faults))
+        const auto Claim = FWriteOwner::Claim(Player, Work.Owner, Faults);
+        if (Claim && PutBack(Player / Aside->Name, Slot, Faults))
         {
-            SyncFolder(FolderOf(Slot), Faults);
+            return;
         }
-        return;
     }
 }
 
-void TidyPlayerFolder(const std::filesystem::path& PlayerFolder, const FWriteFaults& Faults)
+void TidyPlayerFolder(const FWriteOwner& Owner, const FWriteFaults& Faults)
 {
-    std::vector<std::string> Aside;
-    std::error_code Error;
-    for (std::filesystem::directory_iterator It(PlayerFolder, Error), End; !Error && It != End; It.increment(Error))
-    {
-        const std::string Name = It->path().filename().string();
-        const auto Parsed = ParseTemporaryName(Name);
-        if (Parsed && Parsed->Base.starts_with('.') && Parsed->Base.ends_with(SteppedAside))
+    const std::filesystem::path& Player = Owner.Folder();
+    SweepAbandonedWork(
+        Player, Owner.Name(), IsSlotWork,
+        [&](const FWriteOwner& Claim, std::span<const FTemporaryEntry> Entries)
         {
-            Aside.emplace_back(SlotOfWorkBase(Parsed->Base));
-        }
-    }
-    for (const std::string& Slot : Aside)
-    {
-        RecoverSlotFolder(PlayerFolder / Slot, Faults);
-    }
-    // A slot that could not be put back keeps both of its folders for the
-    // next try.
-    RemoveAbandonedTemporaries(
-        PlayerFolder,
-        [&](std::string_view Base)
-        {
-            if (!Base.starts_with('.'))
+            for (const FTemporaryEntry& Entry : Entries)
             {
-                return false;
+                const FSlotWork Work = SlotWorkOfBase(Entry.Base);
+                const std::filesystem::path Slot = Player / Work.Slot;
+                // A slot that cannot be put back keeps its old folder for the
+                // next try.
+                if (Work.bSteppedAside && !EntryExists(Slot))
+                {
+                    PutBack(Player / Entry.Name, Slot, Faults);
+                    continue;
+                }
+                Claim.Discard(Player / Entry.Name);
             }
-            const std::string_view Slot = SlotOfWorkBase(Base);
-            return EntryExists(PlayerFolder / Slot) || std::ranges::find(Aside, Slot) == Aside.end();
         },
         Faults);
 }
 
-void RemoveSlotFolder(const std::filesystem::path& Slot, const FWriteFaults& Faults)
+void RemoveSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot)
 {
-    const std::filesystem::path Gone = FolderOf(Slot) / TemporaryName(WorkBase(Slot, BeingRemoved));
-    if (RenameToNewName(Slot, Gone, Faults))
-    {
-        SyncFolder(FolderOf(Slot), Faults);
-        RemoveEntry(Gone, Faults);
-    }
+    Owner.Discard(Slot);
 }

@@ -1,26 +1,31 @@
 #pragma once
 
 // A session's files change as one unit. They are written into a fresh folder
-// beside the slot, ".<slot>.tmp-<process>-<random>", flushed, and only then
-// does that folder take the slot's name: a new numbered slot by one rename,
-// the default slot by swapping the two folders in one step. A game killed at
-// any moment therefore leaves each slot with all of its old files or all of
-// its new ones, never a header of one save beside the level of another, and
-// never a half-written slot that could push a complete one out.
+// beside the slot, ".<slot>.tmp-<owner>", flushed, and only then does that
+// folder take the slot's name: a new numbered slot by one rename, the default
+// slot by swapping the two folders in one step. A game killed at any moment
+// therefore leaves each slot with all of its old files or all of its new
+// ones, never a header of one save beside the level of another, and never a
+// half-written slot that could push a complete one out.
 //
-// Where the file system cannot swap two folders, the old slot steps aside
-// first, as ".<slot>.old.tmp-<same owner>", and the new one takes its name.
-// A game killed between the two renames leaves no slot for an instant;
-// RecoverSlotFolder (run before every load and save of a slot) then puts the
-// complete new folder in place, or the old one where no new one is left.
+// Where the file system cannot swap two folders (network and FUSE folders,
+// FAT, Windows), the old slot steps aside first, as ".<slot>.old.tmp-<same
+// owner>", and the new one takes its name. A save killed between the two
+// renames leaves no slot for an instant; RecoverSlotFolder (run before every
+// load of a slot, and by every save in the player folder) then puts the old
+// folder back, so a save that did not finish changes nothing.
+//
+// Every entry a save makes belongs to the save's owner (Resources/Files/
+// WriteOwner.h): another game's sweep or recovery touches none of them while
+// the save runs, wherever that game runs.
 
 #include "Resources/Files/WriteFaults.h"
+#include "Resources/Files/WriteOwner.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
-#include <vector>
 
 struct FSlotFile
 {
@@ -28,25 +33,28 @@ struct FSlotFile
     std::span<const uint8_t> Bytes;
 };
 
-// Makes Slot a new folder holding exactly Files. False, with nothing left
-// behind, when anything fails or the name is taken.
-bool CreateSlotFolder(const std::filesystem::path& Slot, std::span<const FSlotFile> Files, const FWriteFaults& Faults);
+// Makes Slot (in the owner's folder) a new folder holding exactly Files.
+// False, with nothing left behind, when anything fails or the name is taken.
+bool CreateSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
+                      const FWriteFaults& Faults);
 
 // Replaces the folder Slot (or makes it) with one holding Files, each
 // previous file of the same name kept beside it with ".bak" appended, and
-// every other file of the old folder carried over. False, with the old
-// folder untouched, when anything fails; a folder in the way of one of the
-// files fails the save.
-bool ReplaceSlotFolder(const std::filesystem::path& Slot, std::span<const FSlotFile> Files, const FWriteFaults& Faults);
+// every other entry of the old folder, sub-folders with all they hold,
+// carried over. False, with the old folder whole in its place (or stepped
+// aside for RecoverSlotFolder when even putting it back failed), when
+// anything fails; a folder in the way of one of the files fails the save.
+bool ReplaceSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
+                       const FWriteFaults& Faults);
 
-// Puts a slot back that a killed save left stepped aside (see above). Does
-// nothing while the slot exists or the save that moved it is still running.
+// Puts a slot back that a save which ended half-way left stepped aside.
+// Does nothing while the slot exists or the save that moved it still runs.
 void RecoverSlotFolder(const std::filesystem::path& Slot, const FWriteFaults& Faults);
 
-// Recovers every slot of the player folder that a killed save left stepped
-// aside, then removes what killed saves left of their work there.
-void TidyPlayerFolder(const std::filesystem::path& PlayerFolder, const FWriteFaults& Faults);
+// In the owner's player folder: puts back every slot that an ended save left
+// stepped aside, then removes what ended saves left of their work.
+void TidyPlayerFolder(const FWriteOwner& Owner, const FWriteFaults& Faults);
 
 // Takes the slot's name away in one step, then removes its content, so no
 // half-removed slot is ever listed.
-void RemoveSlotFolder(const std::filesystem::path& Slot, const FWriteFaults& Faults);
+void RemoveSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot);

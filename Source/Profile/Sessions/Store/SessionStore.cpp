@@ -45,9 +45,9 @@ std::optional<int64_t> NextSlotNumber(const std::vector<FSessionSlot>& Slots)
 // towards the seven kept, so an interrupted save (of an older version, or of another
 // program) never pushes a complete one out. A slot that does not load goes
 // once it is seven numbers behind the newest.
-void RemoveSlotsBeyondTheNewest(const std::filesystem::path& PlayerFolder, int64_t Newest, const FWriteFaults& Faults)
+void RemoveSlotsBeyondTheNewest(const FWriteOwner& Owner, int64_t Newest)
 {
-    const std::vector<FSessionSlot> Slots = ListSessionFolders(PlayerFolder);
+    const std::vector<FSessionSlot> Slots = ListSessionFolders(Owner.Folder());
     std::vector<bool> Loads;
     std::vector<int64_t> Loading;
     for (const FSessionSlot& Slot : Slots)
@@ -67,7 +67,7 @@ void RemoveSlotsBeyondTheNewest(const std::filesystem::path& PlayerFolder, int64
         const bool bStale = !Loads[Index] && Number <= Newest - static_cast<int64_t>(KeptSlots);
         if ((bBeyond || bStale) && IsOwnSlotFolder(Slots[Index]))
         {
-            RemoveSlotFolder(Slots[Index].Folder, Faults);
+            RemoveSlotFolder(Owner, Slots[Index].Folder);
         }
     }
 }
@@ -112,7 +112,12 @@ bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const
     {
         return false;
     }
-    TidyPlayerFolder(Player, Faults);
+    const auto Owner = FWriteOwner::Start(Player, Faults);
+    if (!Owner)
+    {
+        return false;
+    }
+    TidyPlayerFolder(*Owner, Faults);
     std::string SlotName = "default";
     std::optional<int64_t> Number;
     if (!bDefault)
@@ -137,15 +142,15 @@ bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const
     }
     if (bDefault)
     {
-        return ReplaceSlotFolder(Copy.Folder, Files, Faults);
+        return ReplaceSlotFolder(*Owner, Copy.Folder, Files, Faults);
     }
     // What a killed save left unpruned goes first (seven complete saves
     // stay), so that no more than one slot beyond the seven ever waits.
-    RemoveSlotsBeyondTheNewest(Player, *Number, Faults);
-    if (!CreateSlotFolder(Copy.Folder, Files, Faults))
+    RemoveSlotsBeyondTheNewest(*Owner, *Number);
+    if (!CreateSlotFolder(*Owner, Copy.Folder, Files, Faults))
     {
         return false;
     }
-    RemoveSlotsBeyondTheNewest(Player, *Number, Faults);
+    RemoveSlotsBeyondTheNewest(*Owner, *Number);
     return true;
 }

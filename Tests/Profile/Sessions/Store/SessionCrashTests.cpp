@@ -8,6 +8,8 @@
 #include "Profile/Sessions/Store/SessionPaths.h"
 #include "Profile/Sessions/Store/SessionStore.h"
 #include "Profile/Sessions/Store/SessionThumbnail.h"
+#include "Resources/Files/TemporaryNames.h"
+#include "Resources/Files/WriteOwner.h"
 #include "Support/TempFolder.h"
 #include "Support/WriteFaultRuns.h"
 
@@ -86,16 +88,35 @@ void CopyFolder(const std::filesystem::path& From, const std::filesystem::path& 
     std::filesystem::copy(From, To, std::filesystem::copy_options::recursive);
 }
 
-// Where the file system cannot swap two folders in one step.
-FWriteFaults WithoutSwaps()
+// What the file system offers of the rename call's flags: both, all but the
+// swap of two folders (as on Windows), or neither (network folders and many
+// FUSE file systems).
+enum class ERenameFlags
 {
-    return [](EWriteStep Step, const std::filesystem::path&) { return Step == EWriteStep::Swap; };
+    Both,
+    NoSwap,
+    None,
+};
+
+FWriteFaults FileSystemWith(ERenameFlags Flags)
+{
+    return [Flags](EWriteStep Step, const std::filesystem::path&)
+    {
+        return (Step == EWriteStep::Swap && Flags != ERenameFlags::Both) ||
+               (Step == EWriteStep::ExclusiveRename && Flags == ERenameFlags::None);
+    };
 }
 
-class DefaultSlotCrash : public testing::TestWithParam<bool>
+std::string FlagsName(const testing::TestParamInfo<ERenameFlags>& Info)
+{
+    constexpr const char* Names[] = {"BothFlags", "NoSwap", "NoFlags"};
+    return Names[static_cast<int>(Info.param)];
+}
+
+class DefaultSlotCrash : public testing::TestWithParam<ERenameFlags>
 {
 protected:
-    FWriteFaults Base() const { return GetParam() ? WithoutSwaps() : FWriteFaults{}; }
+    FWriteFaults Base() const { return FileSystemWith(GetParam()); }
 
     // Saves 1 and 2, and a file of another level that every save carries.
     void Prepare()
@@ -170,19 +191,58 @@ TEST_P(DefaultSlotCrash, AFailedSaveSaysSoAndLeavesTheOldSessionWhole)
         // for any file written.
         const bool bBackupFails = Steps[Step].Step == EWriteStep::LinkFile;
         ExpectSaved(bSaved ? 3 : 2, bBackupFails ? std::nullopt : std::optional(bSaved ? 2 : 1), Step);
-        if (Fixture::IsForwardStep(Steps[Step].Step))
+        if (Fixture::IsForwardStep(Steps[Step]))
         {
             ExpectNothingLeft(Step);
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SwappingFolders, DefaultSlotCrash, testing::Values(false));
-INSTANTIATE_TEST_SUITE_P(SteppingAside, DefaultSlotCrash, testing::Values(true));
+// Where the old slot steps aside, two failures in a row (the new folder
+// refused the slot's name, then the old one refused it back, say), with or
+// without a kill right after them: the slot is whole as it was by the time
+// the next load reads it, in the same run too, and the next save leaves
+// nothing behind.
+class SteppingAsideCrash : public DefaultSlotCrash
+{
+};
 
-class NumberedSlotCrash : public testing::Test
+TEST_P(SteppingAsideCrash, TwoFailuresInARowLeaveTheOldSessionWhole)
+{
+    Prepare();
+    const auto Steps = Fixture::RecordWriteSteps(SaveThree, Base());
+    for (size_t First = 0; First < Steps.size(); ++First)
+    {
+        const size_t Pair[] = {First, First + 1};
+        Prepare();
+        if (Fixture::RecordWriteSteps(SaveThree, Base(), std::span(Pair, 1)).size() <= First + 1)
+        {
+            continue;
+        }
+        Prepare();
+        const bool bSaved = Fixture::RunFailingAtSteps(Pair, SaveThree, Base());
+        ExpectSaved(bSaved ? 3 : 2, std::nullopt, First);
+        ASSERT_TRUE(Save(Player, true, 4, Base())) << First;
+        ExpectNothingLeft(First);
+
+        Prepare();
+        ASSERT_TRUE(Fixture::RunKilledAtStep(First + 1, SaveThree, Base(), std::span(Pair, 1))) << First;
+        ExpectSaved(DefaultVersion(Player) == 3 ? 3 : 2, std::nullopt, First);
+        ASSERT_TRUE(Save(Player, true, 4, Base())) << First;
+        ExpectNothingLeft(First);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, DefaultSlotCrash,
+                         testing::Values(ERenameFlags::Both, ERenameFlags::NoSwap, ERenameFlags::None), FlagsName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, SteppingAsideCrash, testing::Values(ERenameFlags::NoSwap, ERenameFlags::None),
+                         FlagsName);
+
+class NumberedSlotCrash : public testing::TestWithParam<ERenameFlags>
 {
 protected:
+    FWriteFaults Base() const { return FileSystemWith(GetParam()); }
+
     // Seven complete saves, 1 to 7.
     void Prepare()
     {
@@ -222,20 +282,20 @@ protected:
     Fixture::FFaultyWrite SaveEight = [this](const FWriteFaults& Faults) { return Save(Player, false, 8, Faults); };
 };
 
-TEST_F(NumberedSlotCrash, AKilledSaveCostsNoCompleteSave)
+TEST_P(NumberedSlotCrash, AKilledSaveCostsNoCompleteSave)
 {
     Prepare();
-    const auto Steps = Fixture::RecordWriteSteps(SaveEight);
+    const auto Steps = Fixture::RecordWriteSteps(SaveEight, Base());
     ASSERT_GE(Steps.size(), 6u);
     for (size_t Step = 0; Step <= Steps.size(); ++Step)
     {
         Prepare();
-        ASSERT_EQ(Fixture::RunKilledAtStep(Step, SaveEight), Step < Steps.size());
+        ASSERT_EQ(Fixture::RunKilledAtStep(Step, SaveEight, Base()), Step < Steps.size());
         const std::vector<int> Versions = NumberedVersions(Player);
         const int Newest = !Versions.empty() && Versions.front() == 8 ? 8 : 7;
         ExpectSevenNewest(Newest, Step);
         // The next save is the newest, with the six before it.
-        ASSERT_TRUE(Save(Player, false, Newest + 1));
+        ASSERT_TRUE(Save(Player, false, Newest + 1, Base()));
         const std::vector<int> After = NumberedVersions(Player);
         ASSERT_EQ(After.size(), 7u) << "step " << Step;
         EXPECT_EQ(std::vector<int>(After.begin() + 1, After.end()),
@@ -246,21 +306,24 @@ TEST_F(NumberedSlotCrash, AKilledSaveCostsNoCompleteSave)
     }
 }
 
-TEST_F(NumberedSlotCrash, AFailedSaveSaysSoAndCostsNoCompleteSave)
+TEST_P(NumberedSlotCrash, AFailedSaveSaysSoAndCostsNoCompleteSave)
 {
     Prepare();
-    const auto Steps = Fixture::RecordWriteSteps(SaveEight);
+    const auto Steps = Fixture::RecordWriteSteps(SaveEight, Base());
     for (size_t Step = 0; Step < Steps.size(); ++Step)
     {
         Prepare();
-        const bool bSaved = Fixture::RunFailingAtStep(Step, SaveEight);
+        const bool bSaved = Fixture::RunFailingAtStep(Step, SaveEight, Base());
         ExpectSevenNewest(bSaved ? 8 : 7, Step);
-        if (Fixture::IsForwardStep(Steps[Step].Step))
+        if (Fixture::IsForwardStep(Steps[Step]))
         {
             ExpectOnlySlots(Step);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, NumberedSlotCrash, testing::Values(ERenameFlags::Both, ERenameFlags::None),
+                         FlagsName);
 
 // A slot folder that does not load (another program's interrupted save,
 // say) does not count towards the seven kept.
@@ -279,32 +342,46 @@ TEST(SessionStore, OnlySlotsThatLoadCountTowardsTheSevenKept)
     EXPECT_TRUE(std::filesystem::exists(Player / "s006"));
 }
 
-// Work that another game is doing in the same player folder stays; what a
-// game that no longer runs left there is swept.
+// Work that another save is doing in the same player folder stays, even
+// one of this very process; what an ended save left there is swept, whatever
+// number its names carry (this process's own included).
 TEST(SessionStore, SweepsWhatEndedSavesLeftAndNothingOfASaveAtWork)
 {
     FTempFolder Player;
     ASSERT_TRUE(Save(Player.Path(), true, 1));
-    const std::string Ended = std::to_string(Fixture::EndedProcessId());
-    const std::string Working = std::to_string(CurrentProcessId());
-    for (const std::string& Name : {".default.tmp-" + Ended + "-1", ".s003.tmp-" + Ended + "-2",
-                                    ".s000.gone.tmp-" + Ended + "-3", ".s004.tmp-" + Working + "-4"})
+    const auto AtWork = FWriteOwner::Start(Player.Path(), {});
+    ASSERT_TRUE(AtWork);
+    const std::string Working = TemporaryNameOf(".s004", AtWork->Name());
+    const std::string Ours = std::to_string(CurrentProcessId());
+    for (const std::string& Name :
+         std::vector<std::string>{".default.tmp-" + Ours + "-1", ".s003.tmp-7-2", ".s000.gone.tmp-" + Ours + "-3",
+                                  ".default.old.gone.tmp-7-2", Working})
     {
         Player.WriteText(Name + "/last.txt", "work");
     }
+    Player.WriteText(".lock.tmp-7-2", "");
     ASSERT_TRUE(Save(Player.Path(), true, 2));
-    EXPECT_THAT(Fixture::EntryNames(Player.Path()), UnorderedElementsAre("default", ".s004.tmp-" + Working + "-4"));
+    EXPECT_THAT(Fixture::EntryNames(Player.Path()),
+                UnorderedElementsAre("default", Working, TemporaryNameOf(OwnerLockBase, AtWork->Name())));
 }
 
-// A slot that a killed save left stepped aside is put back by the first
-// load, also where no save follows.
-TEST(SessionStore, ALoadPutsBackASlotThatAKilledSaveLeftSteppedAside)
+// A slot that an ended save left stepped aside is put back by the first
+// load, also where no save follows and the names carry this process's own
+// number; while its save still runs, it stays aside.
+TEST(SessionStore, ALoadPutsBackASlotThatAnEndedSaveLeftSteppedAside)
 {
     FTempFolder Player;
     ASSERT_TRUE(Save(Player.Path(), true, 1));
-    const std::string Ended = std::to_string(Fixture::EndedProcessId());
-    std::filesystem::rename(Player / "default", Player / (".default.old.tmp-" + Ended + "-7"));
+    std::optional<FWriteOwner> AtWork = FWriteOwner::Start(Player.Path(), {});
+    ASSERT_TRUE(AtWork);
+    const std::string Aside = TemporaryNameOf(".default.old", AtWork->Name());
+    std::filesystem::rename(Player / "default", Player / Aside);
+    EXPECT_FALSE(DefaultVersion(Player.Path()));
+    EXPECT_TRUE(std::filesystem::exists(Player / Aside));
+
+    AtWork.reset();
     EXPECT_EQ(DefaultVersion(Player.Path()), 1);
+    ASSERT_TRUE(Save(Player.Path(), true, 2));
     EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
 }
 } // namespace

@@ -18,17 +18,16 @@ std::string BackupName(const std::filesystem::path& Path)
 // so that the old backup stays until the new one replaces it.
 void ReplaceBackup(const std::filesystem::path& Path, const FWriteOwner& Owner, const FWriteFaults& Faults)
 {
-    const std::filesystem::path Backup = FolderOf(Path) / BackupName(Path);
-    // A write killed right before its last rename leaves the backup as a
-    // second name of the live file already. Renaming a name over another of
-    // the same file does nothing, and would leave the temporary name behind.
-    std::error_code Error;
-    if (std::filesystem::equivalent(Path, Backup, Error))
+    const std::filesystem::path Temporary = Owner.PathOf(BackupName(Path));
+    if (!LinkOrCopyFile(Path, Temporary, Faults))
     {
         return;
     }
-    const std::filesystem::path Temporary = Owner.PathOf(BackupName(Path));
-    if (LinkOrCopyFile(Path, Temporary, Faults) && !RenameEntry(Temporary, Backup, Faults))
+    // Renaming a name over another name of the same file does nothing, and
+    // leaves the temporary name: so it is where the backup already is that
+    // file (a write killed right before its last rename, or another writer
+    // of the same file that made the same backup meanwhile).
+    if (!RenameEntry(Temporary, FolderOf(Path) / BackupName(Path), Faults) || EntryExists(Temporary))
     {
         RemoveEntry(Temporary, Faults);
     }

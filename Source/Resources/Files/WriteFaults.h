@@ -30,7 +30,8 @@ enum class EWriteStep
 };
 
 // Asked before each step with the path that the step changes; true makes the
-// step fail. Empty, as the game passes it: nothing fails.
+// step fail. Empty, as the game passes it: nothing fails. A writer may keep
+// copies of it, so one that counts steps keeps its count outside itself.
 using FWriteFaults = std::function<bool(EWriteStep Step, const std::filesystem::path& Path)>;
 
 inline bool StepFails(const FWriteFaults& Faults, EWriteStep Step, const std::filesystem::path& Path)

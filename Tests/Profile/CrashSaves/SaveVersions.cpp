@@ -233,29 +233,30 @@ FVersionWriter::FVersionWriter(ESaveWriter InWriter, std::filesystem::path InFol
 
 FVersionWriter::~FVersionWriter() = default;
 
-bool FVersionWriter::Save(uint32_t Version)
+bool FVersionWriter::Save(uint32_t Version, const FWriteFaults& Faults)
 {
     switch (Writer)
     {
     case ESaveWriter::Settings:
-        return SaveSettings(Version);
+        return SaveSettings(Version, Faults);
     case ESaveWriter::Scores:
-        return WriteScores(Folder / "qz.sco", ScoresOfVersion(Version));
+        return WriteScores(Folder / "qz.sco", ScoresOfVersion(Version), Faults);
     case ESaveWriter::DefaultSession:
-        return SaveSession(PlayerFolderIn(Folder), true, SessionOfVersion(Version), LevelTextOfVersion(Version), {});
+        return SaveSession(PlayerFolderIn(Folder), true, SessionOfVersion(Version), LevelTextOfVersion(Version), {},
+                           Faults);
     case ESaveWriter::NumberedSlots:
         return SaveSession(PlayerFolderIn(Folder), false, SessionOfVersion(Version), LevelTextOfVersion(Version),
-                           CaptureOfVersion(Version));
+                           CaptureOfVersion(Version), Faults);
     case ESaveWriter::CoopCopy:
         return SaveCoopCopy(Version);
     }
     return false;
 }
 
-bool FVersionWriter::SaveSettings(uint32_t Version) const
+bool FVersionWriter::SaveSettings(uint32_t Version, const FWriteFaults& Faults) const
 {
     const FSettings Settings = SettingsOfVersion(Folder, Version);
-    return !PrintedErrors([&] { WriteSettings(Settings); }).contains("Cannot write");
+    return !PrintedErrors([&] { WriteSettings(Settings, Faults); }).contains("Cannot write");
 }
 
 // The client side as the campaign runs it when the host starts a level: the

@@ -27,6 +27,7 @@
 #include "Profile/Scores/ScoreTable.h"
 #include "Profile/Sessions/Store/Session.h"
 #include "Profile/Settings/Settings.h"
+#include "Resources/Files/WriteFaults.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -94,11 +95,12 @@ public:
 
     // False when the writer reported failure (for the settings: printed
     // "Cannot write"), or when the co-op link (made with the writer, as the
-    // game has it before any level starts) could not be made.
-    bool Save(uint32_t Version);
+    // game has it before any level starts) could not be made. The co-op copy
+    // is saved the game's way, which takes no failure point.
+    bool Save(uint32_t Version, const FWriteFaults& Faults = {});
 
 private:
-    bool SaveSettings(uint32_t Version) const;
+    bool SaveSettings(uint32_t Version, const FWriteFaults& Faults) const;
     bool SaveCoopCopy(uint32_t Version);
 
     ESaveWriter Writer;

@@ -17,7 +17,9 @@
 // The child's role (run by the driver only):
 //   CrashSavesProbe child WRITER FOLDER START [once]
 // It reports on descriptor 3 before its first write and after every save.
+// The roles of one save, for tests, are described in OneSave.h.
 
+#include "Profile/CrashSaves/Probe/OneSave.h"
 #include "Profile/CrashSaves/Probe/ProbeChild.h"
 #include "Profile/CrashSaves/Probe/ProbeOptions.h"
 #include "Profile/CrashSaves/Probe/RoundDriver.h"
@@ -68,6 +70,10 @@ int RunDriver(const FOptions& Options)
 int main(int ArgumentCount, char** ArgumentValues)
 {
     const std::vector<std::string_view> Arguments(ArgumentValues + 1, ArgumentValues + ArgumentCount);
+    if (IsOneSaveRole(Arguments))
+    {
+        return RunOneSave(Arguments);
+    }
     if (!Arguments.empty() && Arguments[0] == "child")
     {
         const auto Writer = Arguments.size() >= 4 ? SaveWriterOfName(Arguments[1]) : std::nullopt;

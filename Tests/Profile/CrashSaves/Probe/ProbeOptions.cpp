@@ -53,6 +53,8 @@ std::optional<FOptions> ReadOptions(const std::vector<std::string_view>& Argumen
 int Usage()
 {
     std::fprintf(stderr, "usage: CrashSavesProbe [--rounds N] [--folder DIR] [--seed S] [WRITER...]\n"
+                         "       CrashSavesProbe save WRITER FOLDER VERSION [no-flags]\n"
+                         "       CrashSavesProbe paused WRITER FOLDER VERSION RENAMES [no-flags]\n"
                          "writers: settings scores default-session numbered-slots coop-copy\n");
     return 2;
 }

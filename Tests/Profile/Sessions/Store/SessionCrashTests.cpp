@@ -118,26 +118,34 @@ class DefaultSlotCrash : public testing::TestWithParam<ERenameFlags>
 protected:
     FWriteFaults Base() const { return FileSystemWith(GetParam()); }
 
-    // Saves 1 and 2, and a file of another level that every save carries.
+    // Saves 1 and 2, and what every save carries over: a file of another
+    // level, a player's notes in a folder of their own, and a file whose name
+    // only looks like a writer's temporary one.
     void Prepare()
     {
         if (!std::filesystem::exists(Saved))
         {
             ASSERT_TRUE(Save(Saved, true, 1));
             ASSERT_TRUE(Save(Saved, true, 2));
-            Game.WriteText("Saved/default/cave-t1c0.3do", "an earlier level\n");
+            for (const char* Name : CarriedFiles)
+            {
+                Game.WriteText(fmt::format("Saved/default/{}", Name), Name);
+            }
         }
         CopyFolder(Saved, Player);
     }
 
     // The slot whole as saved Expected, with its backups whole as saved
-    // Backup where given, and the other level's file still there.
+    // Backup where given, and everything carried over still there.
     void ExpectSaved(int Expected, std::optional<int> Backup, size_t Step) const
     {
         const auto Version = DefaultVersion(Player);
         ASSERT_TRUE(Version) << "step " << Step;
         EXPECT_EQ(*Version, Expected) << "step " << Step;
-        EXPECT_EQ(SessionFileText(Player / "default" / "cave-t1c0.3do"), "an earlier level\n") << "step " << Step;
+        for (const char* Name : CarriedFiles)
+        {
+            EXPECT_EQ(SessionFileText(Player / "default" / Name), Name) << "step " << Step;
+        }
         if (!Backup)
         {
             return;
@@ -152,9 +160,13 @@ protected:
     {
         EXPECT_THAT(Fixture::EntryNames(Player), ElementsAre("default")) << "step " << Step;
         EXPECT_THAT(Fixture::EntryNames(Player / "default"),
-                    ElementsAre("cave-t1c0.3do", "cave-t1c1.3do", "cave-t1c1.3do.bak", "last.txt", "last.txt.bak"))
+                    ElementsAre("cave-t1c0.3do", "cave-t1c1.3do", "cave-t1c1.3do.bak", "last.txt", "last.txt.bak",
+                                "notes", "notes.tmp-2024-12"))
             << "step " << Step;
+        EXPECT_THAT(Fixture::EntryNames(Player / "default" / "notes"), ElementsAre("route.txt")) << "step " << Step;
     }
+
+    static constexpr const char* CarriedFiles[] = {"cave-t1c0.3do", "notes/route.txt", "notes.tmp-2024-12"};
 
     FTempFolder Game;
     std::filesystem::path Saved = Game / "Saved";

@@ -1,0 +1,316 @@
+// Games in other pid namespaces (containers, sandboxes) saving into the same
+// game folder, where process numbers mean nothing: a game at work keeps all
+// of its work whatever another game sweeps, loads and saves meanwhile, and
+// finishes its save whole; what a killed game left is swept, and a slot it
+// left stepped aside put back, by any game, one with the same process number
+// included.
+
+#include "Profile/CrashSaves/SaveJudge.h"
+#include "Profile/CrashSaves/SaveLeftovers.h"
+#include "Profile/CrashSaves/SaveVersions.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
+#include "Profile/Sessions/Store/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionStore.h"
+#include "Resources/Files/TemporaryNames.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace CrashSaves;
+
+namespace
+{
+constexpr int PatienceMs = 60000;
+
+// Gives the process that the namespace starts next the number Number (where
+// the system lets it choose), then runs the probe there as a child, so that
+// it is not the namespace's first process.
+constexpr const char* NumberedStart = "echo $(($0 - 1)) >/proc/sys/kernel/ns_last_pid 2>/dev/null; \"$@\"; exit $?";
+
+// A number that no process here has just now: its process has just ended.
+pid_t EndedProcessNumber()
+{
+    const pid_t Child = ::fork();
+    if (Child == 0)
+    {
+        ::_exit(0);
+    }
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    return Child;
+}
+
+// The probe in a pid namespace of its own, with pipes to its standard input
+// and output.
+class FProbeElsewhere
+{
+public:
+    FProbeElsewhere(pid_t Number, const std::vector<std::string>& Role)
+    {
+        int Input[2];
+        int Output[2];
+        if (::pipe2(Input, O_CLOEXEC) != 0 || ::pipe2(Output, O_CLOEXEC) != 0)
+        {
+            return;
+        }
+        std::vector<std::string> Arguments = {
+            "unshare", "--pid", "--fork",      "--mount-proc",         "--kill-child",
+            "sh",      "-c",    NumberedStart, std::to_string(Number), TALOX_CRASH_SAVES_PROBE};
+        Arguments.insert(Arguments.end(), Role.begin(), Role.end());
+        std::vector<char*> Argv;
+        for (std::string& Argument : Arguments)
+        {
+            Argv.push_back(Argument.data());
+        }
+        Argv.push_back(nullptr);
+        std::fflush(nullptr);
+        Pid = ::fork();
+        if (Pid == 0)
+        {
+            ::dup2(Input[0], STDIN_FILENO);
+            ::dup2(Output[1], STDOUT_FILENO);
+            ::execvp("unshare", Argv.data());
+            ::_exit(127);
+        }
+        ::close(Input[0]);
+        ::close(Output[1]);
+        ToProbe = Input[1];
+        FromProbe = Output[0];
+    }
+
+    ~FProbeElsewhere()
+    {
+        Kill();
+        ::close(ToProbe);
+        ::close(FromProbe);
+    }
+
+    FProbeElsewhere(const FProbeElsewhere&) = delete;
+    FProbeElsewhere& operator=(const FProbeElsewhere&) = delete;
+
+    // Whether the probe printed Line before its output ended.
+    bool Printed(std::string_view Line)
+    {
+        std::string Seen;
+        char Byte = 0;
+        pollfd Poll{FromProbe, POLLIN, 0};
+        while (::poll(&Poll, 1, PatienceMs) == 1 && ::read(FromProbe, &Byte, 1) == 1)
+        {
+            if (Byte == '\n')
+            {
+                if (Seen == Line)
+                {
+                    return true;
+                }
+                Seen.clear();
+                continue;
+            }
+            Seen += Byte;
+        }
+        return false;
+    }
+
+    // A probe that has ended meanwhile must not end the test with it.
+    void GoOn() const
+    {
+        const auto Kept = std::signal(SIGPIPE, SIG_IGN);
+        [[maybe_unused]] const ssize_t Written = ::write(ToProbe, "\n", 1);
+        std::signal(SIGPIPE, Kept);
+    }
+
+    // The probe's exit status; nothing when it did not exit by itself.
+    std::optional<int> Wait()
+    {
+        int Status = 0;
+        if (Pid <= 0 || ::waitpid(std::exchange(Pid, -1), &Status, 0) < 0 || !WIFEXITED(Status))
+        {
+            return std::nullopt;
+        }
+        return WEXITSTATUS(Status);
+    }
+
+    // Ends the namespace and the probe with it, as a kill of the game would.
+    void Kill()
+    {
+        if (Pid > 0)
+        {
+            ::kill(Pid, SIGKILL);
+            Wait();
+        }
+    }
+
+private:
+    pid_t Pid = -1;
+    int ToProbe = -1;
+    int FromProbe = -1;
+};
+
+bool PidNamespacesWork()
+{
+    return std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") == 0;
+}
+
+// A writer at work in another namespace, and the save this game makes
+// meanwhile in the same folder.
+struct FMeeting
+{
+    const char* Name;
+    ESaveWriter Elsewhere;
+    bool bWithoutFlags;
+    // The rename before which the writer elsewhere waits: with the work
+    // whole beside the old version, or with the old slot stepped aside.
+    uint32_t PauseAtRename;
+    ESaveWriter Here;
+};
+
+std::string MeetingName(const testing::TestParamInfo<FMeeting>& Info)
+{
+    return Info.param.Name;
+}
+
+FWriteFaults FileSystemFaults(bool bWithoutFlags)
+{
+    return [bWithoutFlags](EWriteStep Step, const std::filesystem::path&)
+    { return bWithoutFlags && (Step == EWriteStep::Swap || Step == EWriteStep::ExclusiveRename); };
+}
+
+std::filesystem::path WorkFolderOf(ESaveWriter Writer, const std::filesystem::path& Game)
+{
+    return Writer == ESaveWriter::Settings || Writer == ESaveWriter::Scores ? Game : PlayerFolderIn(Game);
+}
+
+std::vector<std::string> TemporaryNamesIn(const std::filesystem::path& Folder)
+{
+    std::vector<std::string> Names;
+    for (const std::string& Name : Fixture::EntryNames(Folder))
+    {
+        if (ParseTemporaryName(Name))
+        {
+            Names.push_back(Name);
+        }
+    }
+    return Names;
+}
+
+class GamesInOtherNamespaces : public testing::TestWithParam<FMeeting>
+{
+protected:
+    void SetUp() override
+    {
+        if (!PidNamespacesWork())
+        {
+            GTEST_SKIP() << "this machine makes no pid namespaces (unshare --pid needs the rights of root)";
+        }
+        std::filesystem::create_directories(Game);
+        ASSERT_TRUE(FVersionWriter(GetParam().Elsewhere, Game).Save(1, Faults()));
+    }
+
+    FWriteFaults Faults() const { return FileSystemFaults(GetParam().bWithoutFlags); }
+
+    std::vector<std::string> Role(std::string_view Kind, ESaveWriter Writer, uint32_t Version) const
+    {
+        std::vector<std::string> Arguments = {std::string(Kind), std::string(SaveWriterName(Writer)), Game.string(),
+                                              std::to_string(Version)};
+        if (Kind == "paused")
+        {
+            Arguments.push_back(std::to_string(GetParam().PauseAtRename));
+        }
+        if (GetParam().bWithoutFlags)
+        {
+            Arguments.emplace_back("no-flags");
+        }
+        return Arguments;
+    }
+
+    void ExpectWhole(ESaveWriter Writer, const FSaveHistory& History, ESaveOutcome Outcome) const
+    {
+        const FSaveVerdict Verdict = JudgeSaves(Writer, Game, History);
+        EXPECT_EQ(Verdict.Outcome, Outcome) << SaveWriterName(Writer) << ": " << Verdict.Detail;
+        for (const auto& Leftover : LeftoversIn(Writer, Game))
+        {
+            ADD_FAILURE() << "left behind: " << Leftover.lexically_relative(Game).string();
+        }
+    }
+
+    Fixture::FTempFolder Scratch;
+    std::filesystem::path Game = Scratch / "game";
+};
+
+TEST_P(GamesInOtherNamespaces, AGameAtWorkKeepsItsWorkAndFinishesItsSaveWhole)
+{
+    const FMeeting& Meeting = GetParam();
+    FProbeElsewhere Elsewhere(EndedProcessNumber(), Role("paused", Meeting.Elsewhere, 2));
+    ASSERT_TRUE(Elsewhere.Printed("paused"));
+    const std::filesystem::path Folder = WorkFolderOf(Meeting.Elsewhere, Game);
+    const std::vector<std::string> Work = TemporaryNamesIn(Folder);
+    ASSERT_FALSE(Work.empty());
+
+    // This game loads and saves in the same folder, sweeping it.
+    LoadSessions(PlayerFolderIn(Game));
+    LoadSessionHeader(DefaultSessionFolder(PlayerFolderIn(Game)));
+    ASSERT_TRUE(FVersionWriter(Meeting.Here, Game).Save(3, Faults()));
+    for (const std::string& Name : Work)
+    {
+        EXPECT_TRUE(std::filesystem::exists(Folder / Name)) << Name << " of the game at work is gone";
+    }
+
+    Elsewhere.GoOn();
+    EXPECT_EQ(Elsewhere.Wait(), 0);
+    FSaveHistory History{{1}, 2};
+    if (Meeting.Here == Meeting.Elsewhere)
+    {
+        History.Complete.push_back(3);
+    }
+    ExpectWhole(Meeting.Elsewhere, History, ESaveOutcome::New);
+    if (Meeting.Here != Meeting.Elsewhere)
+    {
+        ExpectWhole(Meeting.Here, {{3}, 4}, ESaveOutcome::Old);
+    }
+}
+
+TEST_P(GamesInOtherNamespaces, WhatAKilledGameLeftIsSweptByAGameWithTheSameProcessNumber)
+{
+    const FMeeting& Meeting = GetParam();
+    const pid_t Number = EndedProcessNumber();
+    FProbeElsewhere Killed(Number, Role("paused", Meeting.Elsewhere, 2));
+    ASSERT_TRUE(Killed.Printed("paused"));
+    Killed.Kill();
+    const std::filesystem::path Folder = WorkFolderOf(Meeting.Elsewhere, Game);
+    const std::vector<std::string> Left = TemporaryNamesIn(Folder);
+    ASSERT_FALSE(Left.empty());
+
+    FProbeElsewhere Sweeper(Number, Role("save", Meeting.Here, 3));
+    EXPECT_EQ(Sweeper.Wait(), 0);
+    for (const std::string& Name : Left)
+    {
+        EXPECT_FALSE(std::filesystem::exists(Folder / Name)) << Name << " of the killed game stays";
+    }
+    // Where the killed save had the old slot stepped aside, it is back.
+    FSaveHistory History{{1}, 2};
+    if (Meeting.Here == Meeting.Elsewhere)
+    {
+        History = {{1, 3}, 4};
+    }
+    ExpectWhole(Meeting.Elsewhere, History, ESaveOutcome::Old);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, GamesInOtherNamespaces,
+    testing::Values(FMeeting{"Settings", ESaveWriter::Settings, false, 1, ESaveWriter::Settings},
+                    FMeeting{"Scores", ESaveWriter::Scores, false, 1, ESaveWriter::Scores},
+                    FMeeting{"DefaultSession", ESaveWriter::DefaultSession, false, 1, ESaveWriter::NumberedSlots},
+                    FMeeting{"DefaultSessionSteppedAside", ESaveWriter::DefaultSession, true, 2,
+                             ESaveWriter::NumberedSlots},
+                    FMeeting{"NumberedSlot", ESaveWriter::NumberedSlots, true, 1, ESaveWriter::DefaultSession}),
+    MeetingName);
+} // namespace

@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   imagemagick
   sox    # soxi reads the extracted WAV files
   tiled  # tmxrasterizer renders the exported level maps
+  bindfs # a FUSE mount for the crash test of the save writers
 )
 
 missing=()

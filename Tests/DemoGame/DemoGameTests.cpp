@@ -279,7 +279,7 @@ TEST(DemoGameFolder, IsDeterministicAndItsTableOfContentsIsPinned)
         EXPECT_TRUE(First[Index].Data == Second[Index].Data) << First[Index].Name;
         Table += fmt::format("{} {}\n", First[Index].Name, First[Index].Data.size());
     }
-    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "a12bbd4eda6814bf") << Table;
+    EXPECT_EQ(fmt::format("{:016x}", Fnv1a64(Table)), "d6c754d645c587d2") << Table;
 }
 
 TEST(DemoGameFolder, WritesIntoAFolderThroughTemporaryFiles)

@@ -84,7 +84,8 @@ void WaitToWriteReference(std::chrono::steady_clock::time_point Start, std::chro
 // Extras, Demo: the demo flies its route, picks weapon 2 (the panel shows
 // its green icon in place of weapon 1's grey one) and then opens the map with
 // the cash it collected on the way, with the craft, the saving plot and the
-// lift marked; its last record ends it back on the main menu.
+// lift marked; it closes the map again, and its last record ends it back on
+// the main menu.
 TEST_F(LevelView, TheDemoFromExtrasShowsItsRecordedWeaponAndThenTheMapAndEndsItself)
 {
     const std::chrono::milliseconds WeaponAt = RecordedPressAt(DemoInput::FirstWeapon << 1);

@@ -27,9 +27,13 @@ constexpr uint32_t StepMs = 10;
 constexpr uint32_t FirstTime = 1000;
 // At the end of its route the craft stands still, first with weapon 2 in
 // hand, then with the map open, long enough for a player to see each; then
-// the last record ends the demo.
+// the map closes again, and a moment later the last record ends the demo.
+// Closing the map gives the panel back the level it had when the map opened:
+// the panel level carries over into the player's next level, and a demo that
+// ended with the map open would leave the player only the one-line panel.
 constexpr uint32_t WeaponShownMs = 5000;
 constexpr uint32_t MapShownMs = 6000;
+constexpr uint32_t PanelsShownMs = 2000;
 // A waypoint counts as reached this close; the flight gives up after so many
 // records should the craft never get there.
 constexpr float ReachPx = 24;
@@ -88,13 +92,16 @@ std::vector<FRecordedStep> FlyDemoSteps(const FResourceArchive& Archive)
         const uint32_t Time = Current.Time + StepMs;
         FlyNext(*Motion, State, Steps, Times, {Time, FlightInput(Time), 0, 0, Direction});
     }
-    // At the end of the route the player picks weapon 2, then opens the map.
+    // At the end of the route the player picks weapon 2, then opens the map
+    // and closes it again.
     const FRecordedStep Arrived = Steps.back();
     FlyNext(*Motion, State, Steps, Times, {Arrived.Time + StepMs, SecondWeaponBit, 0, 0, Arrived.Direction});
     const FRecordedStep Armed = Steps.back();
     FlyNext(*Motion, State, Steps, Times, {Armed.Time + WeaponShownMs, MapBit, 0, 0, Armed.Direction});
     const FRecordedStep Mapped = Steps.back();
-    FlyNext(*Motion, State, Steps, Times, {Mapped.Time + MapShownMs, EndBit, 0, 0, Mapped.Direction});
+    FlyNext(*Motion, State, Steps, Times, {Mapped.Time + MapShownMs, MapBit, 0, 0, Mapped.Direction});
+    const FRecordedStep Closed = Steps.back();
+    FlyNext(*Motion, State, Steps, Times, {Closed.Time + PanelsShownMs, EndBit, 0, 0, Closed.Direction});
     return Steps;
 }
 

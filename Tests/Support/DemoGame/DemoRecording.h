@@ -2,10 +2,11 @@
 
 // The recorded demo "cave\demo.3dr": the craft flies from its start over the
 // cash and the cash chest, past the roller, firing now and then; at the end of
-// its route it picks weapon 2, a few seconds later opens the map, and a few
-// seconds after that the last record ends the demo. The records are flown:
-// each position is where the game's motion model takes the craft from the
-// records before it, so a replay lands on every one.
+// its route it picks weapon 2, a few seconds later opens the map, a few
+// seconds after that closes it, and soon after the last record ends the
+// demo. The records are flown: each position is where the game's motion
+// model takes the craft from the records before it, so a replay lands on
+// every one.
 
 #include "Support/DemoGame/DemoEntrySet.h"
 #include "Tools/Demo/DemoJson.h"

@@ -10,6 +10,7 @@
 #include "Support/TempFolder.h"
 
 #include <memory>
+#include <ranges>
 
 namespace
 {
@@ -77,7 +78,8 @@ protected:
 
 // At the end of the route weapon 2 is pressed, and a while later the map:
 // the craft, rich with the chest it flew over, sees the map, and the panel
-// shrinks to its line while it shows.
+// shrinks to its line while it shows. The map is pressed again before the
+// end, which gives the panel back its level.
 TEST_F(DemoLevel, TheRecordedWeaponAndMapPressesActOnTheLevel)
 {
     ASSERT_TRUE(Run.Loop);
@@ -103,10 +105,19 @@ TEST_F(DemoLevel, TheRecordedWeaponAndMapPressesActOnTheLevel)
     ASSERT_FALSE(Run.Frame().has_value());
     EXPECT_LT(State.Local().State.Cash, Cash) << "the shown map is charged";
 
+    const FDemoRecord& Closing = *std::ranges::find_if(Records | std::views::reverse, [](const FDemoRecord& Record)
+                                                       { return (Record.Input & DemoInput::Map) != 0; });
+    ASSERT_GT(Closing.Time, MapPress.Time);
+    ASSERT_NO_FATAL_FAILURE(FramesUntil(Closing));
+    EXPECT_TRUE(Run.View().Map.bShown) << "the cash lasts as long as the map shows";
+    ASSERT_FALSE(Run.Frame().has_value());
+    EXPECT_FALSE(Run.View().Map.bShown);
+    EXPECT_EQ(Run.Panel.GetLevel(), 5);
+
     const std::optional<FLevelEnd> End = Run.FramesUntilEnd(2000);
     ASSERT_TRUE(End.has_value());
     EXPECT_EQ(End->Kind, ELevelEndKind::EndGame);
-    EXPECT_TRUE(Run.View().Map.bShown) << "the cash lasts as long as the map shows";
+    EXPECT_EQ(Run.Panel.GetLevel(), 5);
 }
 
 // A poor craft's map press gives the notice instead of the map.
@@ -153,6 +164,54 @@ TEST_F(DemoLevel, PanelAndSceneRunOnTheRecordedSteps)
     EXPECT_EQ(Run.State().SubStepCount, 0u) << "5 ms pay no step";
     EXPECT_EQ(Run.View().AnimationTimeMs, 0u);
     EXPECT_EQ(Run.State().LastSubStepMs, 10u);
+}
+
+// The panel level is the player's choice and carries over from level to
+// level in the one panel the game keeps for the whole run; the demo's
+// presses act on that panel too. The player picks a level with the panel key
+// in level 1.1, watches the demo to its end, and the next level starts at the
+// level picked.
+TEST(DemoAndPanels, TheNextLevelStartsWithThePanelsThePlayerHadBeforeTheDemo)
+{
+    const std::vector<FDemoRecord> Records = DemoFolderRecords();
+    ASSERT_FALSE(Records.empty());
+    // Presses of the panel key from the full panel: none, down to the upper
+    // panels, down to nothing but surprise timers, and back up to the gauges.
+    const std::pair<int32_t, int32_t> Choices[] = {{0, 5}, {2, 3}, {5, 0}, {7, 2}};
+    for (const auto& [Presses, Picked] : Choices)
+    {
+        SCOPED_TRACE(testing::Message() << Presses << " presses of the panel key");
+        auto Loaded = LoadPanel(LevelTest::DemoArchive());
+        ASSERT_TRUE(Loaded.has_value());
+        FPanel Panel = std::move(*Loaded);
+        const auto WithThePanel = [&Panel](FRunLevelInput& Input) { Input.Panel = &Panel; };
+        {
+            FLoopRun Level{0, WithThePanel};
+            ASSERT_TRUE(Level.Loop);
+            for (int32_t Press = 0; Press < Presses; ++Press)
+            {
+                Level.Script.QueueKeyTap(GLFW_KEY_GRAVE_ACCENT);
+            }
+            ASSERT_FALSE(Level.FramesUntilEnd(2 * uint32_t(Presses) + 2).has_value());
+            ASSERT_EQ(Panel.GetLevel(), Picked);
+        }
+        {
+            const auto Replay = std::make_shared<FDemoReplay>(StartDemoReplay(Records));
+            FLoopRun Demo{0, [&](FRunLevelInput& Input)
+                          {
+                              PlayTheRecording(Input, Records, Replay);
+                              WithThePanel(Input);
+                          }};
+            ASSERT_TRUE(Demo.Loop);
+            const std::optional<FLevelEnd> End = Demo.FramesUntilEnd(3000);
+            ASSERT_TRUE(End.has_value());
+            EXPECT_EQ(End->Kind, ELevelEndKind::EndGame);
+        }
+        FLoopRun Next{0, WithThePanel};
+        ASSERT_TRUE(Next.Loop);
+        ASSERT_FALSE(Next.Frame().has_value());
+        EXPECT_EQ(Panel.GetLevel(), Picked);
+    }
 }
 
 // The demo ends itself: on every difficulty the craft lives until the world

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <ostream>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -176,6 +177,11 @@ struct FMeeting
 std::string MeetingName(const testing::TestParamInfo<FMeeting>& Info)
 {
     return Info.param.Name;
+}
+
+void PrintTo(const FMeeting& Meeting, std::ostream* Stream)
+{
+    *Stream << Meeting.Name;
 }
 
 FWriteFaults FileSystemFaults(bool bWithoutFlags)

@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,11 @@ std::string FlagsName(const testing::TestParamInfo<ERenameFlags>& Info)
 {
     constexpr const char* Names[] = {"BothFlags", "NoSwap", "NoFlags"};
     return Names[static_cast<int>(Info.param)];
+}
+
+void PrintTo(ERenameFlags Flags, std::ostream* Stream)
+{
+    *Stream << FlagsName({Flags, 0});
 }
 
 class DefaultSlotCrash : public testing::TestWithParam<ERenameFlags>

@@ -2,7 +2,10 @@
 // plot from a distance comes to rest there, the plot says "Saving
 // Completed." and writes a numbered session with its thumbnail, and the
 // Load Game page shows that picture when the pointer is on the session.
+// The same on a game folder that lives on a FUSE mount, whose file system
+// refuses the rename flags.
 
+#include "FuseFolder.h"
 #include "GameProcess.h"
 #include "Render/ReferencePicture.h"
 #include "Support/DemoGame/DemoGame.h"
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -143,15 +147,51 @@ std::optional<std::filesystem::path> NumberedThumbnail(const std::filesystem::pa
     return std::nullopt;
 }
 
-TEST(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLoadGamePageShows)
+enum class EGameFolder
 {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
-    // The display never resets between tests: the pointer starts where a
-    // fresh display puts it, away from any menu item.
-    ASSERT_TRUE(EndToEnd::CentrePointer());
+    LocalDisk,
+    FuseMount,
+};
+
+std::string FolderName(const testing::TestParamInfo<EGameFolder>& Info)
+{
+    return Info.param == EGameFolder::LocalDisk ? "LocalDisk" : "FuseMount";
+}
+
+class SavedSessionRun : public testing::TestWithParam<EGameFolder>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
+        if (GetParam() == EGameFolder::FuseMount)
+        {
+            const std::filesystem::path Disk = Scratch / "disk";
+            const std::filesystem::path Mount = Scratch / "mount";
+            std::filesystem::create_directories(Disk);
+            std::filesystem::create_directories(Mount);
+            std::string Why;
+            Fuse = EndToEnd::FFuseFolder::Mount(Disk, Mount, Why);
+            if (!Fuse)
+            {
+                GTEST_SKIP() << Why;
+            }
+            std::printf("game folder on a mount of type %s\n", Fuse->Type().c_str());
+            Game = Mount / "Game";
+        }
+        WriteDemoGameFolder(Game);
+        // The display never resets between tests: the pointer starts where a
+        // fresh display puts it, away from any menu item.
+        ASSERT_TRUE(EndToEnd::CentrePointer());
+    }
+
     Fixture::FTempFolder Scratch;
-    const std::filesystem::path Game = Scratch / "Game";
-    WriteDemoGameFolder(Game);
+    std::optional<EndToEnd::FFuseFolder> Fuse;
+    std::filesystem::path Game = Scratch / "Game";
+};
+
+TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLoadGamePageShows)
+{
     // The craft starts up and to the right of the saving plot of level 1.1,
     // facing it; the cheats keep it alive and able to pay.
     FGameProcess Process(Scratch.Path(), Scratch / "AppData",
@@ -218,5 +258,10 @@ TEST(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLoad
         << "the Load Game page shows no thumbnail";
     ExpectPictureSoon(Process, Window, "LoadGameThumbnail", 0.03, 30s);
     EXPECT_FALSE(Process.Wait(0s)) << "the game ended on the Load Game page";
+    // The level's start saved its default session too.
+    EXPECT_EQ(Process.Error().find("Cannot write"), std::string::npos) << Process.Error();
 }
+
+INSTANTIATE_TEST_SUITE_P(GameFolders, SavedSessionRun, testing::Values(EGameFolder::LocalDisk, EGameFolder::FuseMount),
+                         FolderName);
 } // namespace

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -156,6 +157,11 @@ enum class EGameFolder
 std::string FolderName(const testing::TestParamInfo<EGameFolder>& Info)
 {
     return Info.param == EGameFolder::LocalDisk ? "LocalDisk" : "FuseMount";
+}
+
+void PrintTo(EGameFolder Folder, std::ostream* Stream)
+{
+    *Stream << FolderName({Folder, 0});
 }
 
 class SavedSessionRun : public testing::TestWithParam<EGameFolder>

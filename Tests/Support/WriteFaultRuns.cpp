@@ -78,6 +78,15 @@ bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults
     return ::waitpid(Child, &Status, 0) == Child && WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL;
 }
 
+FWriteFaults FileSystemWith(ERenameFlags Flags)
+{
+    return [Flags](EWriteStep Step, const std::filesystem::path&)
+    {
+        return (Step == EWriteStep::Swap && Flags != ERenameFlags::Both) ||
+               (Step == EWriteStep::ExclusiveRename && Flags == ERenameFlags::None);
+    };
+}
+
 bool IsForwardStep(const FWriteStepCall& Call)
 {
     const std::string Name = Call.Path.filename().string();

@@ -44,6 +44,20 @@ bool RunFailingAtSteps(std::span<const size_t> Failing, const FFaultyWrite& Writ
 bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults& Base = {},
                      std::span<const size_t> Failing = {});
 
+// What a file system offers of the rename call's flags: both, all but the
+// swap of two folders (as on Windows), or neither (network folders and many
+// FUSE file systems).
+enum class ERenameFlags
+{
+    Both,
+    NoSwap,
+    None,
+};
+
+// The failure point of such a file system: it refuses the steps that need a
+// flag it lacks.
+FWriteFaults FileSystemWith(ERenameFlags Flags);
+
 // A step of the kind that a write may fail at and still have to leave
 // nothing behind: every step but those of a removal (the removal itself, and
 // the rename that takes a folder out of the way first, to a name whose base

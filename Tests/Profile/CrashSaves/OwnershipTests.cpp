@@ -13,6 +13,7 @@
 #include "Profile/Sessions/Store/SessionStore.h"
 #include "Resources/Files/TemporaryNames.h"
 #include "Support/TempFolder.h"
+#include "Support/WriteFaultRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -184,12 +185,6 @@ void PrintTo(const FMeeting& Meeting, std::ostream* Stream)
     *Stream << Meeting.Name;
 }
 
-FWriteFaults FileSystemFaults(bool bWithoutFlags)
-{
-    return [bWithoutFlags](EWriteStep Step, const std::filesystem::path&)
-    { return bWithoutFlags && (Step == EWriteStep::Swap || Step == EWriteStep::ExclusiveRename); };
-}
-
 std::filesystem::path WorkFolderOf(ESaveWriter Writer, const std::filesystem::path& Game)
 {
     return Writer == ESaveWriter::Settings || Writer == ESaveWriter::Scores ? Game : PlayerFolderIn(Game);
@@ -221,7 +216,11 @@ protected:
         ASSERT_TRUE(FVersionWriter(GetParam().Elsewhere, Game).Save(1, Faults()));
     }
 
-    FWriteFaults Faults() const { return FileSystemFaults(GetParam().bWithoutFlags); }
+    FWriteFaults Faults() const
+    {
+        return Fixture::FileSystemWith(GetParam().bWithoutFlags ? Fixture::ERenameFlags::None
+                                                                : Fixture::ERenameFlags::Both);
+    }
 
     std::vector<std::string> Role(std::string_view Kind, ESaveWriter Writer, uint32_t Version) const
     {

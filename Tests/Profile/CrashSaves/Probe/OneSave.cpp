@@ -2,6 +2,7 @@
 
 #include "Profile/CrashSaves/Probe/ProbeOptions.h"
 #include "Profile/CrashSaves/SaveVersions.h"
+#include "Support/WriteFaultRuns.h"
 
 #include <cstdio>
 #include <iostream>
@@ -23,9 +24,11 @@ FWriteFaults SaveFaults(bool bWithoutFlags, uint32_t PauseAtRename)
 {
     // The writers keep copies of the failure point: they share one count.
     auto Renames = std::make_shared<uint32_t>(0);
-    return [bWithoutFlags, PauseAtRename, Renames](EWriteStep Step, const std::filesystem::path&)
+    const FWriteFaults FileSystem =
+        Fixture::FileSystemWith(bWithoutFlags ? Fixture::ERenameFlags::None : Fixture::ERenameFlags::Both);
+    return [FileSystem, PauseAtRename, Renames](EWriteStep Step, const std::filesystem::path& Path)
     {
-        if (bWithoutFlags && (Step == EWriteStep::Swap || Step == EWriteStep::ExclusiveRename))
+        if (StepFails(FileSystem, Step, Path))
         {
             return true;
         }

@@ -89,24 +89,8 @@ void CopyFolder(const std::filesystem::path& From, const std::filesystem::path& 
     std::filesystem::copy(From, To, std::filesystem::copy_options::recursive);
 }
 
-// What the file system offers of the rename call's flags: both, all but the
-// swap of two folders (as on Windows), or neither (network folders and many
-// FUSE file systems).
-enum class ERenameFlags
-{
-    Both,
-    NoSwap,
-    None,
-};
-
-FWriteFaults FileSystemWith(ERenameFlags Flags)
-{
-    return [Flags](EWriteStep Step, const std::filesystem::path&)
-    {
-        return (Step == EWriteStep::Swap && Flags != ERenameFlags::Both) ||
-               (Step == EWriteStep::ExclusiveRename && Flags == ERenameFlags::None);
-    };
-}
+using Fixture::ERenameFlags;
+using Fixture::FileSystemWith;
 
 std::string FlagsName(const testing::TestParamInfo<ERenameFlags>& Info)
 {

@@ -79,6 +79,8 @@ public:
         Pid = ::fork();
         if (Pid == 0)
         {
+            // A group of its own, which the namespace's processes share.
+            ::setpgid(0, 0);
             ::dup2(Input[0], STDIN_FILENO);
             ::dup2(Output[1], STDOUT_FILENO);
             ::execvp("unshare", Argv.data());
@@ -141,13 +143,21 @@ public:
         return WEXITSTATUS(Status);
     }
 
-    // Ends the namespace and the probe with it, as a kill of the game would.
+    // Ends the namespace and the probe with it, as a kill of the game would,
+    // and waits until none of their processes is left: the system takes
+    // the probe down only after unshare has ended.
     void Kill()
     {
-        if (Pid > 0)
+        if (Pid <= 0)
         {
-            ::kill(Pid, SIGKILL);
-            Wait();
+            return;
+        }
+        const pid_t Group = Pid;
+        ::kill(-Group, SIGKILL);
+        Wait();
+        for (int Waited = 0; ::kill(-Group, 0) == 0 && Waited < PatienceMs; Waited += 10)
+        {
+            ::usleep(10000);
         }
     }
 

@@ -26,6 +26,16 @@ using Fixture::FTempFolder;
 using testing::ElementsAre;
 using testing::UnorderedElementsAre;
 
+namespace Fixture
+{
+// The file system's flags in the test's messages.
+void PrintTo(ERenameFlags Flags, std::ostream* Stream)
+{
+    constexpr const char* Names[] = {"BothFlags", "NoSwap", "NoFlags"};
+    *Stream << Names[static_cast<int>(Flags)];
+}
+} // namespace Fixture
+
 namespace
 {
 // The version read back when the parts of a session disagree.
@@ -94,13 +104,7 @@ using Fixture::FileSystemWith;
 
 std::string FlagsName(const testing::TestParamInfo<ERenameFlags>& Info)
 {
-    constexpr const char* Names[] = {"BothFlags", "NoSwap", "NoFlags"};
-    return Names[static_cast<int>(Info.param)];
-}
-
-void PrintTo(ERenameFlags Flags, std::ostream* Stream)
-{
-    *Stream << FlagsName({Flags, 0});
+    return testing::PrintToString(Info.param);
 }
 
 class DefaultSlotCrash : public testing::TestWithParam<ERenameFlags>

@@ -3,20 +3,29 @@
 # its saves (SIGKILL, as a lost power supply or a killed game would stop
 # it) and loads what every kill left with the game's own loaders:
 #   scripts/crash-saves.sh N [--folder DIR] [WRITER...]
+# or, with --concurrent, runs N rounds of saves of one slot from several
+# games at once (three savers released together, then one save alone) and
+# checks that none fails, that the player's own files in the slot are
+# carried, and that every load finds a whole save:
+#   scripts/crash-saves.sh N --concurrent [--folder DIR] [--no-flags] [--kills]
+#                          [--savers K] [WRITER...]
+# (--no-flags: as a file system without the rename flags; --kills: one saver
+# of some rounds is killed at a random instant.)
 # WRITER is one of settings, scores, default-session, numbered-slots,
-# coop-copy; all five when none is named. Builds the probe in the build
-# folder (TALOX_BUILD_DIR, default build, configured as scripts/test.sh does
-# when missing) and runs it in a scratch folder made inside DIR, an existing
-# folder on the file system to try (a network or FUSE mount, say), or inside
-# the build folder when no DIR is given; it keeps the scratch folder when a
-# writer fails. Prints per writer how often the old save, the new one, a mix,
-# a loss or a torn file was found and what was left over; exits 1 on any
-# mixed, lost or torn outcome, on leftovers that pile up, or on leftovers
-# after a complete save.
+# coop-copy; all five when none is named (the last three with --concurrent).
+# Builds the probe in the build folder (TALOX_BUILD_DIR, default build,
+# configured as scripts/test.sh does when missing) and runs it in a scratch
+# folder made inside DIR, an existing folder on the file system to try (a
+# network or FUSE mount, say), or inside the build folder when no DIR is
+# given; it keeps the scratch folder when a writer fails. Prints per writer
+# what was found and what was left over; exits 1 on any mixed, lost or torn
+# outcome, failed save, lost file of the player's, leftovers that pile up,
+# or leftovers after a complete save.
 set -euo pipefail
 usage()
 {
   echo "usage: $0 N [--folder DIR] [settings|scores|default-session|numbered-slots|coop-copy ...]" >&2
+  echo "       $0 N --concurrent [--folder DIR] [--no-flags] [--kills] [--savers K] [WRITER ...]" >&2
   exit 2
 }
 rounds=${1:-}
@@ -25,22 +34,43 @@ if ! [[ "$rounds" =~ ^[0-9]+$ ]] || [ "$rounds" -lt 1 ]; then
 fi
 shift
 folder=
+mode=()
+options=()
 writers=()
 while [ $# -gt 0 ]; do
-  if [ "$1" = --folder ]; then
-    [ $# -ge 2 ] || usage
-    if [ ! -d "$2" ]; then
-      echo "$0: no folder $2" >&2
-      exit 2
-    fi
-    # Before the cd below, a relative DIR names a folder of the caller's.
-    folder=$(realpath "$2")
-    shift 2
-  else
-    writers+=("$1")
-    shift
-  fi
+  case "$1" in
+    --folder)
+      [ $# -ge 2 ] || usage
+      if [ ! -d "$2" ]; then
+        echo "$0: no folder $2" >&2
+        exit 2
+      fi
+      # Before the cd below, a relative DIR names a folder of the caller's.
+      folder=$(realpath "$2")
+      shift 2
+      ;;
+    --concurrent)
+      mode=(concurrent)
+      shift
+      ;;
+    --no-flags | --kills)
+      options+=("$1")
+      shift
+      ;;
+    --savers)
+      [ $# -ge 2 ] || usage
+      options+=("$1" "$2")
+      shift 2
+      ;;
+    *)
+      writers+=("$1")
+      shift
+      ;;
+  esac
 done
+if [ ${#options[@]} -gt 0 ] && [ ${#mode[@]} -eq 0 ]; then
+  usage
+fi
 cd "$(dirname "$0")/.."
 build=${TALOX_BUILD_DIR:-build}
 
@@ -51,8 +81,8 @@ cmake --build "$build" -j "$(nproc)" --target CrashSavesProbe
 
 scratch=$(mktemp -d "${folder:-$(realpath "$build")}/crash-saves.XXXXXX")
 status=0
-"$build/Tests/Profile/CrashSaves/CrashSavesProbe" --rounds "$rounds" --folder "$scratch" "${writers[@]}" ||
-  status=$?
+"$build/Tests/Profile/CrashSaves/CrashSavesProbe" "${mode[@]}" --rounds "$rounds" --folder "$scratch" \
+  "${options[@]}" "${writers[@]}" || status=$?
 # 2: the probe refused its arguments and wrote nothing.
 if [ "$status" -eq 0 ] || [ "$status" -eq 2 ]; then
   rm -rf "$scratch"

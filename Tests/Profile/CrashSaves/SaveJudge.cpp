@@ -25,27 +25,7 @@ constexpr size_t ShownSlots = 7;
 
 constexpr std::string_view OutcomeNames[] = {"old", "new", "mixed", "lost", "torn"};
 
-// One save as the loaders see it.
-enum class EUnitState : uint8_t
-{
-    Absent,
-    Whole,
-    Torn,
-    Mixed,
-    // A header that loads without the level text it names.
-    Headless,
-};
-
-struct FUnit
-{
-    EUnitState State = EUnitState::Absent;
-    uint32_t Version = 0;
-    std::string Detail;
-    uint32_t Highest = 0;
-    bool bWithoutThumbnail = false;
-};
-
-FUnit UnitOf(EUnitState State, std::string Detail, uint32_t Highest)
+FLoadedSave LoadedAs(ELoadState State, std::string Detail, uint32_t Highest)
 {
     return {State, 0, std::move(Detail), Highest};
 }
@@ -55,7 +35,7 @@ std::string TextOf(const std::vector<uint8_t>& Bytes)
     return {Bytes.begin(), Bytes.end()};
 }
 
-FUnit LoadSettingsUnit(const std::filesystem::path& Folder)
+FLoadedSave LoadSettingsUnit(const std::filesystem::path& Folder)
 {
     const auto Path = Folder / "qzconf.txt";
     if (!EntryExists(Path))
@@ -68,22 +48,24 @@ FUnit LoadSettingsUnit(const std::filesystem::path& Folder)
     if (!Volume || !Binding)
     {
         const std::string_view Missing = !Volume && !Binding ? "volume and binding" : !Volume ? "volume" : "binding";
-        return UnitOf(EUnitState::Torn, fmt::format("qzconf.txt lacks the version's {}", Missing), Binding.value_or(0));
+        return LoadedAs(ELoadState::Torn, fmt::format("qzconf.txt lacks the version's {}", Missing),
+                        Binding.value_or(0));
     }
     if (!VolumeMatches(*Volume, *Binding))
     {
-        return UnitOf(EUnitState::Mixed,
-                      fmt::format("qzconf.txt gives the volume {} beside the binding of version {}", *Volume, *Binding),
-                      *Binding);
+        return LoadedAs(
+            ELoadState::Mixed,
+            fmt::format("qzconf.txt gives the volume {} beside the binding of version {}", *Volume, *Binding),
+            *Binding);
     }
     if (TextOf(Fixture::ReadWholeFile(Path)) != FormatSettingsText(SettingsOfVersion(Folder, *Binding)))
     {
-        return UnitOf(EUnitState::Torn, fmt::format("qzconf.txt of version {} is not whole", *Binding), *Binding);
+        return LoadedAs(ELoadState::Torn, fmt::format("qzconf.txt of version {} is not whole", *Binding), *Binding);
     }
-    return {EUnitState::Whole, *Binding, {}, *Binding};
+    return {ELoadState::Whole, *Binding, {}, *Binding};
 }
 
-FUnit LoadScoresUnit(const std::filesystem::path& Folder)
+FLoadedSave LoadScoresUnit(const std::filesystem::path& Folder)
 {
     const auto Path = Folder / "qz.sco";
     if (!EntryExists(Path))
@@ -93,32 +75,32 @@ FUnit LoadScoresUnit(const std::filesystem::path& Folder)
     const FScoreTable Table = ReadScores(Path);
     if (Table.front().IsEmpty() && Table.back().IsEmpty())
     {
-        return UnitOf(EUnitState::Torn, "qz.sco does not read as a score table", 0);
+        return LoadedAs(ELoadState::Torn, "qz.sco does not read as a score table", 0);
     }
     const uint32_t First = Table.front().Values[ScoreKilled];
     const uint32_t Last = Table.back().Values[ScoreKilled];
     if (First != Last)
     {
-        return UnitOf(EUnitState::Mixed, fmt::format("qz.sco begins with version {} and ends with {}", First, Last),
-                      std::max(First, Last));
+        return LoadedAs(ELoadState::Mixed, fmt::format("qz.sco begins with version {} and ends with {}", First, Last),
+                        std::max(First, Last));
     }
     if (Table != ScoresOfVersion(First))
     {
-        return UnitOf(EUnitState::Torn, fmt::format("qz.sco of version {} is not whole", First), First);
+        return LoadedAs(ELoadState::Torn, fmt::format("qz.sco of version {} is not whole", First), First);
     }
-    return {EUnitState::Whole, First, {}, First};
+    return {ELoadState::Whole, First, {}, First};
 }
 
 // The thumbnail checks of a numbered slot whose header and level text agree
 // on Unit.Version.
-void CheckThumbnail(const FSession& Header, FUnit& Unit)
+void CheckThumbnail(const FSession& Header, FLoadedSave& Unit)
 {
     const auto Pixels = ReadSessionThumbnail(Header);
     if (!Pixels)
     {
         if (EntryExists(SessionFilePath(Header, "tga")))
         {
-            Unit = UnitOf(EUnitState::Torn, "the thumbnail does not load", Unit.Highest);
+            Unit = LoadedAs(ELoadState::Torn, "the thumbnail does not load", Unit.Highest);
         }
         Unit.bWithoutThumbnail = true;
         return;
@@ -128,47 +110,47 @@ void CheckThumbnail(const FSession& Header, FUnit& Unit)
     if (Pictured != Unit.Version)
     {
         Unit =
-            UnitOf(EUnitState::Mixed,
-                   fmt::format("the header of version {} beside the thumbnail of version {}", Unit.Version, Pictured),
-                   Unit.Highest);
+            LoadedAs(ELoadState::Mixed,
+                     fmt::format("the header of version {} beside the thumbnail of version {}", Unit.Version, Pictured),
+                     Unit.Highest);
     }
     else if (*Pixels != CaptureOfVersion(Pictured))
     {
         Unit =
-            UnitOf(EUnitState::Torn, fmt::format("the thumbnail of version {} is not whole", Pictured), Unit.Highest);
+            LoadedAs(ELoadState::Torn, fmt::format("the thumbnail of version {} is not whole", Pictured), Unit.Highest);
     }
 }
 
 // A session whose header loaded: its level text and, when asked for, its
 // thumbnail.
-FUnit LoadSessionUnit(const FSession& Header, bool bThumbnail)
+FLoadedSave LoadSessionUnit(const FSession& Header, bool bThumbnail)
 {
     const uint32_t Version = Header.PlayTimeMs;
     const auto Level = ReadSessionLevel(Header);
     if (!Level)
     {
-        return UnitOf(EUnitState::Headless, fmt::format("the header of version {} has no level text", Version),
-                      Version);
+        return LoadedAs(ELoadState::Headless, fmt::format("the header of version {} has no level text", Version),
+                        Version);
     }
     const std::string Text = TextOf(*Level);
     const auto LevelVersion = LevelTextVersion(Text);
     if (!LevelVersion)
     {
-        return UnitOf(EUnitState::Torn, "the level text does not parse whole", Version);
+        return LoadedAs(ELoadState::Torn, "the level text does not parse whole", Version);
     }
     const uint32_t Highest = std::max(Version, *LevelVersion);
     if (*LevelVersion != Version)
     {
-        return UnitOf(
-            EUnitState::Mixed,
+        return LoadedAs(
+            ELoadState::Mixed,
             fmt::format("the header of version {} beside the level text of version {}", Version, *LevelVersion),
             Highest);
     }
     if (Text != LevelTextOfVersion(Version))
     {
-        return UnitOf(EUnitState::Torn, fmt::format("the level text of version {} is not whole", Version), Highest);
+        return LoadedAs(ELoadState::Torn, fmt::format("the level text of version {} is not whole", Version), Highest);
     }
-    FUnit Unit{EUnitState::Whole, Version, {}, Highest};
+    FLoadedSave Unit{ELoadState::Whole, Version, {}, Highest};
     if (bThumbnail)
     {
         CheckThumbnail(Header, Unit);
@@ -176,7 +158,7 @@ FUnit LoadSessionUnit(const FSession& Header, bool bThumbnail)
     return Unit;
 }
 
-FUnit LoadDefaultSlotUnit(const std::filesystem::path& PlayerFolder)
+FLoadedSave LoadDefaultSlotUnit(const std::filesystem::path& PlayerFolder)
 {
     const auto Folder = DefaultSessionFolder(PlayerFolder);
     if (const auto Header = LoadSessionHeader(Folder))
@@ -185,30 +167,30 @@ FUnit LoadDefaultSlotUnit(const std::filesystem::path& PlayerFolder)
     }
     if (EntryExists(Folder / "last.txt"))
     {
-        return UnitOf(EUnitState::Torn, "last.txt does not load", 0);
+        return LoadedAs(ELoadState::Torn, "last.txt does not load", 0);
     }
     return {};
 }
 
-FSaveVerdict VerdictOfUnit(const FUnit& Unit, const FSaveHistory& History)
+FSaveVerdict VerdictOfUnit(const FLoadedSave& Unit, const FSaveHistory& History)
 {
     const uint32_t Old = History.Complete.empty() ? 0 : History.Complete.back();
     FSaveVerdict Verdict{ESaveOutcome::Lost, Unit.Detail, Unit.Highest};
     switch (Unit.State)
     {
-    case EUnitState::Absent:
+    case ELoadState::Absent:
         Verdict.Outcome = Old == 0 ? ESaveOutcome::Old : ESaveOutcome::Lost;
         Verdict.Detail = fmt::format("nothing loads where version {} was saved", Old);
         break;
-    case EUnitState::Torn:
+    case ELoadState::Torn:
         Verdict.Outcome = ESaveOutcome::Torn;
         break;
-    case EUnitState::Mixed:
+    case ELoadState::Mixed:
         Verdict.Outcome = ESaveOutcome::Mixed;
         break;
-    case EUnitState::Headless:
+    case ELoadState::Headless:
         break;
-    case EUnitState::Whole:
+    case ELoadState::Whole:
         Verdict.Outcome = Unit.Version == Old && Old != 0     ? ESaveOutcome::Old
                           : Unit.Version == History.Attempted ? ESaveOutcome::New
                                                               : ESaveOutcome::Lost;
@@ -220,15 +202,14 @@ FSaveVerdict VerdictOfUnit(const FUnit& Unit, const FSaveHistory& History)
     return Verdict;
 }
 
-std::string DescribeShown(const std::vector<FSession>& Sessions, const std::vector<FUnit>& Units)
+std::string DescribeShown(const std::vector<FListedSlot>& Slots)
 {
     std::string Text;
-    for (size_t Index = 0; Index < Units.size() && Index < ShownSlots; ++Index)
+    for (size_t Index = 0; Index < Slots.size() && Index < ShownSlots; ++Index)
     {
-        const bool bWhole = Units[Index].State == EUnitState::Whole;
-        fmt::format_to(std::back_inserter(Text), "{}{}:{}", Text.empty() ? "" : " ",
-                       Sessions[Index].Folder.filename().string(),
-                       bWhole ? std::to_string(Units[Index].Version) : std::string("broken"));
+        const bool bWhole = Slots[Index].Save.State == ELoadState::Whole;
+        fmt::format_to(std::back_inserter(Text), "{}{}:{}", Text.empty() ? "" : " ", Slots[Index].Name,
+                       bWhole ? std::to_string(Slots[Index].Save.Version) : std::string("broken"));
     }
     return Text.empty() ? "nothing" : Text;
 }
@@ -237,19 +218,17 @@ std::string DescribeShown(const std::vector<FSession>& Sessions, const std::vect
 // (fewer when fewer were made), newest first, the newest with its thumbnail.
 FSaveVerdict JudgeNumberedSlots(const std::filesystem::path& PlayerFolder, const FSaveHistory& History)
 {
-    const std::vector<FSession> Sessions = LoadSessions(PlayerFolder);
-    std::vector<FUnit> Units;
+    const std::vector<FListedSlot> Slots = LoadListedSlots(PlayerFolder);
     FSaveVerdict Verdict{ESaveOutcome::Old, {}, 0};
-    for (const FSession& Session : Sessions)
+    for (const FListedSlot& Slot : Slots)
     {
-        Units.push_back(LoadSessionUnit(Session, true));
-        const FUnit& Unit = Units.back();
-        Verdict.HighestSeen = std::max(Verdict.HighestSeen, Unit.Highest);
-        const bool bBroken = Unit.State == EUnitState::Torn || Unit.State == EUnitState::Mixed;
+        const FLoadedSave& Save = Slot.Save;
+        Verdict.HighestSeen = std::max(Verdict.HighestSeen, Save.Highest);
+        const bool bBroken = Save.State == ELoadState::Torn || Save.State == ELoadState::Mixed;
         if (bBroken && Verdict.Outcome == ESaveOutcome::Old)
         {
-            Verdict.Outcome = Unit.State == EUnitState::Torn ? ESaveOutcome::Torn : ESaveOutcome::Mixed;
-            Verdict.Detail = fmt::format("{}: {}", Session.Folder.filename().string(), Unit.Detail);
+            Verdict.Outcome = Save.State == ELoadState::Torn ? ESaveOutcome::Torn : ESaveOutcome::Mixed;
+            Verdict.Detail = fmt::format("{}: {}", Slot.Name, Save.Detail);
         }
     }
     if (Verdict.Outcome != ESaveOutcome::Old)
@@ -257,10 +236,11 @@ FSaveVerdict JudgeNumberedSlots(const std::filesystem::path& PlayerFolder, const
         return Verdict;
     }
     std::vector<uint32_t> Complete = History.Complete;
-    const auto Attempted = std::find_if(
-        Units.begin(), Units.end(),
-        [&](const FUnit& Unit) { return Unit.State == EUnitState::Whole && Unit.Version == History.Attempted; });
-    if (Attempted != Units.end())
+    const auto Attempted =
+        std::find_if(Slots.begin(), Slots.end(),
+                     [&](const FListedSlot& Slot)
+                     { return Slot.Save.State == ELoadState::Whole && Slot.Save.Version == History.Attempted; });
+    if (Attempted != Slots.end())
     {
         Complete.push_back(History.Attempted);
         Verdict.Outcome = ESaveOutcome::New;
@@ -270,16 +250,16 @@ FSaveVerdict JudgeNumberedSlots(const std::filesystem::path& PlayerFolder, const
     for (size_t Index = 0; Index < Wanted; ++Index)
     {
         const uint32_t Version = Complete[Complete.size() - 1 - Index];
-        if (Index >= Units.size() || Units[Index].State != EUnitState::Whole || Units[Index].Version != Version)
+        if (Index >= Slots.size() || Slots[Index].Save.State != ELoadState::Whole ||
+            Slots[Index].Save.Version != Version)
         {
             Verdict.Outcome = ESaveOutcome::Lost;
-            Verdict.Detail =
-                fmt::format("the session page shows {} where the newest complete saves are {}..{}",
-                            DescribeShown(Sessions, Units), Complete.back(), Complete[Complete.size() - Wanted]);
+            Verdict.Detail = fmt::format("the session page shows {} where the newest complete saves are {}..{}",
+                                         DescribeShown(Slots), Complete.back(), Complete[Complete.size() - Wanted]);
             return Verdict;
         }
     }
-    if (Wanted > 0 && Units.front().bWithoutThumbnail)
+    if (Wanted > 0 && Slots.front().Save.bWithoutThumbnail)
     {
         Verdict.Outcome = ESaveOutcome::Lost;
         Verdict.Detail = fmt::format("the newest save, version {}, has no thumbnail", Complete.back());
@@ -293,21 +273,39 @@ std::string_view SaveOutcomeName(ESaveOutcome Outcome)
     return OutcomeNames[static_cast<size_t>(Outcome)];
 }
 
-FSaveVerdict JudgeSaves(ESaveWriter Writer, const std::filesystem::path& Folder, const FSaveHistory& History)
+FLoadedSave LoadWriterSave(ESaveWriter Writer, const std::filesystem::path& Folder)
 {
     switch (Writer)
     {
     case ESaveWriter::Settings:
-        return VerdictOfUnit(LoadSettingsUnit(Folder), History);
+        return LoadSettingsUnit(Folder);
     case ESaveWriter::Scores:
-        return VerdictOfUnit(LoadScoresUnit(Folder), History);
+        return LoadScoresUnit(Folder);
     case ESaveWriter::DefaultSession:
-        return VerdictOfUnit(LoadDefaultSlotUnit(PlayerFolderIn(Folder)), History);
     case ESaveWriter::NumberedSlots:
-        return JudgeNumberedSlots(PlayerFolderIn(Folder), History);
+        return LoadDefaultSlotUnit(PlayerFolderIn(Folder));
     case ESaveWriter::CoopCopy:
-        return VerdictOfUnit(LoadDefaultSlotUnit(CoopFolderIn(Folder)), History);
+        return LoadDefaultSlotUnit(CoopFolderIn(Folder));
     }
     return {};
+}
+
+std::vector<FListedSlot> LoadListedSlots(const std::filesystem::path& PlayerFolder)
+{
+    std::vector<FListedSlot> Slots;
+    for (const FSession& Session : LoadSessions(PlayerFolder))
+    {
+        Slots.push_back({Session.Folder.filename().string(), LoadSessionUnit(Session, true)});
+    }
+    return Slots;
+}
+
+FSaveVerdict JudgeSaves(ESaveWriter Writer, const std::filesystem::path& Folder, const FSaveHistory& History)
+{
+    if (Writer == ESaveWriter::NumberedSlots)
+    {
+        return JudgeNumberedSlots(PlayerFolderIn(Folder), History);
+    }
+    return VerdictOfUnit(LoadWriterSave(Writer, Folder), History);
 }
 } // namespace CrashSaves

@@ -56,4 +56,42 @@ struct FSaveVerdict
 };
 
 FSaveVerdict JudgeSaves(ESaveWriter Writer, const std::filesystem::path& Folder, const FSaveHistory& History);
+
+// One save as the loaders see it.
+enum class ELoadState : uint8_t
+{
+    Absent,
+    Whole,
+    Torn,
+    Mixed,
+    // A header that loads without the level text it names.
+    Headless,
+};
+
+struct FLoadedSave
+{
+    ELoadState State = ELoadState::Absent;
+    // The version of a whole save.
+    uint32_t Version = 0;
+    // What was found, for a save that is not whole.
+    std::string Detail;
+    // The newest version that any part shows; 0 for none.
+    uint32_t Highest = 0;
+    // A whole numbered slot that has no thumbnail.
+    bool bWithoutThumbnail = false;
+};
+
+// The one save of a writer that keeps one in place (the default slot for the
+// session writers).
+FLoadedSave LoadWriterSave(ESaveWriter Writer, const std::filesystem::path& Folder);
+
+struct FListedSlot
+{
+    std::string Name;
+    FLoadedSave Save;
+};
+
+// The numbered slots whose header loads, as the session page lists them,
+// newest first, each with its level text and thumbnail.
+std::vector<FListedSlot> LoadListedSlots(const std::filesystem::path& PlayerFolder);
 } // namespace CrashSaves

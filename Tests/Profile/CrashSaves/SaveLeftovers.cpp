@@ -1,5 +1,6 @@
 #include "Profile/CrashSaves/SaveLeftovers.h"
 
+#include "Profile/CrashSaves/CarriedFiles.h"
 #include "Profile/Sessions/Store/SessionPaths.h"
 
 #include <algorithm>
@@ -116,11 +117,15 @@ void AddSessionLeftovers(const std::filesystem::path& Folder, const std::filesys
             Current, [&](const auto& Entry) { return IsFolder(Entry) && Entry.path().filename() == Part; }, Found);
         Current /= Part;
     }
-    std::set<std::string> Slots = KeptSlotNames(SessionFolder);
-    Slots.insert("default");
+    const std::set<std::string> Slots = KeptSlotNames(SessionFolder);
     AddRefused(
         SessionFolder,
-        [&](const auto& Entry) { return IsFolder(Entry) && Slots.contains(Entry.path().filename().string()); }, Found);
+        [&](const auto& Entry)
+        {
+            const std::string Name = Entry.path().filename().string();
+            return IsFolder(Entry) && (Name == "default" || Slots.contains(Name));
+        },
+        Found);
     FSession Session = SessionOfVersion(1);
     const FEntryRule SessionFiles = FilesNamed({"last.txt", SessionFilePath(Session, "3do").filename().string(),
                                                 SessionFilePath(Session, "tga").filename().string()});
@@ -128,6 +133,10 @@ void AddSessionLeftovers(const std::filesystem::path& Folder, const std::filesys
     {
         AddRefused(SessionFolder / Slot, SessionFiles, Found);
     }
+    // The player's own files in the default slot are carried by every save.
+    AddRefused(
+        SessionFolder / "default",
+        [&](const auto& Entry) { return SessionFiles(Entry) || IsCarriedEntry(Entry.path()); }, Found);
 }
 } // namespace
 

@@ -4,8 +4,9 @@
 // keep: the settings or score file and its ".bak"; the folders on the way to
 // the player folder; in it "default" and the seven newest numbered slots
 // that hold a header; in those, the header, the level text and the
-// thumbnail, each with its ".bak". Everything else is counted, whatever its
-// name, together with all that a counted folder holds.
+// thumbnail, each with its ".bak", and in "default" also the player's own
+// files that every save carries (CarriedFiles.h). Everything else is
+// counted, whatever its name, together with all that a counted folder holds.
 
 #include "Profile/CrashSaves/SaveVersions.h"
 

@@ -248,7 +248,7 @@ bool FVersionWriter::Save(uint32_t Version, const FWriteFaults& Faults)
         return SaveSession(PlayerFolderIn(Folder), false, SessionOfVersion(Version), LevelTextOfVersion(Version),
                            CaptureOfVersion(Version), Faults);
     case ESaveWriter::CoopCopy:
-        return SaveCoopCopy(Version);
+        return SaveCoopCopy(Version, Faults);
     }
     return false;
 }
@@ -261,8 +261,9 @@ bool FVersionWriter::SaveSettings(uint32_t Version, const FWriteFaults& Faults) 
 
 // The client side as the campaign runs it when the host starts a level: the
 // host's header and level text arrive on the link, and the client stores
-// them in its own co-op folder.
-bool FVersionWriter::SaveCoopCopy(uint32_t Version)
+// them in its own co-op folder. The game's take has no failure point, so
+// where one is given the copy goes through the store as the take sends it.
+bool FVersionWriter::SaveCoopCopy(uint32_t Version, const FWriteFaults& Faults)
 {
     if (!Link)
     {
@@ -270,6 +271,11 @@ bool FVersionWriter::SaveCoopCopy(uint32_t Version)
     }
     const FSession Session = SessionOfVersion(Version);
     Link->LevelData = FCoopLevelData{FormatSessionHeader(Session, ""), LevelTextOfVersion(Version)};
-    return TakeHostSession(*Link, Session.LevelPath, CoopFolderIn(Folder)).has_value();
+    if (!Faults)
+    {
+        return TakeHostSession(*Link, Session.LevelPath, CoopFolderIn(Folder)).has_value();
+    }
+    const auto Sent = ParseSessionHeader(Link->LevelData->HeaderText);
+    return Sent && SaveSession(CoopFolderIn(Folder), true, *Sent, Link->LevelData->LevelText, {}, Faults);
 }
 } // namespace CrashSaves

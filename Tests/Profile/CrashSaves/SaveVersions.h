@@ -96,12 +96,12 @@ public:
     // False when the writer reported failure (for the settings: printed
     // "Cannot write"), or when the co-op link (made with the writer, as the
     // game has it before any level starts) could not be made. The co-op copy
-    // is saved the game's way, which takes no failure point.
+    // is saved the game's way where no failure point is given.
     bool Save(uint32_t Version, const FWriteFaults& Faults = {});
 
 private:
     bool SaveSettings(uint32_t Version, const FWriteFaults& Faults) const;
-    bool SaveCoopCopy(uint32_t Version);
+    bool SaveCoopCopy(uint32_t Version, const FWriteFaults& Faults);
 
     ESaveWriter Writer;
     std::filesystem::path Folder;

@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# A short crash round of every save writer in a game folder on a FUSE mount,
-# as a player's folder on sshfs, ntfs-3g or a network share is: such file
-# systems refuse the rename flags that a local disk grants, so the writers
-# save there without them.
-#   fuse-round.sh PROBE SCRATCH_PARENT
+# A short round of the save writers in a game folder on a FUSE mount, as a
+# player's folder on sshfs, ntfs-3g or a network share is: such file systems
+# refuse the rename flags that a local disk grants, so the writers save
+# there without them.
+#   fuse-round.sh PROBE SCRATCH_PARENT [PROBE_ARG...]
 # Mounts a scratch folder made inside SCRATCH_PARENT with bindfs, runs PROBE
-# (CrashSavesProbe) in the mount, then unmounts and removes the scratch
-# folder, also when the probe fails or the script is stopped (only SIGKILL,
-# which CTest's timeout sends, cannot be caught: fusermount -u what it left).
+# (CrashSavesProbe) in the mount with the arguments given (--rounds 15, the
+# crash round of every writer, when none are), then unmounts and removes the
+# scratch folder, also when the probe fails or the script is stopped (only
+# SIGKILL, which CTest's timeout sends, cannot be caught: fusermount -u what
+# it left).
 # Exits with the probe's status, 1 when the mount does not go, or 77
 # (skipped) after one line saying why where the machine cannot mount a FUSE
 # file system: no /dev/fuse, no bindfs, a refused mount.
 set -euo pipefail
-if [ $# -ne 2 ]; then
-  echo "usage: $0 PROBE SCRATCH_PARENT" >&2
+if [ $# -lt 2 ]; then
+  echo "usage: $0 PROBE SCRATCH_PARENT [PROBE_ARG...]" >&2
   exit 2
 fi
 probe=$1
 parent=$2
+shift 2
+probe_args=("$@")
+if [ ${#probe_args[@]} -eq 0 ]; then
+  probe_args=(--rounds 15)
+fi
 skip()
 {
   echo "fuse round SKIPPED: $1"
@@ -76,7 +83,7 @@ echo "fuse round: game folder in $mount, file system type $(findmnt -n -o FSTYPE
 
 # A group of its own, so that a stop kills the writer it is running too,
 # before the unmount.
-setsid "$probe" --rounds 15 --folder "$mount/crash-saves" &
+setsid "$probe" "${probe_args[@]}" --folder "$mount/crash-saves" &
 probe_group=$!
 status=0
 wait "$probe_group" || status=$?

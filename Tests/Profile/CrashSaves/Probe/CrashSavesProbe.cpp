@@ -14,16 +14,30 @@
 // exits 1 on any mixed, lost or torn outcome, a failed save, leftovers past
 // a bound that does not grow with N, or leftovers after the last save.
 //
+//   CrashSavesProbe concurrent [--rounds N] [--folder DIR] [--seed S]
+//                              [--savers K] [--kills] [--no-flags] [WRITER...]
+// measures saves of one slot from several games at once instead: for each
+// writer (default-session, numbered-slots and coop-copy when none is named),
+// N rounds on one folder, each with K savers (3 by default) released at the
+// same moment and then one save alone, after a first save that made the slot
+// and the player's own files put into it. With --kills one saver of some
+// rounds is killed at a random instant; with --no-flags the savers go the
+// ways of a file system without the rename flags. Prints a table and exits
+// 1 on any failed save, lost player's file, save that does not load whole,
+// lost save, or leftover after the last save (ConcurrentDriver.h).
+//
 // The child's role (run by the driver only):
 //   CrashSavesProbe child WRITER FOLDER START [once]
 // It reports on descriptor 3 before its first write and after every save.
-// The roles of one save, for tests, are described in OneSave.h.
+// The roles of one save, for tests, are described in OneSave.h, the savers of
+// the concurrent round in SaverGroup.h.
 
 #include "Profile/CrashSaves/Probe/OneSave.h"
 #include "Profile/CrashSaves/Probe/ProbeChild.h"
 #include "Profile/CrashSaves/Probe/ProbeOptions.h"
 #include "Profile/CrashSaves/Probe/RoundDriver.h"
 #include "Profile/CrashSaves/Probe/RunTable.h"
+#include "Profile/CrashSaves/Probe/SaverGroup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +51,8 @@ using namespace CrashSaves;
 
 namespace
 {
-int RunDriver(const FOptions& Options)
+// The folder the writers' folders go into; empty when it cannot be made.
+std::filesystem::path MakeScratch(const FOptions& Options)
 {
     std::error_code Error;
     const std::filesystem::path Scratch = std::filesystem::absolute(
@@ -46,6 +61,27 @@ int RunDriver(const FOptions& Options)
     if (Error)
     {
         std::fprintf(stderr, "cannot make the folder %s\n", Scratch.c_str());
+        return {};
+    }
+    return Scratch;
+}
+
+// The scratch folder stays for a look at what a failing writer left.
+int Finish(const std::filesystem::path& Scratch, bool bPassed)
+{
+    std::error_code Error;
+    if (bPassed)
+    {
+        std::filesystem::remove_all(Scratch, Error);
+    }
+    return bPassed ? 0 : 1;
+}
+
+int RunDriver(const FOptions& Options)
+{
+    const std::filesystem::path Scratch = MakeScratch(Options);
+    if (Scratch.empty())
+    {
         return 2;
     }
     std::printf("crash saves: %zu rounds per writer in %s, seed %llu\n", Options.Rounds, Scratch.c_str(),
@@ -58,12 +94,30 @@ int RunDriver(const FOptions& Options)
         Runs.push_back(DriveWriter(Writer, Scratch / SaveWriterName(Writer), Random, Options.Rounds));
     }
     PrintTable(Runs);
-    const bool bPassed = std::all_of(Runs.begin(), Runs.end(), [](const FWriterRun& Run) { return Run.Passed(); });
-    if (bPassed)
+    return Finish(Scratch, std::ranges::all_of(Runs, &FWriterRun::Passed));
+}
+
+int RunConcurrentDriver(const FOptions& Options)
+{
+    const std::filesystem::path Scratch = MakeScratch(Options);
+    if (Scratch.empty())
     {
-        std::filesystem::remove_all(Scratch, Error);
+        return 2;
     }
-    return bPassed ? 0 : 1;
+    std::printf("concurrent saves: %zu rounds of %zu savers at once and one alone per writer%s%s in %s, seed %llu\n",
+                Options.Rounds, Options.Savers, Options.bKills ? ", some killed" : "",
+                Options.bWithoutFlags ? ", without the rename flags" : "", Scratch.c_str(),
+                static_cast<unsigned long long>(Options.Seed));
+    std::fflush(stdout);
+    std::mt19937_64 Random(Options.Seed);
+    const FConcurrentPlan Plan{Options.Rounds, Options.Savers, Options.bKills, Options.bWithoutFlags};
+    std::vector<FConcurrentRun> Runs;
+    for (const ESaveWriter Writer : Options.Writers)
+    {
+        Runs.push_back(DriveConcurrentWriter(Writer, Scratch / SaveWriterName(Writer), Random, Plan));
+    }
+    PrintConcurrentTable(Runs);
+    return Finish(Scratch, std::ranges::all_of(Runs, &FConcurrentRun::Passed));
 }
 } // namespace
 
@@ -73,6 +127,10 @@ int main(int ArgumentCount, char** ArgumentValues)
     if (IsOneSaveRole(Arguments))
     {
         return RunOneSave(Arguments);
+    }
+    if (IsTogetherRole(Arguments))
+    {
+        return RunTogether(Arguments);
     }
     if (!Arguments.empty() && Arguments[0] == "child")
     {
@@ -85,5 +143,9 @@ int main(int ArgumentCount, char** ArgumentValues)
         return RunChild(*Writer, Arguments[2], *Start, Arguments.size() >= 5 && Arguments[4] == "once");
     }
     const auto Options = ReadOptions(Arguments);
-    return Options ? RunDriver(*Options) : Usage();
+    if (!Options)
+    {
+        return Usage();
+    }
+    return Options->bConcurrent ? RunConcurrentDriver(*Options) : RunDriver(*Options);
 }

@@ -1,5 +1,6 @@
 #include "Profile/CrashSaves/Probe/ProbeChild.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +16,34 @@ namespace CrashSaves
 {
 namespace
 {
-constexpr int ReportDescriptor = 3;
+// In the forked child, before it runs the probe again: the reports' end of
+// the pipe as descriptor 3, the gate (where given) as descriptor 4, and
+// death with the driver, so that a driver stopped by any signal leaves no
+// writer running.
+void BecomeChild(pid_t Parent, int Reports, int Gate)
+{
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != Parent)
+    {
+        ::_exit(125);
+    }
+    // Out of the way first: either may sit on descriptor 3 or 4.
+    constexpr int Above = 10;
+    const int ReportsCopy = ::fcntl(Reports, F_DUPFD_CLOEXEC, Above);
+    const int GateCopy = Gate < 0 ? -1 : ::fcntl(Gate, F_DUPFD_CLOEXEC, Above);
+    if (ReportsCopy < 0 || (Gate >= 0 && GateCopy < 0) || ::dup2(ReportsCopy, ReportDescriptor) < 0 ||
+        (Gate >= 0 && ::dup2(GateCopy, GateDescriptor) < 0))
+    {
+        ::_exit(126);
+    }
+    // The game's own lines (the co-op link's, for one) are not the driver's
+    // table.
+    const int Null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (Null < 0 || ::dup2(Null, STDOUT_FILENO) < 0)
+    {
+        ::_exit(126);
+    }
+}
+} // namespace
 
 uint64_t NowNs()
 {
@@ -23,24 +52,35 @@ uint64_t NowNs()
     return static_cast<uint64_t>(Now.tv_sec) * 1000000000u + static_cast<uint64_t>(Now.tv_nsec);
 }
 
-bool Send(EReportKind Kind, uint32_t Version, bool bSaved)
+void SleepUntil(uint64_t TimeNs)
 {
-    const FReport Report{Kind, Version, bSaved ? 1u : 0u, 0, NowNs()};
-    return ::write(ReportDescriptor, &Report, sizeof(Report)) == static_cast<ssize_t>(sizeof(Report));
+    timespec Until{static_cast<time_t>(TimeNs / 1000000000u), static_cast<long>(TimeNs % 1000000000u)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &Until, nullptr) == EINTR)
+    {
+    }
 }
-} // namespace
+
+bool SendReport(EReportKind Kind, uint32_t Version, bool bSaved, std::string_view Detail)
+{
+    Detail = Detail.substr(0, MostDetailBytes);
+    const FReport Report{Kind, Version, bSaved ? 1u : 0u, static_cast<uint32_t>(Detail.size()), NowNs()};
+    // One write, which the pipe keeps whole.
+    std::string Bytes(reinterpret_cast<const char*>(&Report), sizeof(Report));
+    Bytes += Detail;
+    return ::write(ReportDescriptor, Bytes.data(), Bytes.size()) == static_cast<ssize_t>(Bytes.size());
+}
 
 int RunChild(ESaveWriter Writer, const std::filesystem::path& Folder, uint32_t Start, bool bOnce)
 {
     FVersionWriter Saver(Writer, Folder);
-    if (!Send(EReportKind::Starting, Start, false))
+    if (!SendReport(EReportKind::Starting, Start, false))
     {
         return 3;
     }
     for (uint32_t Version = Start;; ++Version)
     {
         const bool bSaved = Saver.Save(Version);
-        Send(EReportKind::Saved, Version, bSaved);
+        SendReport(EReportKind::Saved, Version, bSaved);
         if (!bSaved)
         {
             return 2;
@@ -54,13 +94,19 @@ int RunChild(ESaveWriter Writer, const std::filesystem::path& Folder, uint32_t S
 
 std::optional<FChild> StartChild(ESaveWriter Writer, const std::filesystem::path& Folder, uint32_t Start, bool bOnce)
 {
-    const std::string Self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> Arguments = {Self, "child", std::string(SaveWriterName(Writer)), Folder.string(),
+    std::vector<std::string> Arguments = {"child", std::string(SaveWriterName(Writer)), Folder.string(),
                                           std::to_string(Start)};
     if (bOnce)
     {
         Arguments.emplace_back("once");
     }
+    return StartProbe(std::move(Arguments));
+}
+
+std::optional<FChild> StartProbe(std::vector<std::string> Arguments, int Gate)
+{
+    const std::string Self = std::filesystem::read_symlink("/proc/self/exe").string();
+    Arguments.insert(Arguments.begin(), Self);
     std::vector<char*> Argv;
     for (std::string& Argument : Arguments)
     {
@@ -73,17 +119,11 @@ std::optional<FChild> StartChild(ESaveWriter Writer, const std::filesystem::path
         return std::nullopt;
     }
     std::fflush(nullptr);
+    const pid_t Parent = ::getpid();
     const pid_t Pid = ::fork();
     if (Pid == 0)
     {
-        // The game's own lines (the co-op link's, for one) are not the
-        // driver's table.
-        const int Null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (::dup2(Pipe[1], ReportDescriptor) < 0 || ::fcntl(ReportDescriptor, F_SETFD, 0) != 0 || Null < 0 ||
-            ::dup2(Null, STDOUT_FILENO) < 0)
-        {
-            ::_exit(126);
-        }
+        BecomeChild(Parent, Pipe[1], Gate);
         ::execv(Self.c_str(), Argv.data());
         ::_exit(127);
     }
@@ -120,6 +160,27 @@ ERead ReadReport(int Descriptor, int TimeoutMs, FReport& Report)
         Got += static_cast<size_t>(Count);
     }
     return ERead::Report;
+}
+
+std::string ReadReportDetail(int Descriptor, const FReport& Report)
+{
+    std::string Text(std::min<size_t>(Report.DetailBytes, MostDetailBytes), '\0');
+    size_t Got = 0;
+    while (Got < Text.size())
+    {
+        const ssize_t Count = ::read(Descriptor, Text.data() + Got, Text.size() - Got);
+        if (Count < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (Count <= 0)
+        {
+            break;
+        }
+        Got += static_cast<size_t>(Count);
+    }
+    Text.resize(Got);
+    return Text;
 }
 
 FEnded EndChild(FChild& Child, bool bKill)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -28,9 +30,27 @@ struct FReport
     EReportKind Kind = EReportKind::Starting;
     uint32_t Version = 0;
     uint32_t bSaved = 0;
-    uint32_t Padding = 0;
+    // The length of the text that follows the report: where a save that
+    // failed stopped.
+    uint32_t DetailBytes = 0;
     uint64_t TimeNs = 0;
 };
+
+// The reports' and the gate's descriptors in a child.
+inline constexpr int ReportDescriptor = 3;
+inline constexpr int GateDescriptor = 4;
+
+// The clock of the reports' times, the same in every process.
+uint64_t NowNs();
+void SleepUntil(uint64_t TimeNs);
+
+// The longest text that follows a report, short enough for the pipe to
+// carry it whole with the report.
+inline constexpr size_t MostDetailBytes = 2048;
+
+// Sends one report, with the text (cut to MostDetailBytes) after it, to the
+// driver; false when the pipe refused it.
+bool SendReport(EReportKind Kind, uint32_t Version, bool bSaved, std::string_view Detail = {});
 
 // The child's role: reports on descriptor 3 before its first write and
 // after every save; saves Start, Start+1, ... until a save fails, or only
@@ -46,6 +66,12 @@ struct FChild
 // Starts this program again in the child's role, its reports piped back.
 std::optional<FChild> StartChild(ESaveWriter Writer, const std::filesystem::path& Folder, uint32_t Start, bool bOnce);
 
+// Starts this program again with the arguments (after its name), its
+// reports piped back on the child's descriptor 3 and, where a gate is given,
+// that descriptor as the child's descriptor 4. The child is killed when the
+// driver ends, however it ends.
+std::optional<FChild> StartProbe(std::vector<std::string> Arguments, int Gate = -1);
+
 enum class ERead : uint8_t
 {
     Report,
@@ -54,6 +80,8 @@ enum class ERead : uint8_t
 };
 
 ERead ReadReport(int Descriptor, int TimeoutMs, FReport& Report);
+// The text that follows a report; whatever of it arrived when the pipe ends.
+std::string ReadReportDetail(int Descriptor, const FReport& Report);
 
 // Ends the child (when it still runs) and reads every report it sent.
 // Whether it had ended by itself, with its status.

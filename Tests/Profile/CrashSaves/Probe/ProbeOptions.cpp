@@ -5,14 +5,37 @@
 
 namespace CrashSaves
 {
+namespace
+{
+// The writers that share one slot between games.
+constexpr ESaveWriter SlotWriters[] = {ESaveWriter::DefaultSession, ESaveWriter::NumberedSlots, ESaveWriter::CoopCopy};
+} // namespace
+
 std::optional<FOptions> ReadOptions(const std::vector<std::string_view>& Arguments)
 {
     FOptions Options;
-    for (size_t Index = 0; Index < Arguments.size(); ++Index)
+    Options.bConcurrent = !Arguments.empty() && Arguments[0] == "concurrent";
+    for (size_t Index = Options.bConcurrent ? 1 : 0; Index < Arguments.size(); ++Index)
     {
         const std::string_view Argument = Arguments[Index];
         const bool bHasValue = Index + 1 < Arguments.size();
-        if (Argument == "--rounds" && bHasValue)
+        if (Options.bConcurrent && Argument == "--kills")
+        {
+            Options.bKills = true;
+        }
+        else if (Options.bConcurrent && Argument == "--no-flags")
+        {
+            Options.bWithoutFlags = true;
+        }
+        else if (Options.bConcurrent && Argument == "--savers" && bHasValue)
+        {
+            Options.Savers = NumberOf<size_t>(Arguments[++Index]).value_or(0);
+            if (Options.Savers == 0 || Options.Savers > MostSavers)
+            {
+                return std::nullopt;
+            }
+        }
+        else if (Argument == "--rounds" && bHasValue)
         {
             const auto Rounds = NumberOf<size_t>(Arguments[++Index]);
             if (!Rounds || *Rounds == 0)
@@ -43,7 +66,11 @@ std::optional<FOptions> ReadOptions(const std::vector<std::string_view>& Argumen
             return std::nullopt;
         }
     }
-    if (Options.Writers.empty())
+    if (Options.Writers.empty() && Options.bConcurrent)
+    {
+        Options.Writers.assign(std::begin(SlotWriters), std::end(SlotWriters));
+    }
+    else if (Options.Writers.empty())
     {
         Options.Writers.assign(std::begin(AllSaveWriters), std::end(AllSaveWriters));
     }
@@ -53,6 +80,8 @@ std::optional<FOptions> ReadOptions(const std::vector<std::string_view>& Argumen
 int Usage()
 {
     std::fprintf(stderr, "usage: CrashSavesProbe [--rounds N] [--folder DIR] [--seed S] [WRITER...]\n"
+                         "       CrashSavesProbe concurrent [--rounds N] [--folder DIR] [--seed S] [--savers K]\n"
+                         "                       [--kills] [--no-flags] [WRITER...]\n"
                          "       CrashSavesProbe save WRITER FOLDER VERSION [no-flags]\n"
                          "       CrashSavesProbe paused WRITER FOLDER VERSION RENAMES [no-flags]\n"
                          "writers: settings scores default-session numbered-slots coop-copy\n");

@@ -15,16 +15,28 @@
 
 namespace CrashSaves
 {
+// A concurrent round's savers at once, at most.
+inline constexpr size_t MostSavers = 16;
+
 struct FOptions
 {
     size_t Rounds = 15;
     std::filesystem::path Folder;
     uint64_t Seed = std::random_device()();
     std::vector<ESaveWriter> Writers;
+    // The concurrent round, and its own options.
+    bool bConcurrent = false;
+    size_t Savers = 3;
+    bool bKills = false;
+    bool bWithoutFlags = false;
 };
 
 // The options of [--rounds N] [--folder DIR] [--seed S] [WRITER...], every
-// writer when none is named; nothing for anything else.
+// writer when none is named, or of
+//   concurrent [--rounds N] [--folder DIR] [--seed S] [--savers K] [--kills]
+//              [--no-flags] [WRITER...]
+// the writers that share a slot when none is named; nothing for anything
+// else.
 std::optional<FOptions> ReadOptions(const std::vector<std::string_view>& Arguments);
 
 // Prints how to call the probe; returns the exit status of a refused call.

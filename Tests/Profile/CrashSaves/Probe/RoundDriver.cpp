@@ -7,8 +7,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
 #include <string_view>
 #include <sys/wait.h>
 
@@ -16,14 +14,6 @@ namespace CrashSaves
 {
 namespace
 {
-void SleepUntil(uint64_t TimeNs)
-{
-    timespec Until{static_cast<time_t>(TimeNs / 1000000000u), static_cast<long>(TimeNs % 1000000000u)};
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &Until, nullptr) == EINTR)
-    {
-    }
-}
-
 class FDriver
 {
 public:

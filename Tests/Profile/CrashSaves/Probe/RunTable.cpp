@@ -29,4 +29,35 @@ void PrintTable(const std::vector<FWriterRun>& Runs)
                 "save)\n",
                 LeftoverBound);
 }
+
+void PrintConcurrentTable(const std::vector<FConcurrentRun>& Runs)
+{
+    std::printf("%-16s %6s %6s %6s %6s %8s %10s %6s %11s %8s\n", "writer", "rounds", "saves", "failed", "killed",
+                "carried", "mixed/torn", "lost", "left(final)", "time(s)");
+    for (const FConcurrentRun& Run : Runs)
+    {
+        std::printf("%-16s %6zu %6zu %6zu %6zu %8zu %10zu %6zu %11zu %8.1f  %s\n",
+                    std::string(SaveWriterName(Run.Writer)).c_str(), Run.Rounds, Run.Saves, Run.FailedSaves, Run.Killed,
+                    Run.CarriedLost, Run.Broken, Run.Lost, Run.FinalLeftovers, Run.Seconds,
+                    Run.Passed()   ? "ok"
+                    : Run.bStopped ? "STOPPED"
+                                   : "FAILED");
+    }
+    for (const FConcurrentRun& Run : Runs)
+    {
+        const std::string Name(SaveWriterName(Run.Writer));
+        for (const std::string& Failure : Run.Failures)
+        {
+            std::printf("  %s: %s\n", Name.c_str(), Failure.c_str());
+        }
+        if (!Run.FirstFailureCopy.empty())
+        {
+            std::printf("  %s: the folder as the first failing group left it: %s\n", Name.c_str(),
+                        Run.FirstFailureCopy.c_str());
+        }
+    }
+    std::printf("(carried, mixed/torn, lost: loads after a group of saves that found the player's own files gone, a "
+                "save not whole, or nothing, an older version or a page without a saved slot; left: entries outside "
+                "the saves' layout after the last save)\n");
+}
 } // namespace CrashSaves

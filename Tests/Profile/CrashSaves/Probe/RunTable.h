@@ -1,7 +1,8 @@
 #pragma once
 
-// The probe's report: one row of outcomes per writer, then what failed.
+// The probe's reports: one row of outcomes per writer, then what failed.
 
+#include "Profile/CrashSaves/Probe/ConcurrentDriver.h"
 #include "Profile/CrashSaves/Probe/RoundDriver.h"
 
 #include <vector>
@@ -9,4 +10,5 @@
 namespace CrashSaves
 {
 void PrintTable(const std::vector<FWriterRun>& Runs);
+void PrintConcurrentTable(const std::vector<FConcurrentRun>& Runs);
 } // namespace CrashSaves

@@ -1,0 +1,268 @@
+#include "Profile/CrashSaves/Probe/ConcurrentDriver.h"
+
+#include "Profile/CrashSaves/CarriedFiles.h"
+#include "Profile/CrashSaves/Probe/ConcurrentJudge.h"
+#include "Profile/CrashSaves/Probe/ProbeChild.h"
+#include "Profile/CrashSaves/Probe/RoundDriver.h"
+#include "Profile/CrashSaves/Probe/SaverGroup.h"
+#include "Profile/CrashSaves/SaveLeftovers.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <iterator>
+#include <numeric>
+#include <string_view>
+#include <system_error>
+
+namespace CrashSaves
+{
+namespace
+{
+// Names shown of the folder that holds the slot when a save failed.
+constexpr size_t ShownNames = 12;
+
+// The entries beside the slot, for the report of a failed save: what the
+// other games had left there when it gave up.
+std::string NamesBesideSlot(const std::filesystem::path& Folder)
+{
+    std::vector<std::string> Names;
+    std::error_code Error;
+    for (std::filesystem::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error))
+    {
+        Names.push_back(It->path().filename().string());
+    }
+    std::sort(Names.begin(), Names.end());
+    std::string Text;
+    for (size_t Index = 0; Index < Names.size() && Index < ShownNames; ++Index)
+    {
+        fmt::format_to(std::back_inserter(Text), "{}{}", Text.empty() ? "" : " ", Names[Index]);
+    }
+    return Names.size() > ShownNames ? fmt::format("{} and {} more", Text, Names.size() - ShownNames) : Text;
+}
+
+class FConcurrentDriver
+{
+public:
+    FConcurrentDriver(ESaveWriter Writer, std::filesystem::path InFolder, std::mt19937_64& InRandom,
+                      const FConcurrentPlan& InPlan)
+        : Folder(std::move(InFolder)), Random(InRandom), Plan(InPlan), Judge(Writer, Folder)
+    {
+        Run.Writer = Writer;
+    }
+
+    FConcurrentRun Drive()
+    {
+        const uint64_t Began = NowNs();
+        std::error_code Error;
+        std::filesystem::remove_all(Folder, Error);
+        std::filesystem::remove_all(FailureCopyPath(), Error);
+        std::filesystem::create_directories(Folder, Error);
+        if (MakeSlot())
+        {
+            for (size_t Round = 1; Round <= Plan.Rounds && RunRound(Round); ++Round)
+            {
+            }
+        }
+        if (!Run.bStopped)
+        {
+            CountLeftovers();
+        }
+        Run.Seconds = static_cast<double>(NowNs() - Began) / 1e9;
+        return Run;
+    }
+
+private:
+    std::filesystem::path FailureCopyPath() const { return Folder.string() + "-first-failure"; }
+    std::filesystem::path LastGroupCopyPath() const { return Folder.string() + "-last-group"; }
+
+    FSaverGroupPlan GroupOf(size_t Savers) const
+    {
+        FSaverGroupPlan Group{Run.Writer, Folder, std::vector<uint32_t>(Savers), Plan.bWithoutFlags};
+        std::iota(Group.Versions.begin(), Group.Versions.end(), NextVersion);
+        return Group;
+    }
+
+    // The first save, alone, then the player's own files in the slot.
+    bool MakeSlot()
+    {
+        if (!RunGroup(GroupOf(1), "the first save"))
+        {
+            return false;
+        }
+        if (Saves.back().End != ESaverEnd::Saved)
+        {
+            return Stop("the first save, alone in a fresh folder, failed");
+        }
+        if (HasCarriedFiles(Run.Writer))
+        {
+            if (!PlaceCarriedFiles(SlotFolderOf(Run.Writer, Folder)))
+            {
+                return Stop("the player's own files could not be put into the slot");
+            }
+            Judge.ExpectCarriedFiles();
+        }
+        return true;
+    }
+
+    bool RunRound(size_t Round)
+    {
+        FSaverGroupPlan Group = GroupOf(Plan.Savers);
+        if (Plan.bKills && std::bernoulli_distribution(0.5)(Random))
+        {
+            Group.Victim = std::uniform_int_distribution<size_t>(0, Plan.Savers - 1)(Random);
+            Group.KillDelayNs = std::uniform_int_distribution<uint64_t>(0, KillSpanNs())(Random);
+        }
+        if (!RunGroup(Group, fmt::format("round {}", Round)))
+        {
+            return false;
+        }
+        ++Run.Rounds;
+        return RunGroup(GroupOf(1), fmt::format("round {}, the save alone", Round));
+    }
+
+    // The kills fall anywhere within the longest save of a group, as far as
+    // the groups so far tell.
+    uint64_t KillSpanNs() const { return GroupsTimed == 0 ? FirstSaveNs * Plan.Savers : LongestSavesNs / GroupsTimed; }
+
+    bool Stop(std::string Why)
+    {
+        Run.bStopped = true;
+        Run.Note(std::move(Why));
+        return false;
+    }
+
+    bool RunGroup(const FSaverGroupPlan& Group, std::string_view When)
+    {
+        const std::vector<FSaverEnd> Ends = RunSaverGroup(Group);
+        ++GroupNumber;
+        NextVersion += static_cast<uint32_t>(Ends.size());
+        uint64_t LongestNs = 0;
+        for (const FSaverEnd& End : Ends)
+        {
+            ++Run.Saves;
+            Saves.push_back({End.Version, GroupNumber, End.End});
+            if (End.End == ESaverEnd::Broken)
+            {
+                return Stop(fmt::format("{}: {}", When, End.Detail.empty() ? "a saver broke off" : End.Detail));
+            }
+            LongestNs = std::max(LongestNs, End.End == ESaverEnd::Killed ? 0 : End.TookNs);
+        }
+        if (GroupNumber == 1)
+        {
+            FirstSaveNs = LongestNs;
+        }
+        else if (Ends.size() > 1)
+        {
+            LongestSavesNs += LongestNs;
+            ++GroupsTimed;
+        }
+        const bool bFailedBefore = Run.HasFailed();
+        if (!bFailedBefore)
+        {
+            CopyFolder(LastGroupCopyPath());
+        }
+        TakeEnds(Ends, When);
+        JudgeGroup(When);
+        std::error_code Error;
+        if (!bFailedBefore && Run.HasFailed())
+        {
+            std::filesystem::rename(LastGroupCopyPath(), FailureCopyPath(), Error);
+            Run.FirstFailureCopy = FailureCopyPath();
+        }
+        std::filesystem::remove_all(LastGroupCopyPath(), Error);
+        return true;
+    }
+
+    void TakeEnds(const std::vector<FSaverEnd>& Ends, std::string_view When)
+    {
+        for (const FSaverEnd& End : Ends)
+        {
+            Run.Killed += End.End == ESaverEnd::Killed ? 1 : 0;
+            if (End.End == ESaverEnd::Failed)
+            {
+                ++Run.FailedSaves;
+                Run.Note(fmt::format("{}: the save of version {} reported failure ({}); beside the slot then: {}", When,
+                                     End.Version, End.Detail.empty() ? "its steps untold" : End.Detail,
+                                     NamesBesideSlot(SlotFolderOf(Run.Writer, Folder).parent_path())));
+            }
+        }
+    }
+
+    // Counts each kind of finding once per load; puts the player's files
+    // back where a save dropped them, so that each loss is counted once.
+    void JudgeGroup(std::string_view When)
+    {
+        const std::vector<FFinding> Findings = Judge.JudgeGroup(Saves);
+        bool bKinds[3] = {};
+        for (const FFinding& Finding : Findings)
+        {
+            constexpr std::string_view KindNames[] = {"broken", "lost", "carried file lost"};
+            const auto Kind = static_cast<size_t>(Finding.Kind);
+            bKinds[Kind] = true;
+            Run.Note(fmt::format("{}: {}: {}", When, KindNames[Kind], Finding.Detail));
+        }
+        Run.Broken += bKinds[static_cast<size_t>(EFindingKind::Broken)] ? 1 : 0;
+        Run.Lost += bKinds[static_cast<size_t>(EFindingKind::Lost)] ? 1 : 0;
+        const std::filesystem::path Slot = SlotFolderOf(Run.Writer, Folder);
+        std::error_code Error;
+        if (bKinds[static_cast<size_t>(EFindingKind::CarriedLost)])
+        {
+            ++Run.CarriedLost;
+            if (std::filesystem::is_directory(Slot, Error))
+            {
+                PlaceCarriedFiles(Slot);
+            }
+        }
+    }
+
+    // A copy of the folder as the group left it, before the game's loaders
+    // put back what it finds stepped aside.
+    void CopyFolder(const std::filesystem::path& Copy) const
+    {
+        std::error_code Error;
+        std::filesystem::remove_all(Copy, Error);
+        std::filesystem::copy(Folder, Copy,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
+                              Error);
+    }
+
+    void CountLeftovers()
+    {
+        const auto Leftovers = LeftoversIn(Run.Writer, Folder);
+        Run.FinalLeftovers = Leftovers.size();
+        for (size_t Index = 0; Index < Leftovers.size() && Index < ShownFailures; ++Index)
+        {
+            Run.Note(fmt::format("left after the last save: {}", Leftovers[Index].lexically_relative(Folder).string()));
+        }
+    }
+
+    std::filesystem::path Folder;
+    std::mt19937_64& Random;
+    const FConcurrentPlan& Plan;
+    FConcurrentJudge Judge;
+    FConcurrentRun Run;
+    std::vector<FGroupedSave> Saves;
+    size_t GroupNumber = 0;
+    uint32_t NextVersion = 1;
+    uint64_t FirstSaveNs = 0;
+    uint64_t LongestSavesNs = 0;
+    uint64_t GroupsTimed = 0;
+};
+} // namespace
+
+void FConcurrentRun::Note(std::string Text)
+{
+    if (Failures.size() < ShownFailures)
+    {
+        Failures.push_back(std::move(Text));
+    }
+}
+
+FConcurrentRun DriveConcurrentWriter(ESaveWriter Writer, const std::filesystem::path& Folder, std::mt19937_64& Random,
+                                     const FConcurrentPlan& Plan)
+{
+    FConcurrentDriver Driver(Writer, Folder, Random, Plan);
+    return Driver.Drive();
+}
+} // namespace CrashSaves

@@ -1,0 +1,64 @@
+#pragma once
+
+// Saves of one writer from several games at once. Each saver is this
+// program again in the role
+//   CrashSavesProbe together WRITER FOLDER VERSION [no-flags]
+// which makes its writer (with the co-op copy's link), reports on
+// descriptor 3 that it is ready, waits until its descriptor 4, the gate,
+// reaches its end, saves the version once and reports whether the save
+// returned success, and where a failed one stopped; it ends with 0 when it
+// did, 1 when it did not and 2 on a refused call. The driver opens the gate of all savers of a group at once.
+// With no-flags the writer goes the ways of a file system that refuses the
+// rename flags.
+
+#include "Profile/CrashSaves/SaveVersions.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace CrashSaves
+{
+bool IsTogetherRole(const std::vector<std::string_view>& Arguments);
+int RunTogether(const std::vector<std::string_view>& Arguments);
+
+struct FSaverGroupPlan
+{
+    ESaveWriter Writer = ESaveWriter::DefaultSession;
+    std::filesystem::path Folder;
+    // One saver for each, all distinct.
+    std::vector<uint32_t> Versions;
+    bool bWithoutFlags = false;
+    // The saver killed with SIGKILL this long after the gate opens, if any.
+    std::optional<size_t> Victim;
+    uint64_t KillDelayNs = 0;
+};
+
+enum class ESaverEnd : uint8_t
+{
+    Saved,
+    Failed,
+    // Killed before it reported the end of its save.
+    Killed,
+    // Did not start, ended without a report or overran the patience.
+    Broken,
+};
+
+struct FSaverEnd
+{
+    uint32_t Version = 0;
+    ESaverEnd End = ESaverEnd::Broken;
+    // From the gate's opening to the report of the save's end.
+    uint64_t TookNs = 0;
+    // Why it broke, or where a failed save stopped.
+    std::string Detail;
+};
+
+// Starts one saver per version, opens the gate once every one is ready,
+// kills the victim, and waits for all of them (each within the children's
+// patience). Every saver has ended and been waited for on return.
+std::vector<FSaverEnd> RunSaverGroup(const FSaverGroupPlan& Plan);
+} // namespace CrashSaves

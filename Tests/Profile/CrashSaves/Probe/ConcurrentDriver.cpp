@@ -1,9 +1,8 @@
 #include "Profile/CrashSaves/Probe/ConcurrentDriver.h"
 
 #include "Profile/CrashSaves/CarriedFiles.h"
-#include "Profile/CrashSaves/Probe/ConcurrentJudge.h"
+#include "Profile/CrashSaves/ConcurrentJudge.h"
 #include "Profile/CrashSaves/Probe/ProbeChild.h"
-#include "Profile/CrashSaves/Probe/RoundDriver.h"
 #include "Profile/CrashSaves/Probe/SaverGroup.h"
 #include "Profile/CrashSaves/SaveLeftovers.h"
 
@@ -21,6 +20,8 @@ namespace
 {
 // Names shown of the folder that holds the slot when a save failed.
 constexpr size_t ShownNames = 12;
+// Faults of one kind shown with their detail.
+constexpr size_t ShownFaultsOfAKind = 3;
 
 // The entries beside the slot, for the report of a failed save: what the
 // other games had left there when it gave up.
@@ -56,7 +57,6 @@ public:
         const uint64_t Began = NowNs();
         std::error_code Error;
         std::filesystem::remove_all(Folder, Error);
-        std::filesystem::remove_all(FailureCopyPath(), Error);
         std::filesystem::create_directories(Folder, Error);
         if (MakeSlot())
         {
@@ -64,7 +64,7 @@ public:
             {
             }
         }
-        if (!Run.bStopped)
+        if (Run.Count(EConcurrentFault::Stopped) == 0)
         {
             CountLeftovers();
         }
@@ -73,12 +73,11 @@ public:
     }
 
 private:
-    std::filesystem::path FailureCopyPath() const { return Folder.string() + "-first-failure"; }
     std::filesystem::path LastGroupCopyPath() const { return Folder.string() + "-last-group"; }
 
     FSaverGroupPlan GroupOf(size_t Savers) const
     {
-        FSaverGroupPlan Group{Run.Writer, Folder, std::vector<uint32_t>(Savers), Plan.bWithoutFlags};
+        FSaverGroupPlan Group{Run.Writer, Folder, std::vector<uint32_t>(Savers), {}, Plan.bWithoutFlags};
         std::iota(Group.Versions.begin(), Group.Versions.end(), NextVersion);
         return Group;
     }
@@ -108,6 +107,11 @@ private:
     bool RunRound(size_t Round)
     {
         FSaverGroupPlan Group = GroupOf(Plan.Savers);
+        std::uniform_int_distribution<uint64_t> Stagger(0, LoneSaveNs());
+        for (size_t Saver = 0; Saver < Plan.Savers; ++Saver)
+        {
+            Group.StartDelaysNs.push_back(Stagger(Random));
+        }
         if (Plan.bKills && std::bernoulli_distribution(0.5)(Random))
         {
             Group.Victim = std::uniform_int_distribution<size_t>(0, Plan.Savers - 1)(Random);
@@ -123,12 +127,15 @@ private:
 
     // The kills fall anywhere within the longest save of a group, as far as
     // the groups so far tell.
-    uint64_t KillSpanNs() const { return GroupsTimed == 0 ? FirstSaveNs * Plan.Savers : LongestSavesNs / GroupsTimed; }
+    uint64_t KillSpanNs() const { return GroupsTimed == 0 ? LoneSaveNs() * Plan.Savers : LongestSavesNs / GroupsTimed; }
+
+    // The savers of a group start within a lone save's time of each other,
+    // so that each may meet the others at any of its steps.
+    uint64_t LoneSaveNs() const { return LoneSavesNs / std::max<uint64_t>(LoneSaves, 1); }
 
     bool Stop(std::string Why)
     {
-        Run.bStopped = true;
-        Run.Note(std::move(Why));
+        Run.Note(EConcurrentFault::Stopped, std::move(Why));
         return false;
     }
 
@@ -148,30 +155,41 @@ private:
             }
             LongestNs = std::max(LongestNs, End.End == ESaverEnd::Killed ? 0 : End.TookNs);
         }
-        if (GroupNumber == 1)
+        if (Ends.size() == 1)
         {
-            FirstSaveNs = LongestNs;
+            LoneSavesNs += LongestNs;
+            ++LoneSaves;
         }
-        else if (Ends.size() > 1)
+        else
         {
             LongestSavesNs += LongestNs;
             ++GroupsTimed;
         }
-        const bool bFailedBefore = Run.HasFailed();
-        if (!bFailedBefore)
-        {
-            CopyFolder(LastGroupCopyPath());
-        }
+        const auto FaultsBefore = Run.Faults;
+        CopyFolder(LastGroupCopyPath());
         TakeEnds(Ends, When);
         JudgeGroup(When);
+        KeepCopyOfFirstFaults(FaultsBefore);
+        return true;
+    }
+
+    // The copy of the folder that the group left, kept for each kind of
+    // fault it was the first to show.
+    void KeepCopyOfFirstFaults(const std::array<size_t, ConcurrentFaultKinds>& FaultsBefore)
+    {
         std::error_code Error;
-        if (!bFailedBefore && Run.HasFailed())
+        for (size_t Kind = 0; Kind < ConcurrentFaultKinds; ++Kind)
         {
-            std::filesystem::rename(LastGroupCopyPath(), FailureCopyPath(), Error);
-            Run.FirstFailureCopy = FailureCopyPath();
+            if (FaultsBefore[Kind] == 0 && Run.Faults[Kind] != 0)
+            {
+                const std::filesystem::path Copy =
+                    fmt::format("{}-first-{}", Folder.string(), ConcurrentFaultName(EConcurrentFault(Kind)));
+                std::filesystem::remove_all(Copy, Error);
+                std::filesystem::copy(LastGroupCopyPath(), Copy, std::filesystem::copy_options::recursive, Error);
+                Run.FirstFaultCopies.push_back({EConcurrentFault(Kind), Copy});
+            }
         }
         std::filesystem::remove_all(LastGroupCopyPath(), Error);
-        return true;
     }
 
     void TakeEnds(const std::vector<FSaverEnd>& Ends, std::string_view When)
@@ -181,38 +199,41 @@ private:
             Run.Killed += End.End == ESaverEnd::Killed ? 1 : 0;
             if (End.End == ESaverEnd::Failed)
             {
-                ++Run.FailedSaves;
-                Run.Note(fmt::format("{}: the save of version {} reported failure ({}); beside the slot then: {}", When,
+                Run.Note(EConcurrentFault::FailedSave,
+                         fmt::format("{}: the save of version {} reported failure ({}); beside the slot then: {}", When,
                                      End.Version, End.Detail.empty() ? "its steps untold" : End.Detail,
                                      NamesBesideSlot(SlotFolderOf(Run.Writer, Folder).parent_path())));
             }
         }
     }
 
-    // Counts each kind of finding once per load; puts the player's files
-    // back where a save dropped them, so that each loss is counted once.
+    // Counts each kind of finding once per load, with all its details; puts
+    // the player's files back where a save dropped them, so that each loss
+    // is counted once.
     void JudgeGroup(std::string_view When)
     {
-        const std::vector<FFinding> Findings = Judge.JudgeGroup(Saves);
-        bool bKinds[3] = {};
-        for (const FFinding& Finding : Findings)
+        constexpr EConcurrentFault FaultOfFinding[] = {EConcurrentFault::Broken, EConcurrentFault::Lost,
+                                                       EConcurrentFault::CarriedLost};
+        std::string Details[std::size(FaultOfFinding)];
+        for (const FFinding& Finding : Judge.JudgeGroup(Saves))
         {
-            constexpr std::string_view KindNames[] = {"broken", "lost", "carried file lost"};
-            const auto Kind = static_cast<size_t>(Finding.Kind);
-            bKinds[Kind] = true;
-            Run.Note(fmt::format("{}: {}: {}", When, KindNames[Kind], Finding.Detail));
+            std::string& Detail = Details[static_cast<size_t>(Finding.Kind)];
+            Detail += (Detail.empty() ? "" : "; ") + Finding.Detail;
         }
-        Run.Broken += bKinds[static_cast<size_t>(EFindingKind::Broken)] ? 1 : 0;
-        Run.Lost += bKinds[static_cast<size_t>(EFindingKind::Lost)] ? 1 : 0;
+        for (size_t Kind = 0; Kind < std::size(FaultOfFinding); ++Kind)
+        {
+            if (!Details[Kind].empty())
+            {
+                const EConcurrentFault Fault = FaultOfFinding[Kind];
+                Run.Note(Fault, fmt::format("{}: {}: {}", When, ConcurrentFaultName(Fault), Details[Kind]));
+            }
+        }
         const std::filesystem::path Slot = SlotFolderOf(Run.Writer, Folder);
         std::error_code Error;
-        if (bKinds[static_cast<size_t>(EFindingKind::CarriedLost)])
+        if (!Details[static_cast<size_t>(EFindingKind::CarriedLost)].empty() &&
+            std::filesystem::is_directory(Slot, Error))
         {
-            ++Run.CarriedLost;
-            if (std::filesystem::is_directory(Slot, Error))
-            {
-                PlaceCarriedFiles(Slot);
-            }
+            PlaceCarriedFiles(Slot);
         }
     }
 
@@ -229,11 +250,10 @@ private:
 
     void CountLeftovers()
     {
-        const auto Leftovers = LeftoversIn(Run.Writer, Folder);
-        Run.FinalLeftovers = Leftovers.size();
-        for (size_t Index = 0; Index < Leftovers.size() && Index < ShownFailures; ++Index)
+        for (const std::filesystem::path& Leftover : LeftoversIn(Run.Writer, Folder))
         {
-            Run.Note(fmt::format("left after the last save: {}", Leftovers[Index].lexically_relative(Folder).string()));
+            Run.Note(EConcurrentFault::LeftOver,
+                     fmt::format("left after the last save: {}", Leftover.lexically_relative(Folder).string()));
         }
     }
 
@@ -245,15 +265,27 @@ private:
     std::vector<FGroupedSave> Saves;
     size_t GroupNumber = 0;
     uint32_t NextVersion = 1;
-    uint64_t FirstSaveNs = 0;
+    uint64_t LoneSavesNs = 0;
+    uint64_t LoneSaves = 0;
     uint64_t LongestSavesNs = 0;
     uint64_t GroupsTimed = 0;
 };
 } // namespace
 
-void FConcurrentRun::Note(std::string Text)
+std::string_view ConcurrentFaultName(EConcurrentFault Fault)
 {
-    if (Failures.size() < ShownFailures)
+    constexpr std::string_view Names[] = {"failed-save", "carried-lost", "broken", "lost", "left-over", "stopped"};
+    return Names[static_cast<size_t>(Fault)];
+}
+
+bool FConcurrentRun::Passed() const
+{
+    return std::ranges::all_of(Faults, [](size_t Count) { return Count == 0; });
+}
+
+void FConcurrentRun::Note(EConcurrentFault Fault, std::string Text)
+{
+    if (++Faults[static_cast<size_t>(Fault)] <= ShownFaultsOfAKind)
     {
         Failures.push_back(std::move(Text));
     }

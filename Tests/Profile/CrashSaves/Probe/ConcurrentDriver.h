@@ -11,10 +11,12 @@
 
 #include "Profile/CrashSaves/SaveVersions.h"
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CrashSaves
@@ -27,30 +29,50 @@ struct FConcurrentPlan
     bool bWithoutFlags = false;
 };
 
+// What a run can find wrong, each counted and shown apart.
+enum class EConcurrentFault : uint8_t
+{
+    // Counted per save.
+    FailedSave,
+    // Counted per load (one after each group): the player's files gone, a
+    // save that does not load whole, a save lost.
+    CarriedLost,
+    Broken,
+    Lost,
+    // Entries left over after the last save.
+    LeftOver,
+    // A saver did not start, hung or ended without a word; the run stopped.
+    Stopped,
+};
+
+inline constexpr size_t ConcurrentFaultKinds = 6;
+
+// "failed-save", "carried-lost", ...
+std::string_view ConcurrentFaultName(EConcurrentFault Fault);
+
 struct FConcurrentRun
 {
     ESaveWriter Writer = ESaveWriter::DefaultSession;
     size_t Rounds = 0;
     size_t Saves = 0;
-    size_t FailedSaves = 0;
     size_t Killed = 0;
-    // Loads (one after each group) that found the player's files gone,
-    // a save broken, or a save lost.
-    size_t CarriedLost = 0;
-    size_t Broken = 0;
-    size_t Lost = 0;
-    size_t FinalLeftovers = 0;
     double Seconds = 0.0;
+    std::array<size_t, ConcurrentFaultKinds> Faults{};
+    // The first few of each kind, in the order they were found.
     std::vector<std::string> Failures;
-    // A copy of the folder as the group that first failed left it, before
-    // the game's loaders ran.
-    std::filesystem::path FirstFailureCopy;
-    // The run stopped: a saver did not start, hung or ended without a word.
-    bool bStopped = false;
+    // Copies of the folder as the group that first found a kind left it,
+    // before the game's loaders ran.
+    struct FFaultCopy
+    {
+        EConcurrentFault Fault;
+        std::filesystem::path Folder;
+    };
+    std::vector<FFaultCopy> FirstFaultCopies;
 
-    bool HasFailed() const { return FailedSaves + CarriedLost + Broken + Lost > 0; }
-    bool Passed() const { return !bStopped && !HasFailed() && FinalLeftovers == 0; }
-    void Note(std::string Text);
+    size_t Count(EConcurrentFault Fault) const { return Faults[static_cast<size_t>(Fault)]; }
+    bool Passed() const;
+    // Counts the fault, and keeps the text while few of its kind are kept.
+    void Note(EConcurrentFault Fault, std::string Text);
 };
 
 FConcurrentRun DriveConcurrentWriter(ESaveWriter Writer, const std::filesystem::path& Folder, std::mt19937_64& Random,

@@ -36,12 +36,16 @@ void PrintConcurrentTable(const std::vector<FConcurrentRun>& Runs)
                 "carried", "mixed/torn", "lost", "left(final)", "time(s)");
     for (const FConcurrentRun& Run : Runs)
     {
+        const auto Count = [&](EConcurrentFault Fault) { return Run.Count(Fault); };
+        const bool bStopped = Count(EConcurrentFault::Stopped) != 0;
         std::printf("%-16s %6zu %6zu %6zu %6zu %8zu %10zu %6zu %11zu %8.1f  %s\n",
-                    std::string(SaveWriterName(Run.Writer)).c_str(), Run.Rounds, Run.Saves, Run.FailedSaves, Run.Killed,
-                    Run.CarriedLost, Run.Broken, Run.Lost, Run.FinalLeftovers, Run.Seconds,
-                    Run.Passed()   ? "ok"
-                    : Run.bStopped ? "STOPPED"
-                                   : "FAILED");
+                    std::string(SaveWriterName(Run.Writer)).c_str(), Run.Rounds, Run.Saves,
+                    Count(EConcurrentFault::FailedSave), Run.Killed, Count(EConcurrentFault::CarriedLost),
+                    Count(EConcurrentFault::Broken), Count(EConcurrentFault::Lost), Count(EConcurrentFault::LeftOver),
+                    Run.Seconds,
+                    Run.Passed() ? "ok"
+                    : bStopped   ? "STOPPED"
+                                 : "FAILED");
     }
     for (const FConcurrentRun& Run : Runs)
     {
@@ -50,10 +54,10 @@ void PrintConcurrentTable(const std::vector<FConcurrentRun>& Runs)
         {
             std::printf("  %s: %s\n", Name.c_str(), Failure.c_str());
         }
-        if (!Run.FirstFailureCopy.empty())
+        for (const auto& Copy : Run.FirstFaultCopies)
         {
-            std::printf("  %s: the folder as the first failing group left it: %s\n", Name.c_str(),
-                        Run.FirstFailureCopy.c_str());
+            std::printf("  %s: the folder as the group that first found %s left it: %s\n", Name.c_str(),
+                        std::string(ConcurrentFaultName(Copy.Fault)).c_str(), Copy.Folder.c_str());
         }
     }
     std::printf("(carried, mixed/torn, lost: loads after a group of saves that found the player's own files gone, a "

@@ -81,10 +81,12 @@ public:
     }
 
 private:
-    std::vector<std::string> RoleOf(uint32_t Version) const
+    std::vector<std::string> RoleOf(size_t Index) const
     {
+        const uint64_t DelayNs = Index < Plan.StartDelaysNs.size() ? Plan.StartDelaysNs[Index] : 0;
         std::vector<std::string> Arguments = {"together", std::string(SaveWriterName(Plan.Writer)),
-                                              Plan.Folder.string(), std::to_string(Version)};
+                                              Plan.Folder.string(), std::to_string(Plan.Versions[Index]),
+                                              std::to_string(DelayNs)};
         if (Plan.bWithoutFlags)
         {
             Arguments.emplace_back("no-flags");
@@ -103,9 +105,9 @@ private:
             return false;
         }
         Gate = Pipe[1];
-        for (const uint32_t Version : Plan.Versions)
+        for (size_t Index = 0; Index < Plan.Versions.size(); ++Index)
         {
-            if (auto Child = StartProbe(RoleOf(Version), Pipe[0]))
+            if (auto Child = StartProbe(RoleOf(Index), Pipe[0]))
             {
                 Children.push_back(*Child);
             }
@@ -216,10 +218,11 @@ bool IsTogetherRole(const std::vector<std::string_view>& Arguments)
 
 int RunTogether(const std::vector<std::string_view>& Arguments)
 {
-    const auto Writer = Arguments.size() >= 4 ? SaveWriterOfName(Arguments[1]) : std::nullopt;
-    const auto Version = Arguments.size() >= 4 ? NumberOf<uint32_t>(Arguments[3]) : std::nullopt;
-    const bool bWithoutFlags = Arguments.size() == 5 && Arguments[4] == "no-flags";
-    if (!Writer || !Version || *Version == 0 || (Arguments.size() != 4 && !bWithoutFlags))
+    const auto Writer = Arguments.size() >= 5 ? SaveWriterOfName(Arguments[1]) : std::nullopt;
+    const auto Version = Arguments.size() >= 5 ? NumberOf<uint32_t>(Arguments[3]) : std::nullopt;
+    const auto DelayNs = Arguments.size() >= 5 ? NumberOf<uint64_t>(Arguments[4]) : std::nullopt;
+    const bool bWithoutFlags = Arguments.size() == 6 && Arguments[5] == "no-flags";
+    if (!Writer || !Version || *Version == 0 || !DelayNs || (Arguments.size() != 5 && !bWithoutFlags))
     {
         return Usage();
     }
@@ -237,6 +240,7 @@ int RunTogether(const std::vector<std::string_view>& Arguments)
         return 3;
     }
     WaitForGate();
+    SleepUntil(NowNs() + *DelayNs);
     const bool bSaved = Saver.Save(*Version, Faults);
     SendReport(EReportKind::Saved, *Version, bSaved,
                bSaved ? std::string() : "its last steps: " + Trace.LastSteps(TracedSteps));

@@ -2,15 +2,18 @@
 
 // Saves of one writer from several games at once. Each saver is this
 // program again in the role
-//   CrashSavesProbe together WRITER FOLDER VERSION [no-flags]
+//   CrashSavesProbe together WRITER FOLDER VERSION DELAY_NS [no-flags]
 // which makes its writer (with the co-op copy's link), reports on
 // descriptor 3 that it is ready, waits until its descriptor 4, the gate,
-// reaches its end, saves the version once and reports whether the save
+// reaches its end, then DELAY_NS nanoseconds more (games that save at once
+// are seldom in step to the microsecond), saves the version once and
+// reports whether the save
 // returned success, and where a failed one stopped; it ends with 0 when it
 // did, 1 when it did not and 2 on a refused call. The driver opens the gate of all savers of a group at once.
 // With no-flags the writer goes the ways of a file system that refuses the
 // rename flags.
 
+#include "Profile/CrashSaves/ConcurrentJudge.h"
 #include "Profile/CrashSaves/SaveVersions.h"
 
 #include <cstdint>
@@ -29,22 +32,14 @@ struct FSaverGroupPlan
 {
     ESaveWriter Writer = ESaveWriter::DefaultSession;
     std::filesystem::path Folder;
-    // One saver for each, all distinct.
+    // One saver for each, all distinct, and how long after the gate opens
+    // each one starts (none: at once).
     std::vector<uint32_t> Versions;
+    std::vector<uint64_t> StartDelaysNs;
     bool bWithoutFlags = false;
     // The saver killed with SIGKILL this long after the gate opens, if any.
     std::optional<size_t> Victim;
     uint64_t KillDelayNs = 0;
-};
-
-enum class ESaverEnd : uint8_t
-{
-    Saved,
-    Failed,
-    // Killed before it reported the end of its save.
-    Killed,
-    // Did not start, ended without a report or overran the patience.
-    Broken,
 };
 
 struct FSaverEnd

@@ -6,7 +6,6 @@
 // and a group started only after the one before had ended, so the slot must
 // hold a version of the newest group that has one to give.
 
-#include "Profile/CrashSaves/Probe/SaverGroup.h"
 #include "Profile/CrashSaves/SaveVersions.h"
 
 #include <cstdint>
@@ -16,6 +15,17 @@
 
 namespace CrashSaves
 {
+// How a save among others ended.
+enum class ESaverEnd : uint8_t
+{
+    Saved,
+    Failed,
+    // Killed before it reported the end of its save.
+    Killed,
+    // Did not start, ended without a report or overran the patience.
+    Broken,
+};
+
 struct FGroupedSave
 {
     uint32_t Version = 0;

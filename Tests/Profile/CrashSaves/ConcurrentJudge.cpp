@@ -1,4 +1,4 @@
-#include "Profile/CrashSaves/Probe/ConcurrentJudge.h"
+#include "Profile/CrashSaves/ConcurrentJudge.h"
 
 #include "Profile/CrashSaves/CarriedFiles.h"
 #include "Profile/CrashSaves/SaveJudge.h"
@@ -164,13 +164,15 @@ void FConcurrentJudge::JudgeListedSlots(const std::vector<FGroupedSave>& Saves, 
     {
         const FListedSlot& Slot = Listed[Index];
         const FLoadedSave& Loaded = Slot.Save;
-        if (Loaded.State != ELoadState::Whole || Loaded.bWithoutThumbnail)
+        if (Loaded.State != ELoadState::Whole)
         {
-            const std::string Why = Loaded.State == ELoadState::Whole
-                                        ? fmt::format("version {} has no thumbnail", Loaded.Version)
-                                        : Loaded.Detail;
-            Findings.push_back({EFindingKind::Broken, fmt::format("{}: {}", Slot.Name, Why)});
+            Findings.push_back({EFindingKind::Broken, fmt::format("{}: {}", Slot.Name, Loaded.Detail)});
             continue;
+        }
+        if (Loaded.bWithoutThumbnail)
+        {
+            Findings.push_back(
+                {EFindingKind::Broken, fmt::format("{}: version {} has no thumbnail", Slot.Name, Loaded.Version)});
         }
         const FGroupedSave* Save = SaveOfVersion(Saves, Loaded.Version);
         if (Save == nullptr || !MayHaveLeft(*Save))

@@ -73,6 +73,14 @@ public:
     }
 
 private:
+    // The folder that holds the save: the player's or the co-op folder, or
+    // the game folder for the settings and the scores.
+    std::filesystem::path FolderOfTheSave() const
+    {
+        const bool bSession = Run.Writer != ESaveWriter::Settings && Run.Writer != ESaveWriter::Scores;
+        return bSession ? SlotFolderOf(Run.Writer, Folder).parent_path() : Folder;
+    }
+
     std::filesystem::path LastGroupCopyPath() const { return Folder.string() + "-last-group"; }
 
     FSaverGroupPlan GroupOf(size_t Savers) const
@@ -202,7 +210,7 @@ private:
                 Run.Note(EConcurrentFault::FailedSave,
                          fmt::format("{}: the save of version {} reported failure ({}); beside the slot then: {}", When,
                                      End.Version, End.Detail.empty() ? "its steps untold" : End.Detail,
-                                     NamesBesideSlot(SlotFolderOf(Run.Writer, Folder).parent_path())));
+                                     NamesBesideSlot(FolderOfTheSave())));
             }
         }
     }

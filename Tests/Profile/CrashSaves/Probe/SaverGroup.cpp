@@ -242,8 +242,8 @@ int RunTogether(const std::vector<std::string_view>& Arguments)
     WaitForGate();
     SleepUntil(NowNs() + *DelayNs);
     const bool bSaved = Saver.Save(*Version, Faults);
-    SendReport(EReportKind::Saved, *Version, bSaved,
-               bSaved ? std::string() : "its last steps: " + Trace.LastSteps(TracedSteps));
+    const bool bTold = !bSaved && !bGamesWay;
+    SendReport(EReportKind::Saved, *Version, bSaved, bTold ? "its last steps: " + Trace.LastSteps(TracedSteps) : "");
     // The save is over: the co-op link's farewell to a host that was never
     // there would only hold the next group back by a fifth of a second.
     std::fflush(nullptr);

@@ -78,12 +78,14 @@ bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults
     return ::waitpid(Child, &Status, 0) == Child && WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL;
 }
 
-FWriteFaults FileSystemWith(ERenameFlags Flags)
+FWriteFaults FileSystemWith(ERenameFlags Flags, ELocks Locks)
 {
-    return [Flags](EWriteStep Step, const std::filesystem::path&)
+    return [Flags, Locks](EWriteStep Step, const std::filesystem::path&)
     {
         return (Step == EWriteStep::Swap && Flags != ERenameFlags::Both) ||
-               (Step == EWriteStep::ExclusiveRename && Flags == ERenameFlags::None);
+               (Step == EWriteStep::ExclusiveRename && Flags == ERenameFlags::None) ||
+               (Step == EWriteStep::Lock && Locks == ELocks::Refused) ||
+               (Step == EWriteStep::OpenFileLock && Locks == ELocks::PerProcess);
     };
 }
 

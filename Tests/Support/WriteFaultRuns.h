@@ -54,9 +54,19 @@ enum class ERenameFlags
     None,
 };
 
+// What a file system offers of locks: locks of the open file, locks that
+// belong to the whole process (what the NFS client makes of them), or none
+// (an NFS mount whose lock service does not run).
+enum class ELocks
+{
+    OpenFile,
+    PerProcess,
+    Refused,
+};
+
 // The failure point of such a file system: it refuses the steps that need a
-// flag it lacks.
-FWriteFaults FileSystemWith(ERenameFlags Flags);
+// flag or a lock it lacks.
+FWriteFaults FileSystemWith(ERenameFlags Flags, ELocks Locks = ELocks::OpenFile);
 
 // A step of the kind that a write may fail at and still have to leave
 // nothing behind: every step but those of a removal (the removal itself, and

@@ -1,119 +1,108 @@
 #include "Platform/Files/FileLock.h"
 
+#include "Platform/Files/LockCalls.h"
+
+#include <algorithm>
+#include <mutex>
 #include <system_error>
 #include <utility>
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <vector>
 
 namespace
 {
-#if defined(_WIN32)
-const HANDLE NoHandle = INVALID_HANDLE_VALUE;
-
-HANDLE OpenLockFile(const std::filesystem::path& Path, FFileLock::EOpen Open)
+// A file this process holds the lock of, with the other handles of it that
+// takers opened meanwhile: where the lock belongs to the process, closing
+// any of them would drop it, so they close with the holder's.
+struct FHeldFile
 {
-    const DWORD Disposition = Open == FFileLock::EOpen::CreateNew ? CREATE_NEW : OPEN_ALWAYS;
-    return ::CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, Disposition,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
+    FFileIdentity Identity;
+    std::vector<FLockHandle> Parked;
+};
 
-bool LockWithoutWaiting(HANDLE Handle)
+// The files locked by this process. It is as wide as the system's own lock
+// table, which it completes: the system tells processes apart, this table
+// the holders inside one.
+struct FHeldFiles
 {
-    OVERLAPPED Whole{};
-    return ::LockFileEx(Handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &Whole);
-}
+    std::mutex Mutex;
+    std::vector<FHeldFile> Files;
 
-bool SameFile(HANDLE Handle, const std::filesystem::path& Path)
-{
-    const HANDLE Named = ::CreateFileW(Path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (Named == INVALID_HANDLE_VALUE)
+    FHeldFile* Find(const FFileIdentity& Identity)
     {
-        return false;
+        const auto Found = std::ranges::find(Files, Identity, &FHeldFile::Identity);
+        return Found == Files.end() ? nullptr : &*Found;
     }
-    BY_HANDLE_FILE_INFORMATION Held{};
-    BY_HANDLE_FILE_INFORMATION Found{};
-    const bool bSame = ::GetFileInformationByHandle(Handle, &Held) && ::GetFileInformationByHandle(Named, &Found) &&
-                       Held.dwVolumeSerialNumber == Found.dwVolumeSerialNumber &&
-                       Held.nFileIndexHigh == Found.nFileIndexHigh && Held.nFileIndexLow == Found.nFileIndexLow;
-    ::CloseHandle(Named);
-    return bSame;
+};
+
+FHeldFiles& HeldFiles()
+{
+    static FHeldFiles Held;
+    return Held;
 }
 
-void CloseHandleOf(HANDLE Handle)
+// A file this call made for a lock that the file system refuses would never
+// be taken by anyone: it goes again.
+void DropRefusedFile(FLockHandle Handle, const std::filesystem::path& Path, bool bCreated)
 {
-    ::CloseHandle(Handle);
-}
-#else
-constexpr int NoHandle = -1;
-
-int OpenLockFile(const std::filesystem::path& Path, FFileLock::EOpen Open)
-{
-    const int Create = Open == FFileLock::EOpen::CreateNew ? O_CREAT | O_EXCL : O_CREAT;
-    // Written to, as a network folder grants an exclusive lock only on a file
-    // open for writing.
-    return ::open(Path.c_str(), O_RDWR | Create | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
-
-bool LockWithoutWaiting(int Handle)
-{
-    int Result = 0;
-    do
+    if (bCreated && NamesFile(Handle, Path))
     {
-        Result = ::flock(Handle, LOCK_EX | LOCK_NB);
-    } while (Result != 0 && errno == EINTR);
-    return Result == 0;
+        std::error_code Ignored;
+        std::filesystem::remove(Path, Ignored);
+    }
+    CloseLockHandle(Handle);
 }
-
-bool SameFile(int Handle, const std::filesystem::path& Path)
-{
-    struct stat Held
-    {
-    };
-    struct stat Found
-    {
-    };
-    return ::fstat(Handle, &Held) == 0 && ::lstat(Path.c_str(), &Found) == 0 && Held.st_dev == Found.st_dev &&
-           Held.st_ino == Found.st_ino;
-}
-
-void CloseHandleOf(int Handle)
-{
-    ::close(Handle);
-}
-#endif
 } // namespace
 
-std::optional<FFileLock> FFileLock::TryTake(const std::filesystem::path& Path, EOpen Open)
+std::expected<FFileLock, ELockRefusal> FFileLock::TryTake(const std::filesystem::path& Path, EOpen Open, ELockKind Kind)
 {
-    const FHandle Handle = OpenLockFile(Path, Open);
-    if (Handle == NoHandle)
+    bool bCreated = false;
+    const FLockHandle Handle = OpenLockFile(Path, Open, bCreated);
+    if (Handle == NoLockHandle())
     {
-        return std::nullopt;
+        return std::unexpected(ELockRefusal::NoFile);
+    }
+    const std::optional<FFileIdentity> Identity = IdentityOf(Handle);
+    if (!Identity)
+    {
+        DropRefusedFile(Handle, Path, bCreated);
+        return std::unexpected(ELockRefusal::NoFile);
+    }
+    FHeldFiles& Held = HeldFiles();
+    const std::lock_guard Guard(Held.Mutex);
+    if (FHeldFile* Holder = Held.Find(*Identity))
+    {
+        Holder->Parked.push_back(Handle);
+        return std::unexpected(ELockRefusal::Held);
+    }
+    switch (LockWithoutWaiting(Handle, Kind))
+    {
+    case ELockAnswer::Taken:
+        break;
+    case ELockAnswer::Held:
+        CloseLockHandle(Handle);
+        return std::unexpected(ELockRefusal::Held);
+    case ELockAnswer::Unsupported:
+        DropRefusedFile(Handle, Path, bCreated);
+        return std::unexpected(ELockRefusal::Unsupported);
     }
     // Whoever removes a lock file does so while holding its lock, so a name
     // that still leads here once the lock is ours cannot go from under it.
-    if (!LockWithoutWaiting(Handle) || !SameFile(Handle, Path))
+    if (!NamesFile(Handle, Path))
     {
-        CloseHandleOf(Handle);
-        return std::nullopt;
+        CloseLockHandle(Handle);
+        return std::unexpected(ELockRefusal::Held);
     }
-    return FFileLock(Handle, Path);
+    Held.Files.push_back({*Identity, {}});
+    return FFileLock(Handle, *Identity, Path);
 }
 
-FFileLock::FFileLock(FHandle InHandle, std::filesystem::path InPath) : Handle(InHandle), LockPath(std::move(InPath)) {}
+FFileLock::FFileLock(FHandle InHandle, FFileIdentity InIdentity, std::filesystem::path InPath)
+    : Handle(InHandle), Identity(InIdentity), LockPath(std::move(InPath))
+{
+}
 
 FFileLock::FFileLock(FFileLock&& Other) noexcept
-    : Handle(std::exchange(Other.Handle, NoHandle)), LockPath(std::move(Other.LockPath))
+    : Handle(std::exchange(Other.Handle, NoLockHandle())), Identity(Other.Identity), LockPath(std::move(Other.LockPath))
 {
 }
 
@@ -122,7 +111,8 @@ FFileLock& FFileLock::operator=(FFileLock&& Other) noexcept
     if (this != &Other)
     {
         Release();
-        Handle = std::exchange(Other.Handle, NoHandle);
+        Handle = std::exchange(Other.Handle, NoLockHandle());
+        Identity = Other.Identity;
         LockPath = std::move(Other.LockPath);
     }
     return *this;
@@ -135,12 +125,12 @@ FFileLock::~FFileLock()
 
 bool FFileLock::IsHeld() const
 {
-    return Handle != NoHandle;
+    return Handle != NoLockHandle();
 }
 
 bool FFileLock::RemoveFile()
 {
-    if (Handle == NoHandle || !SameFile(Handle, LockPath))
+    if (Handle == NoLockHandle() || !NamesFile(Handle, LockPath))
     {
         return false;
     }
@@ -150,8 +140,18 @@ bool FFileLock::RemoveFile()
 
 void FFileLock::Release()
 {
-    if (Handle != NoHandle)
+    if (Handle == NoLockHandle())
     {
-        CloseHandleOf(std::exchange(Handle, NoHandle));
+        return;
     }
+    // Closed under the table's lock: another taker of this process must not
+    // lock the file before every handle that could drop that lock is closed.
+    FHeldFiles& Held = HeldFiles();
+    const std::lock_guard Guard(Held.Mutex);
+    if (FHeldFile* File = Held.Find(Identity))
+    {
+        std::ranges::for_each(File->Parked, CloseLockHandle);
+        std::erase_if(Held.Files, [&](const FHeldFile& Entry) { return Entry.Identity == Identity; });
+    }
+    CloseLockHandle(std::exchange(Handle, NoLockHandle()));
 }

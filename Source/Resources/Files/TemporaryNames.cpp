@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <random>
 
 namespace
@@ -20,6 +21,17 @@ std::string DrawOwnerName()
 {
     std::random_device Random;
     return fmt::format("{}-{}", CurrentProcessId(), Random());
+}
+
+std::optional<uint64_t> ProcessOfOwner(std::string_view Owner)
+{
+    uint64_t Process = 0;
+    const auto [End, Error] = std::from_chars(Owner.data(), Owner.data() + Owner.size(), Process);
+    if (Error != std::errc() || End == Owner.data() || End == Owner.data() + Owner.size() || *End != '-')
+    {
+        return std::nullopt;
+    }
+    return Process;
 }
 
 std::string TemporaryNameOf(std::string_view Base, std::string_view Owner)

@@ -14,6 +14,9 @@
 // A fresh owner for this process: "<process>-<random>".
 std::string DrawOwnerName();
 
+// The process number an owner's name carries; nothing for another name.
+std::optional<uint64_t> ProcessOfOwner(std::string_view Owner);
+
 // "<Base>.tmp-<Owner>".
 std::string TemporaryNameOf(std::string_view Base, std::string_view Owner);
 

@@ -6,11 +6,16 @@
 // a write at each step in turn, or to end a process right there, as a crash
 // would.
 //
-// Two steps use a flag of the rename call that some file systems lack
-// (network folders, many FUSE ones): failing them is what such a file system
-// does, and the writer goes on another way. A failed ExclusiveRename falls
-// back to a Rename that looks first; a failed Swap to renames of the
-// writer's own.
+// Some steps use what a file system may lack: failing them is what such a
+// file system does, and the writer goes on another way.
+// - ExclusiveRename and Swap use flags of the rename call that network
+//   folders and many FUSE file systems refuse. A failed ExclusiveRename
+//   falls back to a Rename that looks first; a failed Swap to renames of the
+//   writer's own.
+// - Lock takes a lock file's lock, which an NFS mount without its lock
+//   service refuses: the writer then works without one (WriteOwner.h).
+// - OpenFileLock asks for a lock of the open file; failing it gives the
+//   process's record lock instead, all that some network clients have.
 
 #include <filesystem>
 #include <functional>
@@ -27,6 +32,8 @@ enum class EWriteStep
     Swap,
     SyncFolder,
     Remove,
+    Lock,
+    OpenFileLock,
 };
 
 // Asked before each step with the path that the step changes; true makes the

@@ -11,10 +11,24 @@
 //   folder) and whatever its process number, this sweeper's own included;
 // - while one sweep holds it, no other sweep touches that owner's entries.
 // The lock file goes last, once nothing of its owner is left in the folder.
+//
+// Where the folder refuses locks (an NFS mount whose lock service does not
+// run), the writer works without one: its lock file says so in its content,
+// with a stamp of its process, and its work counts as abandoned
+// - at once where that process has certainly ended (a game of this machine
+//   and pid namespace that was killed);
+// - at once when the writer ended with work left, as it then dates its lock
+//   file back;
+// - and at the latest once the lock file is older than any write takes
+//   (UnlockedWorkLifetime).
+// Until then nobody touches that work, even where locks work again
+// meanwhile.
 
 #include "Platform/Files/FileLock.h"
 #include "Resources/Files/WriteFaults.h"
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,21 +37,37 @@
 // The base of the lock files: ".lock.tmp-<owner>".
 inline constexpr std::string_view OwnerLockBase = ".lock";
 
+// How long the work of a writer without a lock may take at most. A write
+// takes milliseconds; this leaves room for a slow network folder and a game
+// stopped in a debugger, and still sweeps what a killed game left the same
+// session.
+inline constexpr std::chrono::minutes UnlockedWorkLifetime{10};
+
 class FWriteOwner
 {
 public:
-    // A fresh owner of work in Folder, its lock file made and locked. Nothing
-    // when the folder refuses the file.
+    // A fresh owner of work in Folder, its lock file made and locked (or
+    // marked, where the folder refuses locks). Nothing when the folder
+    // refuses the file.
     static std::optional<FWriteOwner> Start(const std::filesystem::path& Folder, const FWriteFaults& Faults);
+
+    // What a claim takes of work without a lock.
+    enum class EUnlocked : uint8_t
+    {
+        // Only what has outlived UnlockedWorkLifetime.
+        WhenOutlived,
+        // Everything: for work that the caller has waited on for long enough.
+        Always,
+    };
 
     // The owner of the name, while no running writer holds it. Its lock file
     // is made where it is missing (a writer ended before it made one, or
     // after it removed it).
     static std::optional<FWriteOwner> Claim(const std::filesystem::path& Folder, std::string_view Owner,
-                                            const FWriteFaults& Faults);
+                                            const FWriteFaults& Faults, EUnlocked Unlocked = EUnlocked::WhenOutlived);
 
-    FWriteOwner(FWriteOwner&&) noexcept = default;
-    FWriteOwner& operator=(FWriteOwner&&) noexcept = default;
+    FWriteOwner(FWriteOwner&& Other) noexcept;
+    FWriteOwner& operator=(FWriteOwner&& Other) noexcept;
     // Removes the lock file when nothing of the owner is left, and releases
     // the lock.
     ~FWriteOwner();
@@ -56,11 +86,15 @@ public:
     bool Discard(const std::filesystem::path& Entry) const;
 
 private:
-    FWriteOwner(FFileLock InLock, std::string InName, std::filesystem::path InFolder, FWriteFaults InFaults);
+    FWriteOwner(std::optional<FFileLock> InLock, std::string InName, std::filesystem::path InFolder,
+                FWriteFaults InFaults);
+    void Finish();
     bool HasEntriesLeft() const;
 
-    FFileLock Lock;
+    std::optional<FFileLock> Lock;
     std::string OwnerName;
     std::filesystem::path OwnerFolder;
     FWriteFaults Faults;
+    // Cleared once the value has moved on.
+    bool bActive = true;
 };

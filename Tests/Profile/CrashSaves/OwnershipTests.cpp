@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <future>
 #include <optional>
 #include <ostream>
 #include <poll.h>
@@ -270,9 +271,14 @@ TEST_P(GamesInOtherNamespaces, AGameAtWorkKeepsItsWorkAndFinishesItsSaveWhole)
     const std::vector<std::string> Work = TemporaryNamesIn(Folder);
     ASSERT_FALSE(Work.empty());
 
-    // This game loads and saves in the same folder, sweeping it.
-    LoadSessions(PlayerFolderIn(Game));
-    LoadSessionHeader(DefaultSessionFolder(PlayerFolderIn(Game)));
+    // This game loads and saves in the same folder, sweeping it. A load that
+    // finds the slot stepped aside waits for the game at work.
+    auto Load = std::async(std::launch::async,
+                           [&]
+                           {
+                               LoadSessions(PlayerFolderIn(Game));
+                               return LoadSessionHeader(DefaultSessionFolder(PlayerFolderIn(Game))).has_value();
+                           });
     ASSERT_TRUE(FVersionWriter(Meeting.Here, Game).Save(3, Faults()));
     for (const std::string& Name : Work)
     {
@@ -281,6 +287,11 @@ TEST_P(GamesInOtherNamespaces, AGameAtWorkKeepsItsWorkAndFinishesItsSaveWhole)
 
     Elsewhere.GoOn();
     EXPECT_EQ(Elsewhere.Wait(), 0);
+    const bool bLoaded = Load.get();
+    if (Meeting.Elsewhere == ESaveWriter::DefaultSession)
+    {
+        EXPECT_TRUE(bLoaded) << "the load took the slot of the game at work for missing";
+    }
     FSaveHistory History{{1}, 2};
     if (Meeting.Here == Meeting.Elsewhere)
     {

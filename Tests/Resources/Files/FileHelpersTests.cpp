@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 using Fixture::Bytes;
@@ -27,6 +28,34 @@ std::vector<uint8_t> Version(int Number)
 {
     return Bytes("version " + std::to_string(Number));
 }
+
+using Fixture::ELocks;
+
+// A number that no process here has just now: its process has just ended.
+pid_t EndedProcessNumber()
+{
+    const pid_t Child = ::fork();
+    if (Child == 0)
+    {
+        ::_exit(0);
+    }
+    ::waitpid(Child, nullptr, 0);
+    return Child;
+}
+
+std::string LocksName(const testing::TestParamInfo<ELocks>& Info)
+{
+    constexpr const char* Names[] = {"OpenFileLocks", "PerProcessLocks", "NoLocks"};
+    return Names[static_cast<int>(Info.param)];
+}
+
+// The writers on file systems with locks of the open file, with locks that
+// belong to the process, and with no locks at all.
+class WritersOn : public testing::TestWithParam<ELocks>
+{
+protected:
+    FWriteFaults Faults() const { return Fixture::FileSystemWith(Fixture::ERenameFlags::Both, GetParam()); }
+};
 } // namespace
 
 TEST(WriteFileKeepingBackup, CreatesANewFileWithoutBackup)
@@ -134,7 +163,7 @@ TEST(WriteFileReplacing, ReplacesWithoutLeavingABackup)
     EXPECT_FALSE(WriteFileReplacing(Folder.Path(), Bytes("x")));
 }
 
-TEST(WriteFileReplacing, WritersOnSeveralThreadsNeverShareATemporaryFile)
+TEST_P(WritersOn, SeveralThreadsNeverShareATemporaryFile)
 {
     FTempFolder Folder;
     const std::filesystem::path Target = Folder / "qz.sco";
@@ -154,7 +183,7 @@ TEST(WriteFileReplacing, WritersOnSeveralThreadsNeverShareATemporaryFile)
                 {
                     for (int Round = 0; Round < 20; ++Round)
                     {
-                        Succeeded[Writer] += WriteFileReplacing(Target, Contents[Writer]) ? 1 : 0;
+                        Succeeded[Writer] += WriteFileReplacing(Target, Contents[Writer], Faults()) ? 1 : 0;
                     }
                 });
         }
@@ -193,7 +222,7 @@ TEST(WriteFileKeepingBackup, AReadOnlyFolderKeepsTheOldFiles)
 // file whole as it was or as written, with the backup one version behind
 // whenever the new version is in place; the next write sweeps what a killed
 // one left.
-TEST(WriteFileKeepingBackup, AKillOrAFailureAtAnyStepLeavesTheOldOrTheNewFileWhole)
+TEST_P(WritersOn, AKillOrAFailureAtAnyStepLeavesTheOldOrTheNewFileWhole)
 {
     FTempFolder Folder;
     const auto Path = Folder / "qzconf.txt";
@@ -207,6 +236,7 @@ TEST(WriteFileKeepingBackup, AKillOrAFailureAtAnyStepLeavesTheOldOrTheNewFileWho
     };
     const Fixture::FFaultyWrite WriteTwo = [&](const FWriteFaults& Faults)
     { return WriteFileKeepingBackup(Path, Version(2), Faults); };
+    const FWriteFaults Base = Faults();
     // A backup that could not be made leaves the older one.
     const auto ExpectOldOrNew = [&](bool bNew, bool bBackupMade, size_t Step)
     {
@@ -216,20 +246,20 @@ TEST(WriteFileKeepingBackup, AKillOrAFailureAtAnyStepLeavesTheOldOrTheNewFileWho
     };
 
     Prepare();
-    const auto Steps = Fixture::RecordWriteSteps(WriteTwo);
+    const auto Steps = Fixture::RecordWriteSteps(WriteTwo, Base);
     ASSERT_GE(Steps.size(), 6u);
     for (size_t Step = 0; Step <= Steps.size(); ++Step)
     {
         Prepare();
-        ASSERT_EQ(Fixture::RunKilledAtStep(Step, WriteTwo), Step < Steps.size());
+        ASSERT_EQ(Fixture::RunKilledAtStep(Step, WriteTwo, Base), Step < Steps.size());
         ExpectOldOrNew(ReadWholeFile(Path) == Version(2), true, Step);
-        ASSERT_TRUE(WriteFileKeepingBackup(Path, Version(3)));
+        ASSERT_TRUE(WriteFileKeepingBackup(Path, Version(3), Base));
         EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("qzconf.txt", "qzconf.txt.bak")) << Step;
     }
     for (size_t Step = 0; Step < Steps.size(); ++Step)
     {
         Prepare();
-        const bool bWritten = Fixture::RunFailingAtStep(Step, WriteTwo);
+        const bool bWritten = Fixture::RunFailingAtStep(Step, WriteTwo, Base);
         ExpectOldOrNew(bWritten, false, Step);
         if (Fixture::IsForwardStep(Steps[Step]))
         {
@@ -243,37 +273,63 @@ TEST(WriteFileKeepingBackup, AKillOrAFailureAtAnyStepLeavesTheOldOrTheNewFileWho
 // one of this very process; what ended writers left is swept whatever number
 // their names carry (this process's own included), and only for the file
 // written.
-TEST(WriteFileReplacing, SweepsWhatEndedWritersLeftAndNothingOfAWriterAtWork)
+TEST_P(WritersOn, SweepWhatEndedWritersLeftAndNothingOfAWriterAtWork)
 {
     FTempFolder Folder;
     const std::string Ours = std::to_string(CurrentProcessId());
-    const auto AtWork = FWriteOwner::Start(Folder.Path(), {});
+    const auto AtWork = FWriteOwner::Start(Folder.Path(), Faults());
     ASSERT_TRUE(AtWork);
     const std::string Working = TemporaryNameOf("qz.sco", AtWork->Name());
-    const std::vector<std::string> Left{"qz.sco.tmp-" + Ours + "-1", "qz.sco.bak.tmp-" + Ours + "-1", "qz.sco.tmp-7-2",
-                                        ".lock.tmp-7-2", ".lock.tmp-" + Ours + "-3"};
+    const std::string Ended = std::to_string(EndedProcessNumber());
+    const std::vector<std::string> Left{
+        "qz.sco.tmp-" + Ours + "-1", "qz.sco.bak.tmp-" + Ours + "-1", "qz.sco.tmp-7-2", ".lock.tmp-7-2",
+        ".lock.tmp-" + Ours + "-3",  ".lock.tmp-" + Ended + "-8"};
     const std::vector<std::string> Kept{Working, "qzconf.txt.tmp-" + Ours + "-4", "qz.sco.tmp-x-5",
                                         "qz.sco.tmp-" + Ours + "-6.txt"};
     for (const std::string& Name : Left)
     {
-        Folder.WriteText(Name, "left");
+        Folder.WriteText(Name, Name.starts_with(".lock") ? "" : "left");
     }
     for (const std::string& Name : Kept)
     {
         Folder.WriteText(Name, "kept");
     }
-    ASSERT_TRUE(WriteFileReplacing(Folder / "qz.sco", Bytes("scores")));
     std::vector<std::string> Expected = Kept;
     Expected.push_back("qz.sco");
     Expected.push_back(TemporaryNameOf(OwnerLockBase, AtWork->Name()));
+    // Without locks, an empty lock file may be a writer's that had a lock
+    // before the folder refused them, or one that a writer of a running
+    // process is about to mark: it waits until no write can take longer.
+    // Alone and of an ended process, it goes at once.
+    if (GetParam() == ELocks::Refused)
+    {
+        ASSERT_TRUE(WriteFileReplacing(Folder / "qz.sco", Bytes("scores"), Faults()));
+        std::vector<std::string> Waiting = Expected;
+        Waiting.insert(Waiting.end(), {"qz.sco.tmp-7-2", Left[3], Left[4]});
+        EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAreArray(Waiting));
+        for (const std::string& Name : {Left[3], Left[4]})
+        {
+            std::filesystem::last_write_time(Folder / Name, std::filesystem::file_time_type::clock::now() -
+                                                                UnlockedWorkLifetime - std::chrono::seconds(1));
+        }
+    }
+    ASSERT_TRUE(WriteFileReplacing(Folder / "qz.sco", Bytes("scores"), Faults()));
     EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAreArray(Expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, WritersOn, testing::Values(ELocks::OpenFile, ELocks::PerProcess, ELocks::Refused),
+                         LocksName);
 
 TEST(TemporaryNames, NameTheirBaseAndOwner)
 {
     const std::string Owner = DrawOwnerName();
     EXPECT_THAT(Owner, testing::StartsWith(std::to_string(CurrentProcessId()) + "-"));
     EXPECT_NE(DrawOwnerName(), Owner);
+    EXPECT_EQ(ProcessOfOwner(Owner), CurrentProcessId());
+    for (const char* Other : {"12", "-3", "x-1", "99999999999999999999999-1"})
+    {
+        EXPECT_FALSE(ProcessOfOwner(Other)) << Other;
+    }
     const std::string Name = TemporaryNameOf(".default", Owner);
     const auto Parsed = ParseTemporaryName(Name);
     ASSERT_TRUE(Parsed);

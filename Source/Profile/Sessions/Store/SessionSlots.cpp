@@ -3,6 +3,7 @@
 #include "Resources/Files/TemporaryNames.h"
 #include "Resources/Files/WorkSweep.h"
 #include "Resources/Files/WriteSteps.h"
+#include "Resources/Files/WriteTurn.h"
 
 #include <algorithm>
 #include <optional>
@@ -199,7 +200,54 @@ std::optional<std::filesystem::path> PutInPlace(const FWriteOwner& Owner, const 
     PutBack(Aside, Slot, Faults);
     return std::nullopt;
 }
+
+// One look at the slot: puts back what a save left stepped aside, where its
+// owner can be claimed. True when there is nothing to wait for: the slot
+// exists or is back, or no save has it aside.
+bool IsSlotSettled(const std::filesystem::path& Slot, FWriteOwner::EUnlocked Unlocked, const FWriteFaults& Faults)
+{
+    if (EntryExists(Slot))
+    {
+        return true;
+    }
+    const std::filesystem::path Player = FolderOf(Slot);
+    const std::string AsideBase = WorkBase(Slot, SteppedAside);
+    bool bAsideAtWork = false;
+    for (const FOwnedWork& Work : ListOwnedWork(Player))
+    {
+        const auto Aside = std::ranges::find(Work.Entries, AsideBase, &FTemporaryEntry::Base);
+        if (Aside == Work.Entries.end())
+        {
+            continue;
+        }
+        const auto Claim = FWriteOwner::Claim(Player, Work.Owner, Faults, Unlocked);
+        if (Claim && PutBack(Player / Aside->Name, Slot, Faults))
+        {
+            return true;
+        }
+        bAsideAtWork = bAsideAtWork || !Claim;
+    }
+    return !bAsideAtWork;
+}
+
+bool HasSteppedAsideFolder(const std::filesystem::path& Slot)
+{
+    const std::string AsideBase = WorkBase(Slot, SteppedAside);
+    for (const FOwnedWork& Work : ListOwnedWork(FolderOf(Slot)))
+    {
+        if (std::ranges::find(Work.Entries, AsideBase, &FTemporaryEntry::Base) != Work.Entries.end())
+        {
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace
+
+std::filesystem::path SlotTurnPath(const std::filesystem::path& PlayerFolder, bool bDefault)
+{
+    return PlayerFolder / (bDefault ? ".default.lock" : ".numbered.lock");
+}
 
 bool CreateSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
                       const FWriteFaults& Faults)
@@ -220,8 +268,15 @@ bool CreateSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slo
 }
 
 bool ReplaceSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
-                       const FWriteFaults& Faults)
+                       const FWriteFaults& Faults, std::chrono::milliseconds Patience)
 {
+    // A new slot made beside the old one stepped aside would carry nothing
+    // of it, and the old one would be swept later with the player's files.
+    RecoverSlotFolder(Slot, Faults, Patience);
+    if (!EntryExists(Slot) && HasSteppedAsideFolder(Slot))
+    {
+        return false;
+    }
     std::error_code Error;
     const auto Status = std::filesystem::status(Slot, Error);
     if (EntryExists(Slot) && !std::filesystem::is_directory(Status))
@@ -253,33 +308,26 @@ bool ReplaceSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Sl
     return true;
 }
 
-void RecoverSlotFolder(const std::filesystem::path& Folder, const FWriteFaults& Faults)
+void RecoverSlotFolder(const std::filesystem::path& Folder, const FWriteFaults& Faults,
+                       std::chrono::milliseconds Patience)
 {
     const std::filesystem::path Slot = WithoutTrailingSeparator(Folder);
-    if (Slot.empty() || EntryExists(Slot))
+    if (Slot.empty())
     {
         return;
     }
-    const std::filesystem::path Player = FolderOf(Slot);
-    const std::string AsideBase = WorkBase(Slot, SteppedAside);
-    for (const FOwnedWork& Work : ListOwnedWork(Player))
+    if (!WaitUntil(Patience, [&] { return IsSlotSettled(Slot, FWriteOwner::EUnlocked::WhenOutlived, Faults); }))
     {
-        const auto Aside = std::ranges::find(Work.Entries, AsideBase, &FTemporaryEntry::Base);
-        if (Aside == Work.Entries.end())
-        {
-            continue;
-        }
-        const auto Claim = FWriteOwner::Claim(Player, Work.Owner, Faults);
-        if (Claim && PutBack(Player / Aside->Name, Slot, Faults))
-        {
-            return;
-        }
+        IsSlotSettled(Slot, FWriteOwner::EUnlocked::Always, Faults);
     }
 }
 
 void TidyPlayerFolder(const FWriteOwner& Owner, const FWriteFaults& Faults)
 {
     const std::filesystem::path& Player = Owner.Folder();
+    // The turn that this save holds is refused, and stays.
+    RemoveAbandonedTurn(SlotTurnPath(Player, true), Faults);
+    RemoveAbandonedTurn(SlotTurnPath(Player, false), Faults);
     SweepAbandonedWork(
         Player, Owner.Name(), IsSlotWork,
         [&](const FWriteOwner& Claim, std::span<const FTemporaryEntry> Entries)

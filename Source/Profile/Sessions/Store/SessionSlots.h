@@ -17,15 +17,23 @@
 //
 // Every entry a save makes belongs to the save's owner (Resources/Files/
 // WriteOwner.h): another game's sweep or recovery touches none of them while
-// the save runs, wherever that game runs.
+// the save runs, wherever that game runs. Saves of one slot from several
+// games take turns (Resources/Files/WriteTurn.h); a save or a load that
+// meets the slot stepped aside by a save at work waits for it.
 
 #include "Resources/Files/WriteFaults.h"
 #include "Resources/Files/WriteOwner.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
+
+// How long a save waits for its turn, and a save or a load for a slot that a
+// save at work has stepped aside. A save takes milliseconds; this is for a
+// few games saving at once on a slow network folder.
+inline constexpr std::chrono::milliseconds SlotPatience{10000};
 
 struct FSlotFile
 {
@@ -38,21 +46,31 @@ struct FSlotFile
 bool CreateSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
                       const FWriteFaults& Faults);
 
+// The lock file on which the saves of the default slot (or of new numbered
+// slots) in a player folder take turns: ".default.lock", ".numbered.lock".
+std::filesystem::path SlotTurnPath(const std::filesystem::path& PlayerFolder, bool bDefault);
+
 // Replaces the folder Slot (or makes it) with one holding Files, each
 // previous file of the same name kept beside it with ".bak" appended, and
 // every other entry of the old folder, sub-folders with all they hold,
 // carried over. False, with the old folder whole in its place (or stepped
 // aside for RecoverSlotFolder when even putting it back failed), when
-// anything fails; a folder in the way of one of the files fails the save.
+// anything fails; a folder in the way of one of the files fails the save,
+// and so does a slot that another save keeps stepped aside past Patience.
 bool ReplaceSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
-                       const FWriteFaults& Faults);
+                       const FWriteFaults& Faults, std::chrono::milliseconds Patience = SlotPatience);
 
-// Puts a slot back that a save which ended half-way left stepped aside.
-// Does nothing while the slot exists or the save that moved it still runs.
-void RecoverSlotFolder(const std::filesystem::path& Slot, const FWriteFaults& Faults);
+// Puts back a slot that a save which ended half-way left stepped aside.
+// Does nothing while the slot exists. While a save at work has it aside,
+// waits for it up to Patience; after that, a save without a lock (on a
+// folder that refuses them) has stalled and loses it (its last rename then
+// fails, and it says so), while one that holds its lock keeps it.
+void RecoverSlotFolder(const std::filesystem::path& Slot, const FWriteFaults& Faults,
+                       std::chrono::milliseconds Patience = SlotPatience);
 
-// In the owner's player folder: puts back every slot that an ended save left
-// stepped aside, then removes what ended saves left of their work.
+// In the owner's player folder: removes the turns' lock files that killed
+// saves left, puts back every slot that an ended save left stepped aside,
+// then removes what ended saves left of their work.
 void TidyPlayerFolder(const FWriteOwner& Owner, const FWriteFaults& Faults);
 
 // Takes the slot's name away in one step, then removes its content, so no

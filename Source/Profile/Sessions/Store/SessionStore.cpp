@@ -5,6 +5,7 @@
 #include "Profile/Sessions/Store/SessionSlots.h"
 #include "Profile/Sessions/Store/SessionThumbnail.h"
 #include "Resources/Files/WriteSteps.h"
+#include "Resources/Files/WriteTurn.h"
 
 #include <fmt/format.h>
 
@@ -109,6 +110,13 @@ bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const
 {
     const std::filesystem::path Player = WithoutTrailingSeparator(PlayerFolder);
     if (!IsPlainLevelPath(Session.LevelPath) || !MakeFolders(Player, Faults))
+    {
+        return false;
+    }
+    // Another game saving the same slot (a second co-op client sharing this
+    // data folder, say) goes first, then this save carries what it left.
+    const auto Turn = FWriteTurn::Wait(SlotTurnPath(Player, bDefault), SlotPatience, Faults);
+    if (!Turn)
     {
         return false;
     }

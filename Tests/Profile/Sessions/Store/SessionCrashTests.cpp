@@ -6,6 +6,7 @@
 #include "Platform/Process/ProcessId.h"
 #include "Profile/Sessions/Store/SessionHeader.h"
 #include "Profile/Sessions/Store/SessionPaths.h"
+#include "Profile/Sessions/Store/SessionSlots.h"
 #include "Profile/Sessions/Store/SessionStore.h"
 #include "Profile/Sessions/Store/SessionThumbnail.h"
 #include "Resources/Files/TemporaryNames.h"
@@ -18,6 +19,8 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <future>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -99,19 +102,32 @@ void CopyFolder(const std::filesystem::path& From, const std::filesystem::path& 
     std::filesystem::copy(From, To, std::filesystem::copy_options::recursive);
 }
 
+using Fixture::ELocks;
 using Fixture::ERenameFlags;
 using Fixture::FileSystemWith;
 
-std::string FlagsName(const testing::TestParamInfo<ERenameFlags>& Info)
+// What the player's file system offers of rename flags and locks.
+struct FFileSystem
 {
-    return testing::PrintToString(Info.param);
+    ERenameFlags Flags = ERenameFlags::Both;
+    ELocks Locks = ELocks::OpenFile;
+};
+
+std::string FileSystemName(const testing::TestParamInfo<FFileSystem>& Info)
+{
+    constexpr const char* LockNames[] = {"", "ProcessLocks", "NoLocks"};
+    return testing::PrintToString(Info.param.Flags) + LockNames[static_cast<int>(Info.param.Locks)];
 }
 
-class DefaultSlotCrash : public testing::TestWithParam<ERenameFlags>
+class SaveCrash : public testing::TestWithParam<FFileSystem>
 {
 protected:
-    FWriteFaults Base() const { return FileSystemWith(GetParam()); }
+    FWriteFaults Base() const { return FileSystemWith(GetParam().Flags, GetParam().Locks); }
+};
 
+class DefaultSlotCrash : public SaveCrash
+{
+protected:
     // Saves 1 and 2, and what every save carries over: a file of another
     // level, a player's notes in a folder of their own, and a file whose name
     // only looks like a writer's temporary one.
@@ -240,15 +256,21 @@ TEST_P(SteppingAsideCrash, TwoFailuresInARowLeaveTheOldSessionWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, DefaultSlotCrash,
-                         testing::Values(ERenameFlags::Both, ERenameFlags::NoSwap, ERenameFlags::None), FlagsName);
-INSTANTIATE_TEST_SUITE_P(FileSystems, SteppingAsideCrash, testing::Values(ERenameFlags::NoSwap, ERenameFlags::None),
-                         FlagsName);
+                         testing::Values(FFileSystem{ERenameFlags::Both}, FFileSystem{ERenameFlags::NoSwap},
+                                         FFileSystem{ERenameFlags::None},
+                                         FFileSystem{ERenameFlags::Both, ELocks::PerProcess},
+                                         FFileSystem{ERenameFlags::None, ELocks::PerProcess},
+                                         FFileSystem{ERenameFlags::Both, ELocks::Refused},
+                                         FFileSystem{ERenameFlags::None, ELocks::Refused}),
+                         FileSystemName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, SteppingAsideCrash,
+                         testing::Values(FFileSystem{ERenameFlags::NoSwap}, FFileSystem{ERenameFlags::None},
+                                         FFileSystem{ERenameFlags::None, ELocks::Refused}),
+                         FileSystemName);
 
-class NumberedSlotCrash : public testing::TestWithParam<ERenameFlags>
+class NumberedSlotCrash : public SaveCrash
 {
 protected:
-    FWriteFaults Base() const { return FileSystemWith(GetParam()); }
-
     // Seven complete saves, 1 to 7.
     void Prepare()
     {
@@ -328,8 +350,11 @@ TEST_P(NumberedSlotCrash, AFailedSaveSaysSoAndCostsNoCompleteSave)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, NumberedSlotCrash, testing::Values(ERenameFlags::Both, ERenameFlags::None),
-                         FlagsName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, NumberedSlotCrash,
+                         testing::Values(FFileSystem{ERenameFlags::Both}, FFileSystem{ERenameFlags::None},
+                                         FFileSystem{ERenameFlags::Both, ELocks::PerProcess},
+                                         FFileSystem{ERenameFlags::None, ELocks::Refused}),
+                         FileSystemName);
 
 // A slot folder that does not load (another program's interrupted save,
 // say) does not count towards the seven kept.
@@ -348,14 +373,42 @@ TEST(SessionStore, OnlySlotsThatLoadCountTowardsTheSevenKept)
     EXPECT_TRUE(std::filesystem::exists(Player / "s006"));
 }
 
+// A save at work in the same player folder, of this very process, on a
+// file system with each kind of locks.
+class SavesAtWork : public testing::TestWithParam<ELocks>
+{
+protected:
+    FWriteFaults Faults() const { return FileSystemWith(ERenameFlags::None, GetParam()); }
+
+    // The default slot of save 1, stepped aside by a save at work.
+    void StepAside()
+    {
+        ASSERT_TRUE(Save(Player.Path(), true, 1, Faults()));
+        AtWork = FWriteOwner::Start(Player.Path(), Faults());
+        ASSERT_TRUE(AtWork);
+        Aside = TemporaryNameOf(".default.old", AtWork->Name());
+        std::filesystem::rename(Player / "default", Player / Aside);
+    }
+
+    FTempFolder Player;
+    std::optional<FWriteOwner> AtWork;
+    std::string Aside;
+};
+
+std::string LocksName(const testing::TestParamInfo<ELocks>& Info)
+{
+    constexpr const char* Names[] = {"OpenFileLocks", "PerProcessLocks", "NoLocks"};
+    return Names[static_cast<int>(Info.param)];
+}
+
 // Work that another save is doing in the same player folder stays, even
 // one of this very process; what an ended save left there is swept, whatever
-// number its names carry (this process's own included).
-TEST(SessionStore, SweepsWhatEndedSavesLeftAndNothingOfASaveAtWork)
+// number its names carry (this process's own included). Without locks, work
+// beside a lock file waits until no save can take longer.
+TEST_P(SavesAtWork, WhatEndedSavesLeftIsSweptAndNothingOfASaveAtWork)
 {
-    FTempFolder Player;
-    ASSERT_TRUE(Save(Player.Path(), true, 1));
-    const auto AtWork = FWriteOwner::Start(Player.Path(), {});
+    ASSERT_TRUE(Save(Player.Path(), true, 1, Faults()));
+    AtWork = FWriteOwner::Start(Player.Path(), Faults());
     ASSERT_TRUE(AtWork);
     const std::string Working = TemporaryNameOf(".s004", AtWork->Name());
     const std::string Ours = std::to_string(CurrentProcessId());
@@ -366,28 +419,62 @@ TEST(SessionStore, SweepsWhatEndedSavesLeftAndNothingOfASaveAtWork)
         Player.WriteText(Name + "/last.txt", "work");
     }
     Player.WriteText(".lock.tmp-7-2", "");
-    ASSERT_TRUE(Save(Player.Path(), true, 2));
+    if (GetParam() == ELocks::Refused)
+    {
+        ASSERT_TRUE(Save(Player.Path(), true, 2, Faults()));
+        EXPECT_THAT(Fixture::EntryNames(Player.Path()),
+                    UnorderedElementsAre("default", Working, TemporaryNameOf(OwnerLockBase, AtWork->Name()),
+                                         ".s003.tmp-7-2", ".default.old.gone.tmp-7-2", ".lock.tmp-7-2"));
+        std::filesystem::last_write_time(Player / ".lock.tmp-7-2", std::filesystem::file_time_type::clock::now() -
+                                                                       UnlockedWorkLifetime - std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(Save(Player.Path(), true, 3, Faults()));
     EXPECT_THAT(Fixture::EntryNames(Player.Path()),
                 UnorderedElementsAre("default", Working, TemporaryNameOf(OwnerLockBase, AtWork->Name())));
 }
 
-// A slot that an ended save left stepped aside is put back by the first
-// load, also where no save follows and the names carry this process's own
-// number; while its save still runs, it stays aside.
-TEST(SessionStore, ALoadPutsBackASlotThatAnEndedSaveLeftSteppedAside)
+// A load that finds the slot stepped aside by a save at work waits for it,
+// and puts it back once that save has ended without doing so, also where no
+// save follows and the names carry this process's own number.
+TEST_P(SavesAtWork, ALoadWaitsForASaveAtWorkAndPutsBackWhatItLeftSteppedAside)
 {
-    FTempFolder Player;
-    ASSERT_TRUE(Save(Player.Path(), true, 1));
-    std::optional<FWriteOwner> AtWork = FWriteOwner::Start(Player.Path(), {});
-    ASSERT_TRUE(AtWork);
-    const std::string Aside = TemporaryNameOf(".default.old", AtWork->Name());
-    std::filesystem::rename(Player / "default", Player / Aside);
-    EXPECT_FALSE(DefaultVersion(Player.Path()));
+    StepAside();
+    auto Load = std::async(std::launch::async, [&] { return DefaultVersion(Player.Path()); });
+    EXPECT_EQ(Load.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     EXPECT_TRUE(std::filesystem::exists(Player / Aside));
 
     AtWork.reset();
-    EXPECT_EQ(DefaultVersion(Player.Path()), 1);
-    ASSERT_TRUE(Save(Player.Path(), true, 2));
+    EXPECT_EQ(Load.get(), 1);
+    ASSERT_TRUE(Save(Player.Path(), true, 2, Faults()));
     EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
 }
+
+// A save at work that keeps the slot aside past every wait has stalled. One
+// that holds its lock keeps it: a load finds no slot, and a save fails
+// rather than make a new slot that would carry nothing of the old one.
+// Without locks nothing tells it from a killed save: the slot is put back,
+// and the stalled save's last rename will fail.
+TEST_P(SavesAtWork, ASaveStalledWithTheSlotAsideKeepsItOnlyWhileItHoldsItsLock)
+{
+    StepAside();
+    Player.WriteText(Aside + "/notes.txt", "route");
+    const auto Owner = FWriteOwner::Start(Player.Path(), Faults());
+    ASSERT_TRUE(Owner);
+    const std::string Level = LevelText(2);
+    const std::vector<FSlotFile> Files{{"last.txt", {reinterpret_cast<const uint8_t*>(Level.data()), Level.size()}}};
+    const bool bSaved = ReplaceSlotFolder(*Owner, Player / "default", Files, Faults(), std::chrono::milliseconds(50));
+    if (GetParam() != ELocks::Refused)
+    {
+        EXPECT_FALSE(bSaved);
+        EXPECT_FALSE(std::filesystem::exists(Player / "default"));
+        EXPECT_EQ(SessionFileText(Player / Aside / "notes.txt"), "route");
+        return;
+    }
+    EXPECT_TRUE(bSaved);
+    EXPECT_FALSE(std::filesystem::exists(Player / Aside));
+    EXPECT_EQ(SessionFileText(Player / "default" / "notes.txt"), "route");
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, SavesAtWork,
+                         testing::Values(ELocks::OpenFile, ELocks::PerProcess, ELocks::Refused), LocksName);
 } // namespace

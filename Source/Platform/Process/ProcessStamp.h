@@ -1,0 +1,31 @@
+#pragma once
+
+// A text that names the running process beyond its number: the machine's
+// boot, the pid namespace, the number and the moment the process started.
+// Another process of the same boot and namespace can tell from it whether
+// that process has ended, which a number alone cannot: numbers are reused,
+// and mean nothing in another namespace or on another machine.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Empty where the system gives no such stamp (and where /proc does not show
+// this process's own namespace).
+std::string CurrentProcessStamp();
+
+enum class EStampedProcess : uint8_t
+{
+    Running,
+    // Certainly ended: same boot and namespace as the caller, and no process
+    // of that number and start.
+    Ended,
+    // Elsewhere (another machine, boot or namespace), or not to be told.
+    Unknown,
+};
+
+EStampedProcess StampedProcessState(std::string_view Stamp);
+
+// Whether no process of this number runs in the caller's pid namespace. A
+// process of another namespace or machine may still have it.
+bool IsProcessNumberFree(uint64_t Process);

@@ -11,10 +11,39 @@ namespace CrashSaves
 {
 namespace
 {
-// In the order of EWriteStep.
-constexpr std::string_view StepNames[] = {"make-folder", "create",           "write", "sync",        "link",
-                                          "rename",      "rename-noreplace", "swap",  "sync-folder", "remove"};
-static_assert(std::size(StepNames) == static_cast<size_t>(EWriteStep::Remove) + 1);
+// A switch, so that a step added to the writers is named here too (the
+// compiler asks for it).
+std::string_view StepName(EWriteStep Step)
+{
+    switch (Step)
+    {
+    case EWriteStep::MakeFolder:
+        return "make-folder";
+    case EWriteStep::CreateFile:
+        return "create";
+    case EWriteStep::WriteFile:
+        return "write";
+    case EWriteStep::SyncFile:
+        return "sync";
+    case EWriteStep::LinkFile:
+        return "link";
+    case EWriteStep::Rename:
+        return "rename";
+    case EWriteStep::ExclusiveRename:
+        return "rename-noreplace";
+    case EWriteStep::Swap:
+        return "swap";
+    case EWriteStep::SyncFolder:
+        return "sync-folder";
+    case EWriteStep::Remove:
+        return "remove";
+    case EWriteStep::Lock:
+        return "lock";
+    case EWriteStep::OpenFileLock:
+        return "open-file-lock";
+    }
+    return "step";
+}
 } // namespace
 
 FStepTrace::FStepTrace() : Steps(std::make_shared<std::vector<std::string>>()) {}
@@ -29,7 +58,7 @@ FWriteFaults FStepTrace::Around(FWriteFaults Faults) const
         {
             return bRefused;
         }
-        Steps->push_back(fmt::format("{} {}{}", StepNames[static_cast<size_t>(Step)],
+        Steps->push_back(fmt::format("{} {}{}", StepName(Step),
                                      (Path.parent_path().filename() / Path.filename()).string(),
                                      bRefused ? " (refused by the file system)" : ""));
         return bRefused;

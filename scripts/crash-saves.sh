@@ -10,7 +10,10 @@
 #   scripts/crash-saves.sh N --concurrent [--folder DIR] [--no-flags] [--kills]
 #                          [--savers K] [WRITER...]
 # (--no-flags: as a file system without the rename flags; --kills: one saver
-# of some rounds is killed at a random instant.)
+# of some rounds is killed at a random instant.) Either mode takes
+# --locks refused|process: every lock call of the writers is refused (an NFS
+# mount whose lock service does not run), or a lock belongs to the whole
+# process (what the NFS client makes of locks), through a preloaded shim.
 # WRITER is one of settings, scores, default-session, numbered-slots,
 # coop-copy; all five when none is named (the last three with --concurrent).
 # Builds the probe in the build folder (TALOX_BUILD_DIR, default build,
@@ -24,8 +27,8 @@
 set -euo pipefail
 usage()
 {
-  echo "usage: $0 N [--folder DIR] [settings|scores|default-session|numbered-slots|coop-copy ...]" >&2
-  echo "       $0 N --concurrent [--folder DIR] [--no-flags] [--kills] [--savers K] [WRITER ...]" >&2
+  echo "usage: $0 N [--folder DIR] [--locks refused|process] [settings|scores|default-session|numbered-slots|coop-copy ...]" >&2
+  echo "       $0 N --concurrent [--folder DIR] [--locks refused|process] [--no-flags] [--kills] [--savers K] [WRITER ...]" >&2
   exit 2
 }
 rounds=${1:-}
@@ -34,6 +37,7 @@ if ! [[ "$rounds" =~ ^[0-9]+$ ]] || [ "$rounds" -lt 1 ]; then
 fi
 shift
 folder=
+locks=
 mode=()
 options=()
 writers=()
@@ -52,6 +56,12 @@ while [ $# -gt 0 ]; do
     --concurrent)
       mode=(concurrent)
       shift
+      ;;
+    --locks)
+      [ $# -ge 2 ] || usage
+      [ "$2" = refused ] || [ "$2" = process ] || usage
+      locks=$2
+      shift 2
       ;;
     --no-flags | --kills)
       options+=("$1")
@@ -77,11 +87,15 @@ build=${TALOX_BUILD_DIR:-build}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   bash scripts/configure-build.sh "$build"
 fi
-cmake --build "$build" -j "$(nproc)" --target CrashSavesProbe
+cmake --build "$build" -j "$(nproc)" --target CrashSavesProbe TaloxLockShim
+shim=()
+if [ -n "$locks" ]; then
+  shim=(env "LD_PRELOAD=$(realpath "$build/Tests/Support/libTaloxLockShim.so")" "TALOX_TEST_LOCKS=$locks")
+fi
 
 scratch=$(mktemp -d "${folder:-$(realpath "$build")}/crash-saves.XXXXXX")
 status=0
-"$build/Tests/Profile/CrashSaves/CrashSavesProbe" "${mode[@]}" --rounds "$rounds" --folder "$scratch" \
+"${shim[@]}" "$build/Tests/Profile/CrashSaves/CrashSavesProbe" "${mode[@]}" --rounds "$rounds" --folder "$scratch" \
   "${options[@]}" "${writers[@]}" || status=$?
 # 2: the probe refused its arguments and wrote nothing.
 if [ "$status" -eq 0 ] || [ "$status" -eq 2 ]; then

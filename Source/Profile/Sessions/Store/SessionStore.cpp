@@ -17,11 +17,58 @@
 namespace
 {
 constexpr size_t KeptSlots = 7;
+constexpr int NumberTries = 8;
 
 std::span<const uint8_t> BytesOf(std::string_view Text)
 {
     return {reinterpret_cast<const uint8_t*>(Text.data()), Text.size()};
 }
+
+// What a save writes, whatever slot it goes to.
+struct FSlotContent
+{
+    const FSession& Session;
+    std::string_view LevelText;
+    std::span<const uint16_t> Capture;
+};
+
+// The files of one save in one slot: the level text, the header that names
+// the slot and, for a numbered slot with a capture of the right size, the
+// thumbnail.
+class FSlotSave
+{
+public:
+    FSlotSave(const std::filesystem::path& Player, const std::string& SlotName, const FSlotContent& Content,
+              bool bThumbnail)
+        : Session(Content.Session), LevelText(Content.LevelText)
+    {
+        Session.Folder = Player / SlotName;
+        Header = FormatSessionHeader(Session, fmt::format("session\\{}\\{}", Player.filename().string(), SlotName));
+        if (bThumbnail)
+        {
+            Thumbnail = EncodeSessionThumbnail(Content.Capture);
+        }
+    }
+
+    const std::filesystem::path& Folder() const { return Session.Folder; }
+
+    std::vector<FSlotFile> Files() const
+    {
+        std::vector<FSlotFile> Files{{SessionFilePath(Session, "3do").filename().string(), BytesOf(LevelText)},
+                                     {"last.txt", BytesOf(Header)}};
+        if (Thumbnail)
+        {
+            Files.push_back({SessionFilePath(Session, "tga").filename().string(), *Thumbnail});
+        }
+        return Files;
+    }
+
+private:
+    FSession Session;
+    std::string_view LevelText;
+    std::string Header;
+    std::optional<std::vector<uint8_t>> Thumbnail;
+};
 
 // Only folders with the exact names this store gives, that are folders
 // themselves and not links to one, are ever removed.
@@ -126,39 +173,34 @@ bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const
         return false;
     }
     TidyPlayerFolder(*Owner, Faults);
-    std::string SlotName = "default";
-    std::optional<int64_t> Number;
-    if (!bDefault)
+    const FSlotContent Content{Session, LevelText, Capture};
+    if (bDefault)
     {
-        Number = NextSlotNumber(ListSessionFolders(Player));
+        const FSlotSave Save(Player, "default", Content, false);
+        return ReplaceSlotFolder(*Owner, Save.Folder(), Save.Files(), Faults);
+    }
+    // Where the folder refuses locks, saves of new slots take no turns: one
+    // that finds its number taken meanwhile by another game takes the next.
+    for (int Try = 0; Try < NumberTries; ++Try)
+    {
+        const std::optional<int64_t> Number = NextSlotNumber(ListSessionFolders(Player));
         if (!Number)
         {
             return false;
         }
-        SlotName = SessionSlotName(*Number);
+        const FSlotSave Save(Player, SessionSlotName(*Number), Content, true);
+        // What a killed save left unpruned goes first (seven complete saves
+        // stay), so that no more than one slot beyond the seven ever waits.
+        RemoveSlotsBeyondTheNewest(*Owner, *Number);
+        if (CreateSlotFolder(*Owner, Save.Folder(), Save.Files(), Faults))
+        {
+            RemoveSlotsBeyondTheNewest(*Owner, *Number);
+            return true;
+        }
+        if (!EntryExists(Save.Folder()))
+        {
+            return false;
+        }
     }
-    FSession Copy = Session;
-    Copy.Folder = Player / SlotName;
-    const std::string Header =
-        FormatSessionHeader(Copy, fmt::format("session\\{}\\{}", Player.filename().string(), SlotName));
-    std::vector<FSlotFile> Files{{SessionFilePath(Copy, "3do").filename().string(), BytesOf(LevelText)},
-                                 {"last.txt", BytesOf(Header)}};
-    const auto Thumbnail = bDefault ? std::nullopt : EncodeSessionThumbnail(Capture);
-    if (Thumbnail)
-    {
-        Files.push_back({SessionFilePath(Copy, "tga").filename().string(), *Thumbnail});
-    }
-    if (bDefault)
-    {
-        return ReplaceSlotFolder(*Owner, Copy.Folder, Files, Faults);
-    }
-    // What a killed save left unpruned goes first (seven complete saves
-    // stay), so that no more than one slot beyond the seven ever waits.
-    RemoveSlotsBeyondTheNewest(*Owner, *Number);
-    if (!CreateSlotFolder(*Owner, Copy.Folder, Files, Faults))
-    {
-        return false;
-    }
-    RemoveSlotsBeyondTheNewest(*Owner, *Number);
-    return true;
+    return false;
 }

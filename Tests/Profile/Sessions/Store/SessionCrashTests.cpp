@@ -373,6 +373,29 @@ TEST(SessionStore, OnlySlotsThatLoadCountTowardsTheSevenKept)
     EXPECT_TRUE(std::filesystem::exists(Player / "s006"));
 }
 
+// Where saves of new slots take no turns (the folder refuses locks), another
+// game may take the number that a save chose while it wrote: the save then
+// takes the next one.
+TEST(SessionStore, ANumberTakenMeanwhileByAnotherGameGoesToTheNextSlot)
+{
+    FTempFolder Player;
+    ASSERT_TRUE(Save(Player.Path(), false, 1));
+    const FWriteFaults WithoutLocks = FileSystemWith(ERenameFlags::Both, ELocks::Refused);
+    bool bTaken = false;
+    const FWriteFaults AnotherGameSaves = [&](EWriteStep Step, const std::filesystem::path& Path)
+    {
+        if (!bTaken && Path == Player / "s001")
+        {
+            bTaken = true;
+            std::filesystem::copy(Player / "s000", Path, std::filesystem::copy_options::recursive);
+        }
+        return StepFails(WithoutLocks, Step, Path);
+    };
+    ASSERT_TRUE(Save(Player.Path(), false, 2, AnotherGameSaves));
+    EXPECT_THAT(NumberedVersions(Player.Path()), ElementsAre(2, 1, 1));
+    EXPECT_EQ(LoadSessions(Player.Path()).front().Folder.filename(), "s002");
+}
+
 // A save at work in the same player folder, of this very process, on a
 // file system with each kind of locks.
 class SavesAtWork : public testing::TestWithParam<ELocks>

@@ -3,12 +3,17 @@
 // Completed." and writes a numbered session with its thumbnail, and the
 // Load Game page shows that picture when the pointer is on the session.
 // The same on a game folder that lives on a FUSE mount, whose file system
-// refuses the rename flags.
+// refuses the rename flags, and on one whose file system refuses every lock
+// (an NFS mount without its lock service; a preloaded shim answers so for
+// the game's own lock calls). Every save finishes whole and leaves nothing
+// of its work, lock files and turns included.
 
 #include "FuseFolder.h"
 #include "GameProcess.h"
 #include "Render/ReferencePicture.h"
+#include "Resources/Files/TemporaryNames.h"
 #include "Support/DemoGame/DemoGame.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TempFolder.h"
 #include "WindowWaits.h"
 
@@ -16,6 +21,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -152,11 +159,38 @@ enum class EGameFolder
 {
     LocalDisk,
     FuseMount,
+    LocalDiskWithoutLocks,
 };
 
 std::string FolderName(const testing::TestParamInfo<EGameFolder>& Info)
 {
-    return Info.param == EGameFolder::LocalDisk ? "LocalDisk" : "FuseMount";
+    constexpr const char* Names[] = {"LocalDisk", "FuseMount", "LocalDiskWithoutLocks"};
+    return Names[static_cast<int>(Info.param)];
+}
+
+// Whether the process has the library loaded.
+bool MapsLibrary(pid_t Process, const std::string& Library)
+{
+    std::ifstream Maps("/proc/" + std::to_string(Process) + "/maps");
+    const std::string Text{std::istreambuf_iterator<char>(Maps), std::istreambuf_iterator<char>()};
+    return Text.find(std::filesystem::canonical(Library).string()) != std::string::npos;
+}
+
+// What a save makes on its way and removes once it is done: temporary
+// entries, the lock files of their owners, and the turns' lock files.
+std::vector<std::string> WorkLeftIn(const std::filesystem::path& Game)
+{
+    std::vector<std::string> Left;
+    std::error_code Error;
+    for (std::filesystem::recursive_directory_iterator It(Game, Error), End; !Error && It != End; It.increment(Error))
+    {
+        const std::string Name = It->path().filename().string();
+        if (ParseTemporaryName(Name) || Name.ends_with(".lock"))
+        {
+            Left.push_back(It->path().lexically_relative(Game).string());
+        }
+    }
+    return Left;
 }
 
 void PrintTo(EGameFolder Folder, std::ostream* Stream)
@@ -185,6 +219,11 @@ protected:
             std::printf("game folder on a mount of type %s\n", Fuse->Type().c_str());
             Game = Mount / "Game";
         }
+        if (GetParam() == EGameFolder::LocalDiskWithoutLocks)
+        {
+            Preload.emplace("LD_PRELOAD", TALOX_LOCK_SHIM);
+            Locks.emplace("TALOX_TEST_LOCKS", "refused");
+        }
         WriteDemoGameFolder(Game);
         // The display never resets between tests: the pointer starts where a
         // fresh display puts it, away from any menu item.
@@ -193,6 +232,8 @@ protected:
 
     Fixture::FTempFolder Scratch;
     std::optional<EndToEnd::FFuseFolder> Fuse;
+    std::optional<FScopedVariable> Preload;
+    std::optional<FScopedVariable> Locks;
     std::filesystem::path Game = Scratch / "Game";
 };
 
@@ -205,6 +246,10 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
                           "--infiniteMoney"});
     const std::string Window = Process.WaitForWindow(60s);
     ASSERT_FALSE(Window.empty()) << Process.Error();
+    if (Preload)
+    {
+        ASSERT_TRUE(MapsLibrary(Process.Pid(), TALOX_LOCK_SHIM)) << "the game runs without the lock shim";
+    }
     ASSERT_TRUE(Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 60s)) << Process.Error();
     // Fire closes a briefing, if the level has one; the flight waits for it.
     ASSERT_TRUE(Process.Tap(Window, "space", EAfterInput::NextStepWaits));
@@ -266,8 +311,12 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
     EXPECT_FALSE(Process.Wait(0s)) << "the game ended on the Load Game page";
     // The level's start saved its default session too.
     EXPECT_EQ(Process.Error().find("Cannot write"), std::string::npos) << Process.Error();
+    EXPECT_TRUE(std::filesystem::is_directory(Game / "session" / "Pilot" / "default"));
+    EXPECT_EQ(WorkLeftIn(Game), std::vector<std::string>());
 }
 
-INSTANTIATE_TEST_SUITE_P(GameFolders, SavedSessionRun, testing::Values(EGameFolder::LocalDisk, EGameFolder::FuseMount),
+INSTANTIATE_TEST_SUITE_P(GameFolders, SavedSessionRun,
+                         testing::Values(EGameFolder::LocalDisk, EGameFolder::FuseMount,
+                                         EGameFolder::LocalDiskWithoutLocks),
                          FolderName);
 } // namespace

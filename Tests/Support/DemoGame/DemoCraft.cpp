@@ -16,7 +16,7 @@ namespace DemoGame
 namespace
 {
 constexpr uint32_t CanvasSide = 40;
-constexpr float Centre = CanvasSide / 2.0f;
+constexpr float CanvasCentre = CanvasSide / 2.0f;
 constexpr int32_t Headings = 48;
 // The renderer adds a frame with these draw flags to the picture under it.
 constexpr uint32_t AddedFlags = 6;
@@ -35,7 +35,7 @@ struct FCraftAxes
 
     FVector2 At(float Forward, float Side) const
     {
-        return {Centre + Nose.X * Forward - Nose.Y * Side, Centre + Nose.Y * Forward + Nose.X * Side};
+        return {CanvasCentre + Nose.X * Forward - Nose.Y * Side, CanvasCentre + Nose.Y * Forward + Nose.X * Side};
     }
 };
 
@@ -112,7 +112,7 @@ FGafFrame FrameOf(uint32_t Bitmap, uint32_t DrawFlags, uint32_t Duration)
     return Frame;
 }
 
-FGafAnimation Animation(std::string Name, std::vector<FGafFrame> Frames)
+FGafAnimation NamedAnimation(std::string Name, std::vector<FGafFrame> Frames)
 {
     FGafAnimation Result = Fixture::SimpleAnimation(std::move(Name), {});
     Result.Frames = std::move(Frames);
@@ -129,7 +129,7 @@ FGafAnimation EveryHeading(Fixture::FGafBuilder& Gaf, std::string Name, const FP
     {
         Frames.push_back(FrameOf(Gaf.AddBitmap(Paint(Painter, Heading)), DrawFlags, Duration));
     }
-    return Animation(std::move(Name), std::move(Frames));
+    return NamedAnimation(std::move(Name), std::move(Frames));
 }
 } // namespace
 
@@ -145,15 +145,15 @@ std::vector<uint8_t> CraftGaf(uint32_t Rgb)
     }
     for (const char* Spare : {"spare-1", "spare-2"})
     {
-        Gaf.AddAnimation(Animation(Spare, {FrameOf(Directions[0], 0, 10)}));
+        Gaf.AddAnimation(NamedAnimation(Spare, {FrameOf(Directions[0], 0, 10)}));
     }
     Gaf.AddAnimation(EveryHeading(Gaf, "rear-glow", PaintRearGlow, AddedFlags, 10));
     Gaf.AddAnimation(EveryHeading(Gaf, "front-glow", PaintFrontGlow, AddedFlags, 10));
     Gaf.AddAnimation(EveryHeading(Gaf, "canopy", PaintCanopy, 0, 10));
     for (int32_t Direction = 0; Direction < 24; ++Direction)
     {
-        Gaf.AddAnimation(
-            Animation(fmt::format("dir-{}", Direction), {FrameOf(Directions[static_cast<size_t>(Direction)], 0, 10)}));
+        Gaf.AddAnimation(NamedAnimation(fmt::format("dir-{}", Direction),
+                                        {FrameOf(Directions[static_cast<size_t>(Direction)], 0, 10)}));
     }
     // Bitmaps of its own: the archive tools' round trip paints into its
     // first frame.

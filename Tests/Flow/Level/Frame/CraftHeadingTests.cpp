@@ -111,7 +111,7 @@ std::map<std::pair<float, float>, FCraftPicture> CraftPictures(const FRecordedFr
     return Crafts;
 }
 
-void Steer(FLevelPlayer& Player, int32_t Heading)
+void FaceAtFullThrust(FLevelPlayer& Player, int32_t Heading)
 {
     FMotionState& Motion = *Player.Motion;
     Motion.Heading = Motion.TargetHeading = Heading;
@@ -157,7 +157,7 @@ TEST(CraftHeadings, EveryCraftShowsItsHullGlowsAndCanopyPointingItsHeading)
     {
         for (FLevelPlayer& Player : State.Players)
         {
-            Steer(Player, Heading);
+            FaceAtFullThrust(Player, Heading);
         }
         EXPECT_FALSE(Run.Frame());
         const auto Crafts = CraftPictures(Run.LastFrame(), Texture, File->Bitmaps);

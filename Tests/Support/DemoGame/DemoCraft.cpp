@@ -65,17 +65,23 @@ void PaintHull(FCanvas& Canvas, const FCraftAxes& Axes, uint32_t Rgb)
     Canvas.FillTriangle(Axes.At(16, 0), Axes.At(6, 3), Axes.At(6, -3), Body);
     Canvas.FillTriangle(Axes.At(6, 3), Axes.At(-12, 3), Axes.At(-12, -3), Body);
     Canvas.FillTriangle(Axes.At(6, 3), Axes.At(6, -3), Axes.At(-12, -3), Body);
+    // A spine of the body's colour at half brightness.
     Canvas.Line(Axes.At(-2, 0), Axes.At(-11, 0), 1.5f, Colour((Rgb >> 1) & 0x7F7F7F));
 }
 
-// Flames trailing from both engines, fading as they go.
+void Dot(FCanvas& Canvas, FVector2 At, float Radius, uint32_t Rgb)
+{
+    Canvas.FillCircle(At.X, At.Y, Radius, Colour(Rgb));
+}
+
+// Flames trailing from both engines, dimmer and thinner as they go.
 void PaintRearGlow(FCanvas& Canvas, const FCraftAxes& Axes)
 {
     for (const float Side : {-EngineSide, EngineSide})
     {
-        Canvas.FillCircle(Axes.At(-18, Side).X, Axes.At(-18, Side).Y, 1.2f, Colour(0x702008));
-        Canvas.FillCircle(Axes.At(-16.5f, Side).X, Axes.At(-16.5f, Side).Y, 1.8f, Colour(0xC05018));
-        Canvas.FillCircle(Axes.At(-14.5f, Side).X, Axes.At(-14.5f, Side).Y, 2.2f, Colour(0xFFA040));
+        Dot(Canvas, Axes.At(-18, Side), 1.2f, 0x702008);
+        Dot(Canvas, Axes.At(-16.5f, Side), 1.8f, 0xC05018);
+        Dot(Canvas, Axes.At(-14.5f, Side), 2.2f, 0xFFA040);
     }
 }
 
@@ -84,8 +90,7 @@ void PaintFrontGlow(FCanvas& Canvas, const FCraftAxes& Axes)
 {
     for (const float Side : {-EngineSide, EngineSide})
     {
-        const FVector2 Nozzle = Axes.At(NozzleForward, Side);
-        Canvas.FillCircle(Nozzle.X, Nozzle.Y, 1.5f, Colour(0xFFE0A0));
+        Dot(Canvas, Axes.At(NozzleForward, Side), 1.5f, 0xFFE0A0);
     }
 }
 

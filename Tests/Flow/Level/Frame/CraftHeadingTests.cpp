@@ -1,8 +1,9 @@
 // Every craft of a co-op level at each of its 48 headings, as the world
-// drawing draws it from the demo folder's craft file: the reactor flames
-// under the hull, the hull, then the lit nozzles and the canopy over it, all
-// pointing the heading's way. A craft drawn from the wrong pictures shows a
-// star of hulls or loses its glows and canopy here.
+// drawing draws it from the demo folder's craft file: under thrust the
+// reactor flames under the hull, the hull, then the lit nozzles and the
+// canopy over it, all pointing the heading's way; at rest no flames. A
+// craft drawn from the wrong pictures shows a star of hulls or loses its
+// glows and canopy here.
 
 #include "LevelLoopFixture.h"
 
@@ -170,5 +171,18 @@ TEST(CraftHeadings, EveryCraftShowsItsHullGlowsAndCanopyPointingItsHeading)
         {
             return;
         }
+    }
+    // Without thrust the engines go out: hull and canopy only.
+    for (FLevelPlayer& Player : State.Players)
+    {
+        Player.Motion->Thrust = 0.0f;
+        Player.Motion->ThrustTimer = 0;
+    }
+    EXPECT_FALSE(Run.Frame());
+    const auto Resting = CraftPictures(Run.LastFrame(), Texture, File->Bitmaps);
+    ASSERT_EQ(Resting.size(), 2u);
+    for (const auto& [Where, Craft] : Resting)
+    {
+        EXPECT_EQ(Craft.Modes, "NN");
     }
 }

@@ -24,51 +24,69 @@ bool IsCanopy(FRgb5 Pixel)
     return Pixel.Blue >= 24 && Pixel.Red <= 10 && Pixel.Green <= 18;
 }
 
+// Where the pixels of one kind lie in a picture: their count, their middle
+// and their spread about it.
+struct FSpread
+{
+    double Count = 0;
+    double X = 0;
+    double Y = 0;
+    double Xx = 0;
+    double Yy = 0;
+    double Xy = 0;
+
+    static FSpread Of(const FPicture& Picture, bool (*IsKind)(FRgb5))
+    {
+        FSpread Spread;
+        for (uint32_t Row = 0; Row < Picture.Height; ++Row)
+        {
+            for (uint32_t Column = 0; Column < Picture.Width; ++Column)
+            {
+                if (IsKind(Picture.At(Column, Row)))
+                {
+                    Spread.Add(Column, Row);
+                }
+            }
+        }
+        return Spread;
+    }
+
+    void Add(double PointX, double PointY)
+    {
+        Count += 1;
+        X += (PointX - X) / Count;
+        Y += (PointY - Y) / Count;
+        Xx += PointX * PointX;
+        Yy += PointY * PointY;
+        Xy += PointX * PointY;
+    }
+
+    // The angle of the long axis on screen, in radians.
+    double LongAxis() const
+    {
+        const double VarianceX = Xx / Count - X * X;
+        const double VarianceY = Yy / Count - Y * Y;
+        return 0.5 * std::atan2(2 * (Xy / Count - X * Y), VarianceX - VarianceY);
+    }
+};
+
 // The way the craft's nose points in a picture of it, in degrees counted
 // from east toward north: along its white body's long axis, toward its
 // canopy.
 double NoseDegrees(const FPicture& Picture)
 {
-    double Count = 0, X = 0, Y = 0, CanopyCount = 0, CanopyX = 0, CanopyY = 0;
-    for (uint32_t Row = 0; Row < Picture.Height; ++Row)
-    {
-        for (uint32_t Column = 0; Column < Picture.Width; ++Column)
-        {
-            const FRgb5 Pixel = Picture.At(Column, Row);
-            Count += IsHull(Pixel);
-            X += IsHull(Pixel) * Column;
-            Y += IsHull(Pixel) * Row;
-            CanopyCount += IsCanopy(Pixel);
-            CanopyX += IsCanopy(Pixel) * Column;
-            CanopyY += IsCanopy(Pixel) * Row;
-        }
-    }
-    if (Count == 0 || CanopyCount == 0)
+    const FSpread Hull = FSpread::Of(Picture, IsHull);
+    const FSpread Canopy = FSpread::Of(Picture, IsCanopy);
+    if (Hull.Count == 0 || Canopy.Count == 0)
     {
         return NAN;
     }
-    X /= Count;
-    Y /= Count;
-    double Xx = 0, Yy = 0, Xy = 0;
-    for (uint32_t Row = 0; Row < Picture.Height; ++Row)
-    {
-        for (uint32_t Column = 0; Column < Picture.Width; ++Column)
-        {
-            if (IsHull(Picture.At(Column, Row)))
-            {
-                Xx += (Column - X) * (Column - X);
-                Yy += (Row - Y) * (Row - Y);
-                Xy += (Column - X) * (Row - Y);
-            }
-        }
-    }
-    // The long axis, turned to point at the canopy; screen rows grow
-    // downward, north is up.
-    double Axis = 0.5 * std::atan2(2 * Xy, Xx - Yy);
-    if (std::cos(Axis) * (CanopyX / CanopyCount - X) + std::sin(Axis) * (CanopyY / CanopyCount - Y) < 0)
+    double Axis = Hull.LongAxis();
+    if (std::cos(Axis) * (Canopy.X - Hull.X) + std::sin(Axis) * (Canopy.Y - Hull.Y) < 0)
     {
         Axis += std::numbers::pi;
     }
+    // Screen rows grow downward: north is up.
     return std::remainder(-Axis * 180 / std::numbers::pi, 360.0);
 }
 

@@ -1,8 +1,11 @@
 #include "Support/DemoGame/DemoClasses.h"
 
 #include "Support/BlockTextBuilder.h"
+#include "Support/DemoGame/DemoCraft.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace DemoGame
 {
@@ -77,6 +80,8 @@ FClassSpec PlayerClass()
 {
     std::vector<FBlockProperty> Keys = VehicleKeys("talox", "Player", "object\\talox\\qz.gaf");
     Keys.push_back({"Bounding-box-size", "20"});
+    // Its hull's directions follow the rows that the level draws over it.
+    std::ranges::find(Keys, "GAF-index", &FBlockProperty::Key)->Value = std::to_string(CraftGafIndex);
     // The difficulty sets the craft's maxima (200 on Easy, else 100) and cuts
     // its start values down to them: it starts at full strength on every
     // difficulty.

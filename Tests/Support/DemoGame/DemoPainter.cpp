@@ -143,4 +143,41 @@ FBitmap FCanvas::Bitmap(int32_t HotX, int32_t HotY) const
     Result.Pixels = Pixels;
     return Result;
 }
+
+FBitmap FCanvas::TrimmedBitmap() const
+{
+    int32_t Left = static_cast<int32_t>(CanvasWidth);
+    int32_t Top = static_cast<int32_t>(CanvasHeight);
+    int32_t Right = -1;
+    int32_t Bottom = -1;
+    for (int32_t Y = 0; Y < static_cast<int32_t>(CanvasHeight); ++Y)
+    {
+        for (int32_t X = 0; X < static_cast<int32_t>(CanvasWidth); ++X)
+        {
+            if (Pixels[static_cast<size_t>(Y) * CanvasWidth + static_cast<size_t>(X)] != Transparent)
+            {
+                Left = std::min(Left, X);
+                Right = std::max(Right, X);
+                Top = std::min(Top, Y);
+                Bottom = std::max(Bottom, Y);
+            }
+        }
+    }
+    if (Right < 0)
+    {
+        return Bitmap();
+    }
+    FBitmap Result;
+    Result.Width = static_cast<uint32_t>(Right - Left + 1);
+    Result.Height = static_cast<uint32_t>(Bottom - Top + 1);
+    Result.X = Left - static_cast<int32_t>(CanvasWidth / 2);
+    Result.Y = Top - static_cast<int32_t>(CanvasHeight / 2);
+    Result.KeyColour = Transparent;
+    for (int32_t Y = Top; Y <= Bottom; ++Y)
+    {
+        const auto Row = Pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(Y) * CanvasWidth);
+        Result.Pixels.insert(Result.Pixels.end(), Row + Left, Row + Right + 1);
+    }
+    return Result;
+}
 } // namespace DemoGame

@@ -37,6 +37,9 @@ public:
     // sprite's position, keyed on Transparent.
     FBitmap Bitmap() const;
     FBitmap Bitmap(int32_t HotX, int32_t HotY) const;
+    // The picture cut down to its drawn pixels, its hot spot still at the
+    // canvas centre: a small part of a large canvas costs little in a file.
+    FBitmap TrimmedBitmap() const;
     uint32_t Width() const { return CanvasWidth; }
     uint32_t Height() const { return CanvasHeight; }
 

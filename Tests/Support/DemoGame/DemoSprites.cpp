@@ -2,6 +2,7 @@
 
 #include "Core/Directions.h"
 #include "Support/DemoGame/DemoClasses.h"
+#include "Support/DemoGame/DemoCraft.h"
 #include "Support/DemoGame/DemoGameEntries.h"
 #include "Support/DemoGame/DemoPainter.h"
 #include "Support/GafBuilder.h"
@@ -39,12 +40,6 @@ void DrawBody(FCanvas& Canvas, std::string_view Kind, FVector2 Unit, uint32_t Rg
 {
     const uint16_t Fill = Colour(Rgb);
     const uint16_t Edge = Darker(Rgb);
-    if (Kind == "talox")
-    {
-        Canvas.FillTriangle(Along(Unit, 14), Along(Unit, -10, 10), Along(Unit, -10, -10), Fill);
-        Canvas.FillTriangle(Along(Unit, 4), Along(Unit, -6, 4), Along(Unit, -6, -4), Colour(0x2060FF));
-        return;
-    }
     if (Kind == "jeep" || Kind == "tank" || Kind == "turret")
     {
         Canvas.FillTriangle(Along(Unit, 10, 8), Along(Unit, -10, 8), Along(Unit, -10, -8), Fill);
@@ -138,22 +133,6 @@ void AddAimAnimation(Fixture::FGafBuilder& Gaf, uint32_t Rgb)
     Gaf.AddAnimation(std::move(Aim));
 }
 
-// The craft turning once round, after the 24 directions, with bitmaps of
-// its own (the archive tools' round trip paints into it).
-void AddTurnAnimation(Fixture::FGafBuilder& Gaf, uint32_t Rgb)
-{
-    FGafAnimation Turn = Still("rot", 1);
-    Turn.Frames.clear();
-    for (int Direction = 0; Direction < 24; ++Direction)
-    {
-        FGafFrame Frame;
-        Frame.Bitmap = Gaf.AddBitmap(DrawCraft("talox", Direction, Rgb));
-        Frame.Duration = 4;
-        Turn.Frames.push_back(Frame);
-    }
-    Gaf.AddAnimation(std::move(Turn));
-}
-
 // Animations of several frames whose legs move.
 FGafAnimation Walking(Fixture::FGafBuilder& Gaf, std::string_view Kind, int Direction, uint32_t Rgb)
 {
@@ -171,6 +150,10 @@ FGafAnimation Walking(Fixture::FGafBuilder& Gaf, std::string_view Kind, int Dire
 
 std::vector<uint8_t> DirectionalGaf(std::string_view Kind, uint32_t Rgb)
 {
+    if (Kind == "talox")
+    {
+        return CraftGaf(Rgb);
+    }
     Fixture::FGafBuilder Gaf;
     if (Kind == "walker")
     {
@@ -210,10 +193,6 @@ std::vector<uint8_t> DirectionalGaf(std::string_view Kind, uint32_t Rgb)
         if (Kind == "tank" || Kind == "turret")
         {
             AddAimAnimation(Gaf, Rgb);
-        }
-        if (Kind == "talox")
-        {
-            AddTurnAnimation(Gaf, Rgb);
         }
     }
     return Gaf.Build();

@@ -15,6 +15,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using namespace PackTests;
@@ -67,8 +69,8 @@ TEST(ModderEdits, EditedSpritesSoundsAndMapsArriveInTheGame)
     const fs::path TankFolder = Demo.Tree() / "Common" / "Object" / "Tank" / "Tank";
     const fs::path Map = Demo.Tree() / "Cave" / "Levels" / "T1C1" / "T1C1.tmj";
     // A frame added to the turn and the first direction nudged.
-    ASSERT_TRUE(RunOn(Craft, "jq '.Animations[24].Frames += [.Animations[24].Frames[0]] | "
-                             ".Animations[0].Frames[0].OffsetX += 3'"));
+    ASSERT_TRUE(RunOn(Craft, "jq '(.Animations[] | select(.Name == \"rot\") | .Frames) |= . + [.[0]] | "
+                             "(.Animations[] | select(.Name == \"dir-0\") | .Frames[0].OffsetX) += 3'"));
     // One pixel of the tank's first frame painted red at the sheet's pivot.
     const FJsonValue Tank = ReadJsonFile(TankFolder / "Tank.json");
     const int32_t PivotX = JsonInt32(FindJsonMember(Tank, "PivotX"));
@@ -99,8 +101,10 @@ TEST(ModderEdits, EditedSpritesSoundsAndMapsArriveInTheGame)
     const auto Before = LoadGafSprites(Source, "common\\data\\object\\talox\\qz.gaf");
     const auto After = LoadGafSprites(Packed, "common\\data\\object\\talox\\qz.gaf");
     ASSERT_TRUE(Before && After);
-    EXPECT_EQ(After->Animations[24].Frames.size(), 25u);
-    EXPECT_EQ(After->Animations[0].Frames[0].OffsetX, Before->Animations[0].Frames[0].OffsetX + 3);
+    const auto Named = [](const FGafSprites& File, std::string_view Name) -> const FGafAnimation&
+    { return *std::ranges::find(File.Animations, Name, &FGafAnimation::Name); };
+    EXPECT_EQ(Named(*After, "rot").Frames.size(), Named(*Before, "rot").Frames.size() + 1);
+    EXPECT_EQ(Named(*After, "dir-0").Frames[0].OffsetX, Named(*Before, "dir-0").Frames[0].OffsetX + 3);
     EXPECT_TRUE(After->Bitmaps.size() == Before->Bitmaps.size());
 
     const auto TankBefore = LoadGafSprites(Source, "common\\data\\object\\tank\\tank.gaf");

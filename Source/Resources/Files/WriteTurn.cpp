@@ -41,8 +41,9 @@ std::optional<FWriteTurn> FWriteTurn::Wait(const std::filesystem::path& LockPath
     {
         return std::nullopt;
     }
+    // Waits while another holds the turn; a file that cannot be opened ends
+    // the wait with no turn.
     std::optional<FWriteTurn> Turn;
-    bool bRefused = false;
     WaitUntil(Patience,
               [&]
               {
@@ -51,8 +52,7 @@ std::optional<FWriteTurn> FWriteTurn::Wait(const std::filesystem::path& LockPath
                   {
                       Turn = FWriteTurn(Lock ? std::optional(std::move(*Lock)) : std::nullopt, Faults);
                   }
-                  bRefused = !Lock && Lock.error() == ELockRefusal::NoFile;
-                  return Turn || bRefused;
+                  return Lock || Lock.error() != ELockRefusal::Held;
               });
     return Turn;
 }
@@ -76,16 +76,15 @@ void RemoveAbandonedTurn(const std::filesystem::path& LockPath, const FWriteFaul
     {
         return;
     }
-    // Where locks are refused nobody holds a turn: the file is only what a
-    // writer killed while it tried one left.
-    if (StepFails(Faults, EWriteStep::Remove, LockPath))
-    {
-        return;
-    }
     if (Lock)
     {
-        Lock->RemoveFile();
+        if (!StepFails(Faults, EWriteStep::Remove, LockPath))
+        {
+            Lock->RemoveFile();
+        }
         return;
     }
-    RemoveEntry(LockPath, {});
+    // Where locks are refused nobody holds a turn: the file is only what a
+    // writer killed while it tried one left.
+    RemoveEntry(LockPath, Faults);
 }

@@ -201,6 +201,28 @@ std::optional<std::filesystem::path> PutInPlace(const FWriteOwner& Owner, const 
     return std::nullopt;
 }
 
+// A folder of the slot that a save stepped aside, and the save's owner.
+struct FSteppedAside
+{
+    std::string Owner;
+    std::string Name;
+};
+
+std::vector<FSteppedAside> SteppedAsideFolders(const std::filesystem::path& Slot)
+{
+    const std::string AsideBase = WorkBase(Slot, SteppedAside);
+    std::vector<FSteppedAside> Asides;
+    for (const FOwnedWork& Work : ListOwnedWork(FolderOf(Slot)))
+    {
+        const auto Aside = std::ranges::find(Work.Entries, AsideBase, &FTemporaryEntry::Base);
+        if (Aside != Work.Entries.end())
+        {
+            Asides.push_back({Work.Owner, Aside->Name});
+        }
+    }
+    return Asides;
+}
+
 // One look at the slot: puts back what a save left stepped aside, where its
 // owner can be claimed. True when there is nothing to wait for: the slot
 // exists or is back, or no save has it aside.
@@ -211,17 +233,11 @@ bool IsSlotSettled(const std::filesystem::path& Slot, FWriteOwner::EUnlocked Unl
         return true;
     }
     const std::filesystem::path Player = FolderOf(Slot);
-    const std::string AsideBase = WorkBase(Slot, SteppedAside);
     bool bAsideAtWork = false;
-    for (const FOwnedWork& Work : ListOwnedWork(Player))
+    for (const FSteppedAside& Aside : SteppedAsideFolders(Slot))
     {
-        const auto Aside = std::ranges::find(Work.Entries, AsideBase, &FTemporaryEntry::Base);
-        if (Aside == Work.Entries.end())
-        {
-            continue;
-        }
-        const auto Claim = FWriteOwner::Claim(Player, Work.Owner, Faults, Unlocked);
-        if (Claim && PutBack(Player / Aside->Name, Slot, Faults))
+        const auto Claim = FWriteOwner::Claim(Player, Aside.Owner, Faults, Unlocked);
+        if (Claim && PutBack(Player / Aside.Name, Slot, Faults))
         {
             return true;
         }
@@ -230,18 +246,6 @@ bool IsSlotSettled(const std::filesystem::path& Slot, FWriteOwner::EUnlocked Unl
     return !bAsideAtWork;
 }
 
-bool HasSteppedAsideFolder(const std::filesystem::path& Slot)
-{
-    const std::string AsideBase = WorkBase(Slot, SteppedAside);
-    for (const FOwnedWork& Work : ListOwnedWork(FolderOf(Slot)))
-    {
-        if (std::ranges::find(Work.Entries, AsideBase, &FTemporaryEntry::Base) != Work.Entries.end())
-        {
-            return true;
-        }
-    }
-    return false;
-}
 } // namespace
 
 std::filesystem::path SlotTurnPath(const std::filesystem::path& PlayerFolder, bool bDefault)
@@ -273,7 +277,7 @@ bool ReplaceSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Sl
     // A new slot made beside the old one stepped aside would carry nothing
     // of it, and the old one would be swept later with the player's files.
     RecoverSlotFolder(Slot, Faults, Patience);
-    if (!EntryExists(Slot) && HasSteppedAsideFolder(Slot))
+    if (!EntryExists(Slot) && !SteppedAsideFolders(Slot).empty())
     {
         return false;
     }

@@ -11,9 +11,8 @@
 #                          [--savers K] [WRITER...]
 # (--no-flags: as a file system without the rename flags; --kills: one saver
 # of some rounds is killed at a random instant.) Either mode takes
-# --locks refused|process: every lock call of the writers is refused (an NFS
-# mount whose lock service does not run), or a lock belongs to the whole
-# process (what the NFS client makes of locks), through a preloaded shim.
+# --locks refused: every lock call of the writers is refused, as on an NFS
+# mount whose lock service does not run, through a preloaded shim.
 # WRITER is one of settings, scores, default-session, numbered-slots,
 # coop-copy; all five when none is named (the last three with --concurrent).
 # Builds the probe in the build folder (TALOX_BUILD_DIR, default build,
@@ -27,8 +26,8 @@
 set -euo pipefail
 usage()
 {
-  echo "usage: $0 N [--folder DIR] [--locks refused|process] [settings|scores|default-session|numbered-slots|coop-copy ...]" >&2
-  echo "       $0 N --concurrent [--folder DIR] [--locks refused|process] [--no-flags] [--kills] [--savers K] [WRITER ...]" >&2
+  echo "usage: $0 N [--folder DIR] [--locks refused] [settings|scores|default-session|numbered-slots|coop-copy ...]" >&2
+  echo "       $0 N --concurrent [--folder DIR] [--locks refused] [--no-flags] [--kills] [--savers K] [WRITER ...]" >&2
   exit 2
 }
 rounds=${1:-}
@@ -59,7 +58,7 @@ while [ $# -gt 0 ]; do
       ;;
     --locks)
       [ $# -ge 2 ] || usage
-      [ "$2" = refused ] || [ "$2" = process ] || usage
+      [ "$2" = refused ] || usage
       locks=$2
       shift 2
       ;;

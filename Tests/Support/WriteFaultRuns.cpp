@@ -84,8 +84,7 @@ FWriteFaults FileSystemWith(ERenameFlags Flags, ELocks Locks)
     {
         return (Step == EWriteStep::Swap && Flags != ERenameFlags::Both) ||
                (Step == EWriteStep::ExclusiveRename && Flags == ERenameFlags::None) ||
-               (Step == EWriteStep::Lock && Locks == ELocks::Refused) ||
-               (Step == EWriteStep::OpenFileLock && Locks == ELocks::PerProcess);
+               (Step == EWriteStep::Lock && Locks == ELocks::Refused);
     };
 }
 

@@ -54,13 +54,11 @@ enum class ERenameFlags
     None,
 };
 
-// What a file system offers of locks: locks of the open file, locks that
-// belong to the whole process (what the NFS client makes of them), or none
-// (an NFS mount whose lock service does not run).
+// What a file system offers of locks: locks of the open file, or none (an
+// NFS mount whose lock service does not run).
 enum class ELocks
 {
     OpenFile,
-    PerProcess,
     Refused,
 };
 

@@ -31,57 +31,67 @@ std::string LinkTarget(const char* Path)
     return Length > 0 && static_cast<size_t>(Length) < sizeof(Target) ? std::string(Target, size_t(Length)) : "";
 }
 
-// What both ends of a stamp must share for /proc to tell about a process.
+// What both ends of a stamp must share for /proc to tell about a process:
+// the boot and the pid namespace; the time namespace too for its start.
 struct FProcView
 {
     std::string Boot;
     std::string Namespace;
+    std::string Clocks;
 };
+
+// A kernel without time namespaces has one set of clocks.
+constexpr const char* OnlyClocks = "time:[none]";
 
 // Nothing when /proc shows another pid namespace than this process's own
 // (mounted for its parent, say): its numbers would name other processes.
 std::optional<FProcView> OwnProcView()
 {
-    FProcView View{FirstLineOf("/proc/sys/kernel/random/boot_id"), LinkTarget("/proc/self/ns/pid")};
+    FProcView View{FirstLineOf("/proc/sys/kernel/random/boot_id"), LinkTarget("/proc/self/ns/pid"),
+                   LinkTarget("/proc/self/ns/time")};
+    if (View.Clocks.empty())
+    {
+        View.Clocks = OnlyClocks;
+    }
     const bool bOwnNumbers = LinkTarget("/proc/self") == std::to_string(::getpid());
-    if (!bOwnNumbers || View.Boot.empty() || View.Namespace.empty() || View.Boot.find(' ') != std::string::npos ||
-        View.Namespace.find(' ') != std::string::npos)
+    const auto IsWord = [](const std::string& Text) { return !Text.empty() && Text.find(' ') == std::string::npos; };
+    if (!bOwnNumbers || !IsWord(View.Boot) || !IsWord(View.Namespace) || !IsWord(View.Clocks))
     {
         return std::nullopt;
     }
     return View;
 }
 
-// The start of a process in clock ticks since the boot (the 22nd field of
-// its stat, counted past the name, which may hold spaces and brackets).
-std::optional<std::string> StartOf(uint64_t Process)
+// The fields of a process's stat past its name (which may hold spaces and
+// brackets): its state first, its start in clock ticks since the boot the
+// twentieth. Empty where the system tells nothing of that number.
+std::vector<std::string> StatOf(uint64_t Process)
 {
     std::ifstream File("/proc/" + std::to_string(Process) + "/stat");
     std::string Stat;
-    if (!std::getline(File, Stat))
-    {
-        return std::nullopt;
-    }
-    const size_t NameEnd = Stat.rfind(')');
+    std::vector<std::string> Fields;
+    const size_t NameEnd = std::getline(File, Stat) ? Stat.rfind(')') : std::string::npos;
     if (NameEnd == std::string::npos)
     {
-        return std::nullopt;
+        return Fields;
     }
-    constexpr size_t StartField = 22 - 3;
-    size_t Field = 0;
     for (const auto Part : std::views::split(std::string_view(Stat).substr(NameEnd + 1), ' '))
     {
-        const std::string_view Text(Part.begin(), Part.end());
-        if (Text.empty())
+        if (Part.begin() != Part.end())
         {
-            continue;
-        }
-        if (Field++ == StartField)
-        {
-            return std::string(Text);
+            Fields.emplace_back(Part.begin(), Part.end());
         }
     }
-    return std::nullopt;
+    return Fields;
+}
+
+constexpr size_t StateField = 0;
+constexpr size_t StartField = 19;
+
+std::optional<std::string> StartOf(uint64_t Process)
+{
+    const std::vector<std::string> Fields = StatOf(Process);
+    return Fields.size() > StartField ? std::optional(Fields[StartField]) : std::nullopt;
 }
 
 std::vector<std::string_view> WordsOf(std::string_view Text)
@@ -100,7 +110,9 @@ std::string CurrentProcessStamp()
     const auto View = OwnProcView();
     const uint64_t Process = static_cast<uint64_t>(::getpid());
     const auto Start = View ? StartOf(Process) : std::nullopt;
-    return Start ? View->Boot + " " + View->Namespace + " " + std::to_string(Process) + " " + *Start : std::string();
+    return Start
+               ? View->Boot + " " + View->Namespace + " " + View->Clocks + " " + std::to_string(Process) + " " + *Start
+               : std::string();
 }
 
 EStampedProcess StampedProcessState(std::string_view Stamp)
@@ -108,25 +120,36 @@ EStampedProcess StampedProcessState(std::string_view Stamp)
     const std::vector<std::string_view> Words = WordsOf(Stamp);
     const auto View = OwnProcView();
     uint64_t Process = 0;
-    if (Words.size() != 4 || !View || Words[0] != View->Boot || Words[1] != View->Namespace ||
-        std::from_chars(Words[2].data(), Words[2].data() + Words[2].size(), Process).ptr !=
-            Words[2].data() + Words[2].size() ||
+    if (Words.size() != 5 || !View || Words[0] != View->Boot || Words[1] != View->Namespace ||
+        std::from_chars(Words[3].data(), Words[3].data() + Words[3].size(), Process).ptr !=
+            Words[3].data() + Words[3].size() ||
         Process == 0 || Process > static_cast<uint64_t>(INT32_MAX))
     {
         return EStampedProcess::Unknown;
     }
-    // The signal test sees every process, also where /proc hides those of
-    // other users.
+    // The signal test sees every process of the namespace, also where /proc
+    // hides those of other users, and whatever their clocks.
     if (IsProcessNumberFree(Process))
     {
         return EStampedProcess::Ended;
     }
-    const auto Start = StartOf(Process);
-    if (!Start)
+    const std::vector<std::string> Fields = StatOf(Process);
+    if (Fields.size() <= StartField)
     {
         return EStampedProcess::Unknown;
     }
-    return *Start == Words[3] ? EStampedProcess::Running : EStampedProcess::Ended;
+    // A process that has ended but that its parent has not yet waited for
+    // keeps its number for a while.
+    if (Fields[StateField] == "Z" || Fields[StateField] == "X")
+    {
+        return EStampedProcess::Ended;
+    }
+    // /proc shows a start shifted by the reader's own time namespace.
+    if (Words[2] != View->Clocks)
+    {
+        return EStampedProcess::Unknown;
+    }
+    return Fields[StartField] == Words[4] ? EStampedProcess::Running : EStampedProcess::Ended;
 }
 
 bool IsProcessNumberFree(uint64_t Process)

@@ -1,10 +1,12 @@
 #pragma once
 
 // A text that names the running process beyond its number: the machine's
-// boot, the pid namespace, the number and the moment the process started.
-// Another process of the same boot and namespace can tell from it whether
-// that process has ended, which a number alone cannot: numbers are reused,
-// and mean nothing in another namespace or on another machine.
+// boot, the pid and time namespaces, the number and the moment the process
+// started. Another process of the same boot and pid namespace can tell from
+// it whether that process has ended, which a number alone cannot: numbers
+// are reused, and mean nothing in another namespace or on another machine.
+// The moment is read off a clock that a time namespace shifts, so it is only
+// compared within one.
 
 #include <cstdint>
 #include <string>
@@ -17,10 +19,12 @@ std::string CurrentProcessStamp();
 enum class EStampedProcess : uint8_t
 {
     Running,
-    // Certainly ended: same boot and namespace as the caller, and no process
-    // of that number and start.
+    // Certainly ended: same boot and pid namespace as the caller, and no
+    // process of that number but one that has ended too (or, seen through
+    // the same clocks, none of that number and start).
     Ended,
-    // Elsewhere (another machine, boot or namespace), or not to be told.
+    // Elsewhere (another machine, boot or pid namespace), a process of that
+    // number seen through other clocks, or not to be told.
     Unknown,
 };
 

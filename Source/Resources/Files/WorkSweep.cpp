@@ -20,13 +20,9 @@ std::vector<FOwnedWork> ListOwnedWork(const std::filesystem::path& Folder)
         auto Work = std::ranges::find(Owned, Parsed->Owner, &FOwnedWork::Owner);
         if (Work == Owned.end())
         {
-            Work = Owned.insert(Owned.end(), FOwnedWork{std::string(Parsed->Owner), {}, false});
+            Work = Owned.insert(Owned.end(), FOwnedWork{std::string(Parsed->Owner), {}});
         }
-        if (Parsed->Base == OwnerLockBase)
-        {
-            Work->bLockFile = true;
-        }
-        else
+        if (Parsed->Base != OwnerLockBase && Parsed->Base != OwnerDraftBase)
         {
             Work->Entries.push_back({Name, std::string(Parsed->Base)});
         }

@@ -20,13 +20,12 @@ struct FTemporaryEntry
     std::string Base;
 };
 
-// The temporary entries of one owner in a folder, and whether its lock file
-// is there.
+// The temporary entries of one owner in a folder, but its lock file (and
+// the lock file's draft). An owner with nothing else has no entries.
 struct FOwnedWork
 {
     std::string Owner;
     std::vector<FTemporaryEntry> Entries;
-    bool bLockFile = false;
 };
 
 std::vector<FOwnedWork> ListOwnedWork(const std::filesystem::path& Folder);

@@ -13,9 +13,7 @@
 //   falls back to a Rename that looks first; a failed Swap to renames of the
 //   writer's own.
 // - Lock takes a lock file's lock, which an NFS mount without its lock
-//   service refuses: the writer then works without one (WriteOwner.h).
-// - OpenFileLock asks for a lock of the open file; failing it gives the
-//   process's record lock instead, all that some network clients have.
+//   service refuses: the writer then works without one (HeldFile.h).
 
 #include <filesystem>
 #include <functional>
@@ -33,7 +31,6 @@ enum class EWriteStep
     SyncFolder,
     Remove,
     Lock,
-    OpenFileLock,
 };
 
 // Asked before each step with the path that the step changes; true makes the

@@ -163,17 +163,6 @@ void SyncFolder(const std::filesystem::path& Folder, const FWriteFaults& Faults)
     }
 }
 
-std::expected<FFileLock, ELockRefusal> TakeFileLock(const std::filesystem::path& Path, FFileLock::EOpen Open,
-                                                    const FWriteFaults& Faults)
-{
-    if (StepFails(Faults, EWriteStep::Lock, Path))
-    {
-        return std::unexpected(ELockRefusal::Unsupported);
-    }
-    const bool bProcessLock = StepFails(Faults, EWriteStep::OpenFileLock, Path);
-    return FFileLock::TryTake(Path, Open, bProcessLock ? ELockKind::Process : ELockKind::OpenFile);
-}
-
 bool RemoveEntry(const std::filesystem::path& Path, const FWriteFaults& Faults)
 {
     if (StepFails(Faults, EWriteStep::Remove, Path))

@@ -3,11 +3,9 @@
 // The steps a crash-safe writer builds on, each asking the failure point
 // first. A step that fails leaves nothing of its own behind.
 
-#include "Platform/Files/FileLock.h"
 #include "Resources/Files/WriteFaults.h"
 
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <span>
 
@@ -50,11 +48,6 @@ bool SwapEntries(const std::filesystem::path& A, const std::filesystem::path& B,
 // Makes the renames inside the folder durable. Its failure cannot undo them,
 // so it is not reported.
 void SyncFolder(const std::filesystem::path& Folder, const FWriteFaults& Faults);
-
-// Takes the lock of a lock file without waiting, as the file system that
-// the failure point stands for gives it.
-std::expected<FFileLock, ELockRefusal> TakeFileLock(const std::filesystem::path& Path, FFileLock::EOpen Open,
-                                                    const FWriteFaults& Faults);
 
 // Removes the entry with everything below it; a link is removed, never
 // followed. False when something could not be removed.

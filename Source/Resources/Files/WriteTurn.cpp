@@ -1,14 +1,55 @@
 #include "Resources/Files/WriteTurn.h"
 
-#include "Resources/Files/WriteSteps.h"
-
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace
 {
 constexpr std::chrono::milliseconds FirstPause{1};
 constexpr std::chrono::milliseconds LongestPause{20};
+// Turns that others take and end between two looks are a few at most.
+constexpr int TriesPerLook = 4;
+
+enum class ETry : uint8_t
+{
+    Taken,
+    // Without a turn: none can be had here.
+    GoOn,
+    Wait,
+};
+
+ETry TryTurn(const std::filesystem::path& TurnPath, const FWriteOwner& Owner, std::optional<FHeldFile>& Turn,
+             const FWriteFaults& Faults)
+{
+    for (int Try = 0; Try < TriesPerLook; ++Try)
+    {
+        Turn = FHeldFile::Make(TurnPath, Owner.PathOf(TurnPath.filename().string()), Faults);
+        if (Turn)
+        {
+            return ETry::Taken;
+        }
+        const FHeldFile::FCheck Check = FHeldFile::Check(TurnPath, EUnlocked::WhenOutlived, Faults);
+        switch (Check.Holder)
+        {
+        case FHeldFile::EHolder::AtWork:
+            return ETry::Wait;
+        case FHeldFile::EHolder::Closed:
+            return ETry::GoOn;
+        case FHeldFile::EHolder::Gone:
+            // A turn that stays where its holder is gone would stop every
+            // writer: better none.
+            if (!Check.File->Remove(Faults))
+            {
+                return ETry::GoOn;
+            }
+            break;
+        case FHeldFile::EHolder::None:
+            break;
+        }
+    }
+    return ETry::Wait;
+}
 } // namespace
 
 bool WaitUntil(std::chrono::milliseconds Patience, const std::function<bool()>& Done)
@@ -29,62 +70,65 @@ bool WaitUntil(std::chrono::milliseconds Patience, const std::function<bool()>& 
     }
 }
 
-FWriteTurn::FWriteTurn(std::optional<FFileLock> InLock, FWriteFaults InFaults)
-    : Lock(std::move(InLock)), Faults(std::move(InFaults))
+FWriteTurn::FWriteTurn(std::optional<FHeldFile> InFile, FWriteFaults InFaults)
+    : File(std::move(InFile)), Faults(std::move(InFaults))
 {
 }
 
-std::optional<FWriteTurn> FWriteTurn::Wait(const std::filesystem::path& LockPath, std::chrono::milliseconds Patience,
-                                           const FWriteFaults& Faults)
+std::optional<FWriteTurn> FWriteTurn::Wait(const std::filesystem::path& TurnPath, const FWriteOwner& Owner,
+                                           std::chrono::milliseconds Patience, const FWriteFaults& Faults)
 {
-    if (!EntryExists(LockPath) && StepFails(Faults, EWriteStep::CreateFile, LockPath))
-    {
-        return std::nullopt;
-    }
-    // Waits while another holds the turn; a file that cannot be opened ends
-    // the wait with no turn.
     std::optional<FWriteTurn> Turn;
     WaitUntil(Patience,
               [&]
               {
-                  auto Lock = TakeFileLock(LockPath, FFileLock::EOpen::CreateOrOpen, Faults);
-                  if (Lock || Lock.error() == ELockRefusal::Unsupported)
+                  std::optional<FHeldFile> File;
+                  const ETry Try = TryTurn(TurnPath, Owner, File, Faults);
+                  if (Try != ETry::Wait)
                   {
-                      Turn = FWriteTurn(Lock ? std::optional(std::move(*Lock)) : std::nullopt, Faults);
+                      Turn = FWriteTurn(std::move(File), Faults);
                   }
-                  return Lock || Lock.error() != ELockRefusal::Held;
+                  return Try != ETry::Wait;
               });
     return Turn;
 }
 
-FWriteTurn::~FWriteTurn()
+FWriteTurn::FWriteTurn(FWriteTurn&& Other) noexcept
+    : File(std::exchange(Other.File, std::nullopt)), Faults(std::move(Other.Faults))
 {
-    if (Lock && Lock->IsHeld() && !StepFails(Faults, EWriteStep::Remove, Lock->Path()))
-    {
-        Lock->RemoveFile();
-    }
 }
 
-void RemoveAbandonedTurn(const std::filesystem::path& LockPath, const FWriteFaults& Faults)
+FWriteTurn& FWriteTurn::operator=(FWriteTurn&& Other) noexcept
 {
-    if (!EntryExists(LockPath))
+    if (this != &Other)
     {
-        return;
+        End();
+        File = std::exchange(Other.File, std::nullopt);
+        Faults = std::move(Other.Faults);
     }
-    auto Lock = TakeFileLock(LockPath, FFileLock::EOpen::CreateOrOpen, Faults);
-    if (!Lock && Lock.error() != ELockRefusal::Unsupported)
+    return *this;
+}
+
+FWriteTurn::~FWriteTurn()
+{
+    End();
+}
+
+void FWriteTurn::End()
+{
+    // A turn that stays says by its file that its holder is gone.
+    if (File && !File->Remove(Faults))
     {
-        return;
+        File->Abandon();
     }
-    if (Lock)
+    File.reset();
+}
+
+void RemoveAbandonedTurn(const std::filesystem::path& TurnPath, const FWriteFaults& Faults)
+{
+    const FHeldFile::FCheck Check = FHeldFile::Check(TurnPath, EUnlocked::WhenOutlived, Faults);
+    if (Check.File)
     {
-        if (!StepFails(Faults, EWriteStep::Remove, LockPath))
-        {
-            Lock->RemoveFile();
-        }
-        return;
+        Check.File->Remove(Faults);
     }
-    // Where locks are refused nobody holds a turn: the file is only what a
-    // writer killed while it tried one left.
-    RemoveEntry(LockPath, Faults);
 }

@@ -1,14 +1,20 @@
 #pragma once
 
 // Writers of one thing (a session slot, say) taking turns, across threads,
-// processes and machines sharing a folder: each waits for the lock of the
-// thing's lock file, writes, and removes the file while it still holds the
-// lock, so that no lock file stays once the writers are done. Where the
-// folder refuses locks there are no turns: writers go on at once, and must
-// be safe side by side on their own.
+// processes and machines sharing a folder. A writer's turn is a held file of
+// its own at the thing's turn name (HeldFile.h), made through a draft of its
+// owner's: one writer at a time can give a file that name, and the others
+// wait while it stands for a writer at work. A holder removes it as it lets
+// go, and whoever finds it standing for a writer that is gone removes it, so
+// that no turn stays once the writers are done.
+//
+// Where the turn cannot be had at all (a turn that another user's game left
+// where this one cannot open it), a writer goes on without one; the writers
+// must be safe side by side all the same.
 
-#include "Platform/Files/FileLock.h"
+#include "Resources/Files/HeldFile.h"
 #include "Resources/Files/WriteFaults.h"
+#include "Resources/Files/WriteOwner.h"
 
 #include <chrono>
 #include <filesystem>
@@ -18,28 +24,29 @@
 class FWriteTurn
 {
 public:
-    // Waits up to Patience for the turn. Nothing when the patience runs out
-    // or the folder refuses the file.
-    static std::optional<FWriteTurn> Wait(const std::filesystem::path& LockPath, std::chrono::milliseconds Patience,
-                                          const FWriteFaults& Faults);
+    // Waits up to Patience for the owner's turn at TurnPath. Nothing when
+    // the patience runs out first.
+    static std::optional<FWriteTurn> Wait(const std::filesystem::path& TurnPath, const FWriteOwner& Owner,
+                                          std::chrono::milliseconds Patience, const FWriteFaults& Faults);
 
-    FWriteTurn(FWriteTurn&& Other) noexcept = default;
-    FWriteTurn& operator=(FWriteTurn&& Other) noexcept = default;
-    // Removes the lock file and ends the turn.
+    FWriteTurn(FWriteTurn&& Other) noexcept;
+    FWriteTurn& operator=(FWriteTurn&& Other) noexcept;
+    // Ends the turn: its file goes.
     ~FWriteTurn();
 
 private:
-    FWriteTurn(std::optional<FFileLock> InLock, FWriteFaults InFaults);
+    FWriteTurn(std::optional<FHeldFile> InFile, FWriteFaults InFaults);
+    void End();
 
-    std::optional<FFileLock> Lock;
+    // None for a writer that goes on without a turn.
+    std::optional<FHeldFile> File;
     FWriteFaults Faults;
 };
 
-// Removes a turn's lock file that no writer holds: what a writer killed in
-// its turn left.
-void RemoveAbandonedTurn(const std::filesystem::path& LockPath, const FWriteFaults& Faults);
+// Removes a turn whose holder is gone: what a writer killed in its turn left.
+void RemoveAbandonedTurn(const std::filesystem::path& TurnPath, const FWriteFaults& Faults);
 
 // Calls Done until it says true, waiting a little longer each time; false
-// when Patience ran out first. The waits are short enough that a lock that a
-// save of a few milliseconds holds is seen free soon after.
+// when Patience ran out first. The waits are short enough that a turn that
+// a save of a few milliseconds holds is seen free soon after.
 bool WaitUntil(std::chrono::milliseconds Patience, const std::function<bool()>& Done);

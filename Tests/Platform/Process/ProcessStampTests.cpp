@@ -9,8 +9,9 @@
 
 namespace
 {
-// The stamp of a child process that has ended by the time it returns.
-std::string StampOfAnEndedProcess()
+// The stamp of a child process that has ended by the time it returns; its
+// parent has waited for it, unless asked to leave it unwaited for.
+std::string StampOfAnEndedProcess(bool bWaitedFor = true)
 {
     int Pipe[2];
     if (::pipe(Pipe) != 0)
@@ -32,7 +33,8 @@ std::string StampOfAnEndedProcess()
         Stamp.append(Buffer, static_cast<size_t>(Read));
     }
     ::close(Pipe[0]);
-    ::waitpid(Child, nullptr, 0);
+    siginfo_t Ended{};
+    ::waitid(P_PID, static_cast<id_t>(Child), &Ended, bWaitedFor ? WEXITED : WEXITED | WNOWAIT);
     return Stamp;
 }
 
@@ -55,6 +57,13 @@ std::string WithWord(const std::string& Stamp, size_t Index, const std::string& 
 }
 } // namespace
 
+// The words of a stamp.
+constexpr size_t BootWord = 0;
+constexpr size_t NamespaceWord = 1;
+constexpr size_t ClocksWord = 2;
+constexpr size_t NumberWord = 3;
+constexpr size_t StartWord = 4;
+
 TEST(ProcessStamp, TellsARunningProcessFromOneThatEnded)
 {
     const std::string Own = CurrentProcessStamp();
@@ -64,19 +73,40 @@ TEST(ProcessStamp, TellsARunningProcessFromOneThatEnded)
     ASSERT_FALSE(Ended.empty());
     EXPECT_EQ(StampedProcessState(Ended), EStampedProcess::Ended);
     // The same number started at another moment is another process.
-    EXPECT_EQ(StampedProcessState(WithWord(Own, 3, "1")), EStampedProcess::Ended);
+    EXPECT_EQ(StampedProcessState(WithWord(Own, StartWord, "1")), EStampedProcess::Ended);
 }
 
-// Another boot or namespace, or a stamp that is not one, tells nothing.
+// A process that has ended keeps its number until its parent waits for it.
+TEST(ProcessStamp, AProcessNotYetWaitedForHasEnded)
+{
+    const std::string Stamp = StampOfAnEndedProcess(false);
+    ASSERT_FALSE(Stamp.empty());
+    EXPECT_EQ(StampedProcessState(Stamp), EStampedProcess::Ended);
+    ::waitpid(-1, nullptr, 0);
+}
+
+// Another boot or pid namespace, or a stamp that is not one, tells nothing.
 TEST(ProcessStamp, KnowsNothingOfProcessesElsewhere)
 {
     const std::string Ended = StampOfAnEndedProcess();
     ASSERT_FALSE(Ended.empty());
-    for (const std::string& Stamp :
-         {WithWord(Ended, 0, "another-boot"), WithWord(Ended, 1, "pid:[1]"), WithWord(Ended, 2, "0"),
-          WithWord(Ended, 2, "99999999999"), WithWord(Ended, 2, "12x"), Ended + " more", std::string(),
-          std::string(" "), std::string("no stamp")})
+    for (const std::string& Stamp : {WithWord(Ended, BootWord, "another-boot"),
+                                     WithWord(Ended, NamespaceWord, "pid:[1]"), WithWord(Ended, NumberWord, "0"),
+                                     WithWord(Ended, NumberWord, "99999999999"), WithWord(Ended, NumberWord, "12x"),
+                                     Ended + " more", std::string(), std::string(" "), std::string("no stamp")})
     {
         EXPECT_EQ(StampedProcessState(Stamp), EStampedProcess::Unknown) << Stamp;
     }
+}
+
+// A time namespace shifts the start that /proc shows by the reader's own
+// clocks: a running process stamped through other clocks is not known to
+// have ended by its start. One whose number is free has ended all the same.
+TEST(ProcessStamp, AStartReadThroughOtherClocksTellsNothing)
+{
+    const std::string Own = CurrentProcessStamp();
+    const std::string OtherClocks = WithWord(Own, ClocksWord, "time:[1]");
+    EXPECT_EQ(StampedProcessState(OtherClocks), EStampedProcess::Unknown);
+    EXPECT_EQ(StampedProcessState(WithWord(OtherClocks, StartWord, "1")), EStampedProcess::Unknown);
+    EXPECT_EQ(StampedProcessState(WithWord(StampOfAnEndedProcess(), ClocksWord, "time:[1]")), EStampedProcess::Ended);
 }

@@ -31,26 +31,14 @@ std::vector<uint8_t> Version(int Number)
 
 using Fixture::ELocks;
 
-// A number that no process here has just now: its process has just ended.
-pid_t EndedProcessNumber()
-{
-    const pid_t Child = ::fork();
-    if (Child == 0)
-    {
-        ::_exit(0);
-    }
-    ::waitpid(Child, nullptr, 0);
-    return Child;
-}
-
 std::string LocksName(const testing::TestParamInfo<ELocks>& Info)
 {
-    constexpr const char* Names[] = {"OpenFileLocks", "PerProcessLocks", "NoLocks"};
+    constexpr const char* Names[] = {"OpenFileLocks", "NoLocks"};
     return Names[static_cast<int>(Info.param)];
 }
 
-// The writers on file systems with locks of the open file, with locks that
-// belong to the process, and with no locks at all.
+// The writers on file systems with locks of the open file, and with no locks
+// at all.
 class WritersOn : public testing::TestWithParam<ELocks>
 {
 protected:
@@ -280,10 +268,9 @@ TEST_P(WritersOn, SweepWhatEndedWritersLeftAndNothingOfAWriterAtWork)
     const auto AtWork = FWriteOwner::Start(Folder.Path(), Faults());
     ASSERT_TRUE(AtWork);
     const std::string Working = TemporaryNameOf("qz.sco", AtWork->Name());
-    const std::string Ended = std::to_string(EndedProcessNumber());
     const std::vector<std::string> Left{
         "qz.sco.tmp-" + Ours + "-1", "qz.sco.bak.tmp-" + Ours + "-1", "qz.sco.tmp-7-2", ".lock.tmp-7-2",
-        ".lock.tmp-" + Ours + "-3",  ".lock.tmp-" + Ended + "-8"};
+        ".lock.tmp-" + Ours + "-3",  ".lock.new.tmp-" + Ours + "-8"};
     const std::vector<std::string> Kept{Working, "qzconf.txt.tmp-" + Ours + "-4", "qz.sco.tmp-x-5",
                                         "qz.sco.tmp-" + Ours + "-6.txt"};
     for (const std::string& Name : Left)
@@ -297,10 +284,10 @@ TEST_P(WritersOn, SweepWhatEndedWritersLeftAndNothingOfAWriterAtWork)
     std::vector<std::string> Expected = Kept;
     Expected.push_back("qz.sco");
     Expected.push_back(TemporaryNameOf(OwnerLockBase, AtWork->Name()));
-    // Without locks, an empty lock file may be a writer's that had a lock
-    // before the folder refused them, or one that a writer of a running
-    // process is about to mark: it waits until no write can take longer.
-    // Alone and of an ended process, it goes at once.
+    // Without locks, an empty lock file (of an earlier version, or of a
+    // writer that had a lock before the folder refused them) names no
+    // process: it waits until no write can take longer. A lock file's draft
+    // without its lock file is a writer's that never began its work.
     if (GetParam() == ELocks::Refused)
     {
         ASSERT_TRUE(WriteFileReplacing(Folder / "qz.sco", Bytes("scores"), Faults()));
@@ -317,8 +304,7 @@ TEST_P(WritersOn, SweepWhatEndedWritersLeftAndNothingOfAWriterAtWork)
     EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAreArray(Expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, WritersOn, testing::Values(ELocks::OpenFile, ELocks::PerProcess, ELocks::Refused),
-                         LocksName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, WritersOn, testing::Values(ELocks::OpenFile, ELocks::Refused), LocksName);
 
 TEST(TemporaryNames, NameTheirBaseAndOwner)
 {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace
@@ -201,51 +202,72 @@ std::optional<std::filesystem::path> PutInPlace(const FWriteOwner& Owner, const 
     return std::nullopt;
 }
 
-// A folder of the slot that a save stepped aside, and the save's owner.
+// A folder of the slot that a save stepped aside, the save's owner, and when
+// the header of the session it holds was written.
 struct FSteppedAside
 {
     std::string Owner;
     std::string Name;
+    std::filesystem::file_time_type Written;
 };
 
+// Newest first: a copy stepped aside later holds a session saved later.
 std::vector<FSteppedAside> SteppedAsideFolders(const std::filesystem::path& Slot)
 {
     const std::string AsideBase = WorkBase(Slot, SteppedAside);
+    const std::filesystem::path Player = FolderOf(Slot);
     std::vector<FSteppedAside> Asides;
-    for (const FOwnedWork& Work : ListOwnedWork(FolderOf(Slot)))
+    for (const FOwnedWork& Work : ListOwnedWork(Player))
     {
         const auto Aside = std::ranges::find(Work.Entries, AsideBase, &FTemporaryEntry::Base);
         if (Aside != Work.Entries.end())
         {
-            Asides.push_back({Work.Owner, Aside->Name});
+            std::error_code Error;
+            const auto Written = std::filesystem::last_write_time(Player / Aside->Name / "last.txt", Error);
+            Asides.push_back({Work.Owner, Aside->Name, Error ? std::filesystem::file_time_type::min() : Written});
         }
     }
+    std::ranges::sort(Asides, std::ranges::greater(), &FSteppedAside::Written);
     return Asides;
 }
 
-// One look at the slot: puts back what a save left stepped aside, where its
-// owner can be claimed. True when there is nothing to wait for: the slot
-// exists or is back, or no save has it aside.
-bool IsSlotSettled(const std::filesystem::path& Slot, FWriteOwner::EUnlocked Unlocked, const FWriteFaults& Faults)
+// One look at the copies of the slot that saves stepped aside, each taken
+// only once its save has ended: where the slot is missing the newest comes
+// back (never an older one while the newest is at work), and where the slot
+// is there, the copies go.
+void SettleSteppedAside(const std::filesystem::path& Slot, EUnlocked Unlocked, const FWriteFaults& Faults)
 {
-    if (EntryExists(Slot))
-    {
-        return true;
-    }
     const std::filesystem::path Player = FolderOf(Slot);
-    bool bAsideAtWork = false;
+    bool bNewest = true;
     for (const FSteppedAside& Aside : SteppedAsideFolders(Slot))
     {
-        const auto Claim = FWriteOwner::Claim(Player, Aside.Owner, Faults, Unlocked);
-        if (Claim && PutBack(Player / Aside.Name, Slot, Faults))
+        const bool bSlotThere = EntryExists(Slot);
+        if (!bSlotThere && !std::exchange(bNewest, false))
         {
-            return true;
+            return;
         }
-        bAsideAtWork = bAsideAtWork || !Claim;
+        const auto Claim = FWriteOwner::Claim(Player, Aside.Owner, Faults, Unlocked);
+        if (!Claim)
+        {
+            continue;
+        }
+        // A copy that cannot be put back stays for the next look.
+        if (!bSlotThere)
+        {
+            PutBack(Player / Aside.Name, Slot, Faults);
+            continue;
+        }
+        Claim->Discard(Player / Aside.Name);
     }
-    return !bAsideAtWork;
 }
 
+// Whether nothing is to be waited for: the slot is there, or no save has it
+// aside.
+bool IsSlotSettled(const std::filesystem::path& Slot, EUnlocked Unlocked, const FWriteFaults& Faults)
+{
+    SettleSteppedAside(Slot, Unlocked, Faults);
+    return EntryExists(Slot) || SteppedAsideFolders(Slot).empty();
+}
 } // namespace
 
 std::filesystem::path SlotTurnPath(const std::filesystem::path& PlayerFolder, bool bDefault)
@@ -274,10 +296,12 @@ bool CreateSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slo
 bool ReplaceSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
                        const FWriteFaults& Faults, std::chrono::milliseconds Patience)
 {
-    // A new slot made beside the old one stepped aside would carry nothing
-    // of it, and the old one would be swept later with the player's files.
+    // One copy aside at a time, so that the one a recovery puts back is
+    // the newest. A new slot made beside the old one stepped aside would
+    // carry nothing of it, and the old one would be swept later with the
+    // player's files.
     RecoverSlotFolder(Slot, Faults, Patience);
-    if (!EntryExists(Slot) && !SteppedAsideFolders(Slot).empty())
+    if (!SteppedAsideFolders(Slot).empty())
     {
         return false;
     }
@@ -320,18 +344,19 @@ void RecoverSlotFolder(const std::filesystem::path& Folder, const FWriteFaults& 
     {
         return;
     }
-    if (!WaitUntil(Patience, [&] { return IsSlotSettled(Slot, FWriteOwner::EUnlocked::WhenOutlived, Faults); }))
+    if (!WaitUntil(Patience, [&] { return IsSlotSettled(Slot, EUnlocked::WhenOutlived, Faults); }))
     {
-        IsSlotSettled(Slot, FWriteOwner::EUnlocked::Always, Faults);
+        SettleSteppedAside(Slot, EUnlocked::Always, Faults);
     }
 }
 
 void TidyPlayerFolder(const FWriteOwner& Owner, const FWriteFaults& Faults)
 {
     const std::filesystem::path& Player = Owner.Folder();
-    // The turn that this save holds is refused, and stays.
+    // The turn that this save holds is at work, and stays.
     RemoveAbandonedTurn(SlotTurnPath(Player, true), Faults);
     RemoveAbandonedTurn(SlotTurnPath(Player, false), Faults);
+    std::vector<std::filesystem::path> SlotsAside;
     SweepAbandonedWork(
         Player, Owner.Name(), IsSlotWork,
         [&](const FWriteOwner& Claim, std::span<const FTemporaryEntry> Entries)
@@ -339,18 +364,23 @@ void TidyPlayerFolder(const FWriteOwner& Owner, const FWriteFaults& Faults)
             for (const FTemporaryEntry& Entry : Entries)
             {
                 const FSlotWork Work = SlotWorkOfBase(Entry.Base);
-                const std::filesystem::path Slot = Player / Work.Slot;
-                // A slot that cannot be put back keeps its old folder for the
-                // next try.
-                if (Work.bSteppedAside && !EntryExists(Slot))
+                if (Work.bSteppedAside)
                 {
-                    PutBack(Player / Entry.Name, Slot, Faults);
+                    SlotsAside.push_back(Player / Work.Slot);
                     continue;
                 }
                 Claim.Discard(Player / Entry.Name);
             }
         },
         Faults);
+    // Copies stepped aside are settled slot by slot, newest first.
+    std::ranges::sort(SlotsAside);
+    const auto [First, Last] = std::ranges::unique(SlotsAside);
+    SlotsAside.erase(First, Last);
+    for (const std::filesystem::path& Slot : SlotsAside)
+    {
+        SettleSteppedAside(Slot, EUnlocked::WhenOutlived, Faults);
+    }
 }
 
 void RemoveSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot)

@@ -13,7 +13,9 @@
 // owner>", and the new one takes its name. A save killed between the two
 // renames leaves no slot for an instant; RecoverSlotFolder (run before every
 // load of a slot, and by every save in the player folder) then puts the old
-// folder back, so a save that did not finish changes nothing.
+// folder back, so a save that did not finish changes nothing. A slot never
+// steps aside while an older copy of it is still aside, so the copy that
+// comes back is the newest.
 //
 // Every entry a save makes belongs to the save's owner (Resources/Files/
 // WriteOwner.h): another game's sweep or recovery touches none of them while
@@ -32,8 +34,10 @@
 
 // How long a save waits for its turn, and a save or a load for a slot that a
 // save at work has stepped aside. A save takes milliseconds; this is for a
-// few games saving at once on a slow network folder.
-inline constexpr std::chrono::milliseconds SlotPatience{10000};
+// few games saving at once on a slow network folder, and short enough that
+// the game's window never stays silent for long enough that the desktop
+// offers to end it.
+inline constexpr std::chrono::milliseconds SlotPatience{3000};
 
 struct FSlotFile
 {
@@ -56,21 +60,23 @@ std::filesystem::path SlotTurnPath(const std::filesystem::path& PlayerFolder, bo
 // carried over. False, with the old folder whole in its place (or stepped
 // aside for RecoverSlotFolder when even putting it back failed), when
 // anything fails; a folder in the way of one of the files fails the save,
-// and so does a slot that another save keeps stepped aside past Patience.
+// and so does a copy of the slot that another save keeps aside past
+// Patience.
 bool ReplaceSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
                        const FWriteFaults& Faults, std::chrono::milliseconds Patience = SlotPatience);
 
-// Puts back a slot that a save which ended half-way left stepped aside.
-// Does nothing while the slot exists. While a save at work has it aside,
-// waits for it up to Patience; after that, a save without a lock (on a
-// folder that refuses them) has stalled and loses it (its last rename then
-// fails, and it says so), while one that holds its lock keeps it.
+// Puts back a slot that a save which ended half-way left stepped aside (the
+// newest copy, where there are several) and removes the older copies of
+// ended saves. While a save at work has the slot aside, waits for it up to
+// Patience; after that, a save without a lock (on a folder that refuses
+// them) has stalled and loses it (its last rename then fails, and it says
+// so), while one that holds its lock keeps it.
 void RecoverSlotFolder(const std::filesystem::path& Slot, const FWriteFaults& Faults,
                        std::chrono::milliseconds Patience = SlotPatience);
 
-// In the owner's player folder: removes the turns' lock files that killed
-// saves left, puts back every slot that an ended save left stepped aside,
-// then removes what ended saves left of their work.
+// In the owner's player folder: removes the turns that killed saves left,
+// removes what ended saves left of their work, and settles the copies of
+// slots they left stepped aside as RecoverSlotFolder does.
 void TidyPlayerFolder(const FWriteOwner& Owner, const FWriteFaults& Faults);
 
 // Takes the slot's name away in one step, then removes its content, so no

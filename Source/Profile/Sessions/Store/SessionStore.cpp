@@ -160,15 +160,15 @@ bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const
     {
         return false;
     }
-    // Another game saving the same slot (a second co-op client sharing this
-    // data folder, say) goes first, then this save carries what it left.
-    const auto Turn = FWriteTurn::Wait(SlotTurnPath(Player, bDefault), SlotPatience, Faults);
-    if (!Turn)
+    const auto Owner = FWriteOwner::Start(Player, Faults);
+    if (!Owner)
     {
         return false;
     }
-    const auto Owner = FWriteOwner::Start(Player, Faults);
-    if (!Owner)
+    // Another game saving the same slot (a second co-op client sharing this
+    // data folder, say) goes first, then this save carries what it left.
+    const auto Turn = FWriteTurn::Wait(SlotTurnPath(Player, bDefault), *Owner, SlotPatience, Faults);
+    if (!Turn)
     {
         return false;
     }
@@ -179,8 +179,8 @@ bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const
         const FSlotSave Save(Player, "default", Content, false);
         return ReplaceSlotFolder(*Owner, Save.Folder(), Save.Files(), Faults);
     }
-    // Where the folder refuses locks, saves of new slots take no turns: one
-    // that finds its number taken meanwhile by another game takes the next.
+    // Where saves take no turns (a folder without links), one that finds its
+    // number taken meanwhile by another game takes the next.
     for (int Try = 0; Try < NumberTries; ++Try)
     {
         const std::optional<int64_t> Number = NextSlotNumber(ListSessionFolders(Player));

@@ -39,8 +39,6 @@ std::string_view StepName(EWriteStep Step)
         return "remove";
     case EWriteStep::Lock:
         return "lock";
-    case EWriteStep::OpenFileLock:
-        return "open-file-lock";
     }
     return "step";
 }

@@ -115,7 +115,7 @@ struct FFileSystem
 
 std::string FileSystemName(const testing::TestParamInfo<FFileSystem>& Info)
 {
-    constexpr const char* LockNames[] = {"", "ProcessLocks", "NoLocks"};
+    constexpr const char* LockNames[] = {"", "NoLocks"};
     return testing::PrintToString(Info.param.Flags) + LockNames[static_cast<int>(Info.param.Locks)];
 }
 
@@ -258,8 +258,6 @@ TEST_P(SteppingAsideCrash, TwoFailuresInARowLeaveTheOldSessionWhole)
 INSTANTIATE_TEST_SUITE_P(FileSystems, DefaultSlotCrash,
                          testing::Values(FFileSystem{ERenameFlags::Both}, FFileSystem{ERenameFlags::NoSwap},
                                          FFileSystem{ERenameFlags::None},
-                                         FFileSystem{ERenameFlags::Both, ELocks::PerProcess},
-                                         FFileSystem{ERenameFlags::None, ELocks::PerProcess},
                                          FFileSystem{ERenameFlags::Both, ELocks::Refused},
                                          FFileSystem{ERenameFlags::None, ELocks::Refused}),
                          FileSystemName);
@@ -352,7 +350,6 @@ TEST_P(NumberedSlotCrash, AFailedSaveSaysSoAndCostsNoCompleteSave)
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, NumberedSlotCrash,
                          testing::Values(FFileSystem{ERenameFlags::Both}, FFileSystem{ERenameFlags::None},
-                                         FFileSystem{ERenameFlags::Both, ELocks::PerProcess},
                                          FFileSystem{ERenameFlags::None, ELocks::Refused}),
                          FileSystemName);
 
@@ -420,7 +417,7 @@ protected:
 
 std::string LocksName(const testing::TestParamInfo<ELocks>& Info)
 {
-    constexpr const char* Names[] = {"OpenFileLocks", "PerProcessLocks", "NoLocks"};
+    constexpr const char* Names[] = {"OpenFileLocks", "NoLocks"};
     return Names[static_cast<int>(Info.param)];
 }
 
@@ -498,6 +495,5 @@ TEST_P(SavesAtWork, ASaveStalledWithTheSlotAsideKeepsItOnlyWhileItHoldsItsLock)
     EXPECT_EQ(SessionFileText(Player / "default" / "notes.txt"), "route");
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, SavesAtWork,
-                         testing::Values(ELocks::OpenFile, ELocks::PerProcess, ELocks::Refused), LocksName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, SavesAtWork, testing::Values(ELocks::OpenFile, ELocks::Refused), LocksName);
 } // namespace

@@ -1,0 +1,372 @@
+#include "Platform/Files/LockFile.h"
+
+#include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#if defined(_WIN32)
+namespace
+{
+const HANDLE NoHandle = INVALID_HANDLE_VALUE;
+constexpr DWORD Sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Windows keeps everybody else from the bytes a lock covers, so the lock
+// covers one byte far past any text: a reader of the text is never refused.
+constexpr DWORD LockedByteHigh = 0xFFFFFFFF;
+constexpr DWORD LockedByteLow = 0xFFFFFFFE;
+// 100 ns steps from 1601 to 1970.
+constexpr int64_t FileTimeAtUnixEpoch = 116444736000000000;
+
+std::optional<FFileIdentity> IdentityOf(HANDLE Handle)
+{
+    BY_HANDLE_FILE_INFORMATION Info{};
+    if (!::GetFileInformationByHandle(Handle, &Info))
+    {
+        return std::nullopt;
+    }
+    return FFileIdentity{Info.dwVolumeSerialNumber, (uint64_t(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow};
+}
+
+ELockFileError ErrorOf(DWORD Error)
+{
+    if (Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND)
+    {
+        return ELockFileError::Missing;
+    }
+    return Error == ERROR_FILE_EXISTS ? ELockFileError::Exists : ELockFileError::Refused;
+}
+
+HANDLE OpenHandle(const std::filesystem::path& Path, DWORD Access, DWORD Disposition)
+{
+    return ::CreateFileW(Path.c_str(), Access, Sharing, nullptr, Disposition,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+} // namespace
+
+std::expected<FLockFile, ELockFileError> FLockFile::Create(const std::filesystem::path& Path)
+{
+    const HANDLE Handle = OpenHandle(Path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+    const auto Identity = Handle != NoHandle ? IdentityOf(Handle) : std::nullopt;
+    if (!Identity)
+    {
+        const DWORD Error = ::GetLastError();
+        if (Handle != NoHandle)
+        {
+            ::CloseHandle(Handle);
+            ::DeleteFileW(Path.c_str());
+        }
+        return std::unexpected(ErrorOf(Error));
+    }
+    return FLockFile(Handle, *Identity);
+}
+
+std::expected<FLockFile, ELockFileError> FLockFile::Open(const std::filesystem::path& Path)
+{
+    HANDLE Handle = OpenHandle(Path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    if (Handle == NoHandle && ::GetLastError() == ERROR_ACCESS_DENIED)
+    {
+        Handle = OpenHandle(Path, GENERIC_READ, OPEN_EXISTING);
+    }
+    const DWORD Error = ::GetLastError();
+    const auto Identity = Handle != NoHandle ? IdentityOf(Handle) : std::nullopt;
+    if (!Identity)
+    {
+        if (Handle != NoHandle)
+        {
+            ::CloseHandle(Handle);
+        }
+        return std::unexpected(ErrorOf(Error));
+    }
+    return FLockFile(Handle, *Identity);
+}
+
+void FLockFile::Close()
+{
+    if (Handle != NoHandle)
+    {
+        ::CloseHandle(std::exchange(Handle, NoHandle));
+    }
+}
+
+ELockAnswer FLockFile::TryLock()
+{
+    OVERLAPPED At{};
+    At.Offset = LockedByteLow;
+    At.OffsetHigh = LockedByteHigh;
+    if (::LockFileEx(Handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &At))
+    {
+        return ELockAnswer::Taken;
+    }
+    const DWORD Error = ::GetLastError();
+    return Error == ERROR_LOCK_VIOLATION || Error == ERROR_IO_PENDING ? ELockAnswer::Held : ELockAnswer::Unsupported;
+}
+
+std::string FLockFile::ReadText(size_t Longest) const
+{
+    std::string Text(Longest, '\0');
+    OVERLAPPED At{};
+    DWORD Read = 0;
+    if (!::ReadFile(Handle, Text.data(), static_cast<DWORD>(Text.size()), &Read, &At))
+    {
+        return {};
+    }
+    Text.resize(Read);
+    return Text;
+}
+
+bool FLockFile::WriteText(std::string_view Text)
+{
+    DWORD Written = 0;
+    return ::WriteFile(Handle, Text.data(), static_cast<DWORD>(Text.size()), &Written, nullptr) &&
+           Written == Text.size();
+}
+
+std::optional<std::chrono::system_clock::time_point> FLockFile::LastWritten() const
+{
+    FILETIME Written{};
+    if (!::GetFileTime(Handle, nullptr, nullptr, &Written))
+    {
+        return std::nullopt;
+    }
+    const int64_t Steps = (int64_t(Written.dwHighDateTime) << 32 | Written.dwLowDateTime) - FileTimeAtUnixEpoch;
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(Steps * 100)));
+}
+
+bool FLockFile::SetLastWritten(std::chrono::system_clock::time_point Time) const
+{
+    const int64_t Steps = std::chrono::duration_cast<std::chrono::nanoseconds>(Time.time_since_epoch()).count() / 100 +
+                          FileTimeAtUnixEpoch;
+    FILETIME Written{static_cast<DWORD>(Steps), static_cast<DWORD>(Steps >> 32)};
+    return ::SetFileTime(Handle, nullptr, nullptr, &Written);
+}
+
+bool NamesFile(const std::filesystem::path& Path, const FFileIdentity& File)
+{
+    const HANDLE Named = ::CreateFileW(Path.c_str(), 0, Sharing, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (Named == NoHandle)
+    {
+        return false;
+    }
+    const bool bSame = IdentityOf(Named) == File;
+    ::CloseHandle(Named);
+    return bSame;
+}
+
+bool RemoveNameOfFile(const std::filesystem::path& Path, const FFileIdentity& File)
+{
+    return NamesFile(Path, File) && ::DeleteFileW(Path.c_str());
+}
+#else
+namespace
+{
+constexpr int NoHandle = -1;
+
+FFileIdentity IdentityOf(const struct stat& Status)
+{
+    return {static_cast<uint64_t>(Status.st_dev), static_cast<uint64_t>(Status.st_ino)};
+}
+
+ELockFileError ErrorOf(int Error)
+{
+    if (Error == ENOENT)
+    {
+        return ELockFileError::Missing;
+    }
+    return Error == EEXIST ? ELockFileError::Exists : ELockFileError::Refused;
+}
+
+// A handle on a plain file, or the reason there is none.
+std::expected<FLockFile::FHandle, ELockFileError> OpenHandle(const std::filesystem::path& Path, int Flags)
+{
+    const int Handle = ::open(Path.c_str(), Flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (Handle < 0)
+    {
+        return std::unexpected(ErrorOf(errno));
+    }
+    struct stat Status
+    {
+    };
+    if (::fstat(Handle, &Status) != 0 || !S_ISREG(Status.st_mode))
+    {
+        ::close(Handle);
+        return std::unexpected(ELockFileError::Refused);
+    }
+    return Handle;
+}
+
+// What file systems without locks answer: an NFS mount whose lock service
+// does not run, file systems that never had locks, and kernels older than
+// open-file locks. A handle open for reading only cannot take the lock
+// either.
+bool IsRefusal(int Error)
+{
+    return Error == ENOLCK || Error == EOPNOTSUPP || Error == ENOSYS || Error == EINVAL || Error == EBADF;
+}
+
+int LockCall(int Handle)
+{
+#if defined(F_OFD_SETLK)
+    struct flock Whole
+    {
+    };
+    Whole.l_type = F_WRLCK;
+    Whole.l_whence = SEEK_SET;
+    return ::fcntl(Handle, F_OFD_SETLK, &Whole);
+#else
+    return ::flock(Handle, LOCK_EX | LOCK_NB);
+#endif
+}
+
+FFileIdentity IdentityOfHandle(int Handle)
+{
+    struct stat Status
+    {
+    };
+    return ::fstat(Handle, &Status) == 0 ? IdentityOf(Status) : FFileIdentity{};
+}
+} // namespace
+
+std::expected<FLockFile, ELockFileError> FLockFile::Create(const std::filesystem::path& Path)
+{
+    const auto Handle = OpenHandle(Path, O_RDWR | O_CREAT | O_EXCL);
+    if (!Handle)
+    {
+        return std::unexpected(Handle.error());
+    }
+    return FLockFile(*Handle, IdentityOfHandle(*Handle));
+}
+
+std::expected<FLockFile, ELockFileError> FLockFile::Open(const std::filesystem::path& Path)
+{
+    auto Handle = OpenHandle(Path, O_RDWR);
+    if (!Handle && Handle.error() == ELockFileError::Refused)
+    {
+        Handle = OpenHandle(Path, O_RDONLY);
+    }
+    if (!Handle)
+    {
+        return std::unexpected(Handle.error());
+    }
+    return FLockFile(*Handle, IdentityOfHandle(*Handle));
+}
+
+void FLockFile::Close()
+{
+    if (Handle != NoHandle)
+    {
+        ::close(std::exchange(Handle, NoHandle));
+    }
+}
+
+ELockAnswer FLockFile::TryLock()
+{
+    int Result = 0;
+    do
+    {
+        Result = LockCall(Handle);
+    } while (Result != 0 && errno == EINTR);
+    if (Result == 0)
+    {
+        return ELockAnswer::Taken;
+    }
+    return IsRefusal(errno) ? ELockAnswer::Unsupported : ELockAnswer::Held;
+}
+
+std::string FLockFile::ReadText(size_t Longest) const
+{
+    std::string Text(Longest, '\0');
+    ssize_t Read = -1;
+    do
+    {
+        Read = ::pread(Handle, Text.data(), Text.size(), 0);
+    } while (Read < 0 && errno == EINTR);
+    Text.resize(Read > 0 ? static_cast<size_t>(Read) : 0);
+    return Text;
+}
+
+bool FLockFile::WriteText(std::string_view Text)
+{
+    while (!Text.empty())
+    {
+        const ssize_t Written = ::write(Handle, Text.data(), Text.size());
+        if (Written < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (Written <= 0)
+        {
+            return false;
+        }
+        Text.remove_prefix(static_cast<size_t>(Written));
+    }
+    return true;
+}
+
+std::optional<std::chrono::system_clock::time_point> FLockFile::LastWritten() const
+{
+    struct stat Status
+    {
+    };
+    if (::fstat(Handle, &Status) != 0)
+    {
+        return std::nullopt;
+    }
+    const auto Since = std::chrono::seconds(Status.st_mtim.tv_sec) + std::chrono::nanoseconds(Status.st_mtim.tv_nsec);
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(Since));
+}
+
+bool FLockFile::SetLastWritten(std::chrono::system_clock::time_point Time) const
+{
+    const auto Since = std::chrono::duration_cast<std::chrono::nanoseconds>(Time.time_since_epoch());
+    const auto Seconds = std::chrono::floor<std::chrono::seconds>(Since);
+    const struct timespec Times[2] = {
+        {0, UTIME_OMIT}, {static_cast<time_t>(Seconds.count()), static_cast<long>((Since - Seconds).count())}};
+    return ::futimens(Handle, Times) == 0;
+}
+
+bool NamesFile(const std::filesystem::path& Path, const FFileIdentity& File)
+{
+    struct stat Status
+    {
+    };
+    return ::lstat(Path.c_str(), &Status) == 0 && IdentityOf(Status) == File;
+}
+
+bool RemoveNameOfFile(const std::filesystem::path& Path, const FFileIdentity& File)
+{
+    return NamesFile(Path, File) && ::unlink(Path.c_str()) == 0;
+}
+#endif
+
+FLockFile::FLockFile(FHandle InHandle, FFileIdentity InIdentity) : Handle(InHandle), FileIdentity(InIdentity) {}
+
+FLockFile::FLockFile(FLockFile&& Other) noexcept
+    : Handle(std::exchange(Other.Handle, NoHandle)), FileIdentity(Other.FileIdentity)
+{
+}
+
+FLockFile& FLockFile::operator=(FLockFile&& Other) noexcept
+{
+    if (this != &Other)
+    {
+        Close();
+        Handle = std::exchange(Other.Handle, NoHandle);
+        FileIdentity = Other.FileIdentity;
+    }
+    return *this;
+}
+
+FLockFile::~FLockFile()
+{
+    Close();
+}

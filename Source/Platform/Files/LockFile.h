@@ -1,0 +1,101 @@
+#pragma once
+
+// A small file that stands for a writer at work, and an exclusive advisory
+// lock of it. The lock belongs to this open file: a second taker is refused
+// also in the holder's own process, on any thread, and nothing else the
+// process opens or closes drops it (open-file-description locks on Linux,
+// flock on the BSDs and macOS, LockFileEx on Windows). The system drops it
+// when the holder ends, however it ends, so a lock that can be taken belongs
+// to nobody at work, wherever that was: in another pid namespace, or on
+// another machine sharing a network folder (through its lock service).
+//
+// The file is never opened through a link, and is made with the mode every
+// saved file gets (0666 less the umask), so that players sharing a game
+// folder through a group can judge each other's files.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class ELockAnswer : uint8_t
+{
+    Taken,
+    Held,
+    // The file system takes no locks at all (a network folder whose lock
+    // service does not run, say).
+    Unsupported,
+};
+
+enum class ELockFileError : uint8_t
+{
+    // Nothing has the name.
+    Missing,
+    // Something has the name already.
+    Exists,
+    // Anything else: no rights, a link at the name, a folder that refuses.
+    Refused,
+};
+
+// Which file a handle is open on: the same for every handle of one file.
+struct FFileIdentity
+{
+    uint64_t Device = 0;
+    uint64_t Node = 0;
+
+    bool operator==(const FFileIdentity&) const = default;
+};
+
+class FLockFile
+{
+public:
+#if defined(_WIN32)
+    using FHandle = void*;
+#else
+    using FHandle = int;
+#endif
+
+    // Makes the file, which must not exist yet.
+    static std::expected<FLockFile, ELockFileError> Create(const std::filesystem::path& Path);
+    // Opens the file there, for reading and writing where the rights allow,
+    // else for reading only (it cannot be locked then).
+    static std::expected<FLockFile, ELockFileError> Open(const std::filesystem::path& Path);
+
+    FLockFile(const FLockFile&) = delete;
+    FLockFile& operator=(const FLockFile&) = delete;
+    FLockFile(FLockFile&& Other) noexcept;
+    FLockFile& operator=(FLockFile&& Other) noexcept;
+    // Closes the file, which drops its lock.
+    ~FLockFile();
+
+    // Takes the lock without waiting.
+    ELockAnswer TryLock();
+
+    // Up to Longest bytes from the start of the file; empty when it cannot
+    // be read.
+    std::string ReadText(size_t Longest) const;
+    // Writes the whole text at the end of the file.
+    bool WriteText(std::string_view Text);
+
+    // When the file was last written, by the system's calendar clock.
+    std::optional<std::chrono::system_clock::time_point> LastWritten() const;
+    bool SetLastWritten(std::chrono::system_clock::time_point Time) const;
+
+    FFileIdentity Identity() const { return FileIdentity; }
+
+private:
+    FLockFile(FHandle InHandle, FFileIdentity InIdentity);
+    void Close();
+
+    FHandle Handle;
+    FFileIdentity FileIdentity;
+};
+
+// Whether the name leads to the file (never through a link).
+bool NamesFile(const std::filesystem::path& Path, const FFileIdentity& File);
+
+// Removes the name when it leads to the file. False when it stays.
+bool RemoveNameOfFile(const std::filesystem::path& Path, const FFileIdentity& File);

@@ -1,0 +1,93 @@
+#pragma once
+
+// The small file that stands for a writer at work in a folder: the lock file
+// of a write's owner (WriteOwner.h), and the turn of the writes of one thing
+// (WriteTurn.h).
+//
+// It appears at its name whole: it is made under a draft name with a text
+// that says whether the folder takes locks and names its process
+// (ProcessStamp.h), then takes its name, and is locked through it where the
+// folder takes locks. Another game judges it from the very file it opens,
+// never from an earlier look:
+// - a locked one's holder is gone once its lock can be taken (the system
+//   drops a lock however its holder ends, wherever it ran);
+// - one without a lock (the folder refused it) counts as gone once its stamp
+//   shows that its process has ended, once its holder dated it back on
+//   leaving work behind, and at the latest once it is older than any write
+//   takes (UnlockedWorkLifetime). Until then nobody touches it, also where
+//   locks work again meanwhile (NFS refuses them for a while when its lock
+//   service restarts).
+
+#include "Platform/Files/LockFile.h"
+#include "Resources/Files/WriteFaults.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+// How long the work of a writer without a lock may take at most. A write
+// takes milliseconds; this leaves room for a slow network folder and a game
+// stopped in a debugger, and still sweeps what a killed game left the same
+// session.
+inline constexpr std::chrono::minutes UnlockedWorkLifetime{10};
+
+// How a judge counts a holder without a lock that is not known to be gone.
+enum class EUnlocked : uint8_t
+{
+    // At work until it has outlived UnlockedWorkLifetime.
+    WhenOutlived,
+    // Gone: for a holder that the caller has waited on for long enough.
+    Always,
+};
+
+class FHeldFile
+{
+public:
+    // Makes the file at Path through Draft; both names must be free.
+    // Nothing when either is taken or the folder refuses the file.
+    static std::optional<FHeldFile> Make(const std::filesystem::path& Path, const std::filesystem::path& Draft,
+                                         const FWriteFaults& Faults);
+
+    enum class EHolder : uint8_t
+    {
+        // Nothing has the name.
+        None,
+        AtWork,
+        Gone,
+        // The file cannot be opened (another user's, say).
+        Closed,
+    };
+
+    struct FCheck;
+
+    static FCheck Check(const std::filesystem::path& Path, EUnlocked Unlocked, const FWriteFaults& Faults);
+
+    // Whether the file at Path, which cannot be opened, is older than any
+    // write takes.
+    static bool HasOutlivedWork(const std::filesystem::path& Path);
+
+    // Removes the file's name; only while it still leads to this file.
+    bool Remove(const FWriteFaults& Faults) const;
+
+    // Says that the holder has left work behind: a lock says so by its end,
+    // a file without one by an age past any write's.
+    void Abandon() const;
+
+    FFileIdentity Identity() const { return File.Identity(); }
+
+private:
+    FHeldFile(std::filesystem::path InPath, FLockFile InFile, bool bInLocked);
+
+    std::filesystem::path Path;
+    FLockFile File;
+    bool bLocked = false;
+};
+
+struct FHeldFile::FCheck
+{
+    EHolder Holder = EHolder::None;
+    // Where the holder is gone: the file, locked by the judge where it had
+    // been locked.
+    std::optional<FHeldFile> File;
+};

@@ -53,6 +53,20 @@ bool RunFailingAtSteps(std::span<const size_t> Failing, const FFaultyWrite& Writ
     return Write(CountedFaults(Base, Failing, Count, {}));
 }
 
+bool RunMeetingAtStep(size_t Index, const FFaultyWrite& Write, const std::function<void()>& Meet,
+                      const FWriteFaults& Base)
+{
+    size_t Count = 0;
+    return Write(CountedFaults(Base, {}, Count,
+                               [&](size_t Reached, const FWriteStepCall&)
+                               {
+                                   if (Reached == Index)
+                                   {
+                                       Meet();
+                                   }
+                               }));
+}
+
 bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults& Base, std::span<const size_t> Failing)
 {
     std::fflush(nullptr);

@@ -39,6 +39,11 @@ bool RunFailingAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFault
 // Write's result when every step listed in Failing fails.
 bool RunFailingAtSteps(std::span<const size_t> Failing, const FFaultyWrite& Write, const FWriteFaults& Base = {});
 
+// Write's result when Meet runs right before its step number Index, as
+// another game acting in the same folder at that moment.
+bool RunMeetingAtStep(size_t Index, const FFaultyWrite& Write, const std::function<void()>& Meet,
+                      const FWriteFaults& Base = {});
+
 // Runs Write in a child process that is killed with SIGKILL on reaching its
 // step number Index, before taking it. True when the child was killed there.
 bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults& Base = {},

@@ -21,22 +21,33 @@ ELockAnswer TryLock(FLockFile& File, const std::filesystem::path& Path, const FW
     return StepFails(Faults, EWriteStep::Lock, Path) ? ELockAnswer::Unsupported : File.TryLock();
 }
 
-// Whether the stamp on the text's second line names a process that has
-// certainly ended.
-bool HasStampedProcessEnded(std::string_view Text)
+// What the stamp on the text's second line says of its process.
+EStampedProcess StampedProcessOf(std::string_view Text)
 {
     const size_t Start = Text.find('\n');
     const size_t End = Start == std::string_view::npos ? Start : Text.find('\n', Start + 1);
-    return End != std::string_view::npos &&
-           StampedProcessState(Text.substr(Start + 1, End - Start - 1)) == EStampedProcess::Ended;
+    return End == std::string_view::npos ? EStampedProcess::Unknown
+                                         : StampedProcessState(Text.substr(Start + 1, End - Start - 1));
 }
 
-// Writes the draft of a held file, its text complete: whether the folder
-// takes locks (asked of the draft, whose lock goes with its handle), or
-// nothing, with the draft gone, when it cannot be made.
-std::optional<bool> WriteDraft(const std::filesystem::path& Draft, const FWriteFaults& Faults)
+bool IsOutlived(const FLockFile& File)
+{
+    const auto Written = File.LastWritten();
+    return Written && *Written + UnlockedWorkLifetime < std::chrono::system_clock::now();
+}
+
+// The draft of a held file with its text complete, locked where the folder
+// takes locks; nothing, with the draft gone, when it cannot be made. The
+// failure point hears of every step first, so that no step lies between the
+// draft's making and its text.
+std::optional<FLockFile> WriteDraft(const std::filesystem::path& Draft, bool& bLocked, const FWriteFaults& Faults)
 {
     if (StepFails(Faults, EWriteStep::CreateFile, Draft))
+    {
+        return std::nullopt;
+    }
+    const bool bMayLock = !StepFails(Faults, EWriteStep::Lock, Draft);
+    if (StepFails(Faults, EWriteStep::WriteFile, Draft))
     {
         return std::nullopt;
     }
@@ -45,22 +56,23 @@ std::optional<bool> WriteDraft(const std::filesystem::path& Draft, const FWriteF
     {
         return std::nullopt;
     }
-    const ELockAnswer Probe = TryLock(*File, Draft, Faults);
-    const bool bLocking = Probe == ELockAnswer::Taken;
+    const ELockAnswer Lock = bMayLock ? File->TryLock() : ELockAnswer::Unsupported;
+    bLocked = Lock == ELockAnswer::Taken;
     // Unflushed, the text need not reach the disk: after a crash the boot
     // has changed, and so has every stamp's meaning.
-    const std::string Text = std::string(bLocking ? LockedMark : UnlockedMark) + CurrentProcessStamp() + "\n";
-    if (Probe == ELockAnswer::Held || StepFails(Faults, EWriteStep::WriteFile, Draft) || !File->WriteText(Text))
+    const std::string Text = std::string(bLocked ? LockedMark : UnlockedMark) + CurrentProcessStamp() + "\n";
+    if (Lock == ELockAnswer::Held || !File->WriteText(Text))
     {
         RemoveNameOfFile(Draft, File->Identity());
         return std::nullopt;
     }
-    return bLocking;
+    return std::move(*File);
 }
 
-bool IsOutlived(std::chrono::system_clock::time_point Written)
+bool GiveName(const std::filesystem::path& Draft, const std::filesystem::path& Path, EHeldName Name,
+              const FWriteFaults& Faults)
 {
-    return Written + UnlockedWorkLifetime < std::chrono::system_clock::now();
+    return Name == EHeldName::Own ? RenameToOwnName(Draft, Path, Faults) : RenameToNewName(Draft, Path, Faults);
 }
 } // namespace
 
@@ -70,35 +82,20 @@ FHeldFile::FHeldFile(std::filesystem::path InPath, FLockFile InFile, bool bInLoc
 }
 
 std::optional<FHeldFile> FHeldFile::Make(const std::filesystem::path& Path, const std::filesystem::path& Draft,
-                                         const FWriteFaults& Faults)
+                                         EHeldName Name, const FWriteFaults& Faults)
 {
-    const std::optional<bool> bLocking = WriteDraft(Draft, Faults);
-    if (!bLocking)
-    {
-        return std::nullopt;
-    }
-    if (!RenameToNewName(Draft, Path, Faults))
-    {
-        std::error_code Ignored;
-        std::filesystem::remove(Draft, Ignored);
-        return std::nullopt;
-    }
-    // Locked through its own name: where a file system tells files apart by
-    // their names (FUSE file systems that go by paths), a lock taken through
-    // the draft's name would not be seen through this one. A judge that
-    // finds the file in between and takes the lock first removes it: the
-    // caller then tries another name.
-    auto File = FLockFile::Open(Path);
+    bool bLocked = false;
+    auto File = WriteDraft(Draft, bLocked, Faults);
     if (!File)
     {
         return std::nullopt;
     }
-    const ELockAnswer Lock = *bLocking ? TryLock(*File, Path, Faults) : ELockAnswer::Unsupported;
-    if (Lock == ELockAnswer::Held || (Lock == ELockAnswer::Taken && !NamesFile(Path, File->Identity())))
+    if (!GiveName(Draft, Path, Name, Faults))
     {
+        RemoveNameOfFile(Draft, File->Identity());
         return std::nullopt;
     }
-    return FHeldFile(Path, std::move(*File), Lock == ELockAnswer::Taken);
+    return FHeldFile(Path, std::move(*File), bLocked);
 }
 
 FHeldFile::FCheck FHeldFile::Check(const std::filesystem::path& Path, EUnlocked Unlocked, const FWriteFaults& Faults)
@@ -109,23 +106,32 @@ FHeldFile::FCheck FHeldFile::Check(const std::filesystem::path& Path, EUnlocked 
         return {File.error() == ELockFileError::Missing ? EHolder::None : EHolder::Closed, std::nullopt};
     }
     const std::string Text = File->ReadText(LongestText);
+    const EStampedProcess Process = StampedProcessOf(Text);
     if (!Text.starts_with(UnlockedMark))
     {
         switch (TryLock(*File, Path, Faults))
         {
-        case ELockAnswer::Taken:
-            return {EHolder::Gone, FHeldFile(Path, std::move(*File), true)};
         case ELockAnswer::Held:
             return {EHolder::AtWork, std::nullopt};
+        case ELockAnswer::Taken:
+            // A process that still runs may have lost its lock to a second
+            // name (a FUSE file system that goes by paths gives each name a
+            // lock of its own): judged as one without.
+            if (Process != EStampedProcess::Running)
+            {
+                return {EHolder::Gone, FHeldFile(Path, std::move(*File), true)};
+            }
+            break;
         case ELockAnswer::Unsupported:
             // A holder that had a lock before the folder refused them may
             // still be at work: judged as one without.
             break;
         }
     }
-    const auto Written = File->LastWritten();
+    // Without a text, a file is a draft that its writer did not get to
+    // write: nothing stands on it, and its writer tries another name.
     const bool bGone =
-        Unlocked == EUnlocked::Always || HasStampedProcessEnded(Text) || (Written && IsOutlived(*Written));
+        Unlocked == EUnlocked::Always || Text.empty() || Process == EStampedProcess::Ended || IsOutlived(*File);
     return bGone ? FCheck{EHolder::Gone, FHeldFile(Path, std::move(*File), false)} : FCheck{EHolder::AtWork, {}};
 }
 
@@ -138,13 +144,10 @@ bool FHeldFile::HasOutlivedWork(const std::filesystem::path& Path)
 
 bool FHeldFile::Remove(const FWriteFaults& Faults) const
 {
-    return !StepFails(Faults, EWriteStep::Remove, Path) && RemoveNameOfFile(Path, Identity());
+    return !StepFails(Faults, EWriteStep::Remove, Path) && RemoveNameOfFile(Path, File.Identity());
 }
 
 void FHeldFile::Abandon() const
 {
-    if (!bLocked)
-    {
-        File.SetLastWritten(std::chrono::system_clock::now() - UnlockedWorkLifetime - std::chrono::minutes(1));
-    }
+    File.SetLastWritten(std::chrono::system_clock::now() - UnlockedWorkLifetime - std::chrono::minutes(1));
 }

@@ -4,13 +4,13 @@
 // of a write's owner (WriteOwner.h), and the turn of the writes of one thing
 // (WriteTurn.h).
 //
-// It appears at its name whole: it is made under a draft name with a text
-// that says whether the folder takes locks and names its process
-// (ProcessStamp.h), then takes its name, and is locked through it where the
-// folder takes locks. Another game judges it from the very file it opens,
-// never from an earlier look:
+// It appears at its name whole: it is made under a draft name, locked where
+// the folder takes locks, given a text that says whether it holds a lock and
+// names its process (ProcessStamp.h), and only then takes its name. Another
+// game judges it from the very file it opens, never from an earlier look:
 // - a locked one's holder is gone once its lock can be taken (the system
-//   drops a lock however its holder ends, wherever it ran);
+//   drops a lock however its holder ends, wherever it ran), unless its stamp
+//   shows its process still running;
 // - one without a lock (the folder refused it) counts as gone once its stamp
 //   shows that its process has ended, once its holder dated it back on
 //   leaving work behind, and at the latest once it is older than any write
@@ -41,13 +41,24 @@ enum class EUnlocked : uint8_t
     Always,
 };
 
+// How a held file takes its name.
+enum class EHeldName : uint8_t
+{
+    // A name that no other writer gives (an owner's lock file): a rename,
+    // which keeps the file's lock on every file system.
+    Own,
+    // A name that writers race for (a turn): a step that refuses a taken
+    // name.
+    Shared,
+};
+
 class FHeldFile
 {
 public:
     // Makes the file at Path through Draft; both names must be free.
     // Nothing when either is taken or the folder refuses the file.
     static std::optional<FHeldFile> Make(const std::filesystem::path& Path, const std::filesystem::path& Draft,
-                                         const FWriteFaults& Faults);
+                                         EHeldName Name, const FWriteFaults& Faults);
 
     enum class EHolder : uint8_t
     {
@@ -70,11 +81,9 @@ public:
     // Removes the file's name; only while it still leads to this file.
     bool Remove(const FWriteFaults& Faults) const;
 
-    // Says that the holder has left work behind: a lock says so by its end,
-    // a file without one by an age past any write's.
+    // Says that the holder has left work behind, by an age past any write's
+    // (a lock says so by its end as well).
     void Abandon() const;
-
-    FFileIdentity Identity() const { return File.Identity(); }
 
 private:
     FHeldFile(std::filesystem::path InPath, FLockFile InFile, bool bInLocked);

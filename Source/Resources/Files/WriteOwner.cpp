@@ -43,9 +43,9 @@ bool HasEntriesOf(const std::filesystem::path& Folder, std::string_view Owner)
 } // namespace
 
 FWriteOwner::FWriteOwner(std::optional<FHeldFile> InHeld, std::string InName, std::filesystem::path InFolder,
-                         FWriteFaults InFaults, bool bInStarted)
+                         FWriteFaults InFaults)
     : Held(std::move(InHeld)), OwnerName(std::move(InName)), OwnerFolder(std::move(InFolder)),
-      Faults(std::move(InFaults)), bStarted(bInStarted)
+      Faults(std::move(InFaults))
 {
 }
 
@@ -54,10 +54,11 @@ std::optional<FWriteOwner> FWriteOwner::Start(const std::filesystem::path& Folde
     for (int Draw = 0; Draw < OwnerDraws; ++Draw)
     {
         std::string Name = DrawOwnerName();
-        auto Held = FHeldFile::Make(LockPathOf(Folder, Name), Folder / TemporaryNameOf(OwnerDraftBase, Name), Faults);
+        auto Held = FHeldFile::Make(LockPathOf(Folder, Name), Folder / TemporaryNameOf(OwnerDraftBase, Name),
+                                    EHeldName::Own, Faults);
         if (Held)
         {
-            return FWriteOwner(std::move(Held), std::move(Name), Folder, Faults, true);
+            return FWriteOwner(std::move(Held), std::move(Name), Folder, Faults);
         }
     }
     return std::nullopt;
@@ -66,18 +67,23 @@ std::optional<FWriteOwner> FWriteOwner::Start(const std::filesystem::path& Folde
 std::optional<FWriteOwner> FWriteOwner::Claim(const std::filesystem::path& Folder, std::string_view Owner,
                                               const FWriteFaults& Faults, EUnlocked Unlocked)
 {
-    const std::filesystem::path LockPath = LockPathOf(Folder, Owner);
+    std::filesystem::path LockPath = LockPathOf(Folder, Owner);
     FHeldFile::FCheck Check = FHeldFile::Check(LockPath, Unlocked, Faults);
+    // A writer makes its lock file before anything else and removes it last:
+    // work without one belongs to nobody, but for the draft of a lock file
+    // about to take its name.
+    if (Check.Holder == FHeldFile::EHolder::None)
+    {
+        LockPath = Folder / TemporaryNameOf(OwnerDraftBase, Owner);
+        Check = FHeldFile::Check(LockPath, Unlocked, Faults);
+    }
     switch (Check.Holder)
     {
     case FHeldFile::EHolder::AtWork:
         return std::nullopt;
     case FHeldFile::EHolder::Gone:
-        return FWriteOwner(std::move(Check.File), std::string(Owner), Folder, Faults, false);
     case FHeldFile::EHolder::None:
-        // A writer makes its lock file before anything else and removes it
-        // last: work without one belongs to nobody.
-        return FWriteOwner(std::nullopt, std::string(Owner), Folder, Faults, false);
+        return FWriteOwner(std::move(Check.File), std::string(Owner), Folder, Faults);
     case FHeldFile::EHolder::Closed:
         break;
     }
@@ -85,14 +91,14 @@ std::optional<FWriteOwner> FWriteOwner::Claim(const std::filesystem::path& Folde
     {
         return std::nullopt;
     }
-    FWriteOwner Claimed(std::nullopt, std::string(Owner), Folder, Faults, false);
-    Claimed.bRemoveClosedFile = true;
+    FWriteOwner Claimed(std::nullopt, std::string(Owner), Folder, Faults);
+    Claimed.ClosedFile = LockPath;
     return Claimed;
 }
 
 FWriteOwner::FWriteOwner(FWriteOwner&& Other) noexcept
     : Held(std::move(Other.Held)), OwnerName(std::move(Other.OwnerName)), OwnerFolder(std::move(Other.OwnerFolder)),
-      Faults(std::move(Other.Faults)), bStarted(Other.bStarted), bRemoveClosedFile(Other.bRemoveClosedFile),
+      Faults(std::move(Other.Faults)), ClosedFile(std::move(Other.ClosedFile)),
       bActive(std::exchange(Other.bActive, false))
 {
 }
@@ -106,8 +112,7 @@ FWriteOwner& FWriteOwner::operator=(FWriteOwner&& Other) noexcept
         OwnerName = std::move(Other.OwnerName);
         OwnerFolder = std::move(Other.OwnerFolder);
         Faults = std::move(Other.Faults);
-        bStarted = Other.bStarted;
-        bRemoveClosedFile = Other.bRemoveClosedFile;
+        ClosedFile = std::move(Other.ClosedFile);
         bActive = std::exchange(Other.bActive, false);
     }
     return *this;
@@ -133,17 +138,11 @@ void FWriteOwner::Finish()
 
 bool FWriteOwner::RemoveLockFile() const
 {
-    // A claim also takes the draft of a writer killed before its lock file
-    // took its name (or that is about to fail to give it one).
-    if (!bStarted && !RemoveEntry(PathOf(OwnerDraftBase), Faults))
-    {
-        return false;
-    }
     if (Held)
     {
         return Held->Remove(Faults);
     }
-    return !bRemoveClosedFile || RemoveEntry(LockPathOf(OwnerFolder, OwnerName), Faults);
+    return ClosedFile.empty() || RemoveEntry(ClosedFile, Faults);
 }
 
 std::filesystem::path FWriteOwner::PathOf(std::string_view Base) const

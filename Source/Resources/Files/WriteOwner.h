@@ -54,7 +54,7 @@ public:
 
 private:
     FWriteOwner(std::optional<FHeldFile> InHeld, std::string InName, std::filesystem::path InFolder,
-                FWriteFaults InFaults, bool bInStarted);
+                FWriteFaults InFaults);
     void Finish();
     bool HasEntriesLeft() const;
     bool RemoveLockFile() const;
@@ -63,10 +63,9 @@ private:
     std::string OwnerName;
     std::filesystem::path OwnerFolder;
     FWriteFaults Faults;
-    bool bStarted = false;
-    // A claim of a lock file that cannot be opened, by its age: it goes by
-    // its name.
-    bool bRemoveClosedFile = false;
+    // A claim by its age of a lock file (or draft) that cannot be opened:
+    // it goes by its name.
+    std::filesystem::path ClosedFile;
     // Cleared once the value has moved on.
     bool bActive = true;
 };

@@ -4,6 +4,7 @@
 #include "Platform/Files/PathRenames.h"
 
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -26,6 +27,18 @@ bool WriteFlushedFile(const std::filesystem::path& Path, const std::function<boo
         std::filesystem::remove(Path, Ignored);
     }
     return bWritten;
+}
+// The rename that refuses a taken name by itself: whether it renamed, or
+// nothing where the system or the file system has none.
+std::optional<bool> RenameByTheFlag(const std::filesystem::path& From, const std::filesystem::path& To,
+                                    const FWriteFaults& Faults)
+{
+    if (StepFails(Faults, EWriteStep::ExclusiveRename, To))
+    {
+        return std::nullopt;
+    }
+    const EFlaggedRename Renamed = RenameRefusingTakenName(From, To);
+    return Renamed == EFlaggedRename::Unsupported ? std::nullopt : std::optional(Renamed == EFlaggedRename::Done);
 }
 } // namespace
 
@@ -139,15 +152,20 @@ bool RenameEntry(const std::filesystem::path& From, const std::filesystem::path&
 
 bool RenameToNewName(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults)
 {
-    if (!StepFails(Faults, EWriteStep::ExclusiveRename, To))
+    if (const auto Renamed = RenameByTheFlag(From, To, Faults))
     {
-        const EFlaggedRename Renamed = RenameRefusingTakenName(From, To);
-        if (Renamed != EFlaggedRename::Unsupported)
-        {
-            return Renamed == EFlaggedRename::Done;
-        }
+        return *Renamed;
     }
     return !StepFails(Faults, EWriteStep::Rename, To) && RenameToFreeName(From, To);
+}
+
+bool RenameToOwnName(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults)
+{
+    if (const auto Renamed = RenameByTheFlag(From, To, Faults))
+    {
+        return *Renamed;
+    }
+    return !EntryExists(To) && RenameEntry(From, To, Faults);
 }
 
 bool SwapEntries(const std::filesystem::path& A, const std::filesystem::path& B, const FWriteFaults& Faults)

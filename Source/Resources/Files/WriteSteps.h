@@ -42,6 +42,13 @@ bool RenameEntry(const std::filesystem::path& From, const std::filesystem::path&
 // RenameToFreeName).
 bool RenameToNewName(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults);
 
+// Renames From to To, a name that no other writer gives, while nothing has
+// it: as RenameToNewName, but where the system cannot refuse a taken name
+// itself, a plain rename after a look, which keeps a lock taken through
+// From also where a file system gives each name a lock of its own (FUSE
+// file systems that go by paths), as a link would not.
+bool RenameToOwnName(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults);
+
 // Swaps two entries in one step; false where that is not possible.
 bool SwapEntries(const std::filesystem::path& A, const std::filesystem::path& B, const FWriteFaults& Faults);
 

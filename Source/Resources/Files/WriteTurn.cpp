@@ -24,7 +24,7 @@ ETry TryTurn(const std::filesystem::path& TurnPath, const FWriteOwner& Owner, st
 {
     for (int Try = 0; Try < TriesPerLook; ++Try)
     {
-        Turn = FHeldFile::Make(TurnPath, Owner.PathOf(TurnPath.filename().string()), Faults);
+        Turn = FHeldFile::Make(TurnPath, Owner.PathOf(TurnPath.filename().string()), EHeldName::Shared, Faults);
         if (Turn)
         {
             return ETry::Taken;

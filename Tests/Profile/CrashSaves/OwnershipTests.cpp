@@ -5,6 +5,7 @@
 // left stepped aside put back, by any game, one with the same process number
 // included.
 
+#include "Profile/CrashSaves/ProbeProcess.h"
 #include "Profile/CrashSaves/SaveJudge.h"
 #include "Profile/CrashSaves/SaveLeftovers.h"
 #include "Profile/CrashSaves/SaveVersions.h"
@@ -33,8 +34,6 @@ using namespace CrashSaves;
 
 namespace
 {
-constexpr int PatienceMs = 60000;
-
 // Gives the process that the namespace starts next the number Number (where
 // the system lets it choose), then runs the probe there as a child, so that
 // it is not the namespace's first process.
@@ -53,119 +52,17 @@ pid_t EndedProcessNumber()
     return Child;
 }
 
-// The probe in a pid namespace of its own, with pipes to its standard input
-// and output.
-class FProbeElsewhere
+// The probe in a pid namespace of its own, started as the process Number
+// there.
+class FProbeElsewhere : public FProbeProcess
 {
 public:
     FProbeElsewhere(pid_t Number, const std::vector<std::string>& Role)
+        : FProbeProcess({"unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "sh", "-c", NumberedStart,
+                         std::to_string(Number)},
+                        Role)
     {
-        int Input[2];
-        int Output[2];
-        if (::pipe2(Input, O_CLOEXEC) != 0 || ::pipe2(Output, O_CLOEXEC) != 0)
-        {
-            return;
-        }
-        std::vector<std::string> Arguments = {
-            "unshare", "--pid", "--fork",      "--mount-proc",         "--kill-child",
-            "sh",      "-c",    NumberedStart, std::to_string(Number), TALOX_CRASH_SAVES_PROBE};
-        Arguments.insert(Arguments.end(), Role.begin(), Role.end());
-        std::vector<char*> Argv;
-        for (std::string& Argument : Arguments)
-        {
-            Argv.push_back(Argument.data());
-        }
-        Argv.push_back(nullptr);
-        std::fflush(nullptr);
-        Pid = ::fork();
-        if (Pid == 0)
-        {
-            // A group of its own, which the namespace's processes share.
-            ::setpgid(0, 0);
-            ::dup2(Input[0], STDIN_FILENO);
-            ::dup2(Output[1], STDOUT_FILENO);
-            ::execvp("unshare", Argv.data());
-            ::_exit(127);
-        }
-        ::close(Input[0]);
-        ::close(Output[1]);
-        ToProbe = Input[1];
-        FromProbe = Output[0];
     }
-
-    ~FProbeElsewhere()
-    {
-        Kill();
-        ::close(ToProbe);
-        ::close(FromProbe);
-    }
-
-    FProbeElsewhere(const FProbeElsewhere&) = delete;
-    FProbeElsewhere& operator=(const FProbeElsewhere&) = delete;
-
-    // Whether the probe printed Line before its output ended.
-    bool Printed(std::string_view Line)
-    {
-        std::string Seen;
-        char Byte = 0;
-        pollfd Poll{FromProbe, POLLIN, 0};
-        while (::poll(&Poll, 1, PatienceMs) == 1 && ::read(FromProbe, &Byte, 1) == 1)
-        {
-            if (Byte == '\n')
-            {
-                if (Seen == Line)
-                {
-                    return true;
-                }
-                Seen.clear();
-                continue;
-            }
-            Seen += Byte;
-        }
-        return false;
-    }
-
-    // A probe that has ended meanwhile must not end the test with it.
-    void GoOn() const
-    {
-        const auto Kept = std::signal(SIGPIPE, SIG_IGN);
-        [[maybe_unused]] const ssize_t Written = ::write(ToProbe, "\n", 1);
-        std::signal(SIGPIPE, Kept);
-    }
-
-    // The probe's exit status; nothing when it did not exit by itself.
-    std::optional<int> Wait()
-    {
-        int Status = 0;
-        if (Pid <= 0 || ::waitpid(std::exchange(Pid, -1), &Status, 0) < 0 || !WIFEXITED(Status))
-        {
-            return std::nullopt;
-        }
-        return WEXITSTATUS(Status);
-    }
-
-    // Ends the namespace and the probe with it, as a kill of the game would,
-    // and waits until none of their processes is left: the system takes
-    // the probe down only after unshare has ended.
-    void Kill()
-    {
-        if (Pid <= 0)
-        {
-            return;
-        }
-        const pid_t Group = Pid;
-        ::kill(-Group, SIGKILL);
-        Wait();
-        for (int Waited = 0; ::kill(-Group, 0) == 0 && Waited < PatienceMs; Waited += 10)
-        {
-            ::usleep(10000);
-        }
-    }
-
-private:
-    pid_t Pid = -1;
-    int ToProbe = -1;
-    int FromProbe = -1;
 };
 
 bool PidNamespacesWork()
@@ -235,17 +132,8 @@ protected:
 
     std::vector<std::string> Role(std::string_view Kind, ESaveWriter Writer, uint32_t Version) const
     {
-        std::vector<std::string> Arguments = {std::string(Kind), std::string(SaveWriterName(Writer)), Game.string(),
-                                              std::to_string(Version)};
-        if (Kind == "paused")
-        {
-            Arguments.push_back(std::to_string(GetParam().PauseAtRename));
-        }
-        if (GetParam().bWithoutFlags)
-        {
-            Arguments.emplace_back("no-flags");
-        }
-        return Arguments;
+        const auto PauseAt = Kind == "paused" ? std::optional(GetParam().PauseAtRename) : std::nullopt;
+        return OneSaveRole(Writer, Game, Version, PauseAt, GetParam().bWithoutFlags);
     }
 
     void ExpectWhole(ESaveWriter Writer, const FSaveHistory& History, ESaveOutcome Outcome) const

@@ -1,6 +1,7 @@
 #include "Platform/Process/ProcessId.h"
 #include "Resources/Files/FileHelpers.h"
 #include "Resources/Files/TemporaryNames.h"
+#include "Resources/Files/WorkSweep.h"
 #include "Resources/Files/WriteOwner.h"
 #include "Support/FailingWrites.h"
 #include "Support/TempFolder.h"
@@ -277,6 +278,11 @@ TEST_P(WritersOn, SweepWhatEndedWritersLeftAndNothingOfAWriterAtWork)
     {
         Folder.WriteText(Name, Name.starts_with(".lock") ? "" : "left");
     }
+    // The lock file of a writer without a lock on another machine.
+    if (GetParam() == ELocks::Refused)
+    {
+        Folder.WriteText(Left[3], "no lock: the folder refused it\nanother-boot pid:[1] time:[1] 7 1\n");
+    }
     for (const std::string& Name : Kept)
     {
         Folder.WriteText(Name, "kept");
@@ -284,24 +290,94 @@ TEST_P(WritersOn, SweepWhatEndedWritersLeftAndNothingOfAWriterAtWork)
     std::vector<std::string> Expected = Kept;
     Expected.push_back("qz.sco");
     Expected.push_back(TemporaryNameOf(OwnerLockBase, AtWork->Name()));
-    // Without locks, an empty lock file (of an earlier version, or of a
-    // writer that had a lock before the folder refused them) names no
-    // process: it waits until no write can take longer. A lock file's draft
-    // without its lock file is a writer's that never began its work.
+    // Without locks, the lock file of a writer elsewhere waits until no
+    // write can take longer. An empty lock file (of an earlier version) or
+    // draft stands for no writer at work.
     if (GetParam() == ELocks::Refused)
     {
         ASSERT_TRUE(WriteFileReplacing(Folder / "qz.sco", Bytes("scores"), Faults()));
         std::vector<std::string> Waiting = Expected;
-        Waiting.insert(Waiting.end(), {"qz.sco.tmp-7-2", Left[3], Left[4]});
+        Waiting.insert(Waiting.end(), {"qz.sco.tmp-7-2", Left[3]});
         EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAreArray(Waiting));
-        for (const std::string& Name : {Left[3], Left[4]})
-        {
-            std::filesystem::last_write_time(Folder / Name, std::filesystem::file_time_type::clock::now() -
-                                                                UnlockedWorkLifetime - std::chrono::seconds(1));
-        }
+        std::filesystem::last_write_time(Folder / Left[3], std::filesystem::file_time_type::clock::now() -
+                                                               UnlockedWorkLifetime - std::chrono::seconds(1));
     }
     ASSERT_TRUE(WriteFileReplacing(Folder / "qz.sco", Bytes("scores"), Faults()));
     EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAreArray(Expected));
+}
+
+// The temporary entries of a folder, drafts and lock files included.
+std::vector<std::string> TemporaryNamesIn(const std::filesystem::path& Folder)
+{
+    std::vector<std::string> Names;
+    for (const std::string& Name : Fixture::EntryNames(Folder))
+    {
+        if (ParseTemporaryName(Name))
+        {
+            Names.push_back(Name);
+        }
+    }
+    return Names;
+}
+
+// Another game sweeps the folder right before any one step of a write: the
+// writer at work keeps its lock file and every entry it made, and its write
+// ends whole.
+TEST_P(WritersOn, ASweepAtAnyStepOfAWriteTakesNothingOfIt)
+{
+    FTempFolder Folder;
+    const auto Path = Folder / "qzconf.txt";
+    const Fixture::FFaultyWrite WriteTwo = [&](const FWriteFaults& Faults)
+    { return WriteFileKeepingBackup(Path, Version(2), Faults); };
+    const auto Prepare = [&]
+    {
+        std::filesystem::remove_all(Folder.Path());
+        std::filesystem::create_directory(Folder.Path());
+        ASSERT_TRUE(WriteFileKeepingBackup(Path, Version(1)));
+    };
+    Prepare();
+    const auto Steps = Fixture::RecordWriteSteps(WriteTwo, Faults());
+    for (size_t Step = 0; Step < Steps.size(); ++Step)
+    {
+        Prepare();
+        const auto Sweep = [&]
+        {
+            const std::vector<std::string> Before = TemporaryNamesIn(Folder.Path());
+            RemoveAbandonedWork(
+                Folder.Path(), "", [](std::string_view) { return true; }, Faults());
+            EXPECT_THAT(TemporaryNamesIn(Folder.Path()), UnorderedElementsAreArray(Before)) << "step " << Step;
+        };
+        ASSERT_TRUE(Fixture::RunMeetingAtStep(Step, WriteTwo, Sweep, Faults())) << "step " << Step;
+        EXPECT_EQ(ReadWholeFile(Path), Version(2)) << "step " << Step;
+        EXPECT_EQ(ReadWholeFile(Folder / "qzconf.txt.bak"), Version(1)) << "step " << Step;
+        EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("qzconf.txt", "qzconf.txt.bak")) << Step;
+    }
+}
+
+// A writer's end touches only its own lock file, the very file it made: not
+// one that a sweeper wrongly put at its name meanwhile, whether the writer
+// leaves work behind (and dates its file back) or none (and removes it).
+TEST_P(WritersOn, AWritersEndTouchesOnlyItsOwnLockFile)
+{
+    FTempFolder Folder;
+    for (const bool bWorkLeft : {false, true})
+    {
+        auto Writer = FWriteOwner::Start(Folder.Path(), Faults());
+        ASSERT_TRUE(Writer);
+        const std::filesystem::path LockFile = Writer->PathOf(OwnerLockBase);
+        std::filesystem::remove(LockFile);
+        Folder.WriteText(LockFile.filename().string(), "another file");
+        const auto Written = std::filesystem::last_write_time(LockFile);
+        if (bWorkLeft)
+        {
+            Folder.WriteText(Writer->PathOf("qz.sco").filename().string(), "work");
+        }
+        Writer.reset();
+        EXPECT_EQ(ReadWholeFile(LockFile), Bytes("another file")) << (bWorkLeft ? "with work left" : "");
+        EXPECT_EQ(std::filesystem::last_write_time(LockFile), Written) << (bWorkLeft ? "with work left" : "");
+        std::filesystem::remove_all(Folder.Path());
+        std::filesystem::create_directory(Folder.Path());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, WritersOn, testing::Values(ELocks::OpenFile, ELocks::Refused), LocksName);

@@ -1,9 +1,11 @@
 #include "Profile/CrashSaves/Probe/OneSave.h"
 
 #include "Profile/CrashSaves/Probe/ProbeOptions.h"
+#include "Profile/CrashSaves/SaveJudge.h"
 #include "Profile/CrashSaves/SaveVersions.h"
 #include "Support/WriteFaultRuns.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -13,9 +15,14 @@ namespace CrashSaves
 {
 namespace
 {
-bool IsRename(EWriteStep Step)
+// A rename of the save's own files and folders; those that give a lock file
+// or a turn its name come before them and are not counted.
+bool IsRenameOfTheSave(EWriteStep Step, const std::filesystem::path& Path)
 {
-    return Step == EWriteStep::Rename || Step == EWriteStep::ExclusiveRename || Step == EWriteStep::Swap;
+    const std::string Name = Path.filename().string();
+    const bool bLockFile = Name.starts_with(".lock.") || Name.ends_with(".lock");
+    return !bLockFile &&
+           (Step == EWriteStep::Rename || Step == EWriteStep::ExclusiveRename || Step == EWriteStep::Swap);
 }
 
 // The failure point of the save: the file system's missing flags, and the
@@ -32,7 +39,7 @@ FWriteFaults SaveFaults(bool bWithoutFlags, uint32_t PauseAtRename)
         {
             return true;
         }
-        if (IsRename(Step) && ++*Renames == PauseAtRename)
+        if (IsRenameOfTheSave(Step, Path) && ++*Renames == PauseAtRename)
         {
             std::printf("paused\n");
             std::fflush(stdout);
@@ -42,15 +49,39 @@ FWriteFaults SaveFaults(bool bWithoutFlags, uint32_t PauseAtRename)
         return false;
     };
 }
+int RunLoad(const std::vector<std::string_view>& Arguments)
+{
+    const auto Writer = Arguments.size() == 3 ? SaveWriterOfName(Arguments[1]) : std::nullopt;
+    if (!Writer)
+    {
+        return Usage();
+    }
+    const auto Start = std::chrono::steady_clock::now();
+    const FLoadedSave Loaded = LoadWriterSave(*Writer, Arguments[2]);
+    const std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Start;
+    if (Loaded.State == ELoadState::Whole)
+    {
+        std::printf("version %u in %.0f ms\n", Loaded.Version, Took.count());
+    }
+    else
+    {
+        std::printf("no whole version in %.0f ms\n", Took.count());
+    }
+    return Loaded.State == ELoadState::Whole ? 0 : 1;
+}
 } // namespace
 
 bool IsOneSaveRole(const std::vector<std::string_view>& Arguments)
 {
-    return !Arguments.empty() && (Arguments[0] == "save" || Arguments[0] == "paused");
+    return !Arguments.empty() && (Arguments[0] == "save" || Arguments[0] == "paused" || Arguments[0] == "load");
 }
 
 int RunOneSave(const std::vector<std::string_view>& Arguments)
 {
+    if (Arguments[0] == "load")
+    {
+        return RunLoad(Arguments);
+    }
     const bool bPaused = Arguments[0] == "paused";
     const size_t Fixed = bPaused ? 5 : 4;
     const auto Writer = Arguments.size() >= Fixed ? SaveWriterOfName(Arguments[1]) : std::nullopt;

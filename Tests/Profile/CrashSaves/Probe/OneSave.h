@@ -5,10 +5,15 @@
 // own:
 //   CrashSavesProbe save WRITER FOLDER VERSION [no-flags]
 //   CrashSavesProbe paused WRITER FOLDER VERSION RENAMES [no-flags]
+//   CrashSavesProbe load WRITER FOLDER
 // "save" saves the version once. "paused" does the same, but stops right
-// before the RENAMES-th rename of its save (the first is 1), prints "paused"
+// before the RENAMES-th rename of its save's files and folders (the first is
+// 1; those of lock files and turns do not count), prints "paused"
 // and goes on once a line arrives on its standard input. Both end with 0
 // when the save reported success, 1 when it did not, 2 on a refused call.
+// "load" loads the writer's one save (the default slot for the session
+// writers) with the game's own loaders and prints "version N in T ms" (0),
+// or "no whole version in T ms" (1).
 // With no-flags the writer goes the ways of a file system that refuses the
 // rename flags.
 

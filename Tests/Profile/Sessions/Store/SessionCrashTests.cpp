@@ -11,6 +11,8 @@
 #include "Profile/Sessions/Store/SessionThumbnail.h"
 #include "Resources/Files/TemporaryNames.h"
 #include "Resources/Files/WriteOwner.h"
+#include "Resources/Files/WriteTurn.h"
+#include "Support/FailingWrites.h"
 #include "Support/TempFolder.h"
 #include "Support/WriteFaultRuns.h"
 
@@ -220,6 +222,45 @@ TEST_P(DefaultSlotCrash, AFailedSaveSaysSoAndLeavesTheOldSessionWhole)
     }
 }
 
+// The temporary entries of a folder, lock files, drafts and turns included.
+std::vector<std::string> WorkIn(const std::filesystem::path& Folder)
+{
+    std::vector<std::string> Names;
+    for (const std::string& Name : Fixture::EntryNames(Folder))
+    {
+        if (ParseTemporaryName(Name) || Name.ends_with(".lock"))
+        {
+            Names.push_back(Name);
+        }
+    }
+    return Names;
+}
+
+// Another game saves a numbered slot in the same player folder right before
+// any one step of a save of the default slot, sweeping the folder as every
+// save does: the save at work keeps its lock file, its turn and every entry
+// it made, and ends whole.
+TEST_P(DefaultSlotCrash, AnotherGameSavingAtAnyStepTakesNothingOfTheSaveAtWork)
+{
+    Prepare();
+    const auto Steps = Fixture::RecordWriteSteps(SaveThree, Base());
+    for (size_t Step = 0; Step < Steps.size(); ++Step)
+    {
+        Prepare();
+        const auto AnotherGameSaves = [&]
+        {
+            const std::vector<std::string> Before = WorkIn(Player);
+            EXPECT_TRUE(Save(Player, false, 100, Base())) << "step " << Step;
+            for (const std::string& Name : Before)
+            {
+                EXPECT_TRUE(std::filesystem::exists(Player / Name)) << Name << " gone at step " << Step;
+            }
+        };
+        ASSERT_TRUE(Fixture::RunMeetingAtStep(Step, SaveThree, AnotherGameSaves, Base())) << "step " << Step;
+        ExpectSaved(3, 2, Step);
+    }
+}
+
 // Where the old slot steps aside, two failures in a row (the new folder
 // refused the slot's name, then the old one refused it back, say), with or
 // without a kill right after them: the slot is whole as it was by the time
@@ -393,8 +434,28 @@ TEST(SessionStore, ANumberTakenMeanwhileByAnotherGameGoesToTheNextSlot)
     EXPECT_EQ(LoadSessions(Player.Path()).front().Folder.filename(), "s002");
 }
 
+// A turn that this game may not open (another user's, made without rights
+// for others) stops no save: the save goes on without a turn, as where locks
+// are refused.
+TEST(SessionStore, ATurnThatCannotBeOpenedStopsNoSave)
+{
+    FTempFolder Game;
+    const std::filesystem::path Player = Game / "Pilot";
+    ASSERT_TRUE(Save(Player, true, 1));
+    Game.WriteText("Pilot/.default.lock", "locked\n");
+    std::filesystem::permissions(Player / ".default.lock", std::filesystem::perms::none);
+    std::filesystem::permissions(Game.Path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(Player, std::filesystem::perms::all);
+    EXPECT_EQ(Fixture::RunWithoutPrivileges([&] { return Save(Player, true, 2); }), true);
+    EXPECT_EQ(DefaultVersion(Player), 2);
+}
+
 // A save at work in the same player folder, of this very process, on a
 // file system with each kind of locks.
+// The text of a lock file that a writer without a lock on another machine
+// left.
+constexpr std::string_view UnlockedElsewhere = "no lock: the folder refused it\nanother-boot pid:[1] time:[1] 7 1\n";
+
 class SavesAtWork : public testing::TestWithParam<ELocks>
 {
 protected:
@@ -424,7 +485,8 @@ std::string LocksName(const testing::TestParamInfo<ELocks>& Info)
 // Work that another save is doing in the same player folder stays, even
 // one of this very process; what an ended save left there is swept, whatever
 // number its names carry (this process's own included). Without locks, work
-// beside a lock file waits until no save can take longer.
+// beside the lock file of a game elsewhere (another machine's) waits until
+// no save can take longer.
 TEST_P(SavesAtWork, WhatEndedSavesLeftIsSweptAndNothingOfASaveAtWork)
 {
     ASSERT_TRUE(Save(Player.Path(), true, 1, Faults()));
@@ -438,7 +500,7 @@ TEST_P(SavesAtWork, WhatEndedSavesLeftIsSweptAndNothingOfASaveAtWork)
     {
         Player.WriteText(Name + "/last.txt", "work");
     }
-    Player.WriteText(".lock.tmp-7-2", "");
+    Player.WriteText(".lock.tmp-7-2", GetParam() == ELocks::Refused ? UnlockedElsewhere : "");
     if (GetParam() == ELocks::Refused)
     {
         ASSERT_TRUE(Save(Player.Path(), true, 2, Faults()));
@@ -493,6 +555,70 @@ TEST_P(SavesAtWork, ASaveStalledWithTheSlotAsideKeepsItOnlyWhileItHoldsItsLock)
     EXPECT_TRUE(bSaved);
     EXPECT_FALSE(std::filesystem::exists(Player / Aside));
     EXPECT_EQ(SessionFileText(Player / "default" / "notes.txt"), "route");
+}
+
+// Saves 1 and 2 of the default slot, each stepped aside by a save of its
+// own as the saves of a folder without the rename flags do, in the order
+// given. Where both saves have ended, the copy that comes back is the
+// newest, whatever the names of the saves.
+TEST_P(SavesAtWork, TheNewestCopyComesBackOfTwoStepsAside)
+{
+    auto First = FWriteOwner::Start(Player.Path(), Faults());
+    auto Second = FWriteOwner::Start(Player.Path(), Faults());
+    ASSERT_TRUE(First && Second);
+    const std::string Names[] = {TemporaryNameOf(".default.old", First->Name()),
+                                 TemporaryNameOf(".default.old", Second->Name())};
+    First.reset();
+    Second.reset();
+    for (const bool bSwapped : {false, true})
+    {
+        std::filesystem::remove_all(Player.Path());
+        std::filesystem::create_directory(Player.Path());
+        for (int Version = 1; Version <= 2; ++Version)
+        {
+            ASSERT_TRUE(Save(Player.Path(), true, Version, Faults()));
+            std::filesystem::rename(Player / "default", Player / Names[(Version - 1) ^ int(bSwapped)]);
+        }
+        EXPECT_EQ(DefaultVersion(Player.Path()), 2) << (bSwapped ? "swapped" : "in order");
+        ASSERT_TRUE(Save(Player.Path(), true, 3, Faults()));
+        EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
+    }
+}
+
+// While a save at work keeps an older copy of the slot aside, another save
+// does not step the slot aside beside it: it fails and leaves the slot as it
+// was, so that no recovery can ever choose between two copies.
+TEST_P(SavesAtWork, NoSaveStepsTheSlotAsideWhileAnotherCopyIsAside)
+{
+    StepAside();
+    std::filesystem::copy(Player / Aside, Player / "default", std::filesystem::copy_options::recursive);
+    Player.WriteText("default/notes.txt", "route");
+    EXPECT_FALSE(Save(Player.Path(), true, 2, Faults()));
+    EXPECT_EQ(DefaultVersion(Player.Path()), 1);
+    EXPECT_EQ(SessionFileText(Player / "default" / "notes.txt"), "route");
+    EXPECT_TRUE(std::filesystem::exists(Player / Aside));
+    AtWork.reset();
+    ASSERT_TRUE(Save(Player.Path(), true, 2, Faults()));
+    EXPECT_EQ(DefaultVersion(Player.Path()), 2);
+    EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
+}
+
+// A save whose turn another save keeps past its patience gives up: it says
+// so and leaves the slot as it was. The turn's end lets the next save in.
+TEST_P(SavesAtWork, ASaveThatGetsNoTurnFailsAndLeavesTheSlot)
+{
+    ASSERT_TRUE(Save(Player.Path(), true, 1, Faults()));
+    AtWork = FWriteOwner::Start(Player.Path(), Faults());
+    ASSERT_TRUE(AtWork);
+    auto Turn = FWriteTurn::Wait(SlotTurnPath(Player.Path(), true), *AtWork, SlotPatience, Faults());
+    ASSERT_TRUE(Turn);
+    EXPECT_FALSE(Save(Player.Path(), true, 2, Faults()));
+    EXPECT_EQ(DefaultVersion(Player.Path()), 1);
+    Turn.reset();
+    AtWork.reset();
+    ASSERT_TRUE(Save(Player.Path(), true, 2, Faults()));
+    EXPECT_EQ(DefaultVersion(Player.Path()), 2);
+    EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, SavesAtWork, testing::Values(ELocks::OpenFile, ELocks::Refused), LocksName);

@@ -123,7 +123,7 @@ bool CentrePointer()
 }
 
 FGameProcess::FGameProcess(const std::filesystem::path& InScratch, const std::filesystem::path& AppData,
-                           const std::vector<std::string>& Arguments)
+                           const std::vector<std::string>& Arguments, const std::vector<std::string>& Launcher)
     : Scratch(InScratch)
 {
     posix_spawn_file_actions_t Actions;
@@ -132,7 +132,8 @@ FGameProcess::FGameProcess(const std::filesystem::path& InScratch, const std::fi
                                      0644);
     posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, (Scratch / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    std::vector<std::string> Argv{TALOX_PROGRAM};
+    std::vector<std::string> Argv = Launcher;
+    Argv.emplace_back(TALOX_PROGRAM);
     Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());
     std::vector<char*> ArgvPointers;
     for (std::string& Argument : Argv)
@@ -147,7 +148,7 @@ FGameProcess::FGameProcess(const std::filesystem::path& InScratch, const std::fi
         EnvPointers.push_back(Entry.data());
     }
     EnvPointers.push_back(nullptr);
-    if (posix_spawn(&Child, TALOX_PROGRAM, &Actions, nullptr, ArgvPointers.data(), EnvPointers.data()) != 0)
+    if (posix_spawnp(&Child, Argv.front().c_str(), &Actions, nullptr, ArgvPointers.data(), EnvPointers.data()) != 0)
     {
         Child = -1;
     }

@@ -30,9 +30,11 @@ class FGameProcess
 {
 public:
     // Starts the program with the arguments; APPDATA names the per-user
-    // folder's parent. Output goes to files in Scratch.
+    // folder's parent. Output goes to files in Scratch. A launcher (its first
+    // word looked up in PATH) starts the program in the same process, as
+    // another user, say: the program and its arguments follow its own.
     FGameProcess(const std::filesystem::path& Scratch, const std::filesystem::path& AppData,
-                 const std::vector<std::string>& Arguments);
+                 const std::vector<std::string>& Arguments, const std::vector<std::string>& Launcher = {});
     ~FGameProcess();
     FGameProcess(const FGameProcess&) = delete;
     FGameProcess& operator=(const FGameProcess&) = delete;

@@ -7,12 +7,20 @@
 // (an NFS mount without its lock service; a preloaded shim answers so for
 // the game's own lock calls). Every save finishes whole and leaves nothing
 // of its work, lock files and turns included.
+// Also on a game folder that two users share through their group, where the
+// first user's game was killed while its save of the default session held
+// the slot's turn: the second user's game, started on the same folder, saves
+// at the level's start and at the plot all the same, and sweeps what the
+// killed save left.
 
 #include "FuseFolder.h"
 #include "GameProcess.h"
+#include "Profile/CrashSaves/ProbeProcess.h"
+#include "Profile/Sessions/Store/SessionHeader.h"
 #include "Render/ReferencePicture.h"
 #include "Resources/Files/TemporaryNames.h"
 #include "Support/DemoGame/DemoGame.h"
+#include "Support/GroupUsers.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TempFolder.h"
 #include "WindowWaits.h"
@@ -25,6 +33,9 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -160,11 +171,12 @@ enum class EGameFolder
     LocalDisk,
     FuseMount,
     LocalDiskWithoutLocks,
+    GroupFolderAfterAKilledSave,
 };
 
 std::string FolderName(const testing::TestParamInfo<EGameFolder>& Info)
 {
-    constexpr const char* Names[] = {"LocalDisk", "FuseMount", "LocalDiskWithoutLocks"};
+    constexpr const char* Names[] = {"LocalDisk", "FuseMount", "LocalDiskWithoutLocks", "GroupFolderAfterAKilledSave"};
     return Names[static_cast<int>(Info.param)];
 }
 
@@ -191,6 +203,66 @@ std::vector<std::string> WorkLeftIn(const std::filesystem::path& Game)
         }
     }
     return Left;
+}
+
+// The player folder of the default session that the game and the probe save.
+std::filesystem::path PlayerFolder(const std::filesystem::path& Game)
+{
+    return Game / "session" / "Pilot";
+}
+
+// The entries of the folder that the group cannot change.
+std::vector<std::string> ClosedToGroup(const std::filesystem::path& Folder)
+{
+    std::vector<std::string> Closed;
+    for (const std::string& Name : Fixture::EntryNames(Folder))
+    {
+        if (!Fixture::IsGroupWritable(Folder / Name))
+        {
+            Closed.push_back(Name);
+        }
+    }
+    return Closed;
+}
+
+bool HasTemporaryEntry(const std::filesystem::path& Folder, std::string_view Base)
+{
+    for (const std::string& Name : Fixture::EntryNames(Folder))
+    {
+        const std::optional<FTemporaryName> Parsed = ParseTemporaryName(Name);
+        if (Parsed && Parsed->Base == Base)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a save of the default session holds the slot's turn, with its
+// owner's lock file and its new slot beside the slot.
+bool HoldsTurnWithWork(const std::filesystem::path& Player)
+{
+    return std::filesystem::exists(Player / ".default.lock") && HasTemporaryEntry(Player, ".lock") &&
+           HasTemporaryEntry(Player, ".default");
+}
+
+// User A saves the default session, then is killed while the next save
+// holds the slot's turn, its new slot whole beside the old one. What it made
+// there must be open to the group all along: user B has to sweep it.
+void KillUserAInTheTurnOfASave(const std::filesystem::path& Game)
+{
+    using CrashSaves::OneSaveRole;
+    const std::vector<std::string> AsUserA = Fixture::AsGroupUser(Fixture::UserA);
+    const auto Writer = CrashSaves::ESaveWriter::DefaultSession;
+    ASSERT_EQ(CrashSaves::FProbeProcess(AsUserA, OneSaveRole(Writer, Game, 1, std::nullopt, false)).Wait(), 0)
+        << "user A's first save failed";
+    CrashSaves::FProbeProcess Second(AsUserA, OneSaveRole(Writer, Game, 2, 1, false));
+    ASSERT_TRUE(Second.Printed("paused")) << "user A's second save did not come to its first rename";
+    const std::filesystem::path Player = PlayerFolder(Game);
+    ASSERT_TRUE(HoldsTurnWithWork(Player)) << "user A's save holds no turn at its first rename";
+    EXPECT_EQ(ClosedToGroup(Player), std::vector<std::string>()) << "user B cannot change these of user A's files";
+    Second.Kill();
+    ASSERT_TRUE(std::filesystem::exists(Player / ".default.lock")) << "the killed save left no turn";
 }
 
 void PrintTo(EGameFolder Folder, std::ostream* Stream)
@@ -224,13 +296,34 @@ protected:
             Preload.emplace("LD_PRELOAD", TALOX_LOCK_SHIM);
             Locks.emplace("TALOX_TEST_LOCKS", "refused");
         }
+        if (GetParam() == EGameFolder::GroupFolderAfterAKilledSave && !Fixture::CanRunAsOtherUsers())
+        {
+            GTEST_SKIP() << "running the game as other users needs the rights of root";
+        }
         WriteDemoGameFolder(Game);
+        if (GetParam() == EGameFolder::GroupFolderAfterAKilledSave)
+        {
+            ASSERT_NO_FATAL_FAILURE(ShareAfterAKilledSave());
+            Launcher = Fixture::AsGroupUser(Fixture::UserB);
+        }
         // The display never resets between tests: the pointer starts where a
         // fresh display puts it, away from any menu item.
         ASSERT_TRUE(EndToEnd::CentrePointer());
     }
 
+    // The scratch folder, the game folder in it and user B's data folder go
+    // to the group, and user A's save is killed in its turn there.
+    void ShareAfterAKilledSave()
+    {
+        std::filesystem::create_directories(AppData);
+        ASSERT_TRUE(Fixture::ShareWithGroup(Scratch.Path()));
+        ASSERT_NO_FATAL_FAILURE(KillUserAInTheTurnOfASave(Game));
+    }
+
     Fixture::FTempFolder Scratch;
+    std::filesystem::path AppData = Scratch / "AppData";
+    // Empty, or what starts the game as user B.
+    std::vector<std::string> Launcher;
     std::optional<EndToEnd::FFuseFolder> Fuse;
     std::optional<FScopedVariable> Preload;
     std::optional<FScopedVariable> Locks;
@@ -241,9 +334,10 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
 {
     // The craft starts up and to the right of the saving plot of level 1.1,
     // facing it; the cheats keep it alive and able to pay.
-    FGameProcess Process(Scratch.Path(), Scratch / "AppData",
+    FGameProcess Process(Scratch.Path(), AppData,
                          {Game.string(), "--windowed", "--skipIntro", "--level", "1", "--start", "260,370", "--godMode",
-                          "--infiniteMoney"});
+                          "--infiniteMoney"},
+                         Launcher);
     const std::string Window = Process.WaitForWindow(60s);
     ASSERT_FALSE(Window.empty()) << Process.Error();
     if (Preload)
@@ -311,12 +405,23 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
     EXPECT_FALSE(Process.Wait(0s)) << "the game ended on the Load Game page";
     // The level's start saved its default session too.
     EXPECT_EQ(Process.Error().find("Cannot write"), std::string::npos) << Process.Error();
-    EXPECT_TRUE(std::filesystem::is_directory(Game / "session" / "Pilot" / "default"));
+    const std::filesystem::path Default = PlayerFolder(Game) / "default";
+    EXPECT_TRUE(std::filesystem::is_directory(Default));
+    EXPECT_TRUE(LoadSessionHeader(Default).has_value()) << "the default session does not load";
     EXPECT_EQ(WorkLeftIn(Game), std::vector<std::string>());
+    if (!Launcher.empty())
+    {
+        // User A's session, which the slot held, gave way to user B's save.
+        struct stat Status
+        {
+        };
+        ASSERT_EQ(::stat((Default / "last.txt").c_str(), &Status), 0);
+        EXPECT_EQ(Status.st_uid, Fixture::UserB) << "user B's game did not save the default session";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GameFolders, SavedSessionRun,
                          testing::Values(EGameFolder::LocalDisk, EGameFolder::FuseMount,
-                                         EGameFolder::LocalDiskWithoutLocks),
+                                         EGameFolder::LocalDiskWithoutLocks, EGameFolder::GroupFolderAfterAKilledSave),
                          FolderName);
 } // namespace

@@ -10,6 +10,7 @@
 #include "Profile/CrashSaves/SaveJudge.h"
 #include "Profile/CrashSaves/SaveLeftovers.h"
 #include "Profile/CrashSaves/SaveVersions.h"
+#include "Support/GroupUsers.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -79,44 +78,26 @@ TEST(StalledSaves, ALoadFindsTheNewestVersionAndNoSaveThatReportedSuccessIsUndon
     ExpectNothingLeft(ESaveWriter::DefaultSession, Game);
 }
 
-// Two players (numbers of their own, in one group) share a game folder
-// whose folders their group may write to, each with the umask that lets it.
+// Two players share a game folder through their group (Support/GroupUsers.h).
 class GroupFolder : public testing::TestWithParam<bool>
 {
 protected:
-    static constexpr gid_t Group = 4242;
-    static constexpr uid_t PlayerA = 4201;
-    static constexpr uid_t PlayerB = 4202;
-
     void SetUp() override
     {
-        if (::geteuid() != 0 || !Succeeds("setpriv --version"))
+        if (!Fixture::CanRunAsOtherUsers())
         {
-            GTEST_SKIP() << "two players need the rights of root and setpriv";
+            GTEST_SKIP() << "running games as other users needs the rights of root";
         }
-        std::filesystem::permissions(Scratch.Path(), std::filesystem::perms(0755));
         std::filesystem::create_directory(Game);
-        ASSERT_EQ(::chown(Game.c_str(), 0, Group), 0);
-        ASSERT_EQ(::chmod(Game.c_str(), 02775), 0);
-    }
-
-    std::vector<std::string> As(uid_t Player) const
-    {
-        return {"setpriv",
-                "--reuid=" + std::to_string(Player),
-                "--regid=" + std::to_string(Player),
-                "--groups=" + std::to_string(Group),
-                "sh",
-                "-c",
-                "umask 002 && exec \"$@\"",
-                "sh"};
+        ASSERT_TRUE(Fixture::ShareWithGroup(Scratch.Path()));
     }
 
     FEnvironment Environment() const { return GetParam() ? FEnvironment{} : WithoutLocks; }
 
     std::optional<int> Save(uid_t Player, uint32_t Version) const
     {
-        return FProbeProcess(As(Player), OneSaveRole(ESaveWriter::DefaultSession, Game, Version, std::nullopt, false),
+        return FProbeProcess(Fixture::AsGroupUser(Player),
+                             OneSaveRole(ESaveWriter::DefaultSession, Game, Version, std::nullopt, false),
                              Environment())
             .Wait();
     }
@@ -149,25 +130,22 @@ std::string LocksName(const testing::TestParamInfo<bool>& Info)
 // as they did before, and find every file of A's open to the group.
 TEST_P(GroupFolder, APlayerKilledInItsTurnStopsNoSaveOfAnother)
 {
-    ASSERT_EQ(Save(PlayerA, 1), 0);
-    ASSERT_EQ(Save(PlayerB, 2), 0);
-    FProbeProcess Killed(As(PlayerA), OneSaveRole(ESaveWriter::DefaultSession, Game, 3, 1, false), Environment());
+    ASSERT_EQ(Save(Fixture::UserA, 1), 0);
+    ASSERT_EQ(Save(Fixture::UserB, 2), 0);
+    FProbeProcess Killed(Fixture::AsGroupUser(Fixture::UserA),
+                         OneSaveRole(ESaveWriter::DefaultSession, Game, 3, 1, false), Environment());
     ASSERT_TRUE(Killed.Printed("paused"));
     const std::vector<std::filesystem::path> Beside = FilesBesideTheSlot();
     EXPECT_GE(Beside.size(), 2u);
     for (const std::filesystem::path& File : Beside)
     {
-        struct stat Status
-        {
-        };
-        ASSERT_EQ(::stat(File.c_str(), &Status), 0);
-        EXPECT_TRUE(Status.st_mode & S_IWGRP) << File.filename() << " is closed to the group";
+        EXPECT_TRUE(Fixture::IsGroupWritable(File)) << File.filename() << " is closed to the group";
     }
     Killed.Kill();
 
     for (uint32_t Version = 4; Version <= 6; ++Version)
     {
-        EXPECT_EQ(Save(PlayerB, Version), 0) << "player B's save of version " << Version;
+        EXPECT_EQ(Save(Fixture::UserB, Version), 0) << "player B's save of version " << Version;
     }
     ExpectSlotAt(Game, 6);
     ExpectNothingLeft(ESaveWriter::DefaultSession, Game);

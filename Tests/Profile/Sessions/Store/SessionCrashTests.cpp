@@ -574,11 +574,12 @@ TEST_P(SavesAtWork, TheNewestCopyComesBackOfTwoStepsAside)
     {
         std::filesystem::remove_all(Player.Path());
         std::filesystem::create_directory(Player.Path());
-        for (int Version = 1; Version <= 2; ++Version)
-        {
-            ASSERT_TRUE(Save(Player.Path(), true, Version, Faults()));
-            std::filesystem::rename(Player / "default", Player / Names[(Version - 1) ^ int(bSwapped)]);
-        }
+        // Save 1 waits out of the saves' way while save 2 is made.
+        ASSERT_TRUE(Save(Player.Path(), true, 1, Faults()));
+        std::filesystem::rename(Player / "default", Player / "held");
+        ASSERT_TRUE(Save(Player.Path(), true, 2, Faults()));
+        std::filesystem::rename(Player / "default", Player / Names[int(!bSwapped)]);
+        std::filesystem::rename(Player / "held", Player / Names[int(bSwapped)]);
         EXPECT_EQ(DefaultVersion(Player.Path()), 2) << (bSwapped ? "swapped" : "in order");
         ASSERT_TRUE(Save(Player.Path(), true, 3, Faults()));
         EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));

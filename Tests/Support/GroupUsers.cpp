@@ -1,0 +1,57 @@
+#include "Support/GroupUsers.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+
+namespace Fixture
+{
+namespace
+{
+bool GiveToGroup(const std::filesystem::path& Path, bool bFolder)
+{
+    struct stat Status
+    {
+    };
+    if (::lstat(Path.c_str(), &Status) != 0 || ::lchown(Path.c_str(), uid_t(-1), SharedGroup) != 0)
+    {
+        return false;
+    }
+    const mode_t Mode = bFolder ? 02775 : (Status.st_mode & 07777) | S_IRGRP | S_IWGRP;
+    return S_ISLNK(Status.st_mode) || ::chmod(Path.c_str(), Mode) == 0;
+}
+} // namespace
+
+bool CanRunAsOtherUsers()
+{
+    return ::geteuid() == 0;
+}
+
+std::vector<std::string> AsGroupUser(uid_t User)
+{
+    const std::string Group = std::to_string(SharedGroup);
+    // setpriv sets no umask: a shell sets it and then becomes the command.
+    return {"setpriv", "--reuid=" + std::to_string(User), "--regid=" + Group, "--groups=" + Group, "sh",
+            "-c",      "umask 002 && exec \"$0\" \"$@\""};
+}
+
+bool ShareWithGroup(const std::filesystem::path& Folder)
+{
+    bool bShared = GiveToGroup(Folder, true);
+    std::error_code Error;
+    for (std::filesystem::recursive_directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error))
+    {
+        bShared = GiveToGroup(It->path(), It->is_directory() && !It->is_symlink()) && bShared;
+    }
+    return bShared && !Error;
+}
+
+bool IsGroupWritable(const std::filesystem::path& Path)
+{
+    struct stat Status
+    {
+    };
+    return ::lstat(Path.c_str(), &Status) == 0 && (Status.st_mode & S_IWGRP) != 0;
+}
+} // namespace Fixture

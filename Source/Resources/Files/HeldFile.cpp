@@ -40,7 +40,7 @@ bool IsOutlived(const FLockFile& File)
 // takes locks; nothing, with the draft gone, when it cannot be made. The
 // failure point hears of every step first, so that no step lies between the
 // draft's making and its text.
-std::optional<FLockFile> WriteDraft(const std::filesystem::path& Draft, bool& bLocked, const FWriteFaults& Faults)
+std::optional<FLockFile> WriteDraft(const std::filesystem::path& Draft, const FWriteFaults& Faults)
 {
     if (StepFails(Faults, EWriteStep::CreateFile, Draft))
     {
@@ -57,10 +57,10 @@ std::optional<FLockFile> WriteDraft(const std::filesystem::path& Draft, bool& bL
         return std::nullopt;
     }
     const ELockAnswer Lock = bMayLock ? File->TryLock() : ELockAnswer::Unsupported;
-    bLocked = Lock == ELockAnswer::Taken;
     // Unflushed, the text need not reach the disk: after a crash the boot
     // has changed, and so has every stamp's meaning.
-    const std::string Text = std::string(bLocked ? LockedMark : UnlockedMark) + CurrentProcessStamp() + "\n";
+    const std::string_view Mark = Lock == ELockAnswer::Taken ? LockedMark : UnlockedMark;
+    const std::string Text = std::string(Mark) + CurrentProcessStamp() + "\n";
     if (Lock == ELockAnswer::Held || !File->WriteText(Text))
     {
         RemoveNameOfFile(Draft, File->Identity());
@@ -76,16 +76,14 @@ bool GiveName(const std::filesystem::path& Draft, const std::filesystem::path& P
 }
 } // namespace
 
-FHeldFile::FHeldFile(std::filesystem::path InPath, FLockFile InFile, bool bInLocked)
-    : Path(std::move(InPath)), File(std::move(InFile)), bLocked(bInLocked)
+FHeldFile::FHeldFile(std::filesystem::path InPath, FLockFile InFile) : Path(std::move(InPath)), File(std::move(InFile))
 {
 }
 
 std::optional<FHeldFile> FHeldFile::Make(const std::filesystem::path& Path, const std::filesystem::path& Draft,
                                          EHeldName Name, const FWriteFaults& Faults)
 {
-    bool bLocked = false;
-    auto File = WriteDraft(Draft, bLocked, Faults);
+    auto File = WriteDraft(Draft, Faults);
     if (!File)
     {
         return std::nullopt;
@@ -95,7 +93,7 @@ std::optional<FHeldFile> FHeldFile::Make(const std::filesystem::path& Path, cons
         RemoveNameOfFile(Draft, File->Identity());
         return std::nullopt;
     }
-    return FHeldFile(Path, std::move(*File), bLocked);
+    return FHeldFile(Path, std::move(*File));
 }
 
 FHeldFile::FCheck FHeldFile::Check(const std::filesystem::path& Path, EUnlocked Unlocked, const FWriteFaults& Faults)
@@ -119,7 +117,7 @@ FHeldFile::FCheck FHeldFile::Check(const std::filesystem::path& Path, EUnlocked 
             // lock of its own): judged as one without.
             if (Process != EStampedProcess::Running)
             {
-                return {EHolder::Gone, FHeldFile(Path, std::move(*File), true)};
+                return {EHolder::Gone, FHeldFile(Path, std::move(*File))};
             }
             break;
         case ELockAnswer::Unsupported:
@@ -132,7 +130,7 @@ FHeldFile::FCheck FHeldFile::Check(const std::filesystem::path& Path, EUnlocked 
     // write: nothing stands on it, and its writer tries another name.
     const bool bGone =
         Unlocked == EUnlocked::Always || Text.empty() || Process == EStampedProcess::Ended || IsOutlived(*File);
-    return bGone ? FCheck{EHolder::Gone, FHeldFile(Path, std::move(*File), false)} : FCheck{EHolder::AtWork, {}};
+    return bGone ? FCheck{EHolder::Gone, FHeldFile(Path, std::move(*File))} : FCheck{EHolder::AtWork, {}};
 }
 
 bool FHeldFile::HasOutlivedWork(const std::filesystem::path& Path)

@@ -9,14 +9,18 @@
 // names its process (ProcessStamp.h), and only then takes its name. Another
 // game judges it from the very file it opens, never from an earlier look:
 // - a locked one's holder is gone once its lock can be taken (the system
-//   drops a lock however its holder ends, wherever it ran), unless its stamp
-//   shows its process still running;
-// - one without a lock (the folder refused it) counts as gone once its stamp
-//   shows that its process has ended, once its holder dated it back on
-//   leaving work behind, and at the latest once it is older than any write
+//   drops a lock however its holder ends, wherever it ran), but where its
+//   stamp shows its process still running: a file system that gives each
+//   name of a file a lock of its own (FUSE file systems that go by paths)
+//   may have kept the lock with the draft's name. That one, and one without
+//   a lock (the folder refused it), count as gone once the stamp shows that
+//   the process has ended, once the holder dated the file back on leaving
+//   work behind, and at the latest once the file is older than any write
 //   takes (UnlockedWorkLifetime). Until then nobody touches it, also where
 //   locks work again meanwhile (NFS refuses them for a while when its lock
 //   service restarts).
+// - a file without a text is a draft that its writer did not get to write:
+//   nothing stands on it, and its writer tries another name.
 
 #include "Platform/Files/LockFile.h"
 #include "Resources/Files/WriteFaults.h"
@@ -86,11 +90,11 @@ public:
     void Abandon() const;
 
 private:
-    FHeldFile(std::filesystem::path InPath, FLockFile InFile, bool bInLocked);
+    FHeldFile(std::filesystem::path InPath, FLockFile InFile);
 
     std::filesystem::path Path;
+    // Holds the file's lock, where it has one.
     FLockFile File;
-    bool bLocked = false;
 };
 
 struct FHeldFile::FCheck

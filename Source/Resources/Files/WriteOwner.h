@@ -7,8 +7,8 @@
 // claims an owner before it touches anything of it, and claims only an owner
 // whose holder is gone (HeldFile.h), wherever that holder ran and whatever
 // its process number, this sweeper's own included; an owner with entries
-// but no lock file has none. The lock file goes last, once nothing of its
-// owner is left in the folder.
+// but neither a lock file nor its draft has none. The lock file goes last,
+// once nothing of its owner is left in the folder.
 
 #include "Resources/Files/HeldFile.h"
 #include "Resources/Files/WriteFaults.h"

@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <future>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -604,8 +605,16 @@ TEST_P(SavesAtWork, NoSaveStepsTheSlotAsideWhileAnotherCopyIsAside)
     EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
 }
 
+// The files this process has open.
+size_t OpenFiles()
+{
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
 // A save whose turn another save keeps past its patience gives up: it says
-// so and leaves the slot as it was. The turn's end lets the next save in.
+// so and leaves the slot as it was, and keeps none of the files it looked
+// at while it waited. The turn's end lets the next save in.
 TEST_P(SavesAtWork, ASaveThatGetsNoTurnFailsAndLeavesTheSlot)
 {
     ASSERT_TRUE(Save(Player.Path(), true, 1, Faults()));
@@ -613,7 +622,9 @@ TEST_P(SavesAtWork, ASaveThatGetsNoTurnFailsAndLeavesTheSlot)
     ASSERT_TRUE(AtWork);
     auto Turn = FWriteTurn::Wait(SlotTurnPath(Player.Path(), true), *AtWork, SlotPatience, Faults());
     ASSERT_TRUE(Turn);
+    const size_t FilesOpen = OpenFiles();
     EXPECT_FALSE(Save(Player.Path(), true, 2, Faults()));
+    EXPECT_EQ(OpenFiles(), FilesOpen);
     EXPECT_EQ(DefaultVersion(Player.Path()), 1);
     Turn.reset();
     AtWork.reset();

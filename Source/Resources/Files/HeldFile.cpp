@@ -51,17 +51,18 @@ std::optional<FLockFile> WriteDraft(const std::filesystem::path& Draft, const FW
     {
         return std::nullopt;
     }
+    // Unflushed, the text need not reach the disk: after a crash the boot
+    // has changed, and so has every stamp's meaning. It is ready before the
+    // draft is made, so that the draft stays without it for an instant only.
+    const std::string Stamp = CurrentProcessStamp() + "\n";
     auto File = FLockFile::Create(Draft);
     if (!File)
     {
         return std::nullopt;
     }
     const ELockAnswer Lock = bMayLock ? File->TryLock() : ELockAnswer::Unsupported;
-    // Unflushed, the text need not reach the disk: after a crash the boot
-    // has changed, and so has every stamp's meaning.
     const std::string_view Mark = Lock == ELockAnswer::Taken ? LockedMark : UnlockedMark;
-    const std::string Text = std::string(Mark) + CurrentProcessStamp() + "\n";
-    if (Lock == ELockAnswer::Held || !File->WriteText(Text))
+    if (Lock == ELockAnswer::Held || !File->WriteText(std::string(Mark) + Stamp))
     {
         RemoveNameOfFile(Draft, File->Identity());
         return std::nullopt;

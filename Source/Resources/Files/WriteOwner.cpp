@@ -58,7 +58,9 @@ std::optional<FWriteOwner> FWriteOwner::Start(const std::filesystem::path& Folde
                                     EHeldName::Own, Faults);
         if (Held)
         {
-            return FWriteOwner(std::move(Held), std::move(Name), Folder, Faults);
+            FWriteOwner Started(std::move(Held), std::move(Name), Folder, Faults);
+            Started.bStarted = true;
+            return Started;
         }
     }
     return std::nullopt;
@@ -98,7 +100,7 @@ std::optional<FWriteOwner> FWriteOwner::Claim(const std::filesystem::path& Folde
 
 FWriteOwner::FWriteOwner(FWriteOwner&& Other) noexcept
     : Held(std::move(Other.Held)), OwnerName(std::move(Other.OwnerName)), OwnerFolder(std::move(Other.OwnerFolder)),
-      Faults(std::move(Other.Faults)), ClosedFile(std::move(Other.ClosedFile)),
+      Faults(std::move(Other.Faults)), ClosedFile(std::move(Other.ClosedFile)), bStarted(Other.bStarted),
       bActive(std::exchange(Other.bActive, false))
 {
 }
@@ -113,6 +115,7 @@ FWriteOwner& FWriteOwner::operator=(FWriteOwner&& Other) noexcept
         OwnerFolder = std::move(Other.OwnerFolder);
         Faults = std::move(Other.Faults);
         ClosedFile = std::move(Other.ClosedFile);
+        bStarted = Other.bStarted;
         bActive = std::exchange(Other.bActive, false);
     }
     return *this;
@@ -129,7 +132,9 @@ void FWriteOwner::Finish()
     {
         return;
     }
-    if ((HasEntriesLeft() || !RemoveLockFile()) && Held)
+    // Only a writer says that its own work is abandoned: a claim may have
+    // judged a draft that its writer has since made its lock file.
+    if ((HasEntriesLeft() || !RemoveLockFile()) && Held && bStarted)
     {
         Held->Abandon();
     }

@@ -66,6 +66,8 @@ private:
     // A claim by its age of a lock file (or draft) that cannot be opened:
     // it goes by its name.
     std::filesystem::path ClosedFile;
+    // Made by Start: the lock file is the writer's own.
+    bool bStarted = false;
     // Cleared once the value has moved on.
     bool bActive = true;
 };

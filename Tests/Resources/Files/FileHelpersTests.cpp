@@ -380,6 +380,30 @@ TEST_P(WritersOn, AWritersEndTouchesOnlyItsOwnLockFile)
     }
 }
 
+// A sweep may claim the draft of a lock file that its writer has made but
+// not yet written (nothing stands on it). Should the writer go on with that
+// very file, the claim's end leaves it and the writer's work alone.
+TEST_P(WritersOn, AClaimOfADraftLeavesTheWriterThatGoesOnWithIt)
+{
+    FTempFolder Folder;
+    const auto Model = FWriteOwner::Start(Folder.Path(), Faults());
+    ASSERT_TRUE(Model);
+    const std::vector<unsigned char> Text = ReadWholeFile(Model->PathOf(OwnerLockBase));
+    const std::string Owner = "7-1";
+    const std::filesystem::path Draft = Folder / TemporaryNameOf(OwnerDraftBase, Owner);
+    Folder.WriteText(Draft.filename().string(), "");
+    {
+        const auto Claim = FWriteOwner::Claim(Folder.Path(), Owner, Faults());
+        ASSERT_TRUE(Claim);
+        Folder.WriteFile(Draft.filename().string(), Text);
+        std::filesystem::rename(Draft, Folder / TemporaryNameOf(OwnerLockBase, Owner));
+        Folder.WriteText(TemporaryNameOf("qz.sco", Owner), "work");
+    }
+    ASSERT_TRUE(WriteFileReplacing(Folder / "qz.sco", Bytes("scores"), Faults()));
+    EXPECT_TRUE(std::filesystem::exists(Folder / TemporaryNameOf("qz.sco", Owner)));
+    EXPECT_TRUE(std::filesystem::exists(Folder / TemporaryNameOf(OwnerLockBase, Owner)));
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystems, WritersOn, testing::Values(ELocks::OpenFile, ELocks::Refused), LocksName);
 
 TEST(TemporaryNames, NameTheirBaseAndOwner)

@@ -28,6 +28,7 @@ bool WriteFlushedFile(const std::filesystem::path& Path, const std::function<boo
     }
     return bWritten;
 }
+
 // The rename that refuses a taken name by itself: whether it renamed, or
 // nothing where the system or the file system has none.
 std::optional<bool> RenameByTheFlag(const std::filesystem::path& From, const std::filesystem::path& To,

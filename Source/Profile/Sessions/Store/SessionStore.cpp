@@ -179,8 +179,9 @@ bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const
         const FSlotSave Save(Player, "default", Content, false);
         return ReplaceSlotFolder(*Owner, Save.Folder(), Save.Files(), Faults);
     }
-    // Where saves take no turns (a folder without links), one that finds its
-    // number taken meanwhile by another game takes the next.
+    // A save that goes on without a turn (where another user's game left one
+    // that this game may not open) and finds its number taken meanwhile by
+    // another game takes the next.
     for (int Try = 0; Try < NumberTries; ++Try)
     {
         const std::optional<int64_t> Number = NextSlotNumber(ListSessionFolders(Player));

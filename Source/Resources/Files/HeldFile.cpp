@@ -70,11 +70,6 @@ std::optional<FLockFile> WriteDraft(const std::filesystem::path& Draft, const FW
     return std::move(*File);
 }
 
-bool GiveName(const std::filesystem::path& Draft, const std::filesystem::path& Path, EHeldName Name,
-              const FWriteFaults& Faults)
-{
-    return Name == EHeldName::Own ? RenameToOwnName(Draft, Path, Faults) : RenameToNewName(Draft, Path, Faults);
-}
 } // namespace
 
 FHeldFile::FHeldFile(std::filesystem::path InPath, FLockFile InFile) : Path(std::move(InPath)), File(std::move(InFile))
@@ -82,14 +77,15 @@ FHeldFile::FHeldFile(std::filesystem::path InPath, FLockFile InFile) : Path(std:
 }
 
 std::optional<FHeldFile> FHeldFile::Make(const std::filesystem::path& Path, const std::filesystem::path& Draft,
-                                         EHeldName Name, const FWriteFaults& Faults)
+                                         const FWriteFaults& Faults)
 {
     auto File = WriteDraft(Draft, Faults);
     if (!File)
     {
         return std::nullopt;
     }
-    if (!GiveName(Draft, Path, Name, Faults))
+    // A rename keeps the lock also where each name has a lock of its own.
+    if (!RenameToOwnName(Draft, Path, Faults))
     {
         RemoveNameOfFile(Draft, File->Identity());
         return std::nullopt;
@@ -144,6 +140,26 @@ bool FHeldFile::HasOutlivedWork(const std::filesystem::path& Path)
 bool FHeldFile::Remove(const FWriteFaults& Faults) const
 {
     return !StepFails(Faults, EWriteStep::Remove, Path) && RemoveNameOfFile(Path, File.Identity());
+}
+
+ESecondName FHeldFile::GiveSecondName(const std::filesystem::path& Name, const FWriteFaults& Faults) const
+{
+    if (StepFails(Faults, EWriteStep::LinkFile, Name))
+    {
+        return ESecondName::Refused;
+    }
+    std::error_code Error;
+    std::filesystem::create_hard_link(Path, Name, Error);
+    if (!Error)
+    {
+        return ESecondName::Given;
+    }
+    return Error == std::errc::file_exists ? ESecondName::Taken : ESecondName::Refused;
+}
+
+bool FHeldFile::RemoveSecondName(const std::filesystem::path& Name, const FWriteFaults& Faults) const
+{
+    return !StepFails(Faults, EWriteStep::Remove, Name) && RemoveNameOfFile(Name, File.Identity());
 }
 
 void FHeldFile::Abandon() const

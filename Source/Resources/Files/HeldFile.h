@@ -1,8 +1,8 @@
 #pragma once
 
 // The small file that stands for a writer at work in a folder: the lock file
-// of a write's owner (WriteOwner.h), and the turn of the writes of one thing
-// (WriteTurn.h).
+// of a write's owner (WriteOwner.h), which is also, under a second name, the
+// turn of the writes of one thing (WriteTurn.h).
 //
 // It appears at its name whole: it is made under a draft name, locked where
 // the folder takes locks, given a text that says whether it holds a lock and
@@ -12,7 +12,8 @@
 //   drops a lock however its holder ends, wherever it ran), but where its
 //   stamp shows its process still running: a file system that gives each
 //   name of a file a lock of its own (FUSE file systems that go by paths)
-//   may have kept the lock with the draft's name. That one, and one without
+//   keeps the lock with the name it was taken through. That one, and one
+//   without
 //   a lock (the folder refused it), count as gone once the stamp shows that
 //   the process has ended, once the holder dated the file back on leaving
 //   work behind, and at the latest once the file is older than any write
@@ -45,24 +46,23 @@ enum class EUnlocked : uint8_t
     Always,
 };
 
-// How a held file takes its name.
-enum class EHeldName : uint8_t
+// Whether a second name could be given to a held file.
+enum class ESecondName : uint8_t
 {
-    // A name that no other writer gives (an owner's lock file): a rename,
-    // which keeps the file's lock on every file system.
-    Own,
-    // A name that writers race for (a turn): a step that refuses a taken
-    // name.
-    Shared,
+    Given,
+    Taken,
+    // The folder gives no second names (a file system without links).
+    Refused,
 };
 
 class FHeldFile
 {
 public:
-    // Makes the file at Path through Draft; both names must be free.
-    // Nothing when either is taken or the folder refuses the file.
+    // Makes the file at Path, a name that no other writer gives, through
+    // Draft. Nothing when either name is taken or the folder refuses the
+    // file.
     static std::optional<FHeldFile> Make(const std::filesystem::path& Path, const std::filesystem::path& Draft,
-                                         EHeldName Name, const FWriteFaults& Faults);
+                                         const FWriteFaults& Faults);
 
     enum class EHolder : uint8_t
     {
@@ -84,6 +84,11 @@ public:
 
     // Removes the file's name; only while it still leads to this file.
     bool Remove(const FWriteFaults& Faults) const;
+
+    // Gives the file a second name, a link, which one writer at a time can
+    // give; its holder removes it before it lets go of the file.
+    ESecondName GiveSecondName(const std::filesystem::path& Name, const FWriteFaults& Faults) const;
+    bool RemoveSecondName(const std::filesystem::path& Name, const FWriteFaults& Faults) const;
 
     // Says that the holder has left work behind, by an age past any write's
     // (a lock says so by its end as well).

@@ -54,8 +54,7 @@ std::optional<FWriteOwner> FWriteOwner::Start(const std::filesystem::path& Folde
     for (int Draw = 0; Draw < OwnerDraws; ++Draw)
     {
         std::string Name = DrawOwnerName();
-        auto Held = FHeldFile::Make(LockPathOf(Folder, Name), Folder / TemporaryNameOf(OwnerDraftBase, Name),
-                                    EHeldName::Own, Faults);
+        auto Held = FHeldFile::Make(LockPathOf(Folder, Name), Folder / TemporaryNameOf(OwnerDraftBase, Name), Faults);
         if (Held)
         {
             FWriteOwner Started(std::move(Held), std::move(Name), Folder, Faults);

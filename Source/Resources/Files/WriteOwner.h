@@ -45,6 +45,9 @@ public:
     // Folder \ "<Base>.tmp-<owner>".
     std::filesystem::path PathOf(std::string_view Base) const;
 
+    // The lock file of a started owner; nothing for a claim.
+    const FHeldFile* LockFile() const { return bStarted && Held ? &*Held : nullptr; }
+
     // Removes an entry of the folder with everything below it. A folder first
     // takes a name of the owner's, "<base>.gone.tmp-<owner>" (the base of a
     // temporary name, else "." and the name): no one's late rename then

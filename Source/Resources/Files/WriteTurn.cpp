@@ -19,15 +19,18 @@ enum class ETry : uint8_t
     Wait,
 };
 
-ETry TryTurn(const std::filesystem::path& TurnPath, const FWriteOwner& Owner, std::optional<FHeldFile>& Turn,
-             const FWriteFaults& Faults)
+ETry TryTurn(const std::filesystem::path& TurnPath, const FHeldFile& LockFile, const FWriteFaults& Faults)
 {
     for (int Try = 0; Try < TriesPerLook; ++Try)
     {
-        Turn = FHeldFile::Make(TurnPath, Owner.PathOf(TurnPath.filename().string()), EHeldName::Shared, Faults);
-        if (Turn)
+        switch (LockFile.GiveSecondName(TurnPath, Faults))
         {
+        case ESecondName::Given:
             return ETry::Taken;
+        case ESecondName::Refused:
+            return ETry::GoOn;
+        case ESecondName::Taken:
+            break;
         }
         const FHeldFile::FCheck Check = FHeldFile::Check(TurnPath, EUnlocked::WhenOutlived, Faults);
         switch (Check.Holder)
@@ -70,23 +73,27 @@ bool WaitUntil(std::chrono::milliseconds Patience, const std::function<bool()>& 
     }
 }
 
-FWriteTurn::FWriteTurn(std::optional<FHeldFile> InFile, FWriteFaults InFaults)
-    : File(std::move(InFile)), Faults(std::move(InFaults))
+FWriteTurn::FWriteTurn(std::filesystem::path InPath, const FHeldFile* InLockFile, FWriteFaults InFaults)
+    : Path(std::move(InPath)), LockFile(InLockFile), Faults(std::move(InFaults))
 {
 }
 
 std::optional<FWriteTurn> FWriteTurn::Wait(const std::filesystem::path& TurnPath, const FWriteOwner& Owner,
                                            std::chrono::milliseconds Patience, const FWriteFaults& Faults)
 {
+    const FHeldFile* LockFile = Owner.LockFile();
+    if (!LockFile)
+    {
+        return std::nullopt;
+    }
     std::optional<FWriteTurn> Turn;
     WaitUntil(Patience,
               [&]
               {
-                  std::optional<FHeldFile> File;
-                  const ETry Try = TryTurn(TurnPath, Owner, File, Faults);
+                  const ETry Try = TryTurn(TurnPath, *LockFile, Faults);
                   if (Try != ETry::Wait)
                   {
-                      Turn = FWriteTurn(std::move(File), Faults);
+                      Turn = FWriteTurn(TurnPath, Try == ETry::Taken ? LockFile : nullptr, Faults);
                   }
                   return Try != ETry::Wait;
               });
@@ -94,7 +101,7 @@ std::optional<FWriteTurn> FWriteTurn::Wait(const std::filesystem::path& TurnPath
 }
 
 FWriteTurn::FWriteTurn(FWriteTurn&& Other) noexcept
-    : File(std::exchange(Other.File, std::nullopt)), Faults(std::move(Other.Faults))
+    : Path(std::move(Other.Path)), LockFile(std::exchange(Other.LockFile, nullptr)), Faults(std::move(Other.Faults))
 {
 }
 
@@ -103,7 +110,8 @@ FWriteTurn& FWriteTurn::operator=(FWriteTurn&& Other) noexcept
     if (this != &Other)
     {
         End();
-        File = std::exchange(Other.File, std::nullopt);
+        Path = std::move(Other.Path);
+        LockFile = std::exchange(Other.LockFile, nullptr);
         Faults = std::move(Other.Faults);
     }
     return *this;
@@ -117,11 +125,11 @@ FWriteTurn::~FWriteTurn()
 void FWriteTurn::End()
 {
     // A turn that stays says by its file that its holder is gone.
-    if (File && !File->Remove(Faults))
+    const FHeldFile* Held = std::exchange(LockFile, nullptr);
+    if (Held && !Held->RemoveSecondName(Path, Faults))
     {
-        File->Abandon();
+        Held->Abandon();
     }
-    File.reset();
 }
 
 void RemoveAbandonedTurn(const std::filesystem::path& TurnPath, const FWriteFaults& Faults)

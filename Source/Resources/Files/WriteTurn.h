@@ -1,16 +1,16 @@
 #pragma once
 
 // Writers of one thing (a session slot, say) taking turns, across threads,
-// processes and machines sharing a folder. A writer's turn is a held file of
-// its own at the thing's turn name (HeldFile.h), made through a draft of its
-// owner's: one writer at a time can give a file that name, and the others
-// wait while it stands for a writer at work. A holder removes it as it lets
-// go, and whoever finds it standing for a writer that is gone removes it, so
+// processes and machines sharing a folder. A writer's turn is a second name
+// of its owner's lock file (HeldFile.h): one writer at a time can give a
+// file that name, and the others wait while it leads to the lock file of a
+// writer at work. A holder removes it before it lets go of its lock file,
+// and whoever finds it leading to one whose writer is gone removes it, so
 // that no turn stays once the writers are done.
 //
-// Where the turn cannot be had at all (a turn that another user's game left
-// where this one cannot open it), a writer goes on without one; the writers
-// must be safe side by side all the same.
+// Where the turn cannot be had at all (a folder without links, or a turn
+// that another user's game left where this one cannot open it), a writer
+// goes on without one; the writers must be safe side by side all the same.
 
 #include "Resources/Files/HeldFile.h"
 #include "Resources/Files/WriteFaults.h"
@@ -25,7 +25,7 @@ class FWriteTurn
 {
 public:
     // Waits up to Patience for the owner's turn at TurnPath. Nothing when
-    // the patience runs out first.
+    // the patience runs out first. The owner must outlive the turn.
     static std::optional<FWriteTurn> Wait(const std::filesystem::path& TurnPath, const FWriteOwner& Owner,
                                           std::chrono::milliseconds Patience, const FWriteFaults& Faults);
 
@@ -35,11 +35,13 @@ public:
     ~FWriteTurn();
 
 private:
-    FWriteTurn(std::optional<FHeldFile> InFile, FWriteFaults InFaults);
+    FWriteTurn(std::filesystem::path InPath, const FHeldFile* InLockFile, FWriteFaults InFaults);
     void End();
 
-    // None for a writer that goes on without a turn.
-    std::optional<FHeldFile> File;
+    std::filesystem::path Path;
+    // The owner's lock file that the turn names; none for a writer that goes
+    // on without a turn.
+    const FHeldFile* LockFile = nullptr;
     FWriteFaults Faults;
 };
 

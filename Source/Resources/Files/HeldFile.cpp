@@ -142,6 +142,11 @@ bool FHeldFile::Remove(const FWriteFaults& Faults) const
     return !StepFails(Faults, EWriteStep::Remove, Path) && RemoveNameOfFile(Path, File.Identity());
 }
 
+bool FHeldFile::IsNamed() const
+{
+    return NamesFile(Path, File.Identity());
+}
+
 ESecondName FHeldFile::GiveSecondName(const std::filesystem::path& Name, const FWriteFaults& Faults) const
 {
     if (StepFails(Faults, EWriteStep::LinkFile, Name))

@@ -84,6 +84,8 @@ public:
 
     // Removes the file's name; only while it still leads to this file.
     bool Remove(const FWriteFaults& Faults) const;
+    // Whether the name still leads to this file.
+    bool IsNamed() const;
 
     // Gives the file a second name, a link, which one writer at a time can
     // give; its holder removes it before it lets go of the file.

@@ -40,9 +40,10 @@ ETry TryTurn(const std::filesystem::path& TurnPath, const FHeldFile& LockFile, c
         case FHeldFile::EHolder::Closed:
             return ETry::GoOn;
         case FHeldFile::EHolder::Gone:
-            // A turn that stays where its holder is gone would stop every
-            // writer: better none.
-            if (!Check.File->Remove(Faults))
+            // Another writer may have removed it first, and taken the turn:
+            // the next look tells. One that stays where its holder is gone
+            // would stop every writer: better none.
+            if (!Check.File->Remove(Faults) && Check.File->IsNamed())
             {
                 return ETry::GoOn;
             }

@@ -3,6 +3,7 @@
 #include "Resources/Files/TemporaryNames.h"
 #include "Resources/Files/WorkSweep.h"
 #include "Resources/Files/WriteOwner.h"
+#include "Resources/Files/WriteTurn.h"
 #include "Support/FailingWrites.h"
 #include "Support/TempFolder.h"
 #include "Support/WriteFaultRuns.h"
@@ -25,6 +26,9 @@ using testing::UnorderedElementsAreArray;
 
 namespace
 {
+// How long a writer here waits for a turn that another holds.
+constexpr std::chrono::milliseconds SlotlessPatience{50};
+
 std::vector<uint8_t> Version(int Number)
 {
     return Bytes("version " + std::to_string(Number));
@@ -405,6 +409,46 @@ TEST_P(WritersOn, AClaimOfADraftLeavesTheWriterThatGoesOnWithIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, WritersOn, testing::Values(ELocks::OpenFile, ELocks::Refused), LocksName);
+
+// Two writers find the turn of a writer that was killed in it, where the
+// folder refuses locks (where it takes them, the first to judge the turn
+// holds its lock until it is gone). The first to remove it takes the turn;
+// the other, whose removal then finds the name gone, waits for the first
+// rather than go on without a turn.
+TEST(WriteTurn, OfTwoWritersThatFindATurnLeftByAKilledOneOnlyOneTakesIt)
+{
+    const auto Faults = [] { return Fixture::FileSystemWith(Fixture::ERenameFlags::Both, ELocks::Refused); };
+    FTempFolder Folder;
+    const auto TurnPath = Folder / ".default.lock";
+    std::fflush(nullptr);
+    const pid_t Killed = ::fork();
+    if (Killed == 0)
+    {
+        // Ended without a word, as a kill ends it: the turn stays.
+        const auto Owner = FWriteOwner::Start(Folder.Path(), Faults());
+        const auto Turn = Owner ? FWriteTurn::Wait(TurnPath, *Owner, SlotlessPatience, Faults()) : std::nullopt;
+        ::_exit(Turn ? 0 : 1);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Killed, &Status, 0), Killed);
+    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    ASSERT_TRUE(std::filesystem::exists(TurnPath));
+
+    const auto First = FWriteOwner::Start(Folder.Path(), Faults());
+    const auto Second = FWriteOwner::Start(Folder.Path(), Faults());
+    ASSERT_TRUE(First && Second);
+    std::optional<FWriteTurn> FirstTurn;
+    const FWriteFaults FirstGoesFirst = [&](EWriteStep Step, const std::filesystem::path& Path)
+    {
+        if (Step == EWriteStep::Remove && Path == TurnPath && !FirstTurn)
+        {
+            FirstTurn = FWriteTurn::Wait(TurnPath, *First, SlotlessPatience, Faults());
+        }
+        return StepFails(Faults(), Step, Path);
+    };
+    EXPECT_FALSE(FWriteTurn::Wait(TurnPath, *Second, SlotlessPatience, FirstGoesFirst));
+    EXPECT_TRUE(FirstTurn);
+}
 
 TEST(TemporaryNames, NameTheirBaseAndOwner)
 {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace Fixture
@@ -100,6 +101,22 @@ FWriteFaults FileSystemWith(ERenameFlags Flags, ELocks Locks)
                (Step == EWriteStep::ExclusiveRename && Flags == ERenameFlags::None) ||
                (Step == EWriteStep::Lock && Locks == ELocks::Refused);
     };
+}
+
+std::vector<std::string> TemporaryNamesIn(const std::filesystem::path& Folder)
+{
+    std::vector<std::string> Names;
+    std::error_code Error;
+    for (std::filesystem::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error))
+    {
+        std::string Name = It->path().filename().string();
+        if (ParseTemporaryName(Name))
+        {
+            Names.push_back(std::move(Name));
+        }
+    }
+    std::ranges::sort(Names);
+    return Names;
 }
 
 bool IsForwardStep(const FWriteStepCall& Call)

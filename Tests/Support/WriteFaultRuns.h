@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace Fixture
@@ -48,6 +49,10 @@ bool RunMeetingAtStep(size_t Index, const FFaultyWrite& Write, const std::functi
 // step number Index, before taking it. True when the child was killed there.
 bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults& Base = {},
                      std::span<const size_t> Failing = {});
+
+// The temporary entries of a folder (lock files and their drafts included),
+// sorted.
+std::vector<std::string> TemporaryNamesIn(const std::filesystem::path& Folder);
 
 // What a file system offers of the rename call's flags: both, all but the
 // swap of two folders (as on Windows), or neither (network folders and many

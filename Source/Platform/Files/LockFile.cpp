@@ -5,6 +5,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include "Platform/Files/PosixFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -295,20 +297,7 @@ std::string FLockFile::ReadText(size_t Longest) const
 
 bool FLockFile::WriteText(std::string_view Text)
 {
-    while (!Text.empty())
-    {
-        const ssize_t Written = ::write(Handle, Text.data(), Text.size());
-        if (Written < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (Written <= 0)
-        {
-            return false;
-        }
-        Text.remove_prefix(static_cast<size_t>(Written));
-    }
-    return true;
+    return WriteAllToHandle(Handle, {reinterpret_cast<const uint8_t*>(Text.data()), Text.size()});
 }
 
 std::optional<std::chrono::system_clock::time_point> FLockFile::LastWritten() const

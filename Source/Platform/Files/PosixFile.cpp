@@ -96,6 +96,11 @@ bool FPosixFile::ReadAt(uint64_t Offset, uint8_t* Buffer, uint64_t Count) const
 
 bool FPosixFile::WriteAll(std::span<const uint8_t> Bytes)
 {
+    return WriteAllToHandle(Handle, Bytes);
+}
+
+bool WriteAllToHandle(int Handle, std::span<const uint8_t> Bytes)
+{
     while (!Bytes.empty())
     {
         const ssize_t Written = ::write(Handle, Bytes.data(), Bytes.size());

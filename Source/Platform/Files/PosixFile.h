@@ -12,6 +12,10 @@
 #include <optional>
 #include <span>
 
+// Writes every byte at the handle's position, going on after short writes
+// and interruptions.
+bool WriteAllToHandle(int Handle, std::span<const uint8_t> Bytes);
+
 class FPosixFile
 {
 public:

@@ -69,7 +69,6 @@ std::optional<FLockFile> WriteDraft(const std::filesystem::path& Draft, const FW
     }
     return std::move(*File);
 }
-
 } // namespace
 
 FHeldFile::FHeldFile(std::filesystem::path InPath, FLockFile InFile) : Path(std::move(InPath)), File(std::move(InFile))
@@ -101,7 +100,8 @@ FHeldFile::FCheck FHeldFile::Check(const std::filesystem::path& Path, EUnlocked 
         return {File.error() == ELockFileError::Missing ? EHolder::None : EHolder::Closed, std::nullopt};
     }
     const std::string Text = File->ReadText(LongestText);
-    const EStampedProcess Process = StampedProcessOf(Text);
+    // Asked of /proc only where the lock does not tell.
+    const auto Process = [&] { return StampedProcessOf(Text); };
     if (!Text.starts_with(UnlockedMark))
     {
         switch (TryLock(*File, Path, Faults))
@@ -112,7 +112,7 @@ FHeldFile::FCheck FHeldFile::Check(const std::filesystem::path& Path, EUnlocked 
             // A process that still runs may have lost its lock to a second
             // name (a FUSE file system that goes by paths gives each name a
             // lock of its own): judged as one without.
-            if (Process != EStampedProcess::Running)
+            if (Process() != EStampedProcess::Running)
             {
                 return {EHolder::Gone, FHeldFile(Path, std::move(*File))};
             }
@@ -126,7 +126,7 @@ FHeldFile::FCheck FHeldFile::Check(const std::filesystem::path& Path, EUnlocked 
     // Without a text, a file is a draft that its writer did not get to
     // write: nothing stands on it, and its writer tries another name.
     const bool bGone =
-        Unlocked == EUnlocked::Always || Text.empty() || Process == EStampedProcess::Ended || IsOutlived(*File);
+        Unlocked == EUnlocked::Always || Text.empty() || Process() == EStampedProcess::Ended || IsOutlived(*File);
     return bGone ? FCheck{EHolder::Gone, FHeldFile(Path, std::move(*File))} : FCheck{EHolder::AtWork, {}};
 }
 

@@ -98,19 +98,6 @@ std::filesystem::path WorkFolderOf(ESaveWriter Writer, const std::filesystem::pa
     return Writer == ESaveWriter::Settings || Writer == ESaveWriter::Scores ? Game : PlayerFolderIn(Game);
 }
 
-std::vector<std::string> TemporaryNamesIn(const std::filesystem::path& Folder)
-{
-    std::vector<std::string> Names;
-    for (const std::string& Name : Fixture::EntryNames(Folder))
-    {
-        if (ParseTemporaryName(Name))
-        {
-            Names.push_back(Name);
-        }
-    }
-    return Names;
-}
-
 class GamesInOtherNamespaces : public testing::TestWithParam<FMeeting>
 {
 protected:
@@ -156,7 +143,7 @@ TEST_P(GamesInOtherNamespaces, AGameAtWorkKeepsItsWorkAndFinishesItsSaveWhole)
     FProbeElsewhere Elsewhere(EndedProcessNumber(), Role("paused", Meeting.Elsewhere, 2));
     ASSERT_TRUE(Elsewhere.Printed("paused"));
     const std::filesystem::path Folder = WorkFolderOf(Meeting.Elsewhere, Game);
-    const std::vector<std::string> Work = TemporaryNamesIn(Folder);
+    const std::vector<std::string> Work = Fixture::TemporaryNamesIn(Folder);
     ASSERT_FALSE(Work.empty());
 
     // This game loads and saves in the same folder, sweeping it. A load that
@@ -200,7 +187,7 @@ TEST_P(GamesInOtherNamespaces, WhatAKilledGameLeftIsSweptByAGameWithTheSameProce
     ASSERT_TRUE(Killed.Printed("paused"));
     Killed.Kill();
     const std::filesystem::path Folder = WorkFolderOf(Meeting.Elsewhere, Game);
-    const std::vector<std::string> Left = TemporaryNamesIn(Folder);
+    const std::vector<std::string> Left = Fixture::TemporaryNamesIn(Folder);
     ASSERT_FALSE(Left.empty());
 
     FProbeElsewhere Sweeper(Number, Role("save", Meeting.Here, 3));

@@ -310,20 +310,6 @@ TEST_P(WritersOn, SweepWhatEndedWritersLeftAndNothingOfAWriterAtWork)
     EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAreArray(Expected));
 }
 
-// The temporary entries of a folder, drafts and lock files included.
-std::vector<std::string> TemporaryNamesIn(const std::filesystem::path& Folder)
-{
-    std::vector<std::string> Names;
-    for (const std::string& Name : Fixture::EntryNames(Folder))
-    {
-        if (ParseTemporaryName(Name))
-        {
-            Names.push_back(Name);
-        }
-    }
-    return Names;
-}
-
 // Another game sweeps the folder right before any one step of a write: the
 // writer at work keeps its lock file and every entry it made, and its write
 // ends whole.
@@ -346,10 +332,10 @@ TEST_P(WritersOn, ASweepAtAnyStepOfAWriteTakesNothingOfIt)
         Prepare();
         const auto Sweep = [&]
         {
-            const std::vector<std::string> Before = TemporaryNamesIn(Folder.Path());
+            const std::vector<std::string> Before = Fixture::TemporaryNamesIn(Folder.Path());
             RemoveAbandonedWork(
                 Folder.Path(), "", [](std::string_view) { return true; }, Faults());
-            EXPECT_THAT(TemporaryNamesIn(Folder.Path()), UnorderedElementsAreArray(Before)) << "step " << Step;
+            EXPECT_THAT(Fixture::TemporaryNamesIn(Folder.Path()), UnorderedElementsAreArray(Before)) << "step " << Step;
         };
         ASSERT_TRUE(Fixture::RunMeetingAtStep(Step, WriteTwo, Sweep, Faults())) << "step " << Step;
         EXPECT_EQ(ReadWholeFile(Path), Version(2)) << "step " << Step;

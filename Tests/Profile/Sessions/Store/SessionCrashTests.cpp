@@ -223,20 +223,6 @@ TEST_P(DefaultSlotCrash, AFailedSaveSaysSoAndLeavesTheOldSessionWhole)
     }
 }
 
-// The temporary entries of a folder, lock files, drafts and turns included.
-std::vector<std::string> WorkIn(const std::filesystem::path& Folder)
-{
-    std::vector<std::string> Names;
-    for (const std::string& Name : Fixture::EntryNames(Folder))
-    {
-        if (ParseTemporaryName(Name) || Name.ends_with(".lock"))
-        {
-            Names.push_back(Name);
-        }
-    }
-    return Names;
-}
-
 // Another game saves a numbered slot in the same player folder right before
 // any one step of a save of the default slot, sweeping the folder as every
 // save does: the save at work keeps its lock file, its turn and every entry
@@ -250,7 +236,15 @@ TEST_P(DefaultSlotCrash, AnotherGameSavingAtAnyStepTakesNothingOfTheSaveAtWork)
         Prepare();
         const auto AnotherGameSaves = [&]
         {
-            const std::vector<std::string> Before = WorkIn(Player);
+            // Its work, turns included.
+            std::vector<std::string> Before = Fixture::TemporaryNamesIn(Player);
+            for (const char* Turn : {".default.lock", ".numbered.lock"})
+            {
+                if (std::filesystem::exists(Player / Turn))
+                {
+                    Before.emplace_back(Turn);
+                }
+            }
             EXPECT_TRUE(Save(Player, false, 100, Base())) << "step " << Step;
             for (const std::string& Name : Before)
             {

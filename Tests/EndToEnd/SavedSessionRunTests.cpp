@@ -6,20 +6,20 @@
 // refuses the rename flags, and on one whose file system refuses every lock
 // (an NFS mount without its lock service; a preloaded shim answers so for
 // the game's own lock calls). Every save finishes whole and leaves nothing
-// of its work, lock files and turns included.
+// of its work, its folder's lock file included.
 // Also on a game folder that two users share through their group, where the
 // first user's game was killed while its save of the default session held
-// the slot's turn: the second user's game, started on the same folder, saves
+// the player folder's lock: the second user's game, started on the same folder, saves
 // at the level's start and at the plot all the same, and sweeps what the
 // killed save left.
 
-#include "FuseFolder.h"
 #include "GameProcess.h"
 #include "Profile/CrashSaves/ProbeProcess.h"
 #include "Profile/Sessions/Store/SessionHeader.h"
 #include "Render/ReferencePicture.h"
 #include "Resources/Files/TemporaryNames.h"
 #include "Support/DemoGame/DemoGame.h"
+#include "Support/FuseFolder.h"
 #include "Support/GroupUsers.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TempFolder.h"
@@ -189,7 +189,7 @@ bool MapsLibrary(pid_t Process, const std::string& Library)
 }
 
 // What a save makes on its way and removes once it is done: temporary
-// entries, the lock files of their owners, and the turns' lock files.
+// entries and the lock file of the folder.
 std::vector<std::string> WorkLeftIn(const std::filesystem::path& Game)
 {
     std::vector<std::string> Left;
@@ -238,18 +238,18 @@ bool HasTemporaryEntry(const std::filesystem::path& Folder, std::string_view Bas
     return false;
 }
 
-// Whether a save of the default session holds the slot's turn, with its
-// owner's lock file and its new slot beside the slot.
-bool HoldsTurnWithWork(const std::filesystem::path& Player)
+// Whether a save of the default session holds the player folder's lock,
+// with its new slot beside the slot.
+bool HoldsTheFolderWithWork(const std::filesystem::path& Player)
 {
-    return std::filesystem::exists(Player / ".default.lock") && HasTemporaryEntry(Player, ".lock") &&
-           HasTemporaryEntry(Player, ".default");
+    return std::filesystem::exists(Player / ".lock") && HasTemporaryEntry(Player, ".default");
 }
 
 // User A saves the default session, then is killed while the next save
-// holds the slot's turn, its new slot whole beside the old one. What it made
-// there must be open to the group all along: user B has to sweep it.
-void KillUserAInTheTurnOfASave(const std::filesystem::path& Game)
+// holds the player folder's lock, its new slot whole beside the old one.
+// What it made there must be open to the group all along: user B has to
+// sweep it.
+void KillUserAInASave(const std::filesystem::path& Game)
 {
     using CrashSaves::OneSaveRole;
     const std::vector<std::string> AsUserA = Fixture::AsGroupUser(Fixture::UserA);
@@ -259,10 +259,10 @@ void KillUserAInTheTurnOfASave(const std::filesystem::path& Game)
     CrashSaves::FProbeProcess Second(AsUserA, OneSaveRole(Writer, Game, 2, 1, false));
     ASSERT_TRUE(Second.Printed("paused")) << "user A's second save did not come to its first rename";
     const std::filesystem::path Player = PlayerFolder(Game);
-    ASSERT_TRUE(HoldsTurnWithWork(Player)) << "user A's save holds no turn at its first rename";
+    ASSERT_TRUE(HoldsTheFolderWithWork(Player)) << "user A's save holds no lock at its first rename";
     EXPECT_EQ(ClosedToGroup(Player), std::vector<std::string>()) << "user B cannot change these of user A's files";
     Second.Kill();
-    ASSERT_TRUE(std::filesystem::exists(Player / ".default.lock")) << "the killed save left no turn";
+    ASSERT_TRUE(std::filesystem::exists(Player / ".lock")) << "the killed save left no lock";
 }
 
 void PrintTo(EGameFolder Folder, std::ostream* Stream)
@@ -283,7 +283,7 @@ protected:
             std::filesystem::create_directories(Disk);
             std::filesystem::create_directories(Mount);
             std::string Why;
-            Fuse = EndToEnd::FFuseFolder::Mount(Disk, Mount, Why);
+            Fuse = Fixture::FFuseFolder::Mount(Disk, Mount, Why);
             if (!Fuse)
             {
                 GTEST_SKIP() << Why;
@@ -312,19 +312,19 @@ protected:
     }
 
     // The scratch folder, the game folder in it and user B's data folder go
-    // to the group, and user A's save is killed in its turn there.
+    // to the group, and user A's save is killed there while it holds the folder.
     void ShareAfterAKilledSave()
     {
         std::filesystem::create_directories(AppData);
         ASSERT_TRUE(Fixture::ShareWithGroup(Scratch.Path()));
-        ASSERT_NO_FATAL_FAILURE(KillUserAInTheTurnOfASave(Game));
+        ASSERT_NO_FATAL_FAILURE(KillUserAInASave(Game));
     }
 
     Fixture::FTempFolder Scratch;
     std::filesystem::path AppData = Scratch / "AppData";
     // Empty, or what starts the game as user B.
     std::vector<std::string> Launcher;
-    std::optional<EndToEnd::FFuseFolder> Fuse;
+    std::optional<Fixture::FFuseFolder> Fuse;
     std::optional<FScopedVariable> Preload;
     std::optional<FScopedVariable> Locks;
     std::filesystem::path Game = Scratch / "Game";

@@ -1,6 +1,8 @@
 #include "Support/GroupUsers.h"
 
 #include <sys/stat.h>
+
+#include <cstdio>
 #include <unistd.h>
 
 #include <system_error>
@@ -28,12 +30,19 @@ bool CanRunAsOtherUsers()
     return ::geteuid() == 0;
 }
 
-std::vector<std::string> AsGroupUser(uid_t User)
+std::vector<std::string> AsGroupUser(uid_t User, mode_t Umask)
 {
     const std::string Group = std::to_string(SharedGroup);
+    char Mask[8];
+    std::snprintf(Mask, sizeof(Mask), "%03o", static_cast<unsigned>(Umask & 0777));
     // setpriv sets no umask: a shell sets it and then becomes the command.
-    return {"setpriv", "--reuid=" + std::to_string(User), "--regid=" + Group, "--groups=" + Group, "sh",
-            "-c",      "umask 002 && exec \"$0\" \"$@\""};
+    return {"setpriv",
+            "--reuid=" + std::to_string(User),
+            "--regid=" + Group,
+            "--groups=" + Group,
+            "sh",
+            "-c",
+            "umask " + std::string(Mask) + " && exec \"$0\" \"$@\""};
 }
 
 bool ShareWithGroup(const std::filesystem::path& Folder)

@@ -23,9 +23,10 @@ inline constexpr uid_t UserB = 4202;
 bool CanRunAsOtherUsers();
 
 // A launcher that runs the command after it as the user, in the shared
-// group alone, with umask 002. It becomes the command: the process number
-// stays the one it was started with.
-std::vector<std::string> AsGroupUser(uid_t User);
+// group alone, with the umask (the group's 002 unless told otherwise). It
+// becomes the command: the process number stays the one it was started
+// with.
+std::vector<std::string> AsGroupUser(uid_t User, mode_t Umask = 002);
 
 // Gives the folder and everything in it to the group: folders take mode
 // 2775, files become writable by the group. False when anything refused.

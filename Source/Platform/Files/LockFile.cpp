@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -45,6 +44,13 @@ ELockFileError ErrorOf(DWORD Error)
     return Error == ERROR_FILE_EXISTS ? ELockFileError::Exists : ELockFileError::Refused;
 }
 
+std::chrono::system_clock::time_point TimeOf(const FILETIME& Time)
+{
+    const int64_t Steps = (int64_t(Time.dwHighDateTime) << 32 | Time.dwLowDateTime) - FileTimeAtUnixEpoch;
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(Steps * 100)));
+}
+
 HANDLE OpenHandle(const std::filesystem::path& Path, DWORD Access, DWORD Disposition)
 {
     return ::CreateFileW(Path.c_str(), Access, Sharing, nullptr, Disposition,
@@ -72,9 +78,12 @@ std::expected<FLockFile, ELockFileError> FLockFile::Create(const std::filesystem
 std::expected<FLockFile, ELockFileError> FLockFile::Open(const std::filesystem::path& Path)
 {
     HANDLE Handle = OpenHandle(Path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
-    if (Handle == NoHandle && ::GetLastError() == ERROR_ACCESS_DENIED)
+    for (const DWORD Access : {DWORD(GENERIC_READ), DWORD(0)})
     {
-        Handle = OpenHandle(Path, GENERIC_READ, OPEN_EXISTING);
+        if (Handle == NoHandle && ::GetLastError() == ERROR_ACCESS_DENIED)
+        {
+            Handle = OpenHandle(Path, Access, OPEN_EXISTING);
+        }
     }
     const DWORD Error = ::GetLastError();
     const auto Identity = Handle != NoHandle ? IdentityOf(Handle) : std::nullopt;
@@ -110,6 +119,21 @@ ELockAnswer FLockFile::TryLock()
     return Error == ERROR_LOCK_VIOLATION || Error == ERROR_IO_PENDING ? ELockAnswer::Held : ELockAnswer::Unsupported;
 }
 
+ELockAnswer FLockFile::TestLock() const
+{
+    // Windows has no test of a lock: one taken is let go at once.
+    OVERLAPPED At{};
+    At.Offset = LockedByteLow;
+    At.OffsetHigh = LockedByteHigh;
+    if (::LockFileEx(Handle, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &At))
+    {
+        ::UnlockFileEx(Handle, 0, 1, 0, &At);
+        return ELockAnswer::Taken;
+    }
+    const DWORD Error = ::GetLastError();
+    return Error == ERROR_LOCK_VIOLATION || Error == ERROR_IO_PENDING ? ELockAnswer::Held : ELockAnswer::Unsupported;
+}
+
 std::string FLockFile::ReadText(size_t Longest) const
 {
     std::string Text(Longest, '\0');
@@ -125,6 +149,11 @@ std::string FLockFile::ReadText(size_t Longest) const
 
 bool FLockFile::WriteText(std::string_view Text)
 {
+    LARGE_INTEGER End{};
+    if (!::SetFilePointerEx(Handle, End, nullptr, FILE_END))
+    {
+        return false;
+    }
     DWORD Written = 0;
     return ::WriteFile(Handle, Text.data(), static_cast<DWORD>(Text.size()), &Written, nullptr) &&
            Written == Text.size();
@@ -137,9 +166,7 @@ std::optional<std::chrono::system_clock::time_point> FLockFile::LastWritten() co
     {
         return std::nullopt;
     }
-    const int64_t Steps = (int64_t(Written.dwHighDateTime) << 32 | Written.dwLowDateTime) - FileTimeAtUnixEpoch;
-    return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(Steps * 100)));
+    return TimeOf(Written);
 }
 
 bool FLockFile::SetLastWritten(std::chrono::system_clock::time_point Time) const
@@ -163,10 +190,6 @@ bool NamesFile(const std::filesystem::path& Path, const FFileIdentity& File)
     return bSame;
 }
 
-bool RemoveNameOfFile(const std::filesystem::path& Path, const FFileIdentity& File)
-{
-    return NamesFile(Path, File) && ::DeleteFileW(Path.c_str());
-}
 #else
 namespace
 {
@@ -207,25 +230,37 @@ std::expected<FLockFile::FHandle, ELockFileError> OpenHandle(const std::filesyst
 
 // What file systems without locks answer: an NFS mount whose lock service
 // does not run, file systems that never had locks, and kernels older than
-// open-file locks. A handle open for reading only cannot take the lock
-// either.
+// open-file locks; and what a handle that cannot have a lock answers.
 bool IsRefusal(int Error)
 {
     return Error == ENOLCK || Error == EOPNOTSUPP || Error == ENOSYS || Error == EINVAL || Error == EBADF;
 }
 
-int LockCall(int Handle)
+ELockAnswer AnswerOf(int Result)
 {
-#if defined(F_OFD_SETLK)
-    struct flock Whole
+    if (Result == 0)
     {
-    };
-    Whole.l_type = F_WRLCK;
-    Whole.l_whence = SEEK_SET;
-    return ::fcntl(Handle, F_OFD_SETLK, &Whole);
-#else
-    return ::flock(Handle, LOCK_EX | LOCK_NB);
-#endif
+        return ELockAnswer::Taken;
+    }
+    return IsRefusal(errno) ? ELockAnswer::Unsupported : ELockAnswer::Held;
+}
+
+template <typename FCall>
+int Uninterrupted(const FCall& Call)
+{
+    int Result = 0;
+    do
+    {
+        Result = Call();
+    } while (Result != 0 && errno == EINTR);
+    return Result;
+}
+
+std::chrono::system_clock::time_point TimeOf(const struct timespec& Time)
+{
+    const auto Since = std::chrono::seconds(Time.tv_sec) + std::chrono::nanoseconds(Time.tv_nsec);
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(Since));
 }
 
 FFileIdentity IdentityOfHandle(int Handle)
@@ -250,9 +285,17 @@ std::expected<FLockFile, ELockFileError> FLockFile::Create(const std::filesystem
 std::expected<FLockFile, ELockFileError> FLockFile::Open(const std::filesystem::path& Path)
 {
     auto Handle = OpenHandle(Path, O_RDWR);
-    if (!Handle && Handle.error() == ELockFileError::Refused)
+#if defined(O_PATH)
+    constexpr int Fallbacks[] = {O_RDONLY, O_PATH};
+#else
+    constexpr int Fallbacks[] = {O_RDONLY};
+#endif
+    for (const int Flags : Fallbacks)
     {
-        Handle = OpenHandle(Path, O_RDONLY);
+        if (!Handle && Handle.error() == ELockFileError::Refused)
+        {
+            Handle = OpenHandle(Path, Flags);
+        }
     }
     if (!Handle)
     {
@@ -269,19 +312,47 @@ void FLockFile::Close()
     }
 }
 
+#if defined(F_OFD_SETLK)
+namespace
+{
+struct flock WholeFile()
+{
+    struct flock Whole
+    {
+    };
+    Whole.l_type = F_WRLCK;
+    Whole.l_whence = SEEK_SET;
+    return Whole;
+}
+} // namespace
+
 ELockAnswer FLockFile::TryLock()
 {
-    int Result = 0;
-    do
-    {
-        Result = LockCall(Handle);
-    } while (Result != 0 && errno == EINTR);
-    if (Result == 0)
-    {
-        return ELockAnswer::Taken;
-    }
-    return IsRefusal(errno) ? ELockAnswer::Unsupported : ELockAnswer::Held;
+    struct flock Whole = WholeFile();
+    return AnswerOf(Uninterrupted([&] { return ::fcntl(Handle, F_OFD_SETLK, &Whole); }));
 }
+
+ELockAnswer FLockFile::TestLock() const
+{
+    // The test asks for no rights of the handle: a file that may only be
+    // read is tested as well.
+    struct flock Whole = WholeFile();
+    const ELockAnswer Answer = AnswerOf(Uninterrupted([&] { return ::fcntl(Handle, F_OFD_GETLK, &Whole); }));
+    return Answer == ELockAnswer::Taken && Whole.l_type != F_UNLCK ? ELockAnswer::Held : Answer;
+}
+#else
+// Without locks of the open file (flock has no test that leaves a lock
+// alone), judges go by the lock file's process and age.
+ELockAnswer FLockFile::TryLock()
+{
+    return ELockAnswer::Unsupported;
+}
+
+ELockAnswer FLockFile::TestLock() const
+{
+    return ELockAnswer::Unsupported;
+}
+#endif
 
 std::string FLockFile::ReadText(size_t Longest) const
 {
@@ -297,7 +368,8 @@ std::string FLockFile::ReadText(size_t Longest) const
 
 bool FLockFile::WriteText(std::string_view Text)
 {
-    return WriteAllToHandle(Handle, {reinterpret_cast<const uint8_t*>(Text.data()), Text.size()});
+    return ::lseek(Handle, 0, SEEK_END) >= 0 &&
+           WriteAllToHandle(Handle, {reinterpret_cast<const uint8_t*>(Text.data()), Text.size()});
 }
 
 std::optional<std::chrono::system_clock::time_point> FLockFile::LastWritten() const
@@ -309,9 +381,7 @@ std::optional<std::chrono::system_clock::time_point> FLockFile::LastWritten() co
     {
         return std::nullopt;
     }
-    const auto Since = std::chrono::seconds(Status.st_mtim.tv_sec) + std::chrono::nanoseconds(Status.st_mtim.tv_nsec);
-    return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(Since));
+    return TimeOf(Status.st_mtim);
 }
 
 bool FLockFile::SetLastWritten(std::chrono::system_clock::time_point Time) const
@@ -331,10 +401,6 @@ bool NamesFile(const std::filesystem::path& Path, const FFileIdentity& File)
     return ::lstat(Path.c_str(), &Status) == 0 && IdentityOf(Status) == File;
 }
 
-bool RemoveNameOfFile(const std::filesystem::path& Path, const FFileIdentity& File)
-{
-    return NamesFile(Path, File) && ::unlink(Path.c_str()) == 0;
-}
 #endif
 
 FLockFile::FLockFile(FHandle InHandle, FFileIdentity InIdentity) : Handle(InHandle), FileIdentity(InIdentity) {}

@@ -1,17 +1,19 @@
 #pragma once
 
-// A small file that stands for a writer at work, and an exclusive advisory
-// lock of it. The lock belongs to this open file: a second taker is refused
-// also in the holder's own process, on any thread, and nothing else the
-// process opens or closes drops it (open-file-description locks on Linux,
-// flock on the BSDs and macOS, LockFileEx on Windows). The system drops it
-// when the holder ends, however it ends, so a lock that can be taken belongs
-// to nobody at work, wherever that was: in another pid namespace, or on
-// another machine sharing a network folder (through its lock service).
+// A small file that stands for the writer of a folder, and an exclusive
+// advisory lock of it. The lock belongs to the open file: a second taker is
+// refused also in the holder's own process, on any thread, and nothing else
+// the process opens or closes drops it (open-file-description locks on
+// Linux, LockFileEx on Windows; other systems count as taking no locks).
+// The system drops it when the holder ends, however it ends.
+//
+// A lock only tells within the kernel and the mount that took it: another
+// machine's lock, or one taken through another mount of a file system that
+// keeps its locks per mount (FUSE, NFS without its lock service), may not
+// show. Who judges a lock file reads from its text where the lock was taken.
 //
 // The file is never opened through a link, and is made with the mode every
-// saved file gets (0666 less the umask), so that players sharing a game
-// folder through a group can judge each other's files.
+// saved file gets (0666 less the umask).
 
 #include <chrono>
 #include <cstdint>
@@ -23,6 +25,7 @@
 
 enum class ELockAnswer : uint8_t
 {
+    // Taken, or (for a test) free.
     Taken,
     Held,
     // The file system takes no locks at all (a network folder whose lock
@@ -61,7 +64,10 @@ public:
     // Makes the file, which must not exist yet.
     static std::expected<FLockFile, ELockFileError> Create(const std::filesystem::path& Path);
     // Opens the file there, for reading and writing where the rights allow,
-    // else for reading only (it cannot be locked then).
+    // else for reading only (its lock can then be tested, not taken), else
+    // (another user's file that may not be read) only to hold on to it: its
+    // text reads empty and its lock tests as unsupported. An open file keeps
+    // its identity to itself: no other file gets it meanwhile.
     static std::expected<FLockFile, ELockFileError> Open(const std::filesystem::path& Path);
 
     FLockFile(const FLockFile&) = delete;
@@ -73,6 +79,9 @@ public:
 
     // Takes the lock without waiting.
     ELockAnswer TryLock();
+    // Whether another open file holds the lock (Held), or none (Taken),
+    // without taking it.
+    ELockAnswer TestLock() const;
 
     // Up to Longest bytes from the start of the file; empty when it cannot
     // be read.
@@ -80,7 +89,7 @@ public:
     // Writes the whole text at the end of the file.
     bool WriteText(std::string_view Text);
 
-    // When the file was last written, by the system's calendar clock.
+    // When the file was last written, by the clock of the file system.
     std::optional<std::chrono::system_clock::time_point> LastWritten() const;
     bool SetLastWritten(std::chrono::system_clock::time_point Time) const;
 
@@ -96,6 +105,3 @@ private:
 
 // Whether the name leads to the file (never through a link).
 bool NamesFile(const std::filesystem::path& Path, const FFileIdentity& File);
-
-// Removes the name when it leads to the file. False when it stays.
-bool RemoveNameOfFile(const std::filesystem::path& Path, const FFileIdentity& File);

@@ -47,8 +47,7 @@ constexpr const char* OnlyClocks = "time:[none]";
 // (mounted for its parent, say): its numbers would name other processes.
 std::optional<FProcView> OwnProcView()
 {
-    FProcView View{FirstLineOf("/proc/sys/kernel/random/boot_id"), LinkTarget("/proc/self/ns/pid"),
-                   LinkTarget("/proc/self/ns/time")};
+    FProcView View{CurrentBootId(), LinkTarget("/proc/self/ns/pid"), LinkTarget("/proc/self/ns/time")};
     if (View.Clocks.empty())
     {
         View.Clocks = OnlyClocks;
@@ -94,6 +93,14 @@ std::optional<std::string> StartOf(uint64_t Process)
     return Fields.size() > StartField ? std::optional(Fields[StartField]) : std::nullopt;
 }
 
+// Whether no process of this number runs in the caller's pid namespace. A
+// process of another namespace or machine may still have it.
+bool IsProcessNumberFree(uint64_t Process)
+{
+    return Process > 0 && Process <= static_cast<uint64_t>(INT32_MAX) && ::kill(static_cast<pid_t>(Process), 0) != 0 &&
+           errno == ESRCH;
+}
+
 std::vector<std::string_view> WordsOf(std::string_view Text)
 {
     std::vector<std::string_view> Words;
@@ -104,6 +111,12 @@ std::vector<std::string_view> WordsOf(std::string_view Text)
     return Words;
 }
 } // namespace
+
+std::string CurrentBootId()
+{
+    const std::string Boot = FirstLineOf("/proc/sys/kernel/random/boot_id");
+    return Boot.find(' ') == std::string::npos ? Boot : std::string();
+}
 
 std::string CurrentProcessStamp()
 {
@@ -152,13 +165,13 @@ EStampedProcess StampedProcessState(std::string_view Stamp)
     return Fields[StartField] == Words[4] ? EStampedProcess::Running : EStampedProcess::Ended;
 }
 
-bool IsProcessNumberFree(uint64_t Process)
-{
-    return Process > 0 && Process <= static_cast<uint64_t>(INT32_MAX) && ::kill(static_cast<pid_t>(Process), 0) != 0 &&
-           errno == ESRCH;
-}
 #else
 std::string CurrentProcessStamp()
+{
+    return {};
+}
+
+std::string CurrentBootId()
 {
     return {};
 }
@@ -168,8 +181,4 @@ EStampedProcess StampedProcessState(std::string_view)
     return EStampedProcess::Unknown;
 }
 
-bool IsProcessNumberFree(uint64_t)
-{
-    return false;
-}
 #endif

@@ -16,6 +16,10 @@
 // this process's own namespace).
 std::string CurrentProcessStamp();
 
+// A word that names the running kernel's boot: another boot, or another
+// machine, has another. Empty where the system gives none.
+std::string CurrentBootId();
+
 enum class EStampedProcess : uint8_t
 {
     Running,
@@ -29,7 +33,3 @@ enum class EStampedProcess : uint8_t
 };
 
 EStampedProcess StampedProcessState(std::string_view Stamp);
-
-// Whether no process of this number runs in the caller's pid namespace. A
-// process of another namespace or machine may still have it.
-bool IsProcessNumberFree(uint64_t Process);

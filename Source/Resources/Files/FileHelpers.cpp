@@ -1,7 +1,6 @@
 #include "Resources/Files/FileHelpers.h"
 
-#include "Resources/Files/WorkSweep.h"
-#include "Resources/Files/WriteOwner.h"
+#include "Resources/Files/FolderLock.h"
 #include "Resources/Files/WriteSteps.h"
 
 #include <string>
@@ -16,9 +15,9 @@ std::string BackupName(const std::filesystem::path& Path)
 
 // The old file gets a second name, made whole under a temporary name first
 // so that the old backup stays until the new one replaces it.
-void ReplaceBackup(const std::filesystem::path& Path, const FWriteOwner& Owner, const FWriteFaults& Faults)
+void ReplaceBackup(const std::filesystem::path& Path, const FFolderLock& Lock, const FWriteFaults& Faults)
 {
-    const std::filesystem::path Temporary = Owner.PathOf(BackupName(Path));
+    const std::filesystem::path Temporary = Lock.PathOf(BackupName(Path));
     if (!LinkOrCopyFile(Path, Temporary, Faults))
     {
         return;
@@ -34,12 +33,11 @@ void ReplaceBackup(const std::filesystem::path& Path, const FWriteOwner& Owner, 
 }
 
 // What ended writers of this file left.
-void SweepTemporariesOf(const std::filesystem::path& Path, const FWriteOwner& Owner, const FWriteFaults& Faults)
+void RemoveTemporariesOf(const std::filesystem::path& Path, const FFolderLock& Lock)
 {
     const std::string Name = Path.filename().string();
     const std::string Backup = BackupName(Path);
-    RemoveAbandonedWork(
-        FolderOf(Path), Owner.Name(), [&](std::string_view Base) { return Base == Name || Base == Backup; }, Faults);
+    Lock.DiscardLeftovers([&](std::string_view Base) { return Base == Name || Base == Backup; });
 }
 
 bool ReplaceWith(const std::filesystem::path& Path, std::span<const uint8_t> Bytes, bool bKeepBackup,
@@ -51,22 +49,22 @@ bool ReplaceWith(const std::filesystem::path& Path, std::span<const uint8_t> Byt
     {
         return false;
     }
-    const auto Owner = FWriteOwner::Start(FolderOf(Path), Faults);
-    if (!Owner)
+    const auto Lock = FFolderLock::Take(FolderOf(Path), Faults);
+    if (!Lock)
     {
         return false;
     }
-    SweepTemporariesOf(Path, *Owner, Faults);
-    const std::filesystem::path Temporary = Owner->PathOf(Path.filename().string());
+    RemoveTemporariesOf(Path, *Lock);
+    const std::filesystem::path Temporary = Lock->PathOf(Path.filename().string());
     if (!WriteNewFile(Temporary, Bytes, Faults))
     {
         return false;
     }
     if (bKeepBackup && std::filesystem::is_regular_file(Status))
     {
-        ReplaceBackup(Path, *Owner, Faults);
+        ReplaceBackup(Path, *Lock, Faults);
     }
-    if (!RenameEntry(Temporary, Path, Faults))
+    if (!Lock->IsHeld() || !RenameEntry(Temporary, Path, Faults))
     {
         RemoveEntry(Temporary, Faults);
         return false;

@@ -15,8 +15,8 @@
 // whole old file or the whole new one at every moment, also across a crash.
 // False when not every byte reached the disk, and always for a path naming a
 // directory; the old file is then untouched and no temporary file remains.
-// Temporary files of Path that ended writers left are swept first; those of
-// a writer still at work stay (see WriteOwner.h).
+// The writer holds the lock of the folder all along (FolderLock.h), and
+// first removes the temporary files of Path that ended writers left.
 bool WriteFileReplacing(const std::filesystem::path& Path, std::span<const uint8_t> Bytes,
                         const FWriteFaults& Faults = {});
 

@@ -23,17 +23,6 @@ std::string DrawOwnerName()
     return fmt::format("{}-{}", CurrentProcessId(), Random());
 }
 
-std::optional<uint64_t> ProcessOfOwner(std::string_view Owner)
-{
-    uint64_t Process = 0;
-    const auto [End, Error] = std::from_chars(Owner.data(), Owner.data() + Owner.size(), Process);
-    if (Error != std::errc() || End == Owner.data() || End == Owner.data() + Owner.size() || *End != '-')
-    {
-        return std::nullopt;
-    }
-    return Process;
-}
-
 std::string TemporaryNameOf(std::string_view Base, std::string_view Owner)
 {
     return fmt::format("{}{}{}", Base, Marker, Owner);

@@ -2,8 +2,8 @@
 
 // Names of the files and folders that a writer makes on its way to the real
 // name: "<base>.tmp-<owner>", the owner being "<process>-<random>", drawn
-// once for each write. The process number is there for people who look at a
-// folder; who is still at work is told by the owner's lock (WriteOwner.h),
+// once for each writer. The process number is there for people who look at
+// a folder; who is still at work is told by the folder's lock (FolderLock.h),
 // never by the number.
 
 #include <cstdint>
@@ -13,9 +13,6 @@
 
 // A fresh owner for this process: "<process>-<random>".
 std::string DrawOwnerName();
-
-// The process number an owner's name carries; nothing for another name.
-std::optional<uint64_t> ProcessOfOwner(std::string_view Owner);
 
 // "<Base>.tmp-<Owner>".
 std::string TemporaryNameOf(std::string_view Base, std::string_view Owner);

@@ -140,6 +140,26 @@ bool LinkOrCopyFile(const std::filesystem::path& From, const std::filesystem::pa
            WriteFlushedFile(To, [&](FNativeFile& Copy) { return Source->CopyRangeTo(Copy, 0, Size); });
 }
 
+ELinkAnswer LinkToNewName(const std::filesystem::path& From, const std::filesystem::path& To,
+                          const FWriteFaults& Faults)
+{
+    if (StepFails(Faults, EWriteStep::LinkFile, To))
+    {
+        return ELinkAnswer::Refused;
+    }
+    std::error_code Error;
+    std::filesystem::create_hard_link(From, To, Error);
+    if (!Error)
+    {
+        return ELinkAnswer::Linked;
+    }
+    if (Error == std::errc::file_exists)
+    {
+        return ELinkAnswer::Taken;
+    }
+    return Error == std::errc::no_such_file_or_directory ? ELinkAnswer::NoSource : ELinkAnswer::Refused;
+}
+
 bool RenameEntry(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults)
 {
     if (StepFails(Faults, EWriteStep::Rename, To))
@@ -158,15 +178,6 @@ bool RenameToNewName(const std::filesystem::path& From, const std::filesystem::p
         return *Renamed;
     }
     return !StepFails(Faults, EWriteStep::Rename, To) && RenameToFreeName(From, To);
-}
-
-bool RenameToOwnName(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults)
-{
-    if (const auto Renamed = RenameByTheFlag(From, To, Faults))
-    {
-        return *Renamed;
-    }
-    return !EntryExists(To) && RenameEntry(From, To, Faults);
 }
 
 bool SwapEntries(const std::filesystem::path& A, const std::filesystem::path& B, const FWriteFaults& Faults)

@@ -34,6 +34,22 @@ bool WriteNewFile(const std::filesystem::path& Path, std::span<const uint8_t> By
 // link where the file system has links, else a flushed copy.
 bool LinkOrCopyFile(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults);
 
+enum class ELinkAnswer : uint8_t
+{
+    Linked,
+    // Something has the name To.
+    Taken,
+    // Nothing has the name From.
+    NoSource,
+    // The folder gives no second names (a file system without links).
+    Refused,
+};
+
+// Gives the file From the second name To, which only one caller can give
+// while nothing has it.
+ELinkAnswer LinkToNewName(const std::filesystem::path& From, const std::filesystem::path& To,
+                          const FWriteFaults& Faults);
+
 // Renames From to To, replacing a file at To.
 bool RenameEntry(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults);
 
@@ -41,13 +57,6 @@ bool RenameEntry(const std::filesystem::path& From, const std::filesystem::path&
 // a taken name itself where it can, else the rename looks first (see
 // RenameToFreeName).
 bool RenameToNewName(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults);
-
-// Renames From to To, a name that no other writer gives, while nothing has
-// it: as RenameToNewName, but where the system cannot refuse a taken name
-// itself, a plain rename after a look, which keeps a lock taken through
-// From also where a file system gives each name a lock of its own (FUSE
-// file systems that go by paths), as a link would not.
-bool RenameToOwnName(const std::filesystem::path& From, const std::filesystem::path& To, const FWriteFaults& Faults);
 
 // Swaps two entries in one step; false where that is not possible.
 bool SwapEntries(const std::filesystem::path& A, const std::filesystem::path& B, const FWriteFaults& Faults);

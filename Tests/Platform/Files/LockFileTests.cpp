@@ -132,40 +132,60 @@ TEST(LockFile, ANewFileTakesTheModeOfSavedFiles)
     EXPECT_EQ(Status.st_mode & 0777, 0664u);
 }
 
-// A file that may only be read opens all the same, and tells its text; its
-// lock cannot be asked for.
-TEST(LockFile, AFileThatMayOnlyBeReadOpensWithoutALock)
-{
-    FTempFolder Folder;
-    Folder.WriteText("lock", "text of another user");
-    std::filesystem::permissions(Folder / "lock", std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::group_read |
-                                                      std::filesystem::perms::others_read);
-    const auto Result = Fixture::RunWithoutPrivileges(
-        [&]
-        {
-            auto File = FLockFile::Open(Folder / "lock");
-            return File && File->ReadText(64) == "text of another user" && File->TryLock() == ELockAnswer::Unsupported;
-        });
-    EXPECT_EQ(Result, true);
-}
-
-// A name is removed only while it leads to the very file: not a file that
-// took the name meanwhile.
-TEST(LockFile, RemovesItsOwnNameOnly)
+// A test of the lock tells whether another open file holds it, without
+// taking it, also through a file that may only be read (another user's):
+// its holder keeps it, and once the holder ends, the file tests free.
+TEST(LockFile, ATestTellsAHeldLockFromAFreeOneAndTakesNone)
 {
     FTempFolder Folder;
     const auto Path = Folder / "lock";
-    const auto First = FLockFile::Create(Path);
+    Folder.WriteText("lock", "text of another user");
+    std::filesystem::permissions(Path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    std::optional<FLockFile> Holder = FLockFile::Open(Path).value();
+    ASSERT_EQ(Holder->TryLock(), ELockAnswer::Taken);
+    // As another user, who may only read the file.
+    const auto TestsAs = [&](ELockAnswer Expected)
+    {
+        return Fixture::RunWithoutPrivileges(
+            [&]
+            {
+                const auto File = FLockFile::Open(Path);
+                return File && File->ReadText(64) == "text of another user" && File->TestLock() == Expected;
+            });
+    };
+    EXPECT_EQ(TestsAs(ELockAnswer::Held), true);
+    EXPECT_EQ(FLockFile::Open(Path)->TestLock(), ELockAnswer::Held);
+    EXPECT_FALSE(Locked(Path));
+    Holder.reset();
+    EXPECT_EQ(TestsAs(ELockAnswer::Taken), true);
+    EXPECT_TRUE(Locked(Path));
+}
+
+// A file that may not even be read opens all the same, to hold on to it:
+// its name and time tell, its text and lock do not. Its name leads to it
+// until another file takes the name.
+TEST(LockFile, OneThatMayNotBeReadIsHeldOnToAndNamed)
+{
+    FTempFolder Folder;
+    const auto Path = Folder.WriteText("lock", "text of another user");
+    std::filesystem::permissions(Path, std::filesystem::perms::none);
+    const auto Result = Fixture::RunWithoutPrivileges(
+        [&]
+        {
+            const auto File = FLockFile::Open(Path);
+            return File && File->ReadText(64).empty() && File->TestLock() == ELockAnswer::Unsupported &&
+                   File->LastWritten() && NamesFile(Path, File->Identity());
+        });
+    EXPECT_EQ(Result, true);
+    const auto First = FLockFile::Open(Path);
     ASSERT_TRUE(First);
-    EXPECT_TRUE(NamesFile(Path, First->Identity()));
-    std::filesystem::remove(Path);
+    std::filesystem::rename(Path, Folder / "away");
     const auto Second = FLockFile::Create(Path);
     ASSERT_TRUE(Second);
-    EXPECT_FALSE(RemoveNameOfFile(Path, First->Identity()));
-    EXPECT_TRUE(std::filesystem::exists(Path));
-    EXPECT_TRUE(RemoveNameOfFile(Path, Second->Identity()));
-    EXPECT_FALSE(std::filesystem::exists(Path));
+    EXPECT_FALSE(NamesFile(Path, First->Identity()));
+    EXPECT_TRUE(NamesFile(Folder / "away", First->Identity()));
+    EXPECT_TRUE(NamesFile(Path, Second->Identity()));
 }
 
 TEST(LockFile, KeepsItsTextAndTheMomentItWasWritten)
@@ -173,10 +193,10 @@ TEST(LockFile, KeepsItsTextAndTheMomentItWasWritten)
     FTempFolder Folder;
     auto File = FLockFile::Create(Folder / "lock");
     ASSERT_TRUE(File);
-    ASSERT_TRUE(File->WriteText("locked\n"));
-    ASSERT_TRUE(File->WriteText("stamp\n"));
-    EXPECT_EQ(FLockFile::Open(Folder / "lock")->ReadText(512), "locked\nstamp\n");
-    EXPECT_EQ(File->ReadText(3), "loc");
+    ASSERT_TRUE(File->WriteText("process\n"));
+    ASSERT_TRUE(FLockFile::Open(Folder / "lock")->WriteText("locked\n"));
+    EXPECT_EQ(FLockFile::Open(Folder / "lock")->ReadText(512), "process\nlocked\n");
+    EXPECT_EQ(File->ReadText(3), "pro");
     const auto Then = std::chrono::system_clock::now() - std::chrono::hours(1);
     ASSERT_TRUE(File->SetLastWritten(Then));
     const auto Written = FLockFile::Open(Folder / "lock")->LastWritten();

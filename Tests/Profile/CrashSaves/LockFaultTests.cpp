@@ -1,23 +1,34 @@
-// Games that meet a save of another game as the field has them: two saves
-// of one slot stalled one after the other where the folder refuses locks
-// and the rename flags (an NFS mount without its lock service), players of
-// a group sharing a game folder when one of them was killed in its turn,
-// and a save in a time namespace of its own. Each game is the crash-saves
-// probe in a process of its own; where locks are refused, a preloaded shim
-// answers so for its lock calls.
+// Games that meet a save of another game as the field has them, each game
+// the crash-saves probe in a process of its own: a save stalled with the
+// slot stepped aside where the folder refuses locks and the rename flags
+// (an NFS mount without its lock service); players of a group sharing a
+// game folder when one of them was killed in its save; a save in a time
+// namespace of its own; and saves in pid namespaces of their own on FUSE
+// mounts, which keep their locks per mount (as NFS with local locks, sshfs
+// or CIFS without byte-range locks keep them per machine). Where locks are
+// refused, a preloaded shim answers so for the probe's lock calls.
+//
+// In each, no save takes the folder from a live save or sweeps its work, a
+// killed save stops the next one no longer than its lock or its process
+// takes to tell, and no save or load waits for another game for longer than
+// its patience.
 
 #include "Profile/CrashSaves/ProbeProcess.h"
 #include "Profile/CrashSaves/SaveJudge.h"
 #include "Profile/CrashSaves/SaveLeftovers.h"
 #include "Profile/CrashSaves/SaveVersions.h"
+#include "Resources/Files/FolderLock.h"
+#include "Support/FuseFolder.h"
 #include "Support/GroupUsers.h"
 #include "Support/TempFolder.h"
+#include "Support/WriteFaultRuns.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +40,11 @@ namespace
 using FEnvironment = std::vector<std::pair<std::string, std::string>>;
 
 const FEnvironment WithoutLocks = {{"LD_PRELOAD", TALOX_LOCK_SHIM}, {"TALOX_TEST_LOCKS", "refused"}};
+
+// The patience, and room for a process that the machine is slow to run.
+constexpr uint32_t LongestWaitMs = LockPatience.count() + 1500;
+
+const std::vector<std::string> InAPidNamespace = {"unshare", "--pid", "--fork", "--mount-proc", "--kill-child"};
 
 void ExpectSlotAt(const std::filesystem::path& Game, uint32_t Version)
 {
@@ -50,36 +66,65 @@ bool Succeeds(const char* Command)
     return std::system((std::string(Command) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// A save or a load of another game that gives up or ends within the
+// patience.
+void ExpectWithinPatience(FProbeProcess& Game, const char* What)
+{
+    const std::optional<uint32_t> Took = Game.PrintedTime();
+    ASSERT_TRUE(Took) << What << " said nothing";
+    EXPECT_LE(*Took, LongestWaitMs) << What;
+}
+
 // The first game stops with its version 2 in place and version 1 still
-// stepped aside; the second is to step version 2 aside next. A load
-// meanwhile finds version 2, and once both go on, the slot holds the newest
-// version whose save reported success: never version 1 again.
-TEST(StalledSaves, ALoadFindsTheNewestVersionAndNoSaveThatReportedSuccessIsUndone)
+// stepped aside, holding the folder. A second game's save waits for it and
+// gives up, leaving the folder as it was; a load meanwhile finds version 1
+// where it stands. Once the first goes on, the slot holds its version 2,
+// and the next save goes on from there.
+TEST(StalledSaves, AGameBesideAStalledSaveWaitsNoLongerThanItsPatience)
 {
     Fixture::FTempFolder Scratch;
     const std::filesystem::path Game = Scratch / "game";
     const auto Role = [&](uint32_t Version, std::optional<uint32_t> PauseAt)
     { return OneSaveRole(ESaveWriter::DefaultSession, Game, Version, PauseAt, true); };
     ASSERT_EQ(FProbeProcess({}, Role(1, std::nullopt), WithoutLocks).Wait(), 0);
-    FProbeProcess First({}, Role(2, 3), WithoutLocks);
+    FProbeProcess First({}, Role(2, 2), WithoutLocks);
     ASSERT_TRUE(First.Printed("paused"));
-    FProbeProcess Second({}, Role(3, 2), WithoutLocks);
-    // Saves of one slot take turns: the second waits for the first, then
-    // gives up and leaves the slot as it was.
-    const bool bSecondSteppedAside = Second.Printed("paused");
-    EXPECT_FALSE(bSecondSteppedAside) << "a save stepped the slot aside while an older copy was still aside";
-    ExpectSlotAt(Game, 2);
+    const std::vector<std::string> Work = Fixture::TemporaryNamesIn(PlayerFolderIn(Game));
+
+    FProbeProcess Second({}, Role(3, std::nullopt), WithoutLocks);
+    ExpectWithinPatience(Second, "the second save");
+    EXPECT_EQ(Second.Wait(), 1) << "a save took the folder of a save at work";
+    FProbeProcess Load({}, {"load", "default-session", Game.string()}, WithoutLocks);
+    ExpectWithinPatience(Load, "the load");
+    EXPECT_EQ(Load.Wait(), 0) << "the load found no whole version";
+    EXPECT_EQ(Fixture::TemporaryNamesIn(PlayerFolderIn(Game)), Work);
 
     First.GoOn();
-    Second.GoOn();
     EXPECT_EQ(First.Wait(), 0);
-    const std::optional<int> SecondExit = Second.Wait();
-    ExpectSlotAt(Game, SecondExit == 0 ? 3 : 2);
+    ExpectSlotAt(Game, 2);
+    ASSERT_EQ(FProbeProcess({}, Role(4, std::nullopt), WithoutLocks).Wait(), 0);
+    ExpectSlotAt(Game, 4);
     ExpectNothingLeft(ESaveWriter::DefaultSession, Game);
 }
 
-// Two players share a game folder through their group (Support/GroupUsers.h).
-class GroupFolder : public testing::TestWithParam<bool>
+// Two players share a game folder through their group (Support/GroupUsers.h):
+// with the group's umask, and with the umask of a user who keeps his files
+// to himself (022), where the other player may only read them.
+struct FGroupCase
+{
+    const char* Name;
+    bool bLocks;
+    mode_t Umask;
+    // The killed player's game runs in a pid namespace of its own.
+    bool bOwnPidNamespace;
+};
+
+void PrintTo(const FGroupCase& Case, std::ostream* Stream)
+{
+    *Stream << Case.Name;
+}
+
+class GroupFolder : public testing::TestWithParam<FGroupCase>
 {
 protected:
     void SetUp() override
@@ -88,75 +133,81 @@ protected:
         {
             GTEST_SKIP() << "running games as other users needs the rights of root";
         }
-        std::filesystem::create_directory(Game);
+        if (GetParam().bOwnPidNamespace && !Succeeds("unshare --pid --fork --mount-proc true"))
+        {
+            GTEST_SKIP() << "this machine makes no pid namespaces";
+        }
+        // The player folder too: made by a player of umask 022, the other
+        // could not write there.
+        std::filesystem::create_directories(PlayerFolderIn(Game));
         ASSERT_TRUE(Fixture::ShareWithGroup(Scratch.Path()));
     }
 
-    FEnvironment Environment() const { return GetParam() ? FEnvironment{} : WithoutLocks; }
+    FEnvironment Environment() const { return GetParam().bLocks ? FEnvironment{} : WithoutLocks; }
+
+    std::vector<std::string> AsUser(uid_t Player) const
+    {
+        std::vector<std::string> Launcher = GetParam().bOwnPidNamespace ? InAPidNamespace : std::vector<std::string>{};
+        const std::vector<std::string> User = Fixture::AsGroupUser(Player, GetParam().Umask);
+        Launcher.insert(Launcher.end(), User.begin(), User.end());
+        return Launcher;
+    }
 
     std::optional<int> Save(uid_t Player, uint32_t Version) const
     {
-        return FProbeProcess(Fixture::AsGroupUser(Player),
+        return FProbeProcess(AsUser(Player),
                              OneSaveRole(ESaveWriter::DefaultSession, Game, Version, std::nullopt, false),
                              Environment())
             .Wait();
-    }
-
-    // The turn and the lock files beside the slot.
-    std::vector<std::filesystem::path> FilesBesideTheSlot() const
-    {
-        std::vector<std::filesystem::path> Files;
-        for (const auto& Entry : std::filesystem::directory_iterator(PlayerFolderIn(Game)))
-        {
-            const std::string Name = Entry.path().filename().string();
-            if (Name.ends_with(".lock") || Name.starts_with(".lock."))
-            {
-                Files.push_back(Entry.path());
-            }
-        }
-        return Files;
     }
 
     Fixture::FTempFolder Scratch;
     std::filesystem::path Game = Scratch / "game";
 };
 
-std::string LocksName(const testing::TestParamInfo<bool>& Info)
-{
-    return Info.param ? "WithLocks" : "WithoutLocks";
-}
-
-// Player A is killed while its save holds the turn; player B's saves go on,
-// as they did before, and find every file of A's open to the group.
-TEST_P(GroupFolder, APlayerKilledInItsTurnStopsNoSaveOfAnother)
+// Player A is killed while its save holds the folder; player B's saves go
+// on at once, as they did before. With the group's umask every file of A's
+// is open to the group; with 022, B may only read A's lock file, which
+// tells all the same, and A's work that B may not remove stays where it
+// is, failing no save.
+TEST_P(GroupFolder, APlayerKilledInItsSaveStopsNoSaveOfAnother)
 {
     ASSERT_EQ(Save(Fixture::UserA, 1), 0);
     ASSERT_EQ(Save(Fixture::UserB, 2), 0);
-    FProbeProcess Killed(Fixture::AsGroupUser(Fixture::UserA),
-                         OneSaveRole(ESaveWriter::DefaultSession, Game, 3, 1, false), Environment());
+    FProbeProcess Killed(AsUser(Fixture::UserA), OneSaveRole(ESaveWriter::DefaultSession, Game, 3, 1, false),
+                         Environment());
     ASSERT_TRUE(Killed.Printed("paused"));
-    const std::vector<std::filesystem::path> Beside = FilesBesideTheSlot();
-    EXPECT_GE(Beside.size(), 2u);
-    for (const std::filesystem::path& File : Beside)
-    {
-        EXPECT_TRUE(Fixture::IsGroupWritable(File)) << File.filename() << " is closed to the group";
-    }
+    const std::filesystem::path Lock = PlayerFolderIn(Game) / ".lock";
+    ASSERT_TRUE(std::filesystem::exists(Lock));
+    EXPECT_EQ(Fixture::IsGroupWritable(Lock), GetParam().Umask == 002);
     Killed.Kill();
 
     for (uint32_t Version = 4; Version <= 6; ++Version)
     {
-        EXPECT_EQ(Save(Fixture::UserB, Version), 0) << "player B's save of version " << Version;
+        FProbeProcess Next(AsUser(Fixture::UserB),
+                           OneSaveRole(ESaveWriter::DefaultSession, Game, Version, std::nullopt, false), Environment());
+        const std::optional<uint32_t> Took = Next.PrintedTime();
+        EXPECT_EQ(Next.Wait(), 0) << "player B's save of version " << Version;
+        // Nothing to wait for: the lock or the process tells at once.
+        EXPECT_LT(Took.value_or(LongestWaitMs), LockPatience.count()) << "version " << Version;
     }
     ExpectSlotAt(Game, 6);
-    ExpectNothingLeft(ESaveWriter::DefaultSession, Game);
+    if (GetParam().Umask == 002)
+    {
+        ExpectNothingLeft(ESaveWriter::DefaultSession, Game);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, GroupFolder, testing::Values(true, false), LocksName);
+INSTANTIATE_TEST_SUITE_P(Cases, GroupFolder,
+                         testing::Values(FGroupCase{"WithLocks", true, 002, false},
+                                         FGroupCase{"WithoutLocks", false, 002, false},
+                                         FGroupCase{"OwnFilesInAPidNamespace", true, 022, true}),
+                         [](const testing::TestParamInfo<FGroupCase>& Info) { return std::string(Info.param.Name); });
 
 // A game in a time namespace of its own sees other start times of processes
-// than this one: its save, stopped with the old slot stepped aside, keeps
-// all of its work while a numbered save here sweeps the folder, and both
-// end whole.
+// than this one. Its save, stopped with the old slot stepped aside, keeps
+// the folder and all of its work while a save here waits and gives up, and
+// ends whole; killed there, it stops no save here.
 TEST(OtherClocks, ASaveInAnotherTimeNamespaceKeepsItsWork)
 {
     if (!Succeeds("unshare --time --boottime 100000 --fork true"))
@@ -165,21 +216,118 @@ TEST(OtherClocks, ASaveInAnotherTimeNamespaceKeepsItsWork)
     }
     Fixture::FTempFolder Scratch;
     const std::filesystem::path Game = Scratch / "game";
-    ASSERT_EQ(
-        FProbeProcess({}, OneSaveRole(ESaveWriter::DefaultSession, Game, 1, std::nullopt, true), WithoutLocks).Wait(),
-        0);
-    FProbeProcess Elsewhere({"unshare", "--time", "--boottime", "100000", "--fork"},
-                            OneSaveRole(ESaveWriter::DefaultSession, Game, 2, 2, true), WithoutLocks);
+    const std::vector<std::string> ElsewhereInTime = {"unshare", "--time", "--boottime", "100000", "--fork"};
+    const auto Role = [&](ESaveWriter Writer, uint32_t Version, std::optional<uint32_t> PauseAt)
+    { return OneSaveRole(Writer, Game, Version, PauseAt, true); };
+    ASSERT_EQ(FProbeProcess({}, Role(ESaveWriter::DefaultSession, 1, std::nullopt), WithoutLocks).Wait(), 0);
+    FProbeProcess Elsewhere(ElsewhereInTime, Role(ESaveWriter::DefaultSession, 2, 2), WithoutLocks);
     ASSERT_TRUE(Elsewhere.Printed("paused"));
+    const std::vector<std::string> Work = Fixture::TemporaryNamesIn(PlayerFolderIn(Game));
 
-    EXPECT_EQ(
-        FProbeProcess({}, OneSaveRole(ESaveWriter::NumberedSlots, Game, 3, std::nullopt, true), WithoutLocks).Wait(),
-        0);
+    EXPECT_EQ(FProbeProcess({}, Role(ESaveWriter::NumberedSlots, 3, std::nullopt), WithoutLocks).Wait(), 1);
+    EXPECT_EQ(Fixture::TemporaryNamesIn(PlayerFolderIn(Game)), Work);
     Elsewhere.GoOn();
     EXPECT_EQ(Elsewhere.Wait(), 0);
+    ExpectSlotAt(Game, 2);
+
+    FProbeProcess Killed(ElsewhereInTime, Role(ESaveWriter::DefaultSession, 4, 2), WithoutLocks);
+    ASSERT_TRUE(Killed.Printed("paused"));
+    Killed.Kill();
+    EXPECT_EQ(FProbeProcess({}, Role(ESaveWriter::NumberedSlots, 3, std::nullopt), WithoutLocks).Wait(), 0);
     ExpectSlotAt(Game, 2);
     const FSaveVerdict Numbered = JudgeSaves(ESaveWriter::NumberedSlots, Game, {{3}, 4});
     EXPECT_EQ(Numbered.Outcome, ESaveOutcome::Old) << Numbered.Detail;
     ExpectNothingLeft(ESaveWriter::DefaultSession, Game);
 }
+
+// A game in a pid namespace of its own saves through a FUSE mount and
+// stops at a rename, holding the folder; another game saves through the
+// same mount, or through a second mount of the same folder (as another
+// machine would), where it does not see the first one's lock.
+struct FMountMeeting
+{
+    const char* Name;
+    bool bSecondMount;
+    ESaveWriter Elsewhere;
+    uint32_t PauseAtRename;
+    ESaveWriter Here;
+};
+
+void PrintTo(const FMountMeeting& Meeting, std::ostream* Stream)
+{
+    *Stream << Meeting.Name;
+}
+
+class SavesThroughFuseMounts : public testing::TestWithParam<FMountMeeting>
+{
+protected:
+    void SetUp() override
+    {
+        if (!Succeeds("unshare --pid --fork --mount-proc true"))
+        {
+            GTEST_SKIP() << "this machine makes no pid namespaces";
+        }
+        const std::filesystem::path Disk = Scratch / "disk";
+        std::filesystem::create_directories(Disk / "game");
+        for (const char* Name : {"mount", "second-mount"})
+        {
+            std::filesystem::create_directory(Scratch / Name);
+            std::string Why;
+            Mounts.push_back(Fixture::FFuseFolder::Mount(Disk, Scratch / Name, Why));
+            if (!Mounts.back())
+            {
+                GTEST_SKIP() << Why;
+            }
+        }
+    }
+
+    std::filesystem::path GameThrough(bool bSecondMount) const
+    {
+        return Scratch / (bSecondMount ? "second-mount" : "mount") / "game";
+    }
+
+    Fixture::FTempFolder Scratch;
+    std::vector<std::optional<Fixture::FFuseFolder>> Mounts;
+};
+
+TEST_P(SavesThroughFuseMounts, NoSaveTakesTheFolderOfALiveSave)
+{
+    const FMountMeeting& Meeting = GetParam();
+    const std::filesystem::path There = GameThrough(false);
+    const std::filesystem::path Here = GameThrough(Meeting.bSecondMount);
+    ASSERT_EQ(FProbeProcess({}, OneSaveRole(Meeting.Elsewhere, There, 1, std::nullopt, true)).Wait(), 0);
+    FProbeProcess Elsewhere(InAPidNamespace, OneSaveRole(Meeting.Elsewhere, There, 2, Meeting.PauseAtRename, true));
+    ASSERT_TRUE(Elsewhere.Printed("paused"));
+    const std::filesystem::path Player = PlayerFolderIn(Here);
+    const std::vector<std::string> Work = Fixture::TemporaryNamesIn(Player);
+    ASSERT_FALSE(Work.empty());
+
+    FProbeProcess Saver({}, OneSaveRole(Meeting.Here, Here, 3, std::nullopt, true));
+    ExpectWithinPatience(Saver, "the save beside the live one");
+    EXPECT_EQ(Saver.Wait(), 1) << "a save took the folder of a live save";
+    if (Meeting.Elsewhere == ESaveWriter::DefaultSession)
+    {
+        FProbeProcess Load({}, {"load", "default-session", Here.string()});
+        ExpectWithinPatience(Load, "the load");
+        EXPECT_EQ(Load.Wait(), 0) << "the load found no whole version";
+    }
+    EXPECT_EQ(Fixture::TemporaryNamesIn(Player), Work) << "the live save's work was touched";
+
+    Elsewhere.GoOn();
+    EXPECT_EQ(Elsewhere.Wait(), 0);
+    const FSaveVerdict Verdict = JudgeSaves(Meeting.Elsewhere, There, {{1}, 2});
+    EXPECT_EQ(Verdict.Outcome, ESaveOutcome::New) << Verdict.Detail;
+    EXPECT_EQ(FProbeProcess({}, OneSaveRole(Meeting.Here, Here, 3, std::nullopt, true)).Wait(), 0);
+    ExpectNothingLeft(Meeting.Here, Here);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavesThroughFuseMounts,
+    testing::Values(
+        FMountMeeting{"OneMount", false, ESaveWriter::DefaultSession, 1, ESaveWriter::DefaultSession},
+        FMountMeeting{"TwoMountsAtTheFirstRename", true, ESaveWriter::DefaultSession, 1, ESaveWriter::NumberedSlots},
+        FMountMeeting{"TwoMountsWithTheSlotSteppedAside", true, ESaveWriter::DefaultSession, 2,
+                      ESaveWriter::DefaultSession},
+        FMountMeeting{"TwoMountsOfANumberedSlot", true, ESaveWriter::NumberedSlots, 1, ESaveWriter::DefaultSession}),
+    [](const testing::TestParamInfo<FMountMeeting>& Info) { return std::string(Info.param.Name); });
 } // namespace

@@ -1,9 +1,9 @@
 // Games in other pid namespaces (containers, sandboxes) saving into the same
-// game folder, where process numbers mean nothing: a game at work keeps all
-// of its work whatever another game sweeps, loads and saves meanwhile, and
-// finishes its save whole; what a killed game left is swept, and a slot it
-// left stepped aside put back, by any game, one with the same process number
-// included.
+// game folder, where process numbers mean nothing: a game at work keeps the
+// folder and all of its work whatever another game loads and tries to save
+// meanwhile, and finishes its save whole; what a killed game left is swept,
+// and a slot it left stepped aside put back, by any game, one with the same
+// process number included.
 
 #include "Profile/CrashSaves/ProbeProcess.h"
 #include "Profile/CrashSaves/SaveJudge.h"
@@ -21,7 +21,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <future>
 #include <optional>
 #include <ostream>
 #include <poll.h>
@@ -146,34 +145,28 @@ TEST_P(GamesInOtherNamespaces, AGameAtWorkKeepsItsWorkAndFinishesItsSaveWhole)
     const std::vector<std::string> Work = Fixture::TemporaryNamesIn(Folder);
     ASSERT_FALSE(Work.empty());
 
-    // This game loads and saves in the same folder, sweeping it. A load that
-    // finds the slot stepped aside waits for the game at work.
-    auto Load = std::async(std::launch::async,
-                           [&]
-                           {
-                               LoadSessions(PlayerFolderIn(Game));
-                               return LoadSessionHeader(DefaultSessionFolder(PlayerFolderIn(Game))).has_value();
-                           });
-    ASSERT_TRUE(FVersionWriter(Meeting.Here, Game).Save(3, Faults()));
-    for (const std::string& Name : Work)
-    {
-        EXPECT_TRUE(std::filesystem::exists(Folder / Name)) << Name << " of the game at work is gone";
-    }
-
-    Elsewhere.GoOn();
-    EXPECT_EQ(Elsewhere.Wait(), 0);
-    const bool bLoaded = Load.get();
+    // This game loads and tries to save in the same folder. A load that
+    // finds the slot stepped aside reads it where it stands; the save waits
+    // for the game at work and gives up.
+    LoadSessions(PlayerFolderIn(Game));
+    const bool bLoaded = LoadSessionHeader(DefaultSessionFolder(PlayerFolderIn(Game))).has_value();
     if (Meeting.Elsewhere == ESaveWriter::DefaultSession)
     {
         EXPECT_TRUE(bLoaded) << "the load took the slot of the game at work for missing";
     }
-    FSaveHistory History{{1}, 2};
+    EXPECT_FALSE(FVersionWriter(Meeting.Here, Game).Save(3, Faults()));
+    EXPECT_EQ(Fixture::TemporaryNamesIn(Folder), Work) << "the work of the game at work was touched";
+
+    Elsewhere.GoOn();
+    EXPECT_EQ(Elsewhere.Wait(), 0);
+    ExpectWhole(Meeting.Elsewhere, {{1}, 2}, ESaveOutcome::New);
+    // Then this game's save goes on.
+    ASSERT_TRUE(FVersionWriter(Meeting.Here, Game).Save(3, Faults()));
     if (Meeting.Here == Meeting.Elsewhere)
     {
-        History.Complete.push_back(3);
+        ExpectWhole(Meeting.Here, {{1, 2}, 3}, ESaveOutcome::New);
     }
-    ExpectWhole(Meeting.Elsewhere, History, ESaveOutcome::New);
-    if (Meeting.Here != Meeting.Elsewhere)
+    else
     {
         ExpectWhole(Meeting.Here, {{3}, 4}, ESaveOutcome::Old);
     }

@@ -77,25 +77,46 @@ FProbeProcess::~FProbeProcess()
     ::close(FromProbe);
 }
 
-bool FProbeProcess::Printed(std::string_view Line)
+std::optional<std::string> FProbeProcess::NextLine()
 {
     std::string Seen;
     char Byte = 0;
     pollfd Poll{FromProbe, POLLIN, 0};
     while (::poll(&Poll, 1, PatienceMs) == 1 && ::read(FromProbe, &Byte, 1) == 1)
     {
-        if (Byte != '\n')
+        if (Byte == '\n')
         {
-            Seen += Byte;
-            continue;
+            return Seen;
         }
-        if (Seen == Line)
+        Seen += Byte;
+    }
+    return std::nullopt;
+}
+
+bool FProbeProcess::Printed(std::string_view Line)
+{
+    for (auto Seen = NextLine(); Seen; Seen = NextLine())
+    {
+        if (*Seen == Line)
         {
             return true;
         }
-        Seen.clear();
     }
     return false;
+}
+
+std::optional<uint32_t> FProbeProcess::PrintedTime()
+{
+    for (auto Seen = NextLine(); Seen; Seen = NextLine())
+    {
+        unsigned Time = 0;
+        const size_t At = Seen->rfind(" in ");
+        if (At != std::string::npos && std::sscanf(Seen->c_str() + At, " in %u ms", &Time) == 1)
+        {
+            return Time;
+        }
+    }
+    return std::nullopt;
 }
 
 void FProbeProcess::GoOn() const

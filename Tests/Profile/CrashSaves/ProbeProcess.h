@@ -39,6 +39,9 @@ public:
 
     // Whether the probe printed Line before its output ended.
     bool Printed(std::string_view Line);
+    // The time T of the next line "... in T ms" that the probe printed (a
+    // save's or a load's); nothing when its output ended first.
+    std::optional<uint32_t> PrintedTime();
     // Lets a paused probe go on; one that has ended meanwhile must not end
     // the test with it.
     void GoOn() const;
@@ -49,6 +52,9 @@ public:
     void Kill();
 
 private:
+    // The next line the probe printed; nothing when its output ended first.
+    std::optional<std::string> NextLine();
+
     pid_t Pid = -1;
     int ToProbe = -1;
     int FromProbe = -1;

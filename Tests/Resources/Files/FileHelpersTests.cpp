@@ -1,9 +1,7 @@
 #include "Platform/Process/ProcessId.h"
 #include "Resources/Files/FileHelpers.h"
+#include "Resources/Files/FolderLock.h"
 #include "Resources/Files/TemporaryNames.h"
-#include "Resources/Files/WorkSweep.h"
-#include "Resources/Files/WriteOwner.h"
-#include "Resources/Files/WriteTurn.h"
 #include "Support/FailingWrites.h"
 #include "Support/TempFolder.h"
 #include "Support/WriteFaultRuns.h"
@@ -15,7 +13,6 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 
 using Fixture::Bytes;
@@ -26,9 +23,6 @@ using testing::UnorderedElementsAreArray;
 
 namespace
 {
-// How long a writer here waits for a turn that another holds.
-constexpr std::chrono::milliseconds SlotlessPatience{50};
-
 std::vector<uint8_t> Version(int Number)
 {
     return Bytes("version " + std::to_string(Number));
@@ -262,58 +256,37 @@ TEST_P(WritersOn, AKillOrAFailureAtAnyStepLeavesTheOldOrTheNewFileWhole)
     }
 }
 
-// Another writer at work on the same file keeps its temporary files, even
-// one of this very process; what ended writers left is swept whatever number
-// their names carry (this process's own included), and only for the file
-// written.
-TEST_P(WritersOn, SweepWhatEndedWritersLeftAndNothingOfAWriterAtWork)
+// What ended writers of the file left goes with the next write, whatever
+// number its names carry (this process's own included): temporary copies
+// of the file and its backup, and what they left of the folder's lock.
+// Everything else stays: other files' temporary copies (their own writers
+// remove them) and names that only look temporary.
+TEST_P(WritersOn, TheNextWriteRemovesWhatEndedWritersOfTheFileLeft)
 {
     FTempFolder Folder;
     const std::string Ours = std::to_string(CurrentProcessId());
-    const auto AtWork = FWriteOwner::Start(Folder.Path(), Faults());
-    ASSERT_TRUE(AtWork);
-    const std::string Working = TemporaryNameOf("qz.sco", AtWork->Name());
-    const std::vector<std::string> Left{
-        "qz.sco.tmp-" + Ours + "-1", "qz.sco.bak.tmp-" + Ours + "-1", "qz.sco.tmp-7-2", ".lock.tmp-7-2",
-        ".lock.tmp-" + Ours + "-3",  ".lock.new.tmp-" + Ours + "-8"};
-    const std::vector<std::string> Kept{Working, "qzconf.txt.tmp-" + Ours + "-4", "qz.sco.tmp-x-5",
+    const std::vector<std::string> Left{"qz.sco.tmp-" + Ours + "-1", "qz.sco.bak.tmp-" + Ours + "-1", "qz.sco.tmp-7-2",
+                                        ".lock.tmp-7-2", ".lock.gone.tmp-" + Ours + "-3"};
+    const std::vector<std::string> Kept{"qzconf.txt.tmp-" + Ours + "-4", "qz.sco.tmp-x-5",
                                         "qz.sco.tmp-" + Ours + "-6.txt"};
     for (const std::string& Name : Left)
     {
-        Folder.WriteText(Name, Name.starts_with(".lock") ? "" : "left");
-    }
-    // The lock file of a writer without a lock on another machine.
-    if (GetParam() == ELocks::Refused)
-    {
-        Folder.WriteText(Left[3], "no lock: the folder refused it\nanother-boot pid:[1] time:[1] 7 1\n");
+        Folder.WriteText(Name, "left");
     }
     for (const std::string& Name : Kept)
     {
         Folder.WriteText(Name, "kept");
     }
+    ASSERT_TRUE(WriteFileReplacing(Folder / "qz.sco", Bytes("scores"), Faults()));
     std::vector<std::string> Expected = Kept;
     Expected.push_back("qz.sco");
-    Expected.push_back(TemporaryNameOf(OwnerLockBase, AtWork->Name()));
-    // Without locks, the lock file of a writer elsewhere waits until no
-    // write can take longer. An empty lock file (of an earlier version) or
-    // draft stands for no writer at work.
-    if (GetParam() == ELocks::Refused)
-    {
-        ASSERT_TRUE(WriteFileReplacing(Folder / "qz.sco", Bytes("scores"), Faults()));
-        std::vector<std::string> Waiting = Expected;
-        Waiting.insert(Waiting.end(), {"qz.sco.tmp-7-2", Left[3]});
-        EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAreArray(Waiting));
-        std::filesystem::last_write_time(Folder / Left[3], std::filesystem::file_time_type::clock::now() -
-                                                               UnlockedWorkLifetime - std::chrono::seconds(1));
-    }
-    ASSERT_TRUE(WriteFileReplacing(Folder / "qz.sco", Bytes("scores"), Faults()));
     EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAreArray(Expected));
 }
 
-// Another game sweeps the folder right before any one step of a write: the
-// writer at work keeps its lock file and every entry it made, and its write
-// ends whole.
-TEST_P(WritersOn, ASweepAtAnyStepOfAWriteTakesNothingOfIt)
+// Another game writes in the folder right before any one step of a write:
+// while the write holds the folder's lock, the other takes nothing of its
+// work and writes nothing; the write ends whole either way.
+TEST_P(WritersOn, AnotherWriterAtAnyStepOfAWriteTakesNothingOfIt)
 {
     FTempFolder Folder;
     const auto Path = Folder / "qzconf.txt";
@@ -330,122 +303,32 @@ TEST_P(WritersOn, ASweepAtAnyStepOfAWriteTakesNothingOfIt)
     for (size_t Step = 0; Step < Steps.size(); ++Step)
     {
         Prepare();
-        const auto Sweep = [&]
+        const auto AnotherWriter = [&]
         {
+            // What another game's write does first: it takes the lock and
+            // removes what it takes for leftovers.
             const std::vector<std::string> Before = Fixture::TemporaryNamesIn(Folder.Path());
-            RemoveAbandonedWork(
-                Folder.Path(), "", [](std::string_view) { return true; }, Faults());
+            if (const auto Lock = FFolderLock::Take(Folder.Path(), Faults(), std::chrono::milliseconds(0)))
+            {
+                Lock->DiscardLeftovers([](std::string_view) { return true; });
+                return;
+            }
             EXPECT_THAT(Fixture::TemporaryNamesIn(Folder.Path()), UnorderedElementsAreArray(Before)) << "step " << Step;
         };
-        ASSERT_TRUE(Fixture::RunMeetingAtStep(Step, WriteTwo, Sweep, Faults())) << "step " << Step;
+        ASSERT_TRUE(Fixture::RunMeetingAtStep(Step, WriteTwo, AnotherWriter, Faults())) << "step " << Step;
         EXPECT_EQ(ReadWholeFile(Path), Version(2)) << "step " << Step;
         EXPECT_EQ(ReadWholeFile(Folder / "qzconf.txt.bak"), Version(1)) << "step " << Step;
         EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("qzconf.txt", "qzconf.txt.bak")) << Step;
     }
 }
 
-// A writer's end touches only its own lock file, the very file it made: not
-// one that a sweeper wrongly put at its name meanwhile, whether the writer
-// leaves work behind (and dates its file back) or none (and removes it).
-TEST_P(WritersOn, AWritersEndTouchesOnlyItsOwnLockFile)
-{
-    FTempFolder Folder;
-    for (const bool bWorkLeft : {false, true})
-    {
-        auto Writer = FWriteOwner::Start(Folder.Path(), Faults());
-        ASSERT_TRUE(Writer);
-        const std::filesystem::path LockFile = Writer->PathOf(OwnerLockBase);
-        std::filesystem::remove(LockFile);
-        Folder.WriteText(LockFile.filename().string(), "another file");
-        const auto Written = std::filesystem::last_write_time(LockFile);
-        if (bWorkLeft)
-        {
-            Folder.WriteText(Writer->PathOf("qz.sco").filename().string(), "work");
-        }
-        Writer.reset();
-        EXPECT_EQ(ReadWholeFile(LockFile), Bytes("another file")) << (bWorkLeft ? "with work left" : "");
-        EXPECT_EQ(std::filesystem::last_write_time(LockFile), Written) << (bWorkLeft ? "with work left" : "");
-        std::filesystem::remove_all(Folder.Path());
-        std::filesystem::create_directory(Folder.Path());
-    }
-}
-
-// A sweep may claim the draft of a lock file that its writer has made but
-// not yet written (nothing stands on it). Should the writer go on with that
-// very file, the claim's end leaves it and the writer's work alone.
-TEST_P(WritersOn, AClaimOfADraftLeavesTheWriterThatGoesOnWithIt)
-{
-    FTempFolder Folder;
-    const auto Model = FWriteOwner::Start(Folder.Path(), Faults());
-    ASSERT_TRUE(Model);
-    const std::vector<unsigned char> Text = ReadWholeFile(Model->PathOf(OwnerLockBase));
-    const std::string Owner = "7-1";
-    const std::filesystem::path Draft = Folder / TemporaryNameOf(OwnerDraftBase, Owner);
-    Folder.WriteText(Draft.filename().string(), "");
-    {
-        const auto Claim = FWriteOwner::Claim(Folder.Path(), Owner, Faults());
-        ASSERT_TRUE(Claim);
-        Folder.WriteFile(Draft.filename().string(), Text);
-        std::filesystem::rename(Draft, Folder / TemporaryNameOf(OwnerLockBase, Owner));
-        Folder.WriteText(TemporaryNameOf("qz.sco", Owner), "work");
-    }
-    ASSERT_TRUE(WriteFileReplacing(Folder / "qz.sco", Bytes("scores"), Faults()));
-    EXPECT_TRUE(std::filesystem::exists(Folder / TemporaryNameOf("qz.sco", Owner)));
-    EXPECT_TRUE(std::filesystem::exists(Folder / TemporaryNameOf(OwnerLockBase, Owner)));
-}
-
 INSTANTIATE_TEST_SUITE_P(FileSystems, WritersOn, testing::Values(ELocks::OpenFile, ELocks::Refused), LocksName);
-
-// Two writers find the turn of a writer that was killed in it, where the
-// folder refuses locks (where it takes them, the first to judge the turn
-// holds its lock until it is gone). The first to remove it takes the turn;
-// the other, whose removal then finds the name gone, waits for the first
-// rather than go on without a turn.
-TEST(WriteTurn, OfTwoWritersThatFindATurnLeftByAKilledOneOnlyOneTakesIt)
-{
-    const auto Faults = [] { return Fixture::FileSystemWith(Fixture::ERenameFlags::Both, ELocks::Refused); };
-    FTempFolder Folder;
-    const auto TurnPath = Folder / ".default.lock";
-    std::fflush(nullptr);
-    const pid_t Killed = ::fork();
-    if (Killed == 0)
-    {
-        // Ended without a word, as a kill ends it: the turn stays.
-        const auto Owner = FWriteOwner::Start(Folder.Path(), Faults());
-        const auto Turn = Owner ? FWriteTurn::Wait(TurnPath, *Owner, SlotlessPatience, Faults()) : std::nullopt;
-        ::_exit(Turn ? 0 : 1);
-    }
-    int Status = 0;
-    ASSERT_EQ(::waitpid(Killed, &Status, 0), Killed);
-    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
-    ASSERT_TRUE(std::filesystem::exists(TurnPath));
-
-    const auto First = FWriteOwner::Start(Folder.Path(), Faults());
-    const auto Second = FWriteOwner::Start(Folder.Path(), Faults());
-    ASSERT_TRUE(First && Second);
-    std::optional<FWriteTurn> FirstTurn;
-    const FWriteFaults FirstGoesFirst = [&](EWriteStep Step, const std::filesystem::path& Path)
-    {
-        if (Step == EWriteStep::Remove && Path == TurnPath && !FirstTurn)
-        {
-            FirstTurn = FWriteTurn::Wait(TurnPath, *First, SlotlessPatience, Faults());
-        }
-        return StepFails(Faults(), Step, Path);
-    };
-    EXPECT_FALSE(FWriteTurn::Wait(TurnPath, *Second, SlotlessPatience, FirstGoesFirst));
-    EXPECT_TRUE(FirstTurn);
-}
 
 TEST(TemporaryNames, NameTheirBaseAndOwner)
 {
     const std::string Owner = DrawOwnerName();
     EXPECT_THAT(Owner, testing::StartsWith(std::to_string(CurrentProcessId()) + "-"));
     EXPECT_NE(DrawOwnerName(), Owner);
-    EXPECT_EQ(ProcessOfOwner(Owner), CurrentProcessId());
-    for (const char* Other : {"12", "-3", "x-1", "99999999999999999999999-1"})
-    {
-        EXPECT_FALSE(ProcessOfOwner(Other)) << Other;
-    }
     const std::string Name = TemporaryNameOf(".default", Owner);
     const auto Parsed = ParseTemporaryName(Name);
     ASSERT_TRUE(Parsed);

@@ -118,8 +118,8 @@ std::optional<FSession> LoadSessionHeader(const std::filesystem::path& Folder)
 {
     // A save killed half-way through replacing the slot may have left it
     // stepped aside; it is put back before it is read.
-    RecoverSlotFolder(Folder, {});
-    const auto Bytes = ReadSessionFile(Folder / "last.txt");
+    const std::filesystem::path Slot = SlotToRead(Folder);
+    const auto Bytes = ReadSessionFile(Slot / "last.txt");
     if (!Bytes)
     {
         return std::nullopt;
@@ -127,7 +127,7 @@ std::optional<FSession> LoadSessionHeader(const std::filesystem::path& Folder)
     auto Session = ParseSessionHeader(std::string_view(reinterpret_cast<const char*>(Bytes->data()), Bytes->size()));
     if (Session)
     {
-        Session->Folder = Folder;
+        Session->Folder = Slot;
     }
     return Session;
 }

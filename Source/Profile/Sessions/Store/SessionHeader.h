@@ -16,5 +16,6 @@ std::string FormatSessionHeader(const FSession& Session, std::string_view Folder
 // Nothing for a text that is not a whole valid header; Folder stays empty.
 std::optional<FSession> ParseSessionHeader(std::string_view Text);
 
-// The header of the slot folder's "last.txt", with Folder set to it.
+// The header of the slot folder's "last.txt", with Folder set to it (to the
+// old slot where a stalled save keeps it stepped aside: SlotToRead).
 std::optional<FSession> LoadSessionHeader(const std::filesystem::path& Folder);

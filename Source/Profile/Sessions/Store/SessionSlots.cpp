@@ -1,9 +1,7 @@
 #include "Profile/Sessions/Store/SessionSlots.h"
 
 #include "Resources/Files/TemporaryNames.h"
-#include "Resources/Files/WorkSweep.h"
 #include "Resources/Files/WriteSteps.h"
-#include "Resources/Files/WriteTurn.h"
 
 #include <algorithm>
 #include <optional>
@@ -56,10 +54,10 @@ FSlotWork SlotWorkOfBase(std::string_view Base)
 
 // A fresh work folder beside the slot holding the files; its path, or
 // nothing (with nothing left behind).
-std::optional<std::filesystem::path> WriteWorkFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot,
+std::optional<std::filesystem::path> WriteWorkFolder(const FFolderLock& Lock, const std::filesystem::path& Slot,
                                                      std::span<const FSlotFile> Files, const FWriteFaults& Faults)
 {
-    const std::filesystem::path Work = Owner.PathOf(WorkBase(Slot));
+    const std::filesystem::path Work = Lock.PathOf(WorkBase(Slot));
     if (!MakeNewFolder(Work, Faults))
     {
         return std::nullopt;
@@ -68,7 +66,7 @@ std::optional<std::filesystem::path> WriteWorkFolder(const FWriteOwner& Owner, c
     {
         if (!WriteNewFile(Work / File.Name, File.Bytes, Faults))
         {
-            Owner.Discard(Work);
+            Lock.Discard(Work);
             return std::nullopt;
         }
     }
@@ -177,10 +175,15 @@ bool PutBack(const std::filesystem::path& Aside, const std::filesystem::path& Sl
 // change places in one step, or (where the file system cannot do that) the
 // slot steps aside first. The path that then holds the old folder, empty
 // when there was none; nothing on failure, with the slot as it was, or, when
-// even putting it back failed, stepped aside for RecoverSlotFolder.
-std::optional<std::filesystem::path> PutInPlace(const FWriteOwner& Owner, const std::filesystem::path& Work,
+// even putting it back failed, stepped aside for the next save's recovery.
+// Nothing is put in place by a writer whose lock was taken from it.
+std::optional<std::filesystem::path> PutInPlace(const FFolderLock& Lock, const std::filesystem::path& Work,
                                                 const std::filesystem::path& Slot, const FWriteFaults& Faults)
 {
+    if (!Lock.IsHeld())
+    {
+        return std::nullopt;
+    }
     if (!EntryExists(Slot))
     {
         return RenameToNewName(Work, Slot, Faults) ? std::optional(std::filesystem::path()) : std::nullopt;
@@ -189,12 +192,12 @@ std::optional<std::filesystem::path> PutInPlace(const FWriteOwner& Owner, const 
     {
         return Work;
     }
-    const std::filesystem::path Aside = Owner.PathOf(WorkBase(Slot, SteppedAside));
+    const std::filesystem::path Aside = Lock.PathOf(WorkBase(Slot, SteppedAside));
     if (!RenameToNewName(Slot, Aside, Faults))
     {
         return std::nullopt;
     }
-    if (RenameToNewName(Work, Slot, Faults))
+    if (Lock.IsHeld() && RenameToNewName(Work, Slot, Faults))
     {
         return Aside;
     }
@@ -202,188 +205,149 @@ std::optional<std::filesystem::path> PutInPlace(const FWriteOwner& Owner, const 
     return std::nullopt;
 }
 
-// A folder of the slot that a save stepped aside, the save's owner, and when
-// the header of the session it holds was written.
+// A folder of a slot that a save stepped aside, and when the header of the
+// session it holds was written.
 struct FSteppedAside
 {
-    std::string Owner;
+    std::string Slot;
     std::string Name;
     std::filesystem::file_time_type Written;
 };
 
-// Newest first: a copy stepped aside later holds a session saved later.
-std::vector<FSteppedAside> SteppedAsideFolders(const std::filesystem::path& Slot)
+// Of every slot of the player folder, or of the one named; newest first: a
+// copy stepped aside later holds a session saved later.
+std::vector<FSteppedAside> SteppedAsideCopies(const std::filesystem::path& Player, std::string_view Only = {})
 {
-    const std::string AsideBase = WorkBase(Slot, SteppedAside);
-    const std::filesystem::path Player = FolderOf(Slot);
     std::vector<FSteppedAside> Asides;
-    for (const FOwnedWork& Work : ListOwnedWork(Player))
+    for (const FTemporaryEntry& Entry : ListTemporaryEntries(Player))
     {
-        const auto Aside = std::ranges::find(Work.Entries, AsideBase, &FTemporaryEntry::Base);
-        if (Aside != Work.Entries.end())
+        if (!IsSlotWork(Entry.Base))
+        {
+            continue;
+        }
+        const FSlotWork Work = SlotWorkOfBase(Entry.Base);
+        if (Work.bSteppedAside && (Only.empty() || Work.Slot == Only))
         {
             std::error_code Error;
-            const auto Written = std::filesystem::last_write_time(Player / Aside->Name / "last.txt", Error);
-            Asides.push_back({Work.Owner, Aside->Name, Error ? std::filesystem::file_time_type::min() : Written});
+            const auto Written = std::filesystem::last_write_time(Player / Entry.Name / "last.txt", Error);
+            Asides.push_back(
+                {std::string(Work.Slot), Entry.Name, Error ? std::filesystem::file_time_type::min() : Written});
         }
     }
     std::ranges::sort(Asides, std::ranges::greater(), &FSteppedAside::Written);
     return Asides;
 }
-
-// One look at the copies of the slot that saves stepped aside, each taken
-// only once its save has ended: where the slot is missing the newest comes
-// back (never an older one while the newest is at work), and where the slot
-// is there, the copies go.
-void SettleSteppedAside(const std::filesystem::path& Slot, EUnlocked Unlocked, const FWriteFaults& Faults)
-{
-    const std::filesystem::path Player = FolderOf(Slot);
-    bool bNewest = true;
-    for (const FSteppedAside& Aside : SteppedAsideFolders(Slot))
-    {
-        const bool bSlotThere = EntryExists(Slot);
-        if (!bSlotThere && !std::exchange(bNewest, false))
-        {
-            return;
-        }
-        const auto Claim = FWriteOwner::Claim(Player, Aside.Owner, Faults, Unlocked);
-        if (!Claim)
-        {
-            continue;
-        }
-        // A copy that cannot be put back stays for the next look.
-        if (!bSlotThere)
-        {
-            PutBack(Player / Aside.Name, Slot, Faults);
-            continue;
-        }
-        Claim->Discard(Player / Aside.Name);
-    }
-}
-
-// Whether nothing is to be waited for: the slot is there, or no save has it
-// aside.
-bool IsSlotSettled(const std::filesystem::path& Slot, EUnlocked Unlocked, const FWriteFaults& Faults)
-{
-    SettleSteppedAside(Slot, Unlocked, Faults);
-    return EntryExists(Slot) || SteppedAsideFolders(Slot).empty();
-}
 } // namespace
 
-std::filesystem::path SlotTurnPath(const std::filesystem::path& PlayerFolder, bool bDefault)
-{
-    return PlayerFolder / (bDefault ? ".default.lock" : ".numbered.lock");
-}
-
-bool CreateSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
+bool CreateSlotFolder(const FFolderLock& Lock, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
                       const FWriteFaults& Faults)
 {
-    const auto Work = WriteWorkFolder(Owner, Slot, Files, Faults);
+    const auto Work = WriteWorkFolder(Lock, Slot, Files, Faults);
     if (!Work)
     {
         return false;
     }
     SyncFolder(*Work, Faults);
-    if (!RenameToNewName(*Work, Slot, Faults))
+    if (!Lock.IsHeld() || !RenameToNewName(*Work, Slot, Faults))
     {
-        Owner.Discard(*Work);
+        Lock.Discard(*Work);
         return false;
     }
     SyncFolder(FolderOf(Slot), Faults);
     return true;
 }
 
-bool ReplaceSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
-                       const FWriteFaults& Faults, std::chrono::milliseconds Patience)
+bool ReplaceSlotFolder(const FFolderLock& Lock, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
+                       const FWriteFaults& Faults)
 {
-    // One copy aside at a time, so that the one a recovery puts back is
-    // the newest. A new slot made beside the old one stepped aside would
-    // carry nothing of it, and the old one would be swept later with the
-    // player's files.
-    RecoverSlotFolder(Slot, Faults, Patience);
-    if (!SteppedAsideFolders(Slot).empty())
-    {
-        return false;
-    }
     std::error_code Error;
     const auto Status = std::filesystem::status(Slot, Error);
     if (EntryExists(Slot) && !std::filesystem::is_directory(Status))
     {
         return false;
     }
-    const auto Work = WriteWorkFolder(Owner, Slot, Files, Faults);
+    // A slot whose old copy could not be put back is not made anew: the new
+    // one would carry nothing of it.
+    if (!EntryExists(Slot) && !SteppedAsideCopies(FolderOf(Slot), Slot.filename().string()).empty())
+    {
+        return false;
+    }
+    const auto Work = WriteWorkFolder(Lock, Slot, Files, Faults);
     if (!Work)
     {
         return false;
     }
     if (std::filesystem::is_directory(Status) && !CarryOldFiles(Slot, *Work, Files, Faults))
     {
-        Owner.Discard(*Work);
+        Lock.Discard(*Work);
         return false;
     }
     SyncFolder(*Work, Faults);
-    const auto Old = PutInPlace(Owner, *Work, Slot, Faults);
+    const auto Old = PutInPlace(Lock, *Work, Slot, Faults);
     if (!Old)
     {
-        Owner.Discard(*Work);
+        Lock.Discard(*Work);
         return false;
     }
     SyncFolder(FolderOf(Slot), Faults);
     if (!Old->empty())
     {
-        Owner.Discard(*Old);
+        Lock.Discard(*Old);
     }
     return true;
 }
 
-void RecoverSlotFolder(const std::filesystem::path& Folder, const FWriteFaults& Faults,
-                       std::chrono::milliseconds Patience)
+void RecoverPlayerFolder(const FFolderLock& Lock, const FWriteFaults& Faults)
+{
+    const std::filesystem::path& Player = Lock.Folder();
+    // Newest first: where a slot is missing, its newest copy comes back,
+    // and the older ones go with the rest.
+    for (const FSteppedAside& Aside : SteppedAsideCopies(Player))
+    {
+        if (!EntryExists(Player / Aside.Slot))
+        {
+            PutBack(Player / Aside.Name, Player / Aside.Slot, Faults);
+        }
+    }
+    Lock.DiscardLeftovers(
+        [&](std::string_view Base)
+        {
+            if (!IsSlotWork(Base))
+            {
+                return false;
+            }
+            // A copy that could not be put back stays for the next look.
+            const FSlotWork Work = SlotWorkOfBase(Base);
+            return !Work.bSteppedAside || EntryExists(Player / Work.Slot);
+        });
+}
+
+std::filesystem::path SlotToRead(const std::filesystem::path& Folder)
 {
     const std::filesystem::path Slot = WithoutTrailingSeparator(Folder);
-    if (Slot.empty())
+    if (Slot.empty() || EntryExists(Slot))
     {
-        return;
+        return Folder;
     }
-    if (!WaitUntil(Patience, [&] { return IsSlotSettled(Slot, EUnlocked::WhenOutlived, Faults); }))
+    const std::filesystem::path Player = FolderOf(Slot);
+    const std::vector<FSteppedAside> Asides = SteppedAsideCopies(Player, Slot.filename().string());
+    if (Asides.empty())
     {
-        SettleSteppedAside(Slot, EUnlocked::Always, Faults);
+        return Folder;
     }
+    if (const auto Lock = FFolderLock::Take(Player, {}))
+    {
+        RecoverPlayerFolder(*Lock, {});
+    }
+    if (EntryExists(Slot))
+    {
+        return Folder;
+    }
+    const std::vector<FSteppedAside> Left = SteppedAsideCopies(Player, Slot.filename().string());
+    return Left.empty() ? Folder : Player / Left.front().Name;
 }
 
-void TidyPlayerFolder(const FWriteOwner& Owner, const FWriteFaults& Faults)
+void RemoveSlotFolder(const FFolderLock& Lock, const std::filesystem::path& Slot)
 {
-    const std::filesystem::path& Player = Owner.Folder();
-    // The turn that this save holds is at work, and stays.
-    RemoveAbandonedTurn(SlotTurnPath(Player, true), Faults);
-    RemoveAbandonedTurn(SlotTurnPath(Player, false), Faults);
-    std::vector<std::filesystem::path> SlotsAside;
-    SweepAbandonedWork(
-        Player, Owner.Name(), IsSlotWork,
-        [&](const FWriteOwner& Claim, std::span<const FTemporaryEntry> Entries)
-        {
-            for (const FTemporaryEntry& Entry : Entries)
-            {
-                const FSlotWork Work = SlotWorkOfBase(Entry.Base);
-                if (Work.bSteppedAside)
-                {
-                    SlotsAside.push_back(Player / Work.Slot);
-                    continue;
-                }
-                Claim.Discard(Player / Entry.Name);
-            }
-        },
-        Faults);
-    // Copies stepped aside are settled slot by slot, newest first.
-    std::ranges::sort(SlotsAside);
-    const auto [First, Last] = std::ranges::unique(SlotsAside);
-    SlotsAside.erase(First, Last);
-    for (const std::filesystem::path& Slot : SlotsAside)
-    {
-        SettleSteppedAside(Slot, EUnlocked::WhenOutlived, Faults);
-    }
-}
-
-void RemoveSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot)
-{
-    Owner.Discard(Slot);
+    Lock.Discard(Slot);
 }

@@ -11,33 +11,22 @@
 // Where the file system cannot swap two folders (network and FUSE folders,
 // FAT, Windows), the old slot steps aside first, as ".<slot>.old.tmp-<same
 // owner>", and the new one takes its name. A save killed between the two
-// renames leaves no slot for an instant; RecoverSlotFolder (run before every
-// load of a slot, and by every save in the player folder) then puts the old
-// folder back, so a save that did not finish changes nothing. A slot never
-// steps aside while an older copy of it is still aside, so the copy that
-// comes back is the newest.
+// renames leaves no slot for an instant; the next save in the player folder
+// puts the old folder back (RecoverPlayerFolder), so a save that did not
+// finish changes nothing.
 //
-// Every entry a save makes belongs to the save's owner (Resources/Files/
-// WriteOwner.h): another game's sweep or recovery touches none of them while
-// the save runs, wherever that game runs. Saves of one slot from several
-// games take turns (Resources/Files/WriteTurn.h); a save or a load that
-// meets the slot stepped aside by a save at work waits for it.
+// A save holds the lock of the player folder from its start to its end
+// (Resources/Files/FolderLock.h): saves of any slots of one folder, from
+// several games, run one after another, and everything temporary in the
+// folder belongs to saves that have ended.
 
+#include "Resources/Files/FolderLock.h"
 #include "Resources/Files/WriteFaults.h"
-#include "Resources/Files/WriteOwner.h"
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
-
-// How long a save waits for its turn, and a save or a load for a slot that a
-// save at work has stepped aside. A save takes milliseconds; this is for a
-// few games saving at once on a slow network folder, and short enough that
-// the game's window never stays silent for long enough that the desktop
-// offers to end it.
-inline constexpr std::chrono::milliseconds SlotPatience{3000};
 
 struct FSlotFile
 {
@@ -45,40 +34,32 @@ struct FSlotFile
     std::span<const uint8_t> Bytes;
 };
 
-// Makes Slot (in the owner's folder) a new folder holding exactly Files.
+// Makes Slot (in the locked folder) a new folder holding exactly Files.
 // False, with nothing left behind, when anything fails or the name is taken.
-bool CreateSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
+bool CreateSlotFolder(const FFolderLock& Lock, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
                       const FWriteFaults& Faults);
-
-// The lock file on which the saves of the default slot (or of new numbered
-// slots) in a player folder take turns: ".default.lock", ".numbered.lock".
-std::filesystem::path SlotTurnPath(const std::filesystem::path& PlayerFolder, bool bDefault);
 
 // Replaces the folder Slot (or makes it) with one holding Files, each
 // previous file of the same name kept beside it with ".bak" appended, and
 // every other entry of the old folder, sub-folders with all they hold,
 // carried over. False, with the old folder whole in its place (or stepped
-// aside for RecoverSlotFolder when even putting it back failed), when
-// anything fails; a folder in the way of one of the files fails the save,
-// and so does a copy of the slot that another save keeps aside past
-// Patience.
-bool ReplaceSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
-                       const FWriteFaults& Faults, std::chrono::milliseconds Patience = SlotPatience);
+// aside for the next save's recovery when even putting it back failed), when
+// anything fails; a folder in the way of one of the files fails the save.
+bool ReplaceSlotFolder(const FFolderLock& Lock, const std::filesystem::path& Slot, std::span<const FSlotFile> Files,
+                       const FWriteFaults& Faults);
 
-// Puts back a slot that a save which ended half-way left stepped aside (the
-// newest copy, where there are several) and removes the older copies of
-// ended saves. While a save at work has the slot aside, waits for it up to
-// Patience; after that, a save without a lock (on a folder that refuses
-// them) has stalled and loses it (its last rename then fails, and it says
-// so), while one that holds its lock keeps it.
-void RecoverSlotFolder(const std::filesystem::path& Slot, const FWriteFaults& Faults,
-                       std::chrono::milliseconds Patience = SlotPatience);
+// Under the lock of the player folder: puts back the newest copy of each
+// missing slot that ended saves left stepped aside, and removes the rest of
+// what they left. What cannot be removed (another user's, say) stays.
+void RecoverPlayerFolder(const FFolderLock& Lock, const FWriteFaults& Faults);
 
-// In the owner's player folder: removes the turns that killed saves left,
-// removes what ended saves left of their work, and settles the copies of
-// slots they left stepped aside as RecoverSlotFolder does.
-void TidyPlayerFolder(const FWriteOwner& Owner, const FWriteFaults& Faults);
+// The folder to read a slot from. A slot in place is read without a lock.
+// One that a save left stepped aside is put back under the lock of the
+// player folder, waited for up to its patience; a save that holds the lock
+// past that has stalled: its old slot is read where it stands, and left
+// there.
+std::filesystem::path SlotToRead(const std::filesystem::path& Slot);
 
 // Takes the slot's name away in one step, then removes its content, so no
 // half-removed slot is ever listed.
-void RemoveSlotFolder(const FWriteOwner& Owner, const std::filesystem::path& Slot);
+void RemoveSlotFolder(const FFolderLock& Lock, const std::filesystem::path& Slot);

@@ -4,8 +4,8 @@
 #include "Profile/Sessions/Store/SessionPaths.h"
 #include "Profile/Sessions/Store/SessionSlots.h"
 #include "Profile/Sessions/Store/SessionThumbnail.h"
+#include "Resources/Files/FolderLock.h"
 #include "Resources/Files/WriteSteps.h"
-#include "Resources/Files/WriteTurn.h"
 
 #include <fmt/format.h>
 
@@ -17,7 +17,6 @@
 namespace
 {
 constexpr size_t KeptSlots = 7;
-constexpr int NumberTries = 8;
 
 std::span<const uint8_t> BytesOf(std::string_view Text)
 {
@@ -93,9 +92,9 @@ std::optional<int64_t> NextSlotNumber(const std::vector<FSessionSlot>& Slots)
 // towards the seven kept, so an interrupted save (of an older version, or of another
 // program) never pushes a complete one out. A slot that does not load goes
 // once it is seven numbers behind the newest.
-void RemoveSlotsBeyondTheNewest(const FWriteOwner& Owner, int64_t Newest)
+void RemoveSlotsBeyondTheNewest(const FFolderLock& Lock, int64_t Newest)
 {
-    const std::vector<FSessionSlot> Slots = ListSessionFolders(Owner.Folder());
+    const std::vector<FSessionSlot> Slots = ListSessionFolders(Lock.Folder());
     std::vector<bool> Loads;
     std::vector<int64_t> Loading;
     for (const FSessionSlot& Slot : Slots)
@@ -115,7 +114,7 @@ void RemoveSlotsBeyondTheNewest(const FWriteOwner& Owner, int64_t Newest)
         const bool bStale = !Loads[Index] && Number <= Newest - static_cast<int64_t>(KeptSlots);
         if ((bBeyond || bStale) && IsOwnSlotFolder(Slots[Index]))
         {
-            RemoveSlotFolder(Owner, Slots[Index].Folder);
+            RemoveSlotFolder(Lock, Slots[Index].Folder);
         }
     }
 }
@@ -160,48 +159,34 @@ bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const
     {
         return false;
     }
-    const auto Owner = FWriteOwner::Start(Player, Faults);
-    if (!Owner)
+    // Another game saving in the same player folder (a second co-op client
+    // sharing this data folder, say) goes first, then this save carries
+    // what it left.
+    const auto Lock = FFolderLock::Take(Player, Faults);
+    if (!Lock)
     {
         return false;
     }
-    // Another game saving the same slot (a second co-op client sharing this
-    // data folder, say) goes first, then this save carries what it left.
-    const auto Turn = FWriteTurn::Wait(SlotTurnPath(Player, bDefault), *Owner, SlotPatience, Faults);
-    if (!Turn)
-    {
-        return false;
-    }
-    TidyPlayerFolder(*Owner, Faults);
+    RecoverPlayerFolder(*Lock, Faults);
     const FSlotContent Content{Session, LevelText, Capture};
     if (bDefault)
     {
         const FSlotSave Save(Player, "default", Content, false);
-        return ReplaceSlotFolder(*Owner, Save.Folder(), Save.Files(), Faults);
+        return ReplaceSlotFolder(*Lock, Save.Folder(), Save.Files(), Faults);
     }
-    // A save that goes on without a turn (where another user's game left one
-    // that this game may not open) and finds its number taken meanwhile by
-    // another game takes the next.
-    for (int Try = 0; Try < NumberTries; ++Try)
+    const std::optional<int64_t> Number = NextSlotNumber(ListSessionFolders(Player));
+    if (!Number)
     {
-        const std::optional<int64_t> Number = NextSlotNumber(ListSessionFolders(Player));
-        if (!Number)
-        {
-            return false;
-        }
-        const FSlotSave Save(Player, SessionSlotName(*Number), Content, true);
-        // What a killed save left unpruned goes first (seven complete saves
-        // stay), so that no more than one slot beyond the seven ever waits.
-        RemoveSlotsBeyondTheNewest(*Owner, *Number);
-        if (CreateSlotFolder(*Owner, Save.Folder(), Save.Files(), Faults))
-        {
-            RemoveSlotsBeyondTheNewest(*Owner, *Number);
-            return true;
-        }
-        if (!EntryExists(Save.Folder()))
-        {
-            return false;
-        }
+        return false;
     }
-    return false;
+    const FSlotSave Save(Player, SessionSlotName(*Number), Content, true);
+    // What a killed save left unpruned goes first (seven complete saves
+    // stay), so that no more than one slot beyond the seven ever waits.
+    RemoveSlotsBeyondTheNewest(*Lock, *Number);
+    if (!CreateSlotFolder(*Lock, Save.Folder(), Save.Files(), Faults))
+    {
+        return false;
+    }
+    RemoveSlotsBeyondTheNewest(*Lock, *Number);
+    return true;
 }

@@ -24,7 +24,7 @@ std::vector<FSession> LoadSessions(const std::filesystem::path& PlayerFolder);
 // of exactly 224 x 168 pixels, the thumbnail, as one unit: a kill at any
 // moment leaves the slot whole as it was or whole as saved. Nothing is made
 // for a level path other than zone\level of plain names. True when every
-// file was written; on failure the slot is as it was. Saves of one slot
-// from several games run one after another.
+// file was written; on failure the slot is as it was. Saves in one player
+// folder from several games run one after another.
 bool SaveSession(const std::filesystem::path& PlayerFolder, bool bDefault, const FSession& Session,
                  std::string_view LevelText, std::span<const uint16_t> Capture, const FWriteFaults& Faults = {});

@@ -15,8 +15,8 @@ namespace CrashSaves
 {
 namespace
 {
-// A rename of the save's own files and folders; those that give a lock file
-// or a turn its name come before them and are not counted.
+// A rename of the save's own files and folders; those of the folder's lock
+// file are not counted.
 bool IsRenameOfTheSave(EWriteStep Step, const std::filesystem::path& Path)
 {
     const std::string Name = Path.filename().string();
@@ -94,6 +94,11 @@ int RunOneSave(const std::vector<std::string_view>& Arguments)
         return Usage();
     }
     FVersionWriter Saver(*Writer, Arguments[2]);
-    return Saver.Save(*Version, SaveFaults(bWithoutFlags, *PauseAt)) ? 0 : 1;
+    const FWriteFaults Faults = SaveFaults(bWithoutFlags, *PauseAt);
+    const auto Start = std::chrono::steady_clock::now();
+    const bool bSaved = Saver.Save(*Version, Faults);
+    const std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Start;
+    std::printf("%s in %.0f ms\n", bSaved ? "saved" : "failed", Took.count());
+    return bSaved ? 0 : 1;
 }
 } // namespace CrashSaves

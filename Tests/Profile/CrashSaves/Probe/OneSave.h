@@ -8,9 +8,10 @@
 //   CrashSavesProbe load WRITER FOLDER
 // "save" saves the version once. "paused" does the same, but stops right
 // before the RENAMES-th rename of its save's files and folders (the first is
-// 1; those of lock files and turns do not count), prints "paused"
-// and goes on once a line arrives on its standard input. Both end with 0
-// when the save reported success, 1 when it did not, 2 on a refused call.
+// 1; those of the folder's lock file do not count), prints "paused"
+// and goes on once a line arrives on its standard input. Both print "saved
+// in T ms" or "failed in T ms", and end with 0 when the save reported
+// success, 1 when it did not, 2 on a refused call.
 // "load" loads the writer's one save (the default slot for the session
 // writers) with the game's own loaders and prints "version N in T ms" (0),
 // or "no whole version in T ms" (1).

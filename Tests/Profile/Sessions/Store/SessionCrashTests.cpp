@@ -9,9 +9,9 @@
 #include "Profile/Sessions/Store/SessionSlots.h"
 #include "Profile/Sessions/Store/SessionStore.h"
 #include "Profile/Sessions/Store/SessionThumbnail.h"
+#include "Resources/Files/FolderLock.h"
+#include "Resources/Files/LockJudge.h"
 #include "Resources/Files/TemporaryNames.h"
-#include "Resources/Files/WriteOwner.h"
-#include "Resources/Files/WriteTurn.h"
 #include "Support/FailingWrites.h"
 #include "Support/TempFolder.h"
 #include "Support/WriteFaultRuns.h"
@@ -223,10 +223,11 @@ TEST_P(DefaultSlotCrash, AFailedSaveSaysSoAndLeavesTheOldSessionWhole)
     }
 }
 
-// Another game saves a numbered slot in the same player folder right before
-// any one step of a save of the default slot, sweeping the folder as every
-// save does: the save at work keeps its lock file, its turn and every entry
-// it made, and ends whole.
+// Another game saves in the same player folder right before any one step of
+// a save of the default slot. While the save at work holds the folder's
+// lock, the other takes nothing of its work and waits; before, it goes
+// first, recovering the folder as every save does. The save at work ends
+// whole either way.
 TEST_P(DefaultSlotCrash, AnotherGameSavingAtAnyStepTakesNothingOfTheSaveAtWork)
 {
     Prepare();
@@ -236,20 +237,15 @@ TEST_P(DefaultSlotCrash, AnotherGameSavingAtAnyStepTakesNothingOfTheSaveAtWork)
         Prepare();
         const auto AnotherGameSaves = [&]
         {
-            // Its work, turns included.
-            std::vector<std::string> Before = Fixture::TemporaryNamesIn(Player);
-            for (const char* Turn : {".default.lock", ".numbered.lock"})
+            const std::vector<std::string> Before = Fixture::TemporaryNamesIn(Player);
+            const bool bHeld = std::filesystem::exists(Player / ".lock");
+            if (const auto Lock = FFolderLock::Take(Player, Base(), std::chrono::milliseconds(0)))
             {
-                if (std::filesystem::exists(Player / Turn))
-                {
-                    Before.emplace_back(Turn);
-                }
+                EXPECT_FALSE(bHeld) << "the lock of the save at work was taken at step " << Step;
+                RecoverPlayerFolder(*Lock, Base());
+                return;
             }
-            EXPECT_TRUE(Save(Player, false, 100, Base())) << "step " << Step;
-            for (const std::string& Name : Before)
-            {
-                EXPECT_TRUE(std::filesystem::exists(Player / Name)) << Name << " gone at step " << Step;
-            }
+            EXPECT_THAT(Fixture::TemporaryNamesIn(Player), testing::ElementsAreArray(Before)) << "step " << Step;
         };
         ASSERT_TRUE(Fixture::RunMeetingAtStep(Step, SaveThree, AnotherGameSaves, Base())) << "step " << Step;
         ExpectSaved(3, 2, Step);
@@ -406,51 +402,28 @@ TEST(SessionStore, OnlySlotsThatLoadCountTowardsTheSevenKept)
     EXPECT_TRUE(std::filesystem::exists(Player / "s006"));
 }
 
-// Where saves of new slots take no turns (the folder refuses locks), another
-// game may take the number that a save chose while it wrote: the save then
-// takes the next one.
-TEST(SessionStore, ANumberTakenMeanwhileByAnotherGameGoesToTheNextSlot)
-{
-    FTempFolder Player;
-    ASSERT_TRUE(Save(Player.Path(), false, 1));
-    const FWriteFaults WithoutLocks = FileSystemWith(ERenameFlags::Both, ELocks::Refused);
-    bool bTaken = false;
-    const FWriteFaults AnotherGameSaves = [&](EWriteStep Step, const std::filesystem::path& Path)
-    {
-        if (!bTaken && Path == Player / "s001")
-        {
-            bTaken = true;
-            std::filesystem::copy(Player / "s000", Path, std::filesystem::copy_options::recursive);
-        }
-        return StepFails(WithoutLocks, Step, Path);
-    };
-    ASSERT_TRUE(Save(Player.Path(), false, 2, AnotherGameSaves));
-    EXPECT_THAT(NumberedVersions(Player.Path()), ElementsAre(2, 1, 1));
-    EXPECT_EQ(LoadSessions(Player.Path()).front().Folder.filename(), "s002");
-}
-
-// A turn that this game may not open (another user's, made without rights
-// for others) stops no save: the save goes on without a turn, as where locks
-// are refused.
-TEST(SessionStore, ATurnThatCannotBeOpenedStopsNoSave)
+// A lock file that this game may not open (another user's, made without
+// rights for others) tells only its age: once no save can still be at work
+// behind it, it stops no save.
+TEST(SessionStore, AStaleLockFileThatCannotBeOpenedStopsNoSave)
 {
     FTempFolder Game;
     const std::filesystem::path Player = Game / "Pilot";
     ASSERT_TRUE(Save(Player, true, 1));
-    Game.WriteText("Pilot/.default.lock", "locked\n");
-    std::filesystem::permissions(Player / ".default.lock", std::filesystem::perms::none);
+    Game.WriteText("Pilot/.lock", "process another-boot pid:[1] time:[1] 7 1\n");
+    std::filesystem::last_write_time(Player / ".lock", std::filesystem::file_time_type::clock::now() - StaleLockAge -
+                                                           std::chrono::minutes(1));
+    std::filesystem::permissions(Player / ".lock", std::filesystem::perms::none);
     std::filesystem::permissions(Game.Path(), std::filesystem::perms(0755));
     std::filesystem::permissions(Player, std::filesystem::perms::all);
+    std::filesystem::permissions(Player / "default", std::filesystem::perms::all);
     EXPECT_EQ(Fixture::RunWithoutPrivileges([&] { return Save(Player, true, 2); }), true);
     EXPECT_EQ(DefaultVersion(Player), 2);
+    EXPECT_THAT(Fixture::EntryNames(Player), ElementsAre("default"));
 }
 
 // A save at work in the same player folder, of this very process, on a
 // file system with each kind of locks.
-// The text of a lock file that a writer without a lock on another machine
-// left.
-constexpr std::string_view UnlockedElsewhere = "no lock: the folder refused it\nanother-boot pid:[1] time:[1] 7 1\n";
-
 class SavesAtWork : public testing::TestWithParam<ELocks>
 {
 protected:
@@ -460,14 +433,14 @@ protected:
     void StepAside()
     {
         ASSERT_TRUE(Save(Player.Path(), true, 1, Faults()));
-        AtWork = FWriteOwner::Start(Player.Path(), Faults());
+        AtWork = FFolderLock::Take(Player.Path(), Faults());
         ASSERT_TRUE(AtWork);
-        Aside = TemporaryNameOf(".default.old", AtWork->Name());
+        Aside = AtWork->PathOf(".default.old").filename().string();
         std::filesystem::rename(Player / "default", Player / Aside);
     }
 
     FTempFolder Player;
-    std::optional<FWriteOwner> AtWork;
+    std::unique_ptr<FFolderLock> AtWork;
     std::string Aside;
 };
 
@@ -477,42 +450,47 @@ std::string LocksName(const testing::TestParamInfo<ELocks>& Info)
     return Names[static_cast<int>(Info.param)];
 }
 
-// Work that another save is doing in the same player folder stays, even
-// one of this very process; what an ended save left there is swept, whatever
-// number its names carry (this process's own included). Without locks, work
-// beside the lock file of a game elsewhere (another machine's) waits until
-// no save can take longer.
-TEST_P(SavesAtWork, WhatEndedSavesLeftIsSweptAndNothingOfASaveAtWork)
+// The files this process has open.
+size_t OpenFiles()
+{
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+// What ended saves left in the player folder goes with the next save,
+// whatever number its names carry (this process's own included): work
+// folders, folders half removed, copies of a slot in place that were
+// stepped aside, and what they left of the folder's lock. A leftover that
+// this player may not remove (another user's) stays and fails no save.
+TEST_P(SavesAtWork, TheNextSaveRecoversWhatEndedSavesLeft)
 {
     ASSERT_TRUE(Save(Player.Path(), true, 1, Faults()));
-    AtWork = FWriteOwner::Start(Player.Path(), Faults());
-    ASSERT_TRUE(AtWork);
-    const std::string Working = TemporaryNameOf(".s004", AtWork->Name());
     const std::string Ours = std::to_string(CurrentProcessId());
     for (const std::string& Name :
          std::vector<std::string>{".default.tmp-" + Ours + "-1", ".s003.tmp-7-2", ".s000.gone.tmp-" + Ours + "-3",
-                                  ".default.old.gone.tmp-7-2", Working})
+                                  ".default.old.gone.tmp-7-2", ".default.old.tmp-7-4", ".s005.tmp-7-5"})
     {
         Player.WriteText(Name + "/last.txt", "work");
+        // Removable by whoever the player is, but for the last.
+        std::filesystem::permissions(Player / Name, std::filesystem::perms::all);
     }
-    Player.WriteText(".lock.tmp-7-2", GetParam() == ELocks::Refused ? UnlockedElsewhere : "");
-    if (GetParam() == ELocks::Refused)
-    {
-        ASSERT_TRUE(Save(Player.Path(), true, 2, Faults()));
-        EXPECT_THAT(Fixture::EntryNames(Player.Path()),
-                    UnorderedElementsAre("default", Working, TemporaryNameOf(OwnerLockBase, AtWork->Name()),
-                                         ".s003.tmp-7-2", ".default.old.gone.tmp-7-2", ".lock.tmp-7-2"));
-        std::filesystem::last_write_time(Player / ".lock.tmp-7-2", std::filesystem::file_time_type::clock::now() -
-                                                                       UnlockedWorkLifetime - std::chrono::seconds(1));
-    }
-    ASSERT_TRUE(Save(Player.Path(), true, 3, Faults()));
-    EXPECT_THAT(Fixture::EntryNames(Player.Path()),
-                UnorderedElementsAre("default", Working, TemporaryNameOf(OwnerLockBase, AtWork->Name())));
+    Player.WriteText(".lock.tmp-7-2", "process another-boot pid:[1] time:[1] 7 1\n");
+    Player.WriteText("notes.tmp-2024-12", "the player's");
+    std::filesystem::permissions(Player / ".s005.tmp-7-5", std::filesystem::perms(0555));
+    std::filesystem::permissions(Player.Path(), std::filesystem::perms::all);
+    std::filesystem::permissions(Player / "default", std::filesystem::perms::all);
+    EXPECT_EQ(Fixture::RunWithoutPrivileges([&] { return Save(Player.Path(), true, 2, Faults()); }), true);
+    std::filesystem::permissions(Player / "default", std::filesystem::perms(0755));
+    EXPECT_EQ(DefaultVersion(Player.Path()), 2);
+    std::vector<std::string> Left = Fixture::EntryNames(Player.Path());
+    ASSERT_EQ(Left.size(), 3u);
+    EXPECT_EQ(ParseTemporaryName(Left[0]).value().Base, ".s005.gone");
+    EXPECT_EQ(Left[1], "default");
+    EXPECT_EQ(Left[2], "notes.tmp-2024-12");
 }
 
 // A load that finds the slot stepped aside by a save at work waits for it,
-// and puts it back once that save has ended without doing so, also where no
-// save follows and the names carry this process's own number.
+// and puts it back once that save has ended without doing so.
 TEST_P(SavesAtWork, ALoadWaitsForASaveAtWorkAndPutsBackWhatItLeftSteppedAside)
 {
     StepAside();
@@ -526,104 +504,80 @@ TEST_P(SavesAtWork, ALoadWaitsForASaveAtWorkAndPutsBackWhatItLeftSteppedAside)
     EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
 }
 
-// A save at work that keeps the slot aside past every wait has stalled. One
-// that holds its lock keeps it: a load finds no slot, and a save fails
-// rather than make a new slot that would carry nothing of the old one.
-// Without locks nothing tells it from a killed save: the slot is put back,
-// and the stalled save's last rename will fail.
-TEST_P(SavesAtWork, ASaveStalledWithTheSlotAsideKeepsItOnlyWhileItHoldsItsLock)
+// A save at work that keeps the slot aside past every wait has stalled, and
+// keeps the folder all the same: a load reads the old slot where it stands
+// and moves nothing, a save gives up and leaves the folder as it was (and
+// keeps none of the files it looked at while it waited). Once the stalled
+// save ends, the next save goes on from the old slot.
+TEST_P(SavesAtWork, AStalledSaveKeepsTheFolder)
 {
     StepAside();
     Player.WriteText(Aside + "/notes.txt", "route");
-    const auto Owner = FWriteOwner::Start(Player.Path(), Faults());
-    ASSERT_TRUE(Owner);
-    const std::string Level = LevelText(2);
-    const std::vector<FSlotFile> Files{{"last.txt", {reinterpret_cast<const uint8_t*>(Level.data()), Level.size()}}};
-    const bool bSaved = ReplaceSlotFolder(*Owner, Player / "default", Files, Faults(), std::chrono::milliseconds(50));
-    if (GetParam() != ELocks::Refused)
-    {
-        EXPECT_FALSE(bSaved);
-        EXPECT_FALSE(std::filesystem::exists(Player / "default"));
-        EXPECT_EQ(SessionFileText(Player / Aside / "notes.txt"), "route");
-        return;
-    }
-    EXPECT_TRUE(bSaved);
-    EXPECT_FALSE(std::filesystem::exists(Player / Aside));
-    EXPECT_EQ(SessionFileText(Player / "default" / "notes.txt"), "route");
-}
-
-// Saves 1 and 2 of the default slot, each stepped aside by a save of its
-// own as the saves of a folder without the rename flags do, in the order
-// given. Where both saves have ended, the copy that comes back is the
-// newest, whatever the names of the saves.
-TEST_P(SavesAtWork, TheNewestCopyComesBackOfTwoStepsAside)
-{
-    auto First = FWriteOwner::Start(Player.Path(), Faults());
-    auto Second = FWriteOwner::Start(Player.Path(), Faults());
-    ASSERT_TRUE(First && Second);
-    const std::string Names[] = {TemporaryNameOf(".default.old", First->Name()),
-                                 TemporaryNameOf(".default.old", Second->Name())};
-    First.reset();
-    Second.reset();
-    for (const bool bSwapped : {false, true})
-    {
-        std::filesystem::remove_all(Player.Path());
-        std::filesystem::create_directory(Player.Path());
-        // Save 1 waits out of the saves' way while save 2 is made.
-        ASSERT_TRUE(Save(Player.Path(), true, 1, Faults()));
-        std::filesystem::rename(Player / "default", Player / "held");
-        ASSERT_TRUE(Save(Player.Path(), true, 2, Faults()));
-        std::filesystem::rename(Player / "default", Player / Names[int(!bSwapped)]);
-        std::filesystem::rename(Player / "held", Player / Names[int(bSwapped)]);
-        EXPECT_EQ(DefaultVersion(Player.Path()), 2) << (bSwapped ? "swapped" : "in order");
-        ASSERT_TRUE(Save(Player.Path(), true, 3, Faults()));
-        EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
-    }
-}
-
-// While a save at work keeps an older copy of the slot aside, another save
-// does not step the slot aside beside it: it fails and leaves the slot as it
-// was, so that no recovery can ever choose between two copies.
-TEST_P(SavesAtWork, NoSaveStepsTheSlotAsideWhileAnotherCopyIsAside)
-{
-    StepAside();
-    std::filesystem::copy(Player / Aside, Player / "default", std::filesystem::copy_options::recursive);
-    Player.WriteText("default/notes.txt", "route");
-    EXPECT_FALSE(Save(Player.Path(), true, 2, Faults()));
     EXPECT_EQ(DefaultVersion(Player.Path()), 1);
-    EXPECT_EQ(SessionFileText(Player / "default" / "notes.txt"), "route");
-    EXPECT_TRUE(std::filesystem::exists(Player / Aside));
-    AtWork.reset();
-    ASSERT_TRUE(Save(Player.Path(), true, 2, Faults()));
-    EXPECT_EQ(DefaultVersion(Player.Path()), 2);
-    EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
-}
-
-// The files this process has open.
-size_t OpenFiles()
-{
-    return static_cast<size_t>(
-        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
-}
-
-// A save whose turn another save keeps past its patience gives up: it says
-// so and leaves the slot as it was, and keeps none of the files it looked
-// at while it waited. The turn's end lets the next save in.
-TEST_P(SavesAtWork, ASaveThatGetsNoTurnFailsAndLeavesTheSlot)
-{
-    ASSERT_TRUE(Save(Player.Path(), true, 1, Faults()));
-    AtWork = FWriteOwner::Start(Player.Path(), Faults());
-    ASSERT_TRUE(AtWork);
-    auto Turn = FWriteTurn::Wait(SlotTurnPath(Player.Path(), true), *AtWork, SlotPatience, Faults());
-    ASSERT_TRUE(Turn);
     const size_t FilesOpen = OpenFiles();
     EXPECT_FALSE(Save(Player.Path(), true, 2, Faults()));
     EXPECT_EQ(OpenFiles(), FilesOpen);
-    EXPECT_EQ(DefaultVersion(Player.Path()), 1);
-    Turn.reset();
+    EXPECT_THAT(Fixture::EntryNames(Player.Path()), UnorderedElementsAre(".lock", Aside));
+    EXPECT_EQ(SessionFileText(Player / Aside / "notes.txt"), "route");
+
     AtWork.reset();
     ASSERT_TRUE(Save(Player.Path(), true, 2, Faults()));
     EXPECT_EQ(DefaultVersion(Player.Path()), 2);
+    EXPECT_EQ(SessionFileText(Player / "default" / "notes.txt"), "route");
+    EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
+}
+
+// Two copies of the default slot stepped aside by ended saves (as where
+// locks once failed): the newest comes back, whatever the names of the
+// saves, for a load and for a save alike.
+TEST_P(SavesAtWork, TheNewestCopyComesBackOfTwoStepsAside)
+{
+    const std::string Names[] = {TemporaryNameOf(".default.old", "7-1"), TemporaryNameOf(".default.old", "7-2")};
+    for (const bool bSwapped : {false, true})
+    {
+        for (const bool bLoadFirst : {false, true})
+        {
+            std::filesystem::remove_all(Player.Path());
+            std::filesystem::create_directory(Player.Path());
+            // Save 1 waits out of the saves' way while save 2 is made.
+            ASSERT_TRUE(Save(Player.Path(), true, 1, Faults()));
+            std::filesystem::rename(Player / "default", Player / "held");
+            ASSERT_TRUE(Save(Player.Path(), true, 2, Faults()));
+            std::filesystem::rename(Player / "default", Player / Names[int(!bSwapped)]);
+            std::filesystem::rename(Player / "held", Player / Names[int(bSwapped)]);
+            if (bLoadFirst)
+            {
+                EXPECT_EQ(DefaultVersion(Player.Path()), 2) << (bSwapped ? "swapped" : "in order");
+            }
+            ASSERT_TRUE(Save(Player.Path(), true, 3, Faults()));
+            // Save 3 went on from save 2.
+            const auto Backup = ParseSessionHeader(SessionFileText(Player / "default" / "last.txt.bak"));
+            ASSERT_TRUE(Backup);
+            EXPECT_EQ(Backup->PlayTimeMs, 2u) << (bSwapped ? "swapped" : "in order");
+            EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
+        }
+    }
+}
+
+// A copy of a missing slot that cannot be put back (the folder refused the
+// rename) stays, and no save makes the slot anew beside it: the new slot
+// would carry nothing of the old one. Once the copy can come back, the next
+// save goes on from it.
+TEST_P(SavesAtWork, ASlotWhoseCopyCannotComeBackIsNotMadeAnew)
+{
+    StepAside();
+    Player.WriteText(Aside + "/notes.txt", "route");
+    AtWork.reset();
+    const FWriteFaults NoWayBack = [&](EWriteStep Step, const std::filesystem::path& Path)
+    {
+        const bool bRename = Step == EWriteStep::Rename || Step == EWriteStep::ExclusiveRename;
+        return (bRename && Path == Player / "default") || StepFails(Faults(), Step, Path);
+    };
+    EXPECT_FALSE(Save(Player.Path(), true, 2, NoWayBack));
+    EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre(Aside));
+    ASSERT_TRUE(Save(Player.Path(), true, 2, Faults()));
+    EXPECT_EQ(DefaultVersion(Player.Path()), 2);
+    EXPECT_EQ(SessionFileText(Player / "default" / "notes.txt"), "route");
     EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
 }
 

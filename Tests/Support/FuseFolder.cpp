@@ -1,4 +1,4 @@
-#include "FuseFolder.h"
+#include "Support/FuseFolder.h"
 
 #include <fstream>
 #include <sstream>
@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-namespace EndToEnd
+namespace Fixture
 {
 namespace
 {
 // Runs a program found on the PATH with its error output to Log; true when
 // it ends with 0.
-bool Run(std::vector<std::string> Arguments, const std::filesystem::path& Log)
+bool RunMountTool(std::vector<std::string> Arguments, const std::filesystem::path& Log)
 {
     std::vector<char*> Argv;
     for (std::string& Argument : Arguments)
@@ -35,7 +35,7 @@ bool Run(std::vector<std::string> Arguments, const std::filesystem::path& Log)
     return Child > 0 && ::waitpid(Child, &Status, 0) == Child && WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
 }
 
-std::string LastLineOf(const std::filesystem::path& Path)
+std::string LastLineOfLog(const std::filesystem::path& Path)
 {
     std::ifstream File(Path);
     std::string Line;
@@ -60,9 +60,9 @@ std::optional<FFuseFolder> FFuseFolder::Mount(const std::filesystem::path& Disk,
     const std::filesystem::path Log = Disk.parent_path() / "bindfs.log";
     // Without allow_other, which a user's mount may not ask for: the game
     // runs as the mount's owner.
-    if (!Run({"bindfs", "--no-allow-other", Disk.string(), Mount.string()}, Log))
+    if (!RunMountTool({"bindfs", "--no-allow-other", Disk.string(), Mount.string()}, Log))
     {
-        const std::string Said = LastLineOf(Log);
+        const std::string Said = LastLineOfLog(Log);
         Why = "no FUSE mount here (bindfs, from scripts/install-test-deps.sh): " + (Said.empty() ? "not run" : Said);
         return std::nullopt;
     }
@@ -92,9 +92,9 @@ void FFuseFolder::Unmount()
     {
         // Lazily: the game that used it may have ended a moment ago.
         const std::filesystem::path Log = MountPoint.parent_path() / "unmount.log";
-        if (!Run({"fusermount", "-u", "-z", MountPoint.string()}, Log))
+        if (!RunMountTool({"fusermount", "-u", "-z", MountPoint.string()}, Log))
         {
-            Run({"umount", "-l", MountPoint.string()}, Log);
+            RunMountTool({"umount", "-l", MountPoint.string()}, Log);
         }
         MountPoint.clear();
     }
@@ -117,4 +117,4 @@ std::string FFuseFolder::Type() const
     }
     return {};
 }
-} // namespace EndToEnd
+} // namespace Fixture

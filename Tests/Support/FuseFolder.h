@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace EndToEnd
+namespace Fixture
 {
 class FFuseFolder
 {
@@ -32,4 +32,4 @@ private:
 
     std::filesystem::path MountPoint;
 };
-} // namespace EndToEnd
+} // namespace Fixture

@@ -1,0 +1,93 @@
+#pragma once
+
+// The one writer of a folder. A save (of the settings, the scores, a
+// player's sessions) takes the lock of the folder it writes into and holds
+// it to its end: no other game writes there meanwhile, on this machine or
+// on another sharing the folder, so everything temporary in the folder
+// belongs to ended writers, and the holder recovers it before it writes.
+//
+// The lock is the file ".lock". A writer writes its text whole under a name
+// of its own, ".lock.tmp-<owner>", and gives it the lock's name by a link,
+// which only one writer can do (by an exclusive create where the folder has
+// no links). It then takes the file's lock through that name and notes in
+// the text that it holds it, and where (LockText.h). It gives the name up
+// before it lets go of the lock, so that nobody finds the name of a writer
+// at work with its lock free.
+//
+// Another writer that finds the name taken counts its holder at work until
+// it knows better (LockJudge.h), waits for it up to its patience, then
+// gives up: the folder is left as it was.
+
+#include "Platform/Files/LockFile.h"
+#include "Resources/Files/WriteFaults.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The base of the lock's own names: ".lock", the draft ".lock.tmp-<owner>".
+inline constexpr std::string_view FolderLockBase = ".lock";
+
+// How long a save or a load waits, in all, for another game's save: a save
+// takes milliseconds; this is for a few games saving at once on a slow
+// network folder, and short enough that the game's window never stays
+// silent for long enough that the desktop offers to end it.
+inline constexpr std::chrono::milliseconds LockPatience{3000};
+
+class FFolderLock
+{
+public:
+    // The lock of Folder, waited for up to Patience. Nothing when the wait
+    // ran out, or the folder refuses the lock's files.
+    static std::unique_ptr<FFolderLock> Take(const std::filesystem::path& Folder, const FWriteFaults& Faults,
+                                             std::chrono::milliseconds Patience = LockPatience);
+
+    FFolderLock(const FFolderLock&) = delete;
+    FFolderLock& operator=(const FFolderLock&) = delete;
+    // Gives the lock up: the name goes before the lock.
+    ~FFolderLock();
+
+    const std::filesystem::path& Folder() const { return LockFolder; }
+
+    // Folder \ "<Base>.tmp-<owner>": a name of this writer's own.
+    std::filesystem::path PathOf(std::string_view Base) const;
+
+    // Whether the lock's name still leads to this writer's file. A writer
+    // whose lock was taken from it (after it stalled for longer than any
+    // save takes) puts nothing in place.
+    bool IsHeld() const;
+
+    // Removes an entry of the folder with everything below it. A folder first
+    // takes a name of this writer's, "<base>.gone.tmp-<owner>" (the base of a
+    // temporary name, else "." and the name): a removal cut short never
+    // passes for the folder it was. False when anything stays.
+    bool Discard(const std::filesystem::path& Entry) const;
+
+    // Discards the temporary entries of the folder whose base Accepts
+    // takes: what ended writers left. What cannot be removed (another
+    // user's, say) stays.
+    void DiscardLeftovers(const std::function<bool(std::string_view Base)>& Accepts) const;
+
+private:
+    FFolderLock(std::filesystem::path InFolder, std::string InOwner, FLockFile InFile, FWriteFaults InFaults);
+
+    std::filesystem::path LockFolder;
+    std::string Owner;
+    // Holds the lock, where the folder takes locks.
+    FLockFile File;
+    FWriteFaults Faults;
+};
+
+// The temporary entries of a folder ("<base>.tmp-<owner>"): what ended
+// writers left, for the holder of its lock.
+struct FTemporaryEntry
+{
+    std::string Name;
+    std::string Base;
+};
+std::vector<FTemporaryEntry> ListTemporaryEntries(const std::filesystem::path& Folder);

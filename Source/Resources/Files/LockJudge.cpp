@@ -1,0 +1,123 @@
+#include "Resources/Files/LockJudge.h"
+
+#include "Platform/Process/ProcessStamp.h"
+#include "Resources/Files/WriteSteps.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace
+{
+constexpr std::string_view ProcessWord = "process ";
+constexpr std::string_view HoldWord = "locked ";
+// Both lines, with room to spare; a longer text is nobody's lock file.
+constexpr size_t LongestText = 512;
+
+// The rest of the text's line that begins with Word; nothing without one
+// that ends.
+std::optional<std::string_view> LineOf(std::string_view Text, std::string_view Word)
+{
+    for (size_t Start = 0; Start < Text.size();)
+    {
+        const size_t End = Text.find('\n', Start);
+        if (End == std::string_view::npos)
+        {
+            return std::nullopt;
+        }
+        const std::string_view Line = Text.substr(Start, End - Start);
+        if (Line.starts_with(Word))
+        {
+            return Line.substr(Word.size());
+        }
+        Start = End + 1;
+    }
+    return std::nullopt;
+}
+
+// Whether the text says that its lock was taken on this boot through the
+// mount that File was opened through.
+bool SaysHeldHere(std::string_view Text, const FFileIdentity& File)
+{
+    const auto Hold = LineOf(Text, HoldWord);
+    const std::string Boot = CurrentBootId();
+    const size_t Space = Hold ? Hold->find(' ') : std::string_view::npos;
+    if (Space == std::string_view::npos || Boot.empty() || Hold->substr(0, Space) != Boot)
+    {
+        return false;
+    }
+    const std::string_view Device = Hold->substr(Space + 1);
+    uint64_t Number = 0;
+    const auto [End, Error] = std::from_chars(Device.data(), Device.data() + Device.size(), Number);
+    return Error == std::errc() && End == Device.data() + Device.size() && Number == File.Device;
+}
+
+bool HasEndedProcess(std::string_view Text)
+{
+    const auto Stamp = LineOf(Text, ProcessWord);
+    return Stamp && StampedProcessState(*Stamp) == EStampedProcess::Ended;
+}
+
+bool IsStale(std::optional<std::chrono::system_clock::time_point> Written,
+             std::chrono::system_clock::time_point FolderNow)
+{
+    return Written && *Written + StaleLockAge < FolderNow;
+}
+} // namespace
+
+std::string ProcessLine()
+{
+    return std::string(ProcessWord) + CurrentProcessStamp() + "\n";
+}
+
+std::string HoldLine(const FFileIdentity& File)
+{
+    const std::string Boot = CurrentBootId();
+    return Boot.empty() ? std::string() : std::string(HoldWord) + Boot + " " + std::to_string(File.Device) + "\n";
+}
+
+FFoundLock JudgeLockFile(const std::filesystem::path& Path, std::chrono::system_clock::time_point FolderNow,
+                         const FWriteFaults& Faults)
+{
+    auto File = FLockFile::Open(Path);
+    if (!File)
+    {
+        return {File.error() == ELockFileError::Missing ? ELockHolder::None : ELockHolder::AtWork, std::nullopt};
+    }
+    // The text first: a holder notes its lock only once it holds it. A file
+    // that this game may not read (another user's, made without rights for
+    // others) tells its age only.
+    const std::string Text = File->ReadText(LongestText);
+    const ELockAnswer Lock = StepFails(Faults, EWriteStep::Lock, Path) ? ELockAnswer::Unsupported : File->TestLock();
+    if (Lock == ELockAnswer::Held)
+    {
+        return {ELockHolder::AtWork, std::move(*File)};
+    }
+    const bool bEnded = (Lock == ELockAnswer::Taken && SaysHeldHere(Text, File->Identity())) || HasEndedProcess(Text) ||
+                        IsStale(File->LastWritten(), FolderNow);
+    return {bEnded ? ELockHolder::Ended : ELockHolder::AtWork, std::move(*File)};
+}
+
+bool RemoveLockName(const std::filesystem::path& Path, const FLockFile& File, const std::filesystem::path& Private,
+                    const FWriteFaults& Faults)
+{
+    const FFileIdentity Identity = File.Identity();
+    if (!NamesFile(Path, Identity))
+    {
+        return true;
+    }
+    if (!RenameEntry(Path, Private, Faults))
+    {
+        return !NamesFile(Path, Identity);
+    }
+    if (!NamesFile(Private, Identity))
+    {
+        // Another writer's file took the name between the look and the
+        // rename: it goes back where it was.
+        RenameToNewName(Private, Path, Faults);
+        return true;
+    }
+    // Should the removal fail, the file is a leftover of this writer's.
+    RemoveEntry(Private, Faults);
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// Judging the holder of a folder's lock file (FolderLock.h) that another
+// writer finds at the lock's name. The holder has ended only where that
+// shows for certain; without proof it is at work, however long it takes,
+// up to an age no save reaches:
+// - its lock is free, and its text says that the lock was taken on this
+//   boot of this machine through this same mount (another machine's lock,
+//   or one taken through another mount of a file system that keeps its
+//   locks per mount, may not show here);
+// - its text names a process that this game can see (same boot, same pid
+//   namespace), and that process has ended;
+// - it is older than StaleLockAge by the folder's own clock.
+//
+// The text, written by the holder:
+//   process <boot> <pid namespace> <time namespace> <pid> <start>
+//   locked <boot> <device>
+// the second line once it holds the lock (never where the folder refuses
+// locks).
+
+#include "Platform/Files/LockFile.h"
+#include "Resources/Files/WriteFaults.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// No save takes this long, also on a slow network folder or in a game
+// stopped in a debugger; a killed game's lock that nothing else tells about
+// still goes within the session.
+inline constexpr std::chrono::minutes StaleLockAge{10};
+
+// The first line of a lock file's text.
+std::string ProcessLine();
+// The second, for a lock taken through the file; empty where the system
+// gives no boot to name.
+std::string HoldLine(const FFileIdentity& File);
+
+enum class ELockHolder : uint8_t
+{
+    // Nothing has the name.
+    None,
+    AtWork,
+    Ended,
+};
+
+struct FFoundLock
+{
+    ELockHolder Holder = ELockHolder::None;
+    // The file judged, held open: no other file takes its identity while
+    // it is removed.
+    std::optional<FLockFile> File;
+};
+
+// Judges the file at Path. FolderNow is the time by the folder's own clock:
+// when a file was just written there.
+FFoundLock JudgeLockFile(const std::filesystem::path& Path, std::chrono::system_clock::time_point FolderNow,
+                         const FWriteFaults& Faults);
+
+// Removes the name Path of the open file File: the file at the name first
+// takes the name Private, out of everybody's way, and goes only when it is
+// File; any other (one that took the name in between) is put back. True
+// when File no longer has the name.
+bool RemoveLockName(const std::filesystem::path& Path, const FLockFile& File, const std::filesystem::path& Private,
+                    const FWriteFaults& Faults);

@@ -1,0 +1,458 @@
+// The lock of a folder: one writer at a time, a holder that has ended
+// judged so only where that shows for certain, and no order of two writers'
+// steps that leaves two holders or takes a lock from a writer at work.
+
+#include "Platform/Process/ProcessStamp.h"
+#include "Resources/Files/FolderLock.h"
+#include "Resources/Files/LockJudge.h"
+#include "Support/FailingWrites.h"
+#include "Support/TempFolder.h"
+#include "Support/WriteFaultRuns.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Fixture::ELocks;
+using Fixture::FTempFolder;
+
+namespace
+{
+std::string LocksName(const testing::TestParamInfo<ELocks>& Info)
+{
+    constexpr const char* Names[] = {"OpenFileLocks", "NoLocks"};
+    return Names[static_cast<int>(Info.param)];
+}
+
+// The lock left in Folder by a writer that was killed holding it.
+void LeaveLockOfAKilledWriter(const std::filesystem::path& Folder, const FWriteFaults& Faults)
+{
+    const pid_t Child = ::fork();
+    if (Child == 0)
+    {
+        const auto Lock = FFolderLock::Take(Folder, Faults, 0ms);
+        ::raise(SIGKILL);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFSIGNALED(Status));
+    ASSERT_TRUE(std::filesystem::exists(Folder / ".lock"));
+}
+
+// What Call gives when another process calls it.
+std::optional<bool> InAnotherProcess(const std::function<bool()>& Call)
+{
+    const pid_t Child = ::fork();
+    if (Child == 0)
+    {
+        ::_exit(Call() ? 1 : 0);
+    }
+    int Status = 0;
+    if (::waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status))
+    {
+        return std::nullopt;
+    }
+    return WEXITSTATUS(Status) == 1;
+}
+
+class FolderLockOn : public testing::TestWithParam<ELocks>
+{
+protected:
+    FWriteFaults Faults() const { return Fixture::FileSystemWith(Fixture::ERenameFlags::Both, GetParam()); }
+
+    std::unique_ptr<FFolderLock> Take(std::chrono::milliseconds Patience = 0ms) const
+    {
+        return FFolderLock::Take(Folder.Path(), Faults(), Patience);
+    }
+
+    std::filesystem::path LockPath() const { return Folder / ".lock"; }
+
+    FTempFolder Folder;
+};
+
+// One holder at a time, in this process or another; the holder's end frees
+// the folder and leaves nothing of the lock.
+TEST_P(FolderLockOn, OneHolderAtATimeAndNothingLeftOnceItEnds)
+{
+    std::unique_ptr<FFolderLock> First = Take();
+    ASSERT_TRUE(First);
+    EXPECT_TRUE(First->IsHeld());
+    EXPECT_FALSE(Take(20ms));
+    EXPECT_EQ(InAnotherProcess([&] { return Take(20ms) != nullptr; }), false);
+    First.reset();
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()), testing::IsEmpty());
+    const auto Second = Take();
+    ASSERT_TRUE(Second);
+    EXPECT_TRUE(Second->IsHeld());
+}
+
+// The lock file says whose it is and, where the folder takes locks, that its
+// holder holds its lock here.
+TEST_P(FolderLockOn, ItsTextNamesItsProcessAndWhereItsLockWasTaken)
+{
+    const auto Lock = Take();
+    ASSERT_TRUE(Lock);
+    const auto Text = Fixture::ReadWholeFile(LockPath());
+    struct stat Status
+    {
+    };
+    ASSERT_EQ(::stat(LockPath().c_str(), &Status), 0);
+    std::string Expected = "process " + CurrentProcessStamp() + "\n";
+    if (GetParam() == ELocks::OpenFile)
+    {
+        Expected += "locked " + CurrentBootId() + " " + std::to_string(Status.st_dev) + "\n";
+    }
+    EXPECT_EQ(std::string(Text.begin(), Text.end()), Expected);
+    EXPECT_EQ(Status.st_mode & 0777, 0666u & ~0022u);
+}
+
+// A writer killed holding the lock stops nobody: its lock, or its process,
+// shows that it has ended, and the next writer removes it and takes the
+// folder at once.
+TEST_P(FolderLockOn, AKilledHoldersLockIsTakenAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(LeaveLockOfAKilledWriter(Folder.Path(), Faults()));
+    const auto Lock = Take();
+    ASSERT_TRUE(Lock);
+    EXPECT_TRUE(Lock->IsHeld());
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()), testing::ElementsAre(".lock"));
+}
+
+// A holder's end removes only its own lock file: one that another writer
+// put at the name meanwhile stays as it is.
+TEST_P(FolderLockOn, AHoldersEndTouchesOnlyItsOwnLockFile)
+{
+    std::unique_ptr<FFolderLock> Lock = Take();
+    ASSERT_TRUE(Lock);
+    std::filesystem::remove(LockPath());
+    Folder.WriteText(".lock", "another file");
+    const auto Written = std::filesystem::last_write_time(LockPath());
+    EXPECT_FALSE(Lock->IsHeld());
+    Lock.reset();
+    EXPECT_EQ(Fixture::ReadWholeFile(LockPath()), Fixture::Bytes("another file"));
+    EXPECT_EQ(std::filesystem::last_write_time(LockPath()), Written);
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()), testing::ElementsAre(".lock"));
+}
+
+// A holder that cannot remove its name says by the file's age that it has
+// ended: the next writer takes the folder all the same.
+TEST_P(FolderLockOn, AHolderWhoseNameStaysLeavesItForTheNext)
+{
+    const FWriteFaults KeepsItsName = [&](EWriteStep Step, const std::filesystem::path& Path)
+    {
+        return (Step == EWriteStep::Rename && Path.filename().string().starts_with(".lock.gone")) ||
+               StepFails(Faults(), Step, Path);
+    };
+    {
+        const auto Lock = FFolderLock::Take(Folder.Path(), KeepsItsName, 0ms);
+        ASSERT_TRUE(Lock);
+    }
+    ASSERT_TRUE(std::filesystem::exists(LockPath()));
+    const auto Next = Take();
+    ASSERT_TRUE(Next);
+    EXPECT_TRUE(Next->IsHeld());
+}
+
+// What ended takers and removers of locks left goes with the next holder;
+// everything else in the folder stays.
+TEST_P(FolderLockOn, TheNextHolderRemovesWhatEndedTakersLeft)
+{
+    for (const char* Name : {".lock.tmp-7-1", ".lock.gone.tmp-7-2", ".lock.tmp-x", "qz.sco.tmp-7-3", "qz.sco"})
+    {
+        Folder.WriteText(Name, "left");
+    }
+    const auto Lock = Take();
+    ASSERT_TRUE(Lock);
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()),
+                testing::ElementsAre(".lock", ".lock.tmp-x", "qz.sco", "qz.sco.tmp-7-3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, FolderLockOn, testing::Values(ELocks::OpenFile, ELocks::Refused), LocksName);
+
+// A lock file that another writer finds, as the judge sees it.
+struct FFoundFile
+{
+    const char* Name;
+    // The text, with "{boot}", "{device}" and "{stamp}" for this machine's
+    // boot, the folder's device and this process's stamp.
+    std::string Text;
+    // Whether another open file holds its lock.
+    bool bLocked = false;
+    // How old it is by the folder's clock.
+    std::chrono::minutes Age{0};
+    ELockHolder Expected = ELockHolder::AtWork;
+};
+
+void PrintTo(const FFoundFile& Found, std::ostream* Stream)
+{
+    *Stream << Found.Name;
+}
+
+std::string Filled(std::string Text, const std::filesystem::path& Folder)
+{
+    struct stat Status
+    {
+    };
+    ::stat(Folder.c_str(), &Status);
+    const auto Replace = [&](const std::string& Field, const std::string& Value)
+    {
+        for (size_t At = Text.find(Field); At != std::string::npos; At = Text.find(Field))
+        {
+            Text.replace(At, Field.size(), Value);
+        }
+    };
+    Replace("{boot}", CurrentBootId());
+    Replace("{device}", std::to_string(Status.st_dev));
+    Replace("{stamp}", CurrentProcessStamp());
+    return Text;
+}
+
+// The stamp of a process that has ended.
+std::string EndedStamp()
+{
+    const std::string Own = CurrentProcessStamp();
+    const size_t Start = Own.rfind(' ');
+    const size_t Number = Own.rfind(' ', Start - 1);
+    const pid_t Child = ::fork();
+    if (Child == 0)
+    {
+        ::_exit(0);
+    }
+    ::waitpid(Child, nullptr, 0);
+    return Own.substr(0, Number + 1) + std::to_string(Child) + Own.substr(Start);
+}
+
+class JudgedLockFile : public testing::TestWithParam<FFoundFile>
+{
+};
+
+TEST_P(JudgedLockFile, EndsOnlyWhereThatShowsForCertain)
+{
+    const FFoundFile& Found = GetParam();
+    FTempFolder Folder;
+    const auto Path = Folder.WriteText(".lock", Filled(Found.Text, Folder.Path()));
+    std::optional<FLockFile> Holder;
+    if (Found.bLocked)
+    {
+        Holder.emplace(FLockFile::Open(Path).value());
+        ASSERT_EQ(Holder->TryLock(), ELockAnswer::Taken);
+    }
+    const auto Now = FLockFile::Open(Path)->LastWritten().value() + Found.Age;
+    const FFoundLock Judged = JudgeLockFile(Path, Now, {});
+    EXPECT_EQ(Judged.Holder, Found.Expected);
+    ASSERT_TRUE(Judged.File);
+    EXPECT_EQ(Judged.File->Identity(), FLockFile::Open(Path)->Identity());
+}
+
+const std::string Ended = EndedStamp();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JudgedLockFile,
+    testing::Values(
+        FFoundFile{"HeldHere", "process {stamp}\nlocked {boot} {device}\n", true, 0min, ELockHolder::AtWork},
+        FFoundFile{"HeldOfAnEndedProcess", "process " + Ended + "\nlocked {boot} {device}\n", true, 0min,
+                   ELockHolder::AtWork},
+        FFoundFile{"FreeHere", "process {stamp}\nlocked {boot} {device}\n", false, 0min, ELockHolder::Ended},
+        FFoundFile{"FreeOnAnotherBoot", "process {stamp}\nlocked another-boot {device}\n", false, 0min,
+                   ELockHolder::AtWork},
+        FFoundFile{"FreeThroughAnotherMount", "process {stamp}\nlocked {boot} 1{device}\n", false, 0min,
+                   ELockHolder::AtWork},
+        FFoundFile{"FreeOnAnotherMachineOfAnEndedNumber",
+                   "process another-boot pid:[1] time:[1] 7 1\nlocked another-boot 7\n", false, 0min,
+                   ELockHolder::AtWork},
+        FFoundFile{"NotYetLocked", "process {stamp}\n", false, 0min, ELockHolder::AtWork},
+        FFoundFile{"OfAnEndedProcess", "process " + Ended + "\n", false, 0min, ELockHolder::Ended},
+        FFoundFile{"InAnotherNamespace", "process {boot} pid:[1] time:[1] 7 1\n", false, 0min, ELockHolder::AtWork},
+        FFoundFile{"Unwritten", "", false, 0min, ELockHolder::AtWork},
+        FFoundFile{"HalfALine", "process {stamp}\nlocked {boot}", false, 0min, ELockHolder::AtWork},
+        FFoundFile{"NotYetStale", "", false, 9min, ELockHolder::AtWork},
+        FFoundFile{"Stale", "", false, 11min, ELockHolder::Ended},
+        FFoundFile{"StaleAndHeld", "", true, 11min, ELockHolder::AtWork}),
+    [](const testing::TestParamInfo<FFoundFile>& Info) { return std::string(Info.param.Name); });
+
+// A lock file that this game may not read tells its age only.
+TEST(JudgedLockFile, OneThatMayNotBeReadEndsOnlyOnceStale)
+{
+    FTempFolder Folder;
+    const auto Path = Folder.WriteText(".lock", "process another-boot pid:[1] time:[1] 7 1\n");
+    std::filesystem::permissions(Path, std::filesystem::perms::none);
+    const auto Written = FLockFile::Open(Path).value().LastWritten().value();
+    const auto JudgedAs = [&](std::chrono::minutes Age, ELockHolder Expected) {
+        return Fixture::RunWithoutPrivileges([&] { return JudgeLockFile(Path, Written + Age, {}).Holder == Expected; });
+    };
+    EXPECT_EQ(JudgedAs(0min, ELockHolder::AtWork), true);
+    EXPECT_EQ(JudgedAs(11min, ELockHolder::Ended), true);
+}
+
+// Removing a lock file removes only the file judged: another that took its
+// name in between is put back.
+TEST(RemoveLockName, RemovesOnlyTheFileJudged)
+{
+    FTempFolder Folder;
+    const auto Path = Folder.WriteText(".lock", "ended");
+    const FLockFile Judged = FLockFile::Open(Path).value();
+    const auto Private = Folder / ".lock.gone.tmp-7-1";
+    bool bReplaced = false;
+    const FWriteFaults AnotherTakesTheName = [&](EWriteStep Step, const std::filesystem::path& To)
+    {
+        if (Step == EWriteStep::Rename && To == Private && !bReplaced)
+        {
+            bReplaced = true;
+            std::filesystem::remove(Path);
+            Folder.WriteText(".lock", "at work");
+        }
+        return false;
+    };
+    EXPECT_TRUE(RemoveLockName(Path, Judged, Private, AnotherTakesTheName));
+    EXPECT_EQ(Fixture::ReadWholeFile(Path), Fixture::Bytes("at work"));
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()), testing::ElementsAre(".lock"));
+    EXPECT_TRUE(RemoveLockName(Path, FLockFile::Open(Path).value(), Private, {}));
+    EXPECT_THAT(Fixture::EntryNames(Folder.Path()), testing::IsEmpty());
+}
+
+// What another writer does at one step of a writer's way through the lock.
+enum class EMeeting
+{
+    // Takes the lock and holds it to the end.
+    TakesAndHolds,
+    // Takes the lock and gives it up at once, as a whole save would.
+    TakesAndGivesUp,
+};
+
+struct FStepMeeting
+{
+    ELocks Locks;
+    EMeeting Meeting;
+    // Whether a killed writer's lock is at the name first.
+    bool bEndedLockFirst;
+};
+
+std::string StepMeetingName(const testing::TestParamInfo<FStepMeeting>& Info)
+{
+    return std::string(Info.param.Locks == ELocks::OpenFile ? "OpenFileLocks" : "NoLocks") +
+           (Info.param.Meeting == EMeeting::TakesAndHolds ? "TakesAndHolds" : "TakesAndGivesUp") +
+           (Info.param.bEndedLockFirst ? "PastAnEndedLock" : "");
+}
+
+class LockStepsMeetAnotherWriter : public testing::TestWithParam<FStepMeeting>
+{
+protected:
+    FWriteFaults Faults() const { return Fixture::FileSystemWith(Fixture::ERenameFlags::Both, GetParam().Locks); }
+
+    void Prepare()
+    {
+        Second.reset();
+        std::filesystem::remove_all(Folder.Path());
+        std::filesystem::create_directory(Folder.Path());
+        if (GetParam().bEndedLockFirst)
+        {
+            LeaveLockOfAKilledWriter(Folder.Path(), Faults());
+        }
+    }
+
+    void Meet()
+    {
+        Second = FFolderLock::Take(Folder.Path(), Faults(), 0ms);
+        if (GetParam().Meeting == EMeeting::TakesAndGivesUp)
+        {
+            Second.reset();
+        }
+    }
+
+    FTempFolder Folder;
+    std::unique_ptr<FFolderLock> Second;
+    size_t Step = 0;
+};
+
+// At every step of taking the lock (past a killed writer's, where there is
+// one: judging and removing it) and of giving it up, another writer takes
+// the lock: never are there two holders, nor one whose name was taken from
+// it, and a lock that nobody holds stops nobody.
+TEST_P(LockStepsMeetAnotherWriter, NeverTwoHoldersNorAHolderWithoutItsName)
+{
+    const Fixture::FFaultyWrite TakeAndGiveUp = [&](const FWriteFaults& StepFaults)
+    {
+        std::unique_ptr<FFolderLock> First = FFolderLock::Take(Folder.Path(), StepFaults, 50ms);
+        EXPECT_FALSE(First && Second) << "step " << Step;
+        EXPECT_TRUE(!First || First->IsHeld()) << "step " << Step;
+        const bool bTaken = First != nullptr;
+        First.reset();
+        EXPECT_TRUE(!Second || Second->IsHeld()) << "step " << Step;
+        return bTaken;
+    };
+    Prepare();
+    const auto Steps = Fixture::RecordWriteSteps(TakeAndGiveUp, Faults());
+    ASSERT_GE(Steps.size(), 5u);
+    for (Step = 0; Step < Steps.size(); ++Step)
+    {
+        Prepare();
+        const bool bTaken = Fixture::RunMeetingAtStep(
+            Step, TakeAndGiveUp, [&] { Meet(); }, Faults());
+        EXPECT_TRUE(bTaken || Second) << "step " << Step;
+        if (!Second)
+        {
+            EXPECT_TRUE(FFolderLock::Take(Folder.Path(), Faults(), 0ms)) << "step " << Step;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Meetings, LockStepsMeetAnotherWriter,
+                         testing::Values(FStepMeeting{ELocks::OpenFile, EMeeting::TakesAndHolds, false},
+                                         FStepMeeting{ELocks::OpenFile, EMeeting::TakesAndHolds, true},
+                                         FStepMeeting{ELocks::OpenFile, EMeeting::TakesAndGivesUp, true},
+                                         FStepMeeting{ELocks::Refused, EMeeting::TakesAndHolds, false},
+                                         FStepMeeting{ELocks::Refused, EMeeting::TakesAndHolds, true},
+                                         FStepMeeting{ELocks::Refused, EMeeting::TakesAndGivesUp, true}),
+                         StepMeetingName);
+
+// Two writers that judge the same killed writer's lock at once, on a folder
+// without the rename flags: at every step of the first's way, the second
+// judges and removes it too, and takes the lock.
+TEST(LockStepsMeetAnotherWriter, TwoJudgesOfOneEndedLockLeaveOneHolder)
+{
+    for (const ELocks Locks : {ELocks::OpenFile, ELocks::Refused})
+    {
+        const FWriteFaults Faults = Fixture::FileSystemWith(Fixture::ERenameFlags::None, Locks);
+        FTempFolder Folder;
+        std::unique_ptr<FFolderLock> Second;
+        size_t Step = 0;
+        const auto Prepare = [&]
+        {
+            Second.reset();
+            std::filesystem::remove_all(Folder.Path());
+            std::filesystem::create_directory(Folder.Path());
+            LeaveLockOfAKilledWriter(Folder.Path(), Faults);
+        };
+        const Fixture::FFaultyWrite TakeFirst = [&](const FWriteFaults& StepFaults)
+        {
+            const auto First = FFolderLock::Take(Folder.Path(), StepFaults, 20ms);
+            EXPECT_FALSE(First && Second) << "step " << Step;
+            EXPECT_TRUE(First || Second) << "step " << Step;
+            EXPECT_TRUE(!First || First->IsHeld()) << "step " << Step;
+            EXPECT_TRUE(!Second || Second->IsHeld()) << "step " << Step;
+            return First != nullptr;
+        };
+        Prepare();
+        const auto Steps = Fixture::RecordWriteSteps(TakeFirst, Faults);
+        for (Step = 0; Step < Steps.size(); ++Step)
+        {
+            Prepare();
+            Fixture::RunMeetingAtStep(
+                Step, TakeFirst, [&] { Second = FFolderLock::Take(Folder.Path(), Faults, 0ms); }, Faults);
+        }
+    }
+}
+} // namespace

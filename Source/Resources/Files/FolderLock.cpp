@@ -14,6 +14,8 @@ namespace
 constexpr std::string_view Gone = ".gone";
 // Where a writer puts a lock file that it removes, its own or an ended one.
 constexpr std::string_view LockGoneBase = ".lock.gone";
+// The lock under which an ended holder's lock file is removed.
+constexpr std::string_view LockBreakBase = ".lock.break";
 
 constexpr std::chrono::milliseconds FirstPause{1};
 constexpr std::chrono::milliseconds LongestPause{20};
@@ -72,20 +74,33 @@ bool WaitUntil(std::chrono::milliseconds Patience, const std::function<bool()>& 
     }
 }
 
-// A writer on its way to the lock's name. Its draft, written first, takes
-// the name by a link, or (where the folder has no links) the lock file is
-// made at the name itself and the draft only tells the folder's clock. Both
-// stay open until the lock is held: no other file takes their identity
-// meanwhile.
+// A writer on its way to a lock name: the folder's lock, or the break of an
+// ended one. Its draft, written first, takes the name by a link, or (where
+// the folder has no links) the lock file is made at the name itself and the
+// draft only tells the folder's clock. Both stay open until the lock is
+// held: no other file takes their identity meanwhile.
 struct FTaker
 {
+    std::filesystem::path Folder;
+    std::string Owner;
+    FWriteFaults Faults;
+    // "<base>" and "<base>.tmp-<owner>".
     std::filesystem::path Lock;
     std::filesystem::path Draft;
-    // Where an ended holder's lock file goes.
-    std::filesystem::path Private;
-    FWriteFaults Faults;
+    // Whether an ended holder goes only under the break lock.
+    bool bBreaks = false;
     std::optional<FLockFile> DraftFile;
     std::optional<FLockFile> Made;
+
+    FTaker(std::filesystem::path InFolder, std::string InOwner, FWriteFaults InFaults, std::string_view Base,
+           bool bInBreaks)
+        : Folder(std::move(InFolder)), Owner(std::move(InOwner)), Faults(std::move(InFaults)), Lock(Folder / Base),
+          Draft(Folder / TemporaryNameOf(Base, Owner)), bBreaks(bInBreaks)
+    {
+    }
+
+    // Where a lock file that this writer removes goes first.
+    std::filesystem::path Private() const { return Folder / TemporaryNameOf(LockGoneBase, Owner); }
 };
 
 enum class ETry : uint8_t
@@ -98,6 +113,39 @@ enum class ETry : uint8_t
     GiveUp,
 };
 
+std::optional<FLockFile> TakeName(FTaker& Taker, std::chrono::milliseconds Patience);
+
+// Gives a held lock name up: the name goes before the lock. A name that
+// stays (the folder refused its removal) says by its age that its holder
+// has ended, as the lock's end says it where the folder takes locks.
+void GiveUpName(const std::filesystem::path& Path, const FLockFile& File, const std::filesystem::path& Private,
+                const FWriteFaults& Faults)
+{
+    if (!RemoveLockName(Path, File, Private, Faults))
+    {
+        if (const auto Written = File.LastWritten())
+        {
+            File.SetLastWritten(*Written - StaleLockAge - std::chrono::minutes(1));
+        }
+    }
+}
+
+// Removes the name of an ended holder's lock file under the break lock: two
+// writers that judged it ended at once would otherwise race, and the later
+// one's rename could take the name from a writer that took it in between.
+ETry BreakLock(const FTaker& Taker, const FLockFile& Ended)
+{
+    FTaker Breaker(Taker.Folder, Taker.Owner, Taker.Faults, LockBreakBase, false);
+    const auto Break = TakeName(Breaker, std::chrono::milliseconds(0));
+    if (!Break)
+    {
+        return ETry::Wait;
+    }
+    RemoveLockName(Taker.Lock, Ended, Taker.Private(), Taker.Faults);
+    GiveUpName(Breaker.Lock, *Break, Taker.Private(), Taker.Faults);
+    return ETry::Again;
+}
+
 ETry RemoveEndedHolder(const FTaker& Taker)
 {
     const auto FolderNow = Taker.DraftFile->LastWritten();
@@ -106,13 +154,20 @@ ETry RemoveEndedHolder(const FTaker& Taker)
         return ETry::GiveUp;
     }
     const FFoundLock Found = JudgeLockFile(Taker.Lock, *FolderNow, Taker.Faults);
-    if (Found.Holder == ELockHolder::AtWork)
+    switch (Found.Holder)
     {
+    case ELockHolder::None:
+        return ETry::Again;
+    case ELockHolder::AtWork:
         return ETry::Wait;
+    case ELockHolder::Ended:
+        break;
     }
-    const bool bGone =
-        Found.Holder == ELockHolder::None || RemoveLockName(Taker.Lock, *Found.File, Taker.Private, Taker.Faults);
-    return bGone ? ETry::Again : ETry::Wait;
+    if (Taker.bBreaks)
+    {
+        return BreakLock(Taker, *Found.File);
+    }
+    return RemoveLockName(Taker.Lock, *Found.File, Taker.Private(), Taker.Faults) ? ETry::Again : ETry::Wait;
 }
 
 ETry TryToName(FTaker& Taker)
@@ -174,23 +229,15 @@ std::optional<FLockFile> HoldLockFile(const std::filesystem::path& Path, const F
     }
     return std::move(*File);
 }
-} // namespace
 
-FFolderLock::FFolderLock(std::filesystem::path InFolder, std::string InOwner, FLockFile InFile, FWriteFaults InFaults)
-    : LockFolder(std::move(InFolder)), Owner(std::move(InOwner)), File(std::move(InFile)), Faults(std::move(InFaults))
+// The lock at the taker's name, held; nothing when the patience ran out or
+// the folder refuses the lock's files.
+std::optional<FLockFile> TakeName(FTaker& Taker, std::chrono::milliseconds Patience)
 {
-}
-
-std::unique_ptr<FFolderLock> FFolderLock::Take(const std::filesystem::path& Folder, const FWriteFaults& Faults,
-                                               std::chrono::milliseconds Patience)
-{
-    std::string Owner = DrawOwnerName();
-    FTaker Taker{Folder / FolderLockBase, Folder / TemporaryNameOf(FolderLockBase, Owner),
-                 Folder / TemporaryNameOf(LockGoneBase, Owner), Faults};
-    Taker.DraftFile = WriteLockText(Taker.Draft, Faults);
+    Taker.DraftFile = WriteLockText(Taker.Draft, Taker.Faults);
     if (!Taker.DraftFile)
     {
-        return nullptr;
+        return std::nullopt;
     }
     ETry Try = ETry::Wait;
     WaitUntil(Patience,
@@ -202,34 +249,49 @@ std::unique_ptr<FFolderLock> FFolderLock::Take(const std::filesystem::path& Fold
     std::optional<FLockFile> Held;
     if (Try == ETry::Named)
     {
-        Held = HoldLockFile(Taker.Lock, (Taker.Made ? *Taker.Made : *Taker.DraftFile).Identity(), Faults);
+        Held = HoldLockFile(Taker.Lock, (Taker.Made ? *Taker.Made : *Taker.DraftFile).Identity(), Taker.Faults);
     }
     // The draft is only ever a second name of the lock file or a look at the
     // folder's clock.
     Taker.DraftFile.reset();
-    RemoveEntry(Taker.Draft, Faults);
+    RemoveEntry(Taker.Draft, Taker.Faults);
+    return Held;
+}
+
+} // namespace
+
+FFolderLock::FFolderLock(std::filesystem::path InFolder, std::string InOwner, FLockFile InFile, FWriteFaults InFaults)
+    : LockFolder(std::move(InFolder)), Owner(std::move(InOwner)), File(std::move(InFile)), Faults(std::move(InFaults))
+{
+}
+
+std::unique_ptr<FFolderLock> FFolderLock::Take(const std::filesystem::path& Folder, const FWriteFaults& Faults,
+                                               std::chrono::milliseconds Patience)
+{
+    std::string Owner = DrawOwnerName();
+    FTaker Taker(Folder, Owner, Faults, FolderLockBase, true);
+    auto Held = TakeName(Taker, Patience);
     if (!Held)
     {
         return nullptr;
     }
     std::unique_ptr<FFolderLock> Lock(new FFolderLock(Folder, std::move(Owner), std::move(*Held), Faults));
-    // What ended takers and removers of the lock left.
-    Lock->DiscardLeftovers([](std::string_view Base) { return Base == FolderLockBase || Base == LockGoneBase; });
+    // What ended takers, breakers and removers of the lock left.
+    Lock->DiscardLeftovers([](std::string_view Base)
+                           { return Base == FolderLockBase || Base == LockBreakBase || Base == LockGoneBase; });
+    const std::filesystem::path Break = Folder / LockBreakBase;
+    const auto FolderNow = Lock->File.LastWritten();
+    const FFoundLock Found = FolderNow ? JudgeLockFile(Break, *FolderNow, Faults) : FFoundLock{};
+    if (Found.Holder == ELockHolder::Ended)
+    {
+        RemoveLockName(Break, *Found.File, Lock->PathOf(LockGoneBase), Faults);
+    }
     return Lock;
 }
 
 FFolderLock::~FFolderLock()
 {
-    // A name that stays (the folder refused its removal) says by its age
-    // that its holder has ended, as the lock's end says it where the folder
-    // takes locks.
-    if (!RemoveLockName(LockFolder / FolderLockBase, File, PathOf(LockGoneBase), Faults))
-    {
-        if (const auto Written = File.LastWritten())
-        {
-            File.SetLastWritten(*Written - StaleLockAge - std::chrono::minutes(1));
-        }
-    }
+    GiveUpName(LockFolder / FolderLockBase, File, PathOf(LockGoneBase), Faults);
 }
 
 std::filesystem::path FFolderLock::PathOf(std::string_view Base) const

@@ -16,7 +16,10 @@
 //
 // Another writer that finds the name taken counts its holder at work until
 // it knows better (LockJudge.h), waits for it up to its patience, then
-// gives up: the folder is left as it was.
+// gives up: the folder is left as it was. A holder that has ended loses its
+// name only under the break lock, ".lock.break", taken the same way: two
+// writers that judged it ended at once would otherwise race, and the later
+// one's removal could take the name from a writer that took it in between.
 
 #include "Platform/Files/LockFile.h"
 #include "Resources/Files/WriteFaults.h"

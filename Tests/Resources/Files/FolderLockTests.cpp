@@ -418,40 +418,58 @@ INSTANTIATE_TEST_SUITE_P(Meetings, LockStepsMeetAnotherWriter,
                                          FStepMeeting{ELocks::Refused, EMeeting::TakesAndGivesUp, true}),
                          StepMeetingName);
 
-// Two writers that judge the same killed writer's lock at once, on a folder
-// without the rename flags: at every step of the first's way, the second
-// judges and removes it too, and takes the lock.
-TEST(LockStepsMeetAnotherWriter, TwoJudgesOfOneEndedLockLeaveOneHolder)
+// Writers that judge the same killed writer's lock at once, on a folder
+// without the rename flags: at one step of the first's way a second writer
+// takes the lock, judging and removing the killed one's too, and at the same
+// or a later step a third: never are there two holders, nor one whose name
+// was taken from it, and one of them holds the lock.
+TEST(LockStepsMeetAnotherWriter, ThreeWritersPastOneEndedLockLeaveOneHolder)
 {
     for (const ELocks Locks : {ELocks::OpenFile, ELocks::Refused})
     {
         const FWriteFaults Faults = Fixture::FileSystemWith(Fixture::ERenameFlags::None, Locks);
         FTempFolder Folder;
-        std::unique_ptr<FFolderLock> Second;
-        size_t Step = 0;
-        const auto Prepare = [&]
+        const auto TakeNow = [&] { return FFolderLock::Take(Folder.Path(), Faults, 0ms); };
+        const auto TakeFirst = [&](size_t SecondAt, size_t ThirdAt, size_t* Steps)
         {
-            Second.reset();
             std::filesystem::remove_all(Folder.Path());
             std::filesystem::create_directory(Folder.Path());
             LeaveLockOfAKilledWriter(Folder.Path(), Faults);
+            std::unique_ptr<FFolderLock> Second;
+            std::unique_ptr<FFolderLock> Third;
+            size_t Count = 0;
+            const FWriteFaults Meetings = [&](EWriteStep Step, const std::filesystem::path& Path)
+            {
+                if (StepFails(Faults, Step, Path))
+                {
+                    return true;
+                }
+                const size_t Index = Count++;
+                Second = Index == SecondAt ? TakeNow() : std::move(Second);
+                Third = Index == ThirdAt ? TakeNow() : std::move(Third);
+                return false;
+            };
+            const auto First = FFolderLock::Take(Folder.Path(), Meetings, 0ms);
+            const int Holders = int(First != nullptr) + int(Second != nullptr) + int(Third != nullptr);
+            EXPECT_EQ(Holders, 1) << "steps " << SecondAt << " and " << ThirdAt;
+            for (const auto* Holder : {First.get(), Second.get(), Third.get()})
+            {
+                EXPECT_TRUE(!Holder || Holder->IsHeld()) << "steps " << SecondAt << " and " << ThirdAt;
+            }
+            if (Steps)
+            {
+                *Steps = Count;
+            }
         };
-        const Fixture::FFaultyWrite TakeFirst = [&](const FWriteFaults& StepFaults)
+        size_t Steps = 0;
+        TakeFirst(SIZE_MAX, SIZE_MAX, &Steps);
+        ASSERT_GE(Steps, 5u);
+        for (size_t SecondAt = 0; SecondAt < Steps; ++SecondAt)
         {
-            const auto First = FFolderLock::Take(Folder.Path(), StepFaults, 20ms);
-            EXPECT_FALSE(First && Second) << "step " << Step;
-            EXPECT_TRUE(First || Second) << "step " << Step;
-            EXPECT_TRUE(!First || First->IsHeld()) << "step " << Step;
-            EXPECT_TRUE(!Second || Second->IsHeld()) << "step " << Step;
-            return First != nullptr;
-        };
-        Prepare();
-        const auto Steps = Fixture::RecordWriteSteps(TakeFirst, Faults);
-        for (Step = 0; Step < Steps.size(); ++Step)
-        {
-            Prepare();
-            Fixture::RunMeetingAtStep(
-                Step, TakeFirst, [&] { Second = FFolderLock::Take(Folder.Path(), Faults, 0ms); }, Faults);
+            for (size_t ThirdAt = SecondAt; ThirdAt < Steps; ++ThirdAt)
+            {
+                TakeFirst(SecondAt, ThirdAt, nullptr);
+            }
         }
     }
 }

@@ -10,7 +10,7 @@
 // of its own, ".lock.tmp-<owner>", and gives it the lock's name by a link,
 // which only one writer can do (by an exclusive create where the folder has
 // no links). It then takes the file's lock through that name and notes in
-// the text that it holds it, and where (LockText.h). It gives the name up
+// the text that it holds it, and where (LockJudge.h). It gives the name up
 // before it lets go of the lock, so that nobody finds the name of a writer
 // at work with its lock free.
 //

@@ -118,31 +118,32 @@ std::optional<FLockFile> TakeName(FTaker& Taker, std::chrono::milliseconds Patie
 // Gives a held lock name up: the name goes before the lock. A name that
 // stays (the folder refused its removal) says by its age that its holder
 // has ended, as the lock's end says it where the folder takes locks.
-void GiveUpName(const std::filesystem::path& Path, const FLockFile& File, const std::filesystem::path& Private,
+void GiveUpName(const std::filesystem::path& Path, FLockFile File, const std::filesystem::path& Private,
                 const FWriteFaults& Faults)
 {
-    if (!RemoveLockName(Path, File, Private, Faults))
-    {
-        if (const auto Written = File.LastWritten())
-        {
-            File.SetLastWritten(*Written - StaleLockAge - std::chrono::minutes(1));
-        }
-    }
+    RemoveLockName(Path, std::move(File), Private, Faults,
+                   [](const FLockFile& Staying)
+                   {
+                       if (const auto Written = Staying.LastWritten())
+                       {
+                           Staying.SetLastWritten(*Written - StaleLockAge - std::chrono::minutes(1));
+                       }
+                   });
 }
 
 // Removes the name of an ended holder's lock file under the break lock: two
 // writers that judged it ended at once would otherwise race, and the later
 // one's rename could take the name from a writer that took it in between.
-ETry BreakLock(const FTaker& Taker, const FLockFile& Ended)
+ETry BreakLock(const FTaker& Taker, FLockFile Ended)
 {
     FTaker Breaker(Taker.Folder, Taker.Owner, Taker.Faults, LockBreakBase, false);
-    const auto Break = TakeName(Breaker, std::chrono::milliseconds(0));
+    auto Break = TakeName(Breaker, std::chrono::milliseconds(0));
     if (!Break)
     {
         return ETry::Wait;
     }
-    RemoveLockName(Taker.Lock, Ended, Taker.Private(), Taker.Faults);
-    GiveUpName(Breaker.Lock, *Break, Taker.Private(), Taker.Faults);
+    RemoveLockName(Taker.Lock, std::move(Ended), Taker.Private(), Taker.Faults);
+    GiveUpName(Breaker.Lock, std::move(*Break), Taker.Private(), Taker.Faults);
     return ETry::Again;
 }
 
@@ -153,7 +154,7 @@ ETry RemoveEndedHolder(const FTaker& Taker)
     {
         return ETry::GiveUp;
     }
-    const FFoundLock Found = JudgeLockFile(Taker.Lock, *FolderNow, Taker.Faults);
+    FFoundLock Found = JudgeLockFile(Taker.Lock, *FolderNow, Taker.Faults);
     switch (Found.Holder)
     {
     case ELockHolder::None:
@@ -165,9 +166,9 @@ ETry RemoveEndedHolder(const FTaker& Taker)
     }
     if (Taker.bBreaks)
     {
-        return BreakLock(Taker, *Found.File);
+        return BreakLock(Taker, std::move(*Found.File));
     }
-    return RemoveLockName(Taker.Lock, *Found.File, Taker.Private(), Taker.Faults) ? ETry::Again : ETry::Wait;
+    return RemoveLockName(Taker.Lock, std::move(*Found.File), Taker.Private(), Taker.Faults) ? ETry::Again : ETry::Wait;
 }
 
 ETry TryToName(FTaker& Taker)
@@ -281,17 +282,17 @@ std::unique_ptr<FFolderLock> FFolderLock::Take(const std::filesystem::path& Fold
                            { return Base == FolderLockBase || Base == LockBreakBase || Base == LockGoneBase; });
     const std::filesystem::path Break = Folder / LockBreakBase;
     const auto FolderNow = Lock->File.LastWritten();
-    const FFoundLock Found = FolderNow ? JudgeLockFile(Break, *FolderNow, Faults) : FFoundLock{};
+    FFoundLock Found = FolderNow ? JudgeLockFile(Break, *FolderNow, Faults) : FFoundLock{};
     if (Found.Holder == ELockHolder::Ended)
     {
-        RemoveLockName(Break, *Found.File, Lock->PathOf(LockGoneBase), Faults);
+        RemoveLockName(Break, std::move(*Found.File), Lock->PathOf(LockGoneBase), Faults);
     }
     return Lock;
 }
 
 FFolderLock::~FFolderLock()
 {
-    GiveUpName(LockFolder / FolderLockBase, File, PathOf(LockGoneBase), Faults);
+    GiveUpName(LockFolder / FolderLockBase, std::move(File), PathOf(LockGoneBase), Faults);
 }
 
 std::filesystem::path FFolderLock::PathOf(std::string_view Base) const

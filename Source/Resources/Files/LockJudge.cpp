@@ -98,8 +98,8 @@ FFoundLock JudgeLockFile(const std::filesystem::path& Path, std::chrono::system_
     return {bEnded ? ELockHolder::Ended : ELockHolder::AtWork, std::move(*File)};
 }
 
-bool RemoveLockName(const std::filesystem::path& Path, const FLockFile& File, const std::filesystem::path& Private,
-                    const FWriteFaults& Faults)
+bool RemoveLockName(const std::filesystem::path& Path, FLockFile File, const std::filesystem::path& Private,
+                    const FWriteFaults& Faults, const std::function<void(const FLockFile& File)>& Stays)
 {
     const FFileIdentity Identity = File.Identity();
     if (!NamesFile(Path, Identity))
@@ -108,7 +108,12 @@ bool RemoveLockName(const std::filesystem::path& Path, const FLockFile& File, co
     }
     if (!RenameEntry(Path, Private, Faults))
     {
-        return !NamesFile(Path, Identity);
+        const bool bStays = NamesFile(Path, Identity);
+        if (bStays && Stays)
+        {
+            Stays(File);
+        }
+        return !bStays;
     }
     if (!NamesFile(Private, Identity))
     {
@@ -116,6 +121,9 @@ bool RemoveLockName(const std::filesystem::path& Path, const FLockFile& File, co
         // rename: it goes back where it was.
         RenameToNewName(Private, Path, Faults);
         return true;
+    }
+    {
+        const FLockFile Going = std::move(File);
     }
     // Should the removal fail, the file is a leftover of this writer's.
     RemoveEntry(Private, Faults);

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -59,9 +60,12 @@ struct FFoundLock
 FFoundLock JudgeLockFile(const std::filesystem::path& Path, std::chrono::system_clock::time_point FolderNow,
                          const FWriteFaults& Faults);
 
-// Removes the name Path of the open file File: the file at the name first
-// takes the name Private, out of everybody's way, and goes only when it is
-// File; any other (one that took the name in between) is put back. True
-// when File no longer has the name.
-bool RemoveLockName(const std::filesystem::path& Path, const FLockFile& File, const std::filesystem::path& Private,
-                    const FWriteFaults& Faults);
+// Removes the name Path of the open file File, and lets File go: the file
+// at the name first takes the name Private, out of everybody's way, and
+// goes only when it is File (once File is let go: a file removed while open
+// lingers on some FUSE file systems); any other (one that took the name in
+// between) is put back. Where File keeps the name (the folder refused its
+// removal), Stays hears of it before File goes. True when File no longer
+// has the name.
+bool RemoveLockName(const std::filesystem::path& Path, FLockFile File, const std::filesystem::path& Private,
+                    const FWriteFaults& Faults, const std::function<void(const FLockFile& File)>& Stays = {});

@@ -303,7 +303,7 @@ TEST(RemoveLockName, RemovesOnlyTheFileJudged)
 {
     FTempFolder Folder;
     const auto Path = Folder.WriteText(".lock", "ended");
-    const FLockFile Judged = FLockFile::Open(Path).value();
+    FLockFile Judged = FLockFile::Open(Path).value();
     const auto Private = Folder / ".lock.gone.tmp-7-1";
     bool bReplaced = false;
     const FWriteFaults AnotherTakesTheName = [&](EWriteStep Step, const std::filesystem::path& To)
@@ -316,7 +316,7 @@ TEST(RemoveLockName, RemovesOnlyTheFileJudged)
         }
         return false;
     };
-    EXPECT_TRUE(RemoveLockName(Path, Judged, Private, AnotherTakesTheName));
+    EXPECT_TRUE(RemoveLockName(Path, std::move(Judged), Private, AnotherTakesTheName));
     EXPECT_EQ(Fixture::ReadWholeFile(Path), Fixture::Bytes("at work"));
     EXPECT_THAT(Fixture::EntryNames(Folder.Path()), testing::ElementsAre(".lock"));
     EXPECT_TRUE(RemoveLockName(Path, FLockFile::Open(Path).value(), Private, {}));

@@ -274,7 +274,7 @@ FFileIdentity IdentityOfHandle(int Handle)
 
 std::expected<FLockFile, ELockFileError> FLockFile::Create(const std::filesystem::path& Path)
 {
-    const auto Handle = OpenHandle(Path, O_RDWR | O_CREAT | O_EXCL);
+    const auto Handle = OpenHandle(Path, O_RDWR | O_APPEND | O_CREAT | O_EXCL);
     if (!Handle)
     {
         return std::unexpected(Handle.error());
@@ -284,7 +284,7 @@ std::expected<FLockFile, ELockFileError> FLockFile::Create(const std::filesystem
 
 std::expected<FLockFile, ELockFileError> FLockFile::Open(const std::filesystem::path& Path)
 {
-    auto Handle = OpenHandle(Path, O_RDWR);
+    auto Handle = OpenHandle(Path, O_RDWR | O_APPEND);
 #if defined(O_PATH)
     constexpr int Fallbacks[] = {O_RDONLY, O_PATH};
 #else
@@ -368,8 +368,8 @@ std::string FLockFile::ReadText(size_t Longest) const
 
 bool FLockFile::WriteText(std::string_view Text)
 {
-    return ::lseek(Handle, 0, SEEK_END) >= 0 &&
-           WriteAllToHandle(Handle, {reinterpret_cast<const uint8_t*>(Text.data()), Text.size()});
+    // Opened to append: every write goes to the end.
+    return WriteAllToHandle(Handle, {reinterpret_cast<const uint8_t*>(Text.data()), Text.size()});
 }
 
 std::optional<std::chrono::system_clock::time_point> FLockFile::LastWritten() const

@@ -277,16 +277,6 @@ std::unique_ptr<FFolderLock> FFolderLock::Take(const std::filesystem::path& Fold
         return nullptr;
     }
     std::unique_ptr<FFolderLock> Lock(new FFolderLock(Folder, std::move(Owner), std::move(*Held), Faults));
-    // What ended takers, breakers and removers of the lock left.
-    Lock->DiscardLeftovers([](std::string_view Base)
-                           { return Base == FolderLockBase || Base == LockBreakBase || Base == LockGoneBase; });
-    const std::filesystem::path Break = Folder / LockBreakBase;
-    const auto FolderNow = Lock->File.LastWritten();
-    FFoundLock Found = FolderNow ? JudgeLockFile(Break, *FolderNow, Faults) : FFoundLock{};
-    if (Found.Holder == ELockHolder::Ended)
-    {
-        RemoveLockName(Break, std::move(*Found.File), Lock->PathOf(LockGoneBase), Faults);
-    }
     return Lock;
 }
 
@@ -331,10 +321,20 @@ void FFolderLock::DiscardLeftovers(const std::function<bool(std::string_view Bas
 {
     for (const FTemporaryEntry& Entry : ListTemporaryEntries(LockFolder))
     {
-        if (Accepts(Entry.Base))
+        const bool bOfTheLock =
+            Entry.Base == FolderLockBase || Entry.Base == LockBreakBase || Entry.Base == LockGoneBase;
+        if (bOfTheLock || Accepts(Entry.Base))
         {
             Discard(LockFolder / Entry.Name);
         }
+    }
+    // A break lock that a writer killed while it held it left.
+    const std::filesystem::path Break = LockFolder / LockBreakBase;
+    const auto FolderNow = EntryExists(Break) ? File.LastWritten() : std::nullopt;
+    FFoundLock Found = FolderNow ? JudgeLockFile(Break, *FolderNow, Faults) : FFoundLock{};
+    if (Found.Holder == ELockHolder::Ended)
+    {
+        RemoveLockName(Break, std::move(*Found.File), PathOf(LockGoneBase), Faults);
     }
 }
 

@@ -72,8 +72,8 @@ public:
     bool Discard(const std::filesystem::path& Entry) const;
 
     // Discards the temporary entries of the folder whose base Accepts
-    // takes: what ended writers left. What cannot be removed (another
-    // user's, say) stays.
+    // takes, and what ended takers of the lock left: what ended writers
+    // left. What cannot be removed (another user's, say) stays.
     void DiscardLeftovers(const std::function<bool(std::string_view Base)>& Accepts) const;
 
 private:

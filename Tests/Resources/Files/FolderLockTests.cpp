@@ -37,6 +37,21 @@ std::string LocksName(const testing::TestParamInfo<ELocks>& Info)
     return Names[static_cast<int>(Info.param)];
 }
 
+// The stamp of a process that has ended.
+std::string EndedStamp()
+{
+    const std::string Own = CurrentProcessStamp();
+    const size_t Start = Own.rfind(' ');
+    const size_t Number = Own.rfind(' ', Start - 1);
+    const pid_t Child = ::fork();
+    if (Child == 0)
+    {
+        ::_exit(0);
+    }
+    ::waitpid(Child, nullptr, 0);
+    return Own.substr(0, Number + 1) + std::to_string(Child) + Own.substr(Start);
+}
+
 // The lock left in Folder by a writer that was killed holding it.
 void LeaveLockOfAKilledWriter(const std::filesystem::path& Folder, const FWriteFaults& Faults)
 {
@@ -166,18 +181,22 @@ TEST_P(FolderLockOn, AHolderWhoseNameStaysLeavesItForTheNext)
     EXPECT_TRUE(Next->IsHeld());
 }
 
-// What ended takers and removers of locks left goes with the next holder;
-// everything else in the folder stays.
-TEST_P(FolderLockOn, TheNextHolderRemovesWhatEndedTakersLeft)
+// What ended takers, breakers and removers of locks left goes with the
+// holder's recovery, whatever else it takes for leftovers; everything else
+// in the folder stays.
+TEST_P(FolderLockOn, TheHoldersRecoveryRemovesWhatEndedTakersLeft)
 {
-    for (const char* Name : {".lock.tmp-7-1", ".lock.gone.tmp-7-2", ".lock.tmp-x", "qz.sco.tmp-7-3", "qz.sco"})
+    for (const char* Name :
+         {".lock.tmp-7-1", ".lock.gone.tmp-7-2", ".lock.break.tmp-7-3", ".lock.tmp-x", "qz.sco.tmp-7-4", "qz.sco"})
     {
         Folder.WriteText(Name, "left");
     }
+    Folder.WriteText(".lock.break", "process " + EndedStamp() + "\n");
     const auto Lock = Take();
     ASSERT_TRUE(Lock);
+    Lock->DiscardLeftovers([](std::string_view) { return false; });
     EXPECT_THAT(Fixture::EntryNames(Folder.Path()),
-                testing::ElementsAre(".lock", ".lock.tmp-x", "qz.sco", "qz.sco.tmp-7-3"));
+                testing::ElementsAre(".lock", ".lock.tmp-x", "qz.sco", "qz.sco.tmp-7-4"));
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, FolderLockOn, testing::Values(ELocks::OpenFile, ELocks::Refused), LocksName);
@@ -218,21 +237,6 @@ std::string Filled(std::string Text, const std::filesystem::path& Folder)
     Replace("{device}", std::to_string(Status.st_dev));
     Replace("{stamp}", CurrentProcessStamp());
     return Text;
-}
-
-// The stamp of a process that has ended.
-std::string EndedStamp()
-{
-    const std::string Own = CurrentProcessStamp();
-    const size_t Start = Own.rfind(' ');
-    const size_t Number = Own.rfind(' ', Start - 1);
-    const pid_t Child = ::fork();
-    if (Child == 0)
-    {
-        ::_exit(0);
-    }
-    ::waitpid(Child, nullptr, 0);
-    return Own.substr(0, Number + 1) + std::to_string(Child) + Own.substr(Start);
 }
 
 class JudgedLockFile : public testing::TestWithParam<FFoundFile>

@@ -93,6 +93,11 @@ bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults
     return ::waitpid(Child, &Status, 0) == Child && WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL;
 }
 
+std::string NameOf(ELocks Locks)
+{
+    return Locks == ELocks::OpenFile ? "OpenFileLocks" : "NoLocks";
+}
+
 FWriteFaults FileSystemWith(ERenameFlags Flags, ELocks Locks)
 {
     return [Flags, Locks](EWriteStep Step, const std::filesystem::path&)

@@ -72,6 +72,19 @@ enum class ELocks
     Refused,
 };
 
+// A test parameter's name for a kind of locks, such as "OpenFileLocks".
+std::string NameOf(ELocks Locks);
+
+// Names the cases of a test parameterised on locks by their kind.
+struct FLocksName
+{
+    template <typename FInfo>
+    std::string operator()(const FInfo& Info) const
+    {
+        return NameOf(Info.param);
+    }
+};
+
 // The failure point of such a file system: it refuses the steps that need a
 // flag or a lock it lacks.
 FWriteFaults FileSystemWith(ERenameFlags Flags, ELocks Locks = ELocks::OpenFile);

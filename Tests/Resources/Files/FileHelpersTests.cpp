@@ -30,12 +30,6 @@ std::vector<uint8_t> Version(int Number)
 
 using Fixture::ELocks;
 
-std::string LocksName(const testing::TestParamInfo<ELocks>& Info)
-{
-    constexpr const char* Names[] = {"OpenFileLocks", "NoLocks"};
-    return Names[static_cast<int>(Info.param)];
-}
-
 // The writers on file systems with locks of the open file, and with no locks
 // at all.
 class WritersOn : public testing::TestWithParam<ELocks>
@@ -322,7 +316,8 @@ TEST_P(WritersOn, AnotherWriterAtAnyStepOfAWriteTakesNothingOfIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, WritersOn, testing::Values(ELocks::OpenFile, ELocks::Refused), LocksName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, WritersOn, testing::Values(ELocks::OpenFile, ELocks::Refused),
+                         Fixture::FLocksName());
 
 TEST(TemporaryNames, NameTheirBaseAndOwner)
 {

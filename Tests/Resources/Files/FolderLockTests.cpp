@@ -31,12 +31,6 @@ using Fixture::FTempFolder;
 
 namespace
 {
-std::string LocksName(const testing::TestParamInfo<ELocks>& Info)
-{
-    constexpr const char* Names[] = {"OpenFileLocks", "NoLocks"};
-    return Names[static_cast<int>(Info.param)];
-}
-
 // The stamp of a process that has ended.
 std::string EndedStamp()
 {
@@ -199,7 +193,8 @@ TEST_P(FolderLockOn, TheHoldersRecoveryRemovesWhatEndedTakersLeft)
                 testing::ElementsAre(".lock", ".lock.tmp-x", "qz.sco", "qz.sco.tmp-7-4"));
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, FolderLockOn, testing::Values(ELocks::OpenFile, ELocks::Refused), LocksName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, FolderLockOn, testing::Values(ELocks::OpenFile, ELocks::Refused),
+                         Fixture::FLocksName());
 
 // A lock file that another writer finds, as the judge sees it.
 struct FFoundFile

@@ -444,12 +444,6 @@ protected:
     std::string Aside;
 };
 
-std::string LocksName(const testing::TestParamInfo<ELocks>& Info)
-{
-    constexpr const char* Names[] = {"OpenFileLocks", "NoLocks"};
-    return Names[static_cast<int>(Info.param)];
-}
-
 // The files this process has open.
 size_t OpenFiles()
 {
@@ -581,5 +575,6 @@ TEST_P(SavesAtWork, ASlotWhoseCopyCannotComeBackIsNotMadeAnew)
     EXPECT_THAT(Fixture::EntryNames(Player.Path()), ElementsAre("default"));
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, SavesAtWork, testing::Values(ELocks::OpenFile, ELocks::Refused), LocksName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, SavesAtWork, testing::Values(ELocks::OpenFile, ELocks::Refused),
+                         Fixture::FLocksName());
 } // namespace

@@ -148,6 +148,26 @@ TEST_F(GlfwInputTest, ATapBetweenTwoPumpsIsHeldForOnePump)
     }
 }
 
+// A player clicks and moves on before a slow frame polls: the click acts
+// where it was made, and the pointer reads where it went from the next poll.
+TEST_F(GlfwInputTest, AClickActsWhereItWasMadeThoughThePointerMovedOnBeforeThePump)
+{
+    ASSERT_EQ(Xdotool("mousemove --window " + WindowId + " 300 160 mousedown 1 mouseup 1 mousemove --window " +
+                      WindowId + " 320 50"),
+              0);
+    EXPECT_TRUE(PumpUntil([&] { return Backend.IsMouseButtonDown(GLFW_MOUSE_BUTTON_LEFT); }));
+    const FVirtualPoint Clicked = GetVirtualCursor(Backend, 640.0f);
+    EXPECT_EQ(Clicked.X, 300);
+    EXPECT_EQ(Clicked.Y, 160);
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            const FVirtualPoint Now = GetVirtualCursor(Backend, 640.0f);
+            return Now.X == 320 && Now.Y == 50;
+        }));
+    EXPECT_FALSE(Backend.IsMouseButtonDown(GLFW_MOUSE_BUTTON_LEFT));
+}
+
 TEST_F(GlfwInputTest, WheelAndTypedCharactersArriveThroughThePump)
 {
     ASSERT_EQ(Xdotool("mousemove --window " + WindowId + " 50 50 click 5"), 0);

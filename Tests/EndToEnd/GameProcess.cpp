@@ -196,7 +196,11 @@ bool FGameProcess::Hold(const std::string& WindowId, const std::string& Key, std
 
 bool FGameProcess::Click(const std::string& WindowId, int X, int Y)
 {
-    const std::string Command = PointAt(WindowId, X, Y) + " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1";
+    // The button comes up at once: the game reads a press and release
+    // between two frames as a click, and the button is up again before the
+    // page that the click opens starts. The key capture takes nothing until
+    // every button is let go, which it then sees in its first frame.
+    const std::string Command = PointAt(WindowId, X, Y) + " sleep 0.3 mousedown 1 mouseup 1";
     return std::system(Command.c_str()) == 0;
 }
 

@@ -241,6 +241,13 @@ FInputBackend MakeGlfwInputBackend(GLFWwindow* Window)
                (glfwGetMouseButton(Window, Button) == GLFW_PRESS ||
                 Events->ButtonsDownInPoll.test(static_cast<size_t>(Button)));
     };
+    Backend.KeyWentDown = [Events](int32_t Key)
+    { return Key >= GLFW_KEY_SPACE && Key <= GLFW_KEY_LAST && Events->KeysDownInPoll.test(static_cast<size_t>(Key)); };
+    Backend.MouseButtonWentDown = [Events](int32_t Button)
+    {
+        return Button >= GLFW_MOUSE_BUTTON_1 && Button <= GLFW_MOUSE_BUTTON_LAST &&
+               Events->ButtonsDownInPoll.test(static_cast<size_t>(Button));
+    };
     Backend.GetCursorPosition = [Window, Events]()
     {
         FCursorPosition Position;

@@ -76,6 +76,10 @@ struct FInputBackend
     std::function<bool(int32_t Key)> IsKeyDown;
     // GLFW mouse button 0..7 held now.
     std::function<bool(int32_t Button)> IsMouseButtonDown;
+    // The key or button went down during the last poll, though it may be up
+    // again, or have been held at the poll before and let go in between.
+    std::function<bool(int32_t Key)> KeyWentDown;
+    std::function<bool(int32_t Button)> MouseButtonWentDown;
     // The pointer or, from a poll that delivered a button press until the
     // next poll, where it stood at that press.
     std::function<FCursorPosition()> GetCursorPosition;

@@ -201,18 +201,20 @@ protected:
     }
 };
 
-// Left in front of a turret without god mode, the craft is destroyed: the
-// game-over picture, then the score table with the run entered and marked,
-// written into the game folder; the main menu's Extras page shows it again.
+// Left at the start of level 1.3 without god mode, beside its turret, the
+// craft is destroyed: the game-over picture, then the score table with the
+// run entered and marked, written into the game folder; the main menu's
+// Extras page shows it again.
 TEST_F(GameEnd, ADestroyedCraftEndsTheGameWithTheGameOverPictureAndTheScoreTable)
 {
-    FGameProcess Process(Scratch.Path(), AppData,
-                         {Game.string(), "--windowed", "--skipIntro", "--level", "1", "--start", "1000,300"});
+    FGameProcess Process(Scratch.Path(), AppData, {Game.string(), "--windowed", "--skipIntro", "--level", "1.3"});
     const std::string Window = Process.WaitForWindow(60s);
     ASSERT_FALSE(Window.empty()) << Process.Error();
-    ASSERT_TRUE(Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 60s)) << Process.Error();
-    // The turret's shells take the craft's energy; the game-over picture
-    // follows the ten-second countdown of its destruction.
+    ASSERT_TRUE(Process.WaitForOutput("cave\\t1c2: Level 1.3, ", 60s)) << Process.Error();
+    // The turret's shells take the craft's energy wherever they push it, not
+    // the mobile enemies of other levels, whose chase a loaded machine steps
+    // differently; the game-over picture follows the ten-second countdown of
+    // its destruction.
     const auto Destroyed = [&Process]
     {
         const std::string Output = Process.Output();
@@ -235,7 +237,7 @@ TEST_F(GameEnd, ADestroyedCraftEndsTheGameWithTheGameOverPictureAndTheScoreTable
     ASSERT_TRUE(std::filesystem::exists(ScoreFile));
     const FScoreTable Table = ReadScoreFile();
     EXPECT_EQ(Table[0].Values[ScoreTower], 1u);
-    EXPECT_EQ(Table[0].Values[ScoreLevel], 1u);
+    EXPECT_EQ(Table[0].Values[ScoreLevel], 3u);
     EXPECT_EQ(Table[0].NameText(), "Pilot");
     EXPECT_TRUE(Table[1].IsEmpty());
     ExpectNoTemporaryFiles();

@@ -205,8 +205,8 @@ protected:
         ChooseFromPauseMenu(Process, Window, PausePicture, 220, "EndGameQuestion");
     }
 
-    // On the main menu, waited for by its picture with the pointer away from
-    // its rows, the game is left through the question.
+    // On the main menu, waited for by its picture with the pointer on "Exit",
+    // the game is left through the question.
     static void ExitFromMainMenu(FGameProcess& Process, const std::string& Window)
     {
         ASSERT_TRUE(Process.Point(Window, 300, 300));

@@ -13,8 +13,8 @@ namespace EndToEnd
 // PausePicture) shows with the pointer away from its rows.
 void OpenPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture = "PauseMenu");
 
-// From the main menu, on screen: the pointer away from its rows, Escape asks
-// "Exit Now ?", and once the question shows a click answers "Yes, bye."; the
-// game ends with status 0.
+// From the main menu, on screen: with the pointer on "Exit", below the
+// answers of the question to come, Escape asks "Exit Now ?", and once the
+// question shows a click answers "Yes, bye."; the game ends with status 0.
 void ExitThroughQuestion(FGameProcess& Process, const std::string& Window);
 } // namespace EndToEnd

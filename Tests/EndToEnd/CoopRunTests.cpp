@@ -2,6 +2,8 @@
 // --join, each its own Talox process with its own window and user folder.
 
 #include "GameProcess.h"
+#include "MenuSteps.h"
+#include "ScreenPictures.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/TempFolder.h"
 #include "WindowWaits.h"
@@ -20,7 +22,6 @@
 namespace
 {
 using namespace std::chrono_literals;
-using EndToEnd::EAfterInput;
 using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
 using EndToEnd::PictureHeight;
@@ -29,9 +30,6 @@ using EndToEnd::WaitFor;
 
 constexpr const char* LevelOneLine = "underground\\t1u1: Level 1.1, ";
 constexpr uint16_t CoopPort = 47210;
-// Menu pages and their questions differ from each other by a few lines of
-// small text: their pictures must match closely.
-constexpr double MenuShare = 0.002;
 
 // A socket bound to the co-op port, or -1 when something holds the port.
 int BindCoopPort()
@@ -186,17 +184,8 @@ protected:
         ASSERT_TRUE(Host->WaitForOutput(" joined as player 1", 30s)) << Host->Output();
         // Both crafts in both windows, past the client level's loading and
         // fade-in, so that what follows acts on the running level.
-        ExpectPictureSoon(*Host, HostWindow, "CoopHostLevel", 0.12, 60s);
-        ExpectPictureSoon(*Client, ClientWindow, "CoopClientLevel", 0.12, 60s);
-    }
-
-    // Escape pauses; the pause page is waited for (the pointer away from its
-    // lines): its level goes on behind it.
-    static void OpenPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture)
-    {
-        ASSERT_TRUE(Process.Tap(Window, "Escape", EAfterInput::NextStepWaits));
-        ASSERT_TRUE(Process.Point(Window, 100, 400));
-        ExpectPictureSoon(Process, Window, PausePicture, MenuShare, 30s);
+        ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(*Host, HostWindow, "CoopHostLevel", 0.12, 60s));
+        ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(*Client, ClientWindow, "CoopClientLevel", 0.12, 60s));
     }
 
     // A line of the pause page, and the first answer of its question once
@@ -204,31 +193,25 @@ protected:
     static void ChooseFromPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture,
                                     int Line, const char* QuestionPicture)
     {
-        ASSERT_NO_FATAL_FAILURE(OpenPauseMenu(Process, Window, PausePicture));
-        ASSERT_TRUE(Process.Click(Window, 300, Line, EAfterInput::NextStepWaits));
-        ExpectPictureSoon(Process, Window, QuestionPicture, MenuShare, 30s);
-        ASSERT_TRUE(Process.Click(Window, 320, 116, EAfterInput::NextStepWaits));
+        ASSERT_NO_FATAL_FAILURE(EndToEnd::OpenPauseMenu(Process, Window, PausePicture));
+        ASSERT_TRUE(Process.Click(Window, 300, Line));
+        ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, QuestionPicture, EndToEnd::MenuPageShare, 30s));
+        ASSERT_TRUE(Process.Click(Window, 320, 116));
     }
 
     // "End Game", then "Yes" to "End this Game ?".
     static void EndGameFromPauseMenu(FGameProcess& Process, const std::string& Window, const char* PausePicture)
     {
-        ChooseFromPauseMenu(Process, Window, PausePicture, 220, "CoopEndQuestion");
+        ChooseFromPauseMenu(Process, Window, PausePicture, 220, "EndGameQuestion");
     }
 
-    // On the main menu (waited for by its picture, the pointer on "Exit"):
-    // Escape asks "Exit Now ?" (waited for), a click answers "Yes, bye.", and
-    // the game ends with status 0.
+    // On the main menu, waited for by its picture with the pointer on "Exit",
+    // the game is left through the question.
     static void ExitFromMainMenu(FGameProcess& Process, const std::string& Window)
     {
         ASSERT_TRUE(Process.Point(Window, 300, 300));
-        ExpectPictureSoon(Process, Window, "CoopMainMenu", MenuShare, 60s);
-        ASSERT_TRUE(Process.Tap(Window, "Escape", EAfterInput::NextStepWaits));
-        ExpectPictureSoon(Process, Window, "CoopExitQuestion", MenuShare, 30s);
-        ASSERT_TRUE(Process.Click(Window, 320, 116, EAfterInput::NextStepWaits));
-        const std::optional<int> Status = Process.Wait(60s);
-        ASSERT_TRUE(Status) << "the main menu did not end the game";
-        EXPECT_EQ(*Status, 0) << Process.Error();
+        ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "CoopMainMenu", EndToEnd::MenuPageShare, 60s));
+        ASSERT_NO_FATAL_FAILURE(EndToEnd::ExitThroughQuestion(Process, Window));
     }
 };
 
@@ -240,7 +223,7 @@ TEST_F(CoopRun, TheHostEndsTheGameFromItsPauseMenuAndBothPlayersLeaveCleanly)
     ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1:47210"));
     EXPECT_NE(Client->Output().find("Co-op: joining 127.0.0.1:47210"), std::string::npos) << Client->Output();
 
-    ASSERT_NO_FATAL_FAILURE(EndGameFromPauseMenu(*Host, HostWindow, "CoopHostPause"));
+    ASSERT_NO_FATAL_FAILURE(EndGameFromPauseMenu(*Host, HostWindow, "PauseMenu"));
     ASSERT_TRUE(Client->WaitForOutput("Co-op: the host is gone", 60s)) << Client->Output() << Host->Output();
     ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Host, HostWindow));
     ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow));
@@ -252,7 +235,7 @@ TEST_F(CoopRun, TheHostEndsTheGameFromItsPauseMenuAndBothPlayersLeaveCleanly)
 TEST_F(CoopRun, TheClientFollowsTheHostIntoARetriedLevel)
 {
     ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1"));
-    ASSERT_NO_FATAL_FAILURE(ChooseFromPauseMenu(*Host, HostWindow, "CoopHostPause", 160, "CoopRetryQuestion"));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromPauseMenu(*Host, HostWindow, "PauseMenu", 160, "CoopRetryQuestion"));
     const auto Restarted = [](const FGameProcess& Process) { return Count(Process.Output(), LevelOneLine) == 2; };
     ASSERT_TRUE(WaitFor([&] { return Restarted(*Host) && Restarted(*Client); }, 60s))
         << Host->Output() << Client->Output();
@@ -288,7 +271,7 @@ TEST_F(CoopRun, AClientCallingAPortWithoutAGameReturnsToItsMenu)
 TEST_F(CoopRun, TheJoiningPlayerLeavesWhileTheHostIsPausedAndTheHostPlaysOn)
 {
     ASSERT_NO_FATAL_FAILURE(StartBoth("127.0.0.1"));
-    ASSERT_NO_FATAL_FAILURE(OpenPauseMenu(*Host, HostWindow, "CoopHostPause"));
+    ASSERT_NO_FATAL_FAILURE(EndToEnd::OpenPauseMenu(*Host, HostWindow, "PauseMenu"));
     ASSERT_NO_FATAL_FAILURE(EndGameFromPauseMenu(*Client, ClientWindow, "CoopClientPause"));
     ASSERT_TRUE(Host->WaitForOutput("Co-op: player 1 left", 60s)) << Host->Output() << Client->Output();
     ASSERT_NO_FATAL_FAILURE(ExitFromMainMenu(*Client, ClientWindow));
@@ -333,10 +316,10 @@ TEST_F(CoopRun, TheJoiningPlayersPauseKeyPausesTheHost)
         { return bPaused ? PauseBoxShare(Playing, Rgb) >= 0.8 : PauseBoxShare(Playing, Rgb) <= 0.1; };
         return IsShown(Process.WaitForPicture(Window, PictureWidth, PictureHeight, IsShown, 60s));
     };
-    ASSERT_TRUE(Client->Tap(ClientWindow, "p", EAfterInput::NextStepWaits));
+    ASSERT_TRUE(Client->Tap(ClientWindow, "p"));
     EXPECT_TRUE(Shows(*Host, HostWindow, HostPlaying, true)) << "the host did not pause";
     EXPECT_TRUE(Shows(*Client, ClientWindow, ClientPlaying, true)) << "the host's pause did not reach the client";
-    ASSERT_TRUE(Client->Tap(ClientWindow, "p", EAfterInput::NextStepWaits));
+    ASSERT_TRUE(Client->Tap(ClientWindow, "p"));
     EXPECT_TRUE(Shows(*Host, HostWindow, HostPlaying, false)) << "the host stayed paused";
     EXPECT_TRUE(Shows(*Client, ClientWindow, ClientPlaying, false)) << "the client stayed paused";
 }

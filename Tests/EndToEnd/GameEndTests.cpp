@@ -19,7 +19,6 @@
 namespace
 {
 using namespace std::chrono_literals;
-using EndToEnd::EAfterInput;
 using EndToEnd::FGameProcess;
 using EndToEnd::PictureHeight;
 using EndToEnd::PictureWidth;
@@ -101,10 +100,20 @@ bool ShowsMenuBackground(const FPicture& Rgb)
     return Near(Rgb, 20, 8, 0xFFA542, 40) && Near(Rgb, 2, 60, 0x080810, 12);
 }
 
+// The Extras page's header stands at the left, where the main menu has none.
+bool ShowsPageHeader(const FPicture& Rgb)
+{
+    return BrightPixels(Rgb, 0, 27, 16, 33) > 3;
+}
+
 bool ShowsExtrasPage(const FPicture& Rgb)
 {
-    // The page's header stands at the left, where the main menu has none.
-    return ShowsMenuBackground(Rgb) && BrightPixels(Rgb, 0, 27, 16, 33) > 3;
+    return ShowsMenuBackground(Rgb) && ShowsPageHeader(Rgb);
+}
+
+bool ShowsMainMenu(const FPicture& Rgb)
+{
+    return ShowsMenuBackground(Rgb) && !ShowsPageHeader(Rgb);
 }
 
 class GameEnd : public EndToEnd::FDemoFolderTest
@@ -163,7 +172,7 @@ protected:
         ExpectReference(First, "EndPageOne", 0.01);
         ExpectStays(Process, Window, ShowsEndPicture, 6s);
 
-        ASSERT_TRUE(Process.Tap(Window, "space", EAfterInput::NextStepWaits));
+        ASSERT_TRUE(Process.Tap(Window, "space"));
         const auto IsSecondPage = [&First](const FPicture& Rgb)
         {
             const auto Different = [&] { return !std::equal(Rgb.begin(), Rgb.end(), First.begin(), First.end()); };
@@ -175,41 +184,37 @@ protected:
         ExpectStays(Process, Window, ShowsEndPicture, 6s);
         EXPECT_FALSE(std::filesystem::exists(ScoreFile)) << "the score is entered after the closing pages";
 
-        ASSERT_TRUE(Process.Tap(Window, "space", EAfterInput::NextStepWaits));
+        ASSERT_TRUE(Process.Tap(Window, "space"));
         ASSERT_TRUE(ShowsScores(WaitFor(Process, Window, ShowsScores, 60s)))
             << "no score table after the closing pages";
     }
 
-    // From the main menu: Extras, then Scores. A click that comes while the
-    // menu still starts up is lost, so Extras is clicked until its page
+    // From the main menu: Extras, then Scores, each clicked once its page
     // shows.
     static FPicture OpenScoresFromExtras(FGameProcess& Process, const std::string& Window)
     {
-        EXPECT_FALSE(WaitFor(Process, Window, ShowsMenuBackground, 60s).empty());
-        bool bExtras = false;
-        for (int Attempt = 0; Attempt < 5 && !bExtras; ++Attempt)
-        {
-            EXPECT_TRUE(Process.Click(Window, 300, 270, EAfterInput::NextStepWaits));
-            bExtras = ShowsExtrasPage(WaitFor(Process, Window, ShowsExtrasPage, 15s));
-        }
-        EXPECT_TRUE(bExtras) << "the Extras page did not open";
-        EXPECT_TRUE(Process.Click(Window, 300, 88, EAfterInput::NextStepWaits));
+        EXPECT_TRUE(ShowsMainMenu(WaitFor(Process, Window, ShowsMainMenu, 60s))) << "the main menu did not show";
+        EXPECT_TRUE(Process.Click(Window, 300, 270));
+        EXPECT_TRUE(ShowsExtrasPage(WaitFor(Process, Window, ShowsExtrasPage, 30s))) << "the Extras page did not open";
+        EXPECT_TRUE(Process.Click(Window, 300, 88));
         return WaitFor(Process, Window, ShowsScores, 30s);
     }
 };
 
-// Left in front of a turret without god mode, the craft is destroyed: the
-// game-over picture, then the score table with the run entered and marked,
-// written into the game folder; the main menu's Extras page shows it again.
+// Left at the start of level 1.3 without god mode, beside its turret, the
+// craft is destroyed: the game-over picture, then the score table with the
+// run entered and marked, written into the game folder; the main menu's
+// Extras page shows it again.
 TEST_F(GameEnd, ADestroyedCraftEndsTheGameWithTheGameOverPictureAndTheScoreTable)
 {
-    FGameProcess Process(Scratch.Path(), AppData,
-                         {Game.string(), "--windowed", "--skipIntro", "--level", "1", "--start", "1000,300"});
+    FGameProcess Process(Scratch.Path(), AppData, {Game.string(), "--windowed", "--skipIntro", "--level", "1.3"});
     const std::string Window = Process.WaitForWindow(60s);
     ASSERT_FALSE(Window.empty()) << Process.Error();
-    ASSERT_TRUE(Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 60s)) << Process.Error();
-    // The turret's shells take the craft's energy; the game-over picture
-    // follows the ten-second countdown of its destruction.
+    ASSERT_TRUE(Process.WaitForOutput("cave\\t1c2: Level 1.3, ", 60s)) << Process.Error();
+    // The turret's shells take the craft's energy wherever they push it, not
+    // the mobile enemies of other levels, whose chase a loaded machine steps
+    // differently; the game-over picture follows the ten-second countdown of
+    // its destruction.
     const auto Destroyed = [&Process]
     {
         const std::string Output = Process.Output();
@@ -232,7 +237,7 @@ TEST_F(GameEnd, ADestroyedCraftEndsTheGameWithTheGameOverPictureAndTheScoreTable
     ASSERT_TRUE(std::filesystem::exists(ScoreFile));
     const FScoreTable Table = ReadScoreFile();
     EXPECT_EQ(Table[0].Values[ScoreTower], 1u);
-    EXPECT_EQ(Table[0].Values[ScoreLevel], 1u);
+    EXPECT_EQ(Table[0].Values[ScoreLevel], 3u);
     EXPECT_EQ(Table[0].NameText(), "Pilot");
     EXPECT_TRUE(Table[1].IsEmpty());
     ExpectNoTemporaryFiles();
@@ -265,7 +270,7 @@ TEST_F(GameEnd, TheLastLevelsLiftShowsBothClosingPagesAndTheScoreTable)
     EXPECT_EQ(Table[0].NameText(), "Pilot");
 
     ASSERT_TRUE(Process.Tap(Window, "space"));
-    EXPECT_TRUE(ShowsMenuBackground(WaitFor(Process, Window, ShowsMenuBackground, 60s)))
+    EXPECT_TRUE(ShowsMainMenu(WaitFor(Process, Window, ShowsMainMenu, 60s)))
         << "the main menu did not follow the score table";
 }
 // The left button is let go however the test ends: the display is shared

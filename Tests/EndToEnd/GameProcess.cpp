@@ -1,9 +1,5 @@
 #include "GameProcess.h"
 
-#include "Render/ReferencePicture.h"
-
-#include <gtest/gtest.h>
-
 #include <stb_image.h>
 
 #include <fcntl.h>
@@ -71,42 +67,6 @@ std::string CommandOutput(const std::string& Command)
         pclose(Pipe);
     }
     return Output;
-}
-
-namespace
-{
-std::filesystem::path ReferencePath(const char* Name)
-{
-    return std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/EndToEnd/Reference" / (std::string(Name) + ".png");
-}
-
-bool MatchesReference(const std::filesystem::path& Path, const std::vector<uint8_t>& Rgb, double AllowedShare)
-{
-    const RenderTest::FReferenceComparison Result =
-        RenderTest::CompareWithReferencePng(Path, Rgb, PictureWidth, PictureHeight);
-    return Result.bLoaded && double(Result.Different) <= AllowedShare * double(Rgb.size());
-}
-} // namespace
-
-void ExpectPictureSoon(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare,
-                       std::chrono::seconds Limit)
-{
-    const std::filesystem::path Path = ReferencePath(Name);
-    const auto Start = std::chrono::steady_clock::now();
-    const std::vector<uint8_t> Rgb = Process.WaitForPicture(
-        Window, PictureWidth, PictureHeight,
-        [&](const std::vector<uint8_t>& Candidate)
-        {
-            if (std::getenv("TALOX_WRITE_REFERENCE"))
-            {
-                return std::chrono::steady_clock::now() - Start > std::chrono::seconds(5);
-            }
-            return MatchesReference(Path, Candidate, AllowedShare);
-        },
-        Limit);
-    ASSERT_FALSE(Rgb.empty()) << "no picture of the window";
-    RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Rgb, PictureWidth, PictureHeight,
-                                       AllowedShare);
 }
 
 bool CentrePointer()
@@ -218,19 +178,12 @@ std::string PointAt(const std::string& WindowId, int X, int Y)
     return BringForward(WindowId) + " mousemove --window " + WindowId + " " + std::to_string(X * 2 + 1) + " " +
            std::to_string(Y * 2 + 1);
 }
-
-// Time for the next page to come up on a busy machine.
-std::string SettleAfter(EAfterInput After)
-{
-    return After == EAfterInput::Settle ? " sleep 2" : "";
-}
 } // namespace
 
-bool FGameProcess::Tap(const std::string& WindowId, const std::string& Key, EAfterInput After)
+bool FGameProcess::Tap(const std::string& WindowId, const std::string& Key)
 {
     // The key is held for a few frames so that a frame loop cannot miss it.
-    const std::string Command =
-        BringForward(WindowId) + " keydown " + Key + " sleep 0.15 keyup " + Key + SettleAfter(After);
+    const std::string Command = BringForward(WindowId) + " keydown " + Key + " sleep 0.15 keyup " + Key;
     return std::system(Command.c_str()) == 0;
 }
 
@@ -241,10 +194,13 @@ bool FGameProcess::Hold(const std::string& WindowId, const std::string& Key, std
     return std::system(Command.c_str()) == 0;
 }
 
-bool FGameProcess::Click(const std::string& WindowId, int X, int Y, EAfterInput After)
+bool FGameProcess::Click(const std::string& WindowId, int X, int Y)
 {
-    const std::string Command =
-        PointAt(WindowId, X, Y) + " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1" + SettleAfter(After);
+    // The button comes up at once: the game reads a press and release
+    // between two frames as a click, and the button is up again before the
+    // page that the click opens starts. The key capture takes nothing until
+    // every button is let go, which it then sees in its first frame.
+    const std::string Command = PointAt(WindowId, X, Y) + " sleep 0.3 mousedown 1 mouseup 1";
     return std::system(Command.c_str()) == 0;
 }
 

@@ -16,16 +16,6 @@
 
 namespace EndToEnd
 {
-// What a tap or a click does once the input is sent. The next input would
-// be lost on a page still coming up, so by default the game is given time
-// for it; a step that waits for the page the input brings has no need of
-// that time.
-enum class EAfterInput
-{
-    Settle,
-    NextStepWaits,
-};
-
 class FGameProcess
 {
 public:
@@ -44,13 +34,15 @@ public:
     std::string WaitForWindow(std::chrono::seconds Limit);
     // True once the standard output holds the text.
     bool WaitForOutput(const std::string& Text, std::chrono::seconds Limit);
-    // Gives the window the focus and taps a key (an xdotool key name).
-    bool Tap(const std::string& WindowId, const std::string& Key, EAfterInput After = EAfterInput::Settle);
+    // Gives the window the focus and taps a key (an xdotool key name). An
+    // input goes to whatever the game shows when it arrives: the caller waits
+    // for the page it is meant for first.
+    bool Tap(const std::string& WindowId, const std::string& Key);
     // Gives the window the focus and holds a key down for a while.
     bool Hold(const std::string& WindowId, const std::string& Key, std::chrono::milliseconds Time);
     // Moves the pointer to a point of the 640 x 480 virtual screen (the
     // window is 1280 x 960: two window pixels a unit) and clicks there.
-    bool Click(const std::string& WindowId, int X, int Y, EAfterInput After = EAfterInput::Settle);
+    bool Click(const std::string& WindowId, int X, int Y);
     // Moves the pointer there without a click.
     bool Point(const std::string& WindowId, int X, int Y);
     // Moves the pointer there and holds the left button down until
@@ -88,13 +80,6 @@ std::string CommandOutput(const std::string& Command);
 // Window pictures are compared with references at this size.
 inline constexpr int PictureWidth = 160;
 inline constexpr int PictureHeight = 120;
-
-// The window shows the reference picture Name (Tests/EndToEnd/Reference)
-// within the allowed share, waited for as long as the limit allows (a page
-// coming up, a level fading in). With TALOX_WRITE_REFERENCE set the picture
-// of a few seconds later becomes the reference.
-void ExpectPictureSoon(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare,
-                       std::chrono::seconds Limit);
 
 // Puts the pointer in the middle of the screen, where a new display has it.
 // The display serves every test in turn, and the first frame of a menu

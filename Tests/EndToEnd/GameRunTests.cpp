@@ -4,6 +4,8 @@
 
 #include "DemoFolderTest.h"
 #include "GameProcess.h"
+#include "MenuSteps.h"
+#include "ScreenPictures.h"
 #include "Support/ArchiveBuilder.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/TempFolder.h"
@@ -18,7 +20,6 @@
 namespace
 {
 using namespace std::chrono_literals;
-using EndToEnd::EAfterInput;
 using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
 using EndToEnd::PictureHeight;
@@ -46,11 +47,7 @@ protected:
         // A key pressed before the menu runs would be lost: the menu is
         // waited for by its picture.
         ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "MainMenu", 0.05, 60s));
-        ASSERT_TRUE(Process.Tap(Window, "Escape"));
-        ASSERT_TRUE(Process.Click(Window, 320, 116, EAfterInput::NextStepWaits));
-        const std::optional<int> Status = Process.Wait(30s);
-        ASSERT_TRUE(Status) << "the main menu did not end the game";
-        EXPECT_EQ(*Status, 0) << Process.Error();
+        ASSERT_NO_FATAL_FAILURE(EndToEnd::ExitThroughQuestion(Process, Window));
         EXPECT_NE(Process.Output().find("qz-data.rsc: "), std::string::npos) << Process.Output();
         EXPECT_NE(Process.Output().find("Debug level 1: "), std::string::npos);
     }
@@ -73,16 +70,9 @@ TEST_F(GameRun, ANewGameBriefsLevelOneAndThePauseMenuEndsItBackToTheMenu)
     const std::string Window = Process.WaitForWindow(60s);
     ASSERT_FALSE(Window.empty()) << Process.Error();
     ASSERT_TRUE(Process.WaitForOutput("Debug level 1: ", 60s)) << Process.Error();
-    std::this_thread::sleep_for(1s);
-    // "Start New Game" on the main menu, clicked again while the menu may
-    // still be coming up on a busy machine.
-    bool bStarted = false;
-    for (int Attempt = 0; Attempt < 5 && !bStarted; ++Attempt)
-    {
-        ASSERT_TRUE(Process.Click(Window, 300, 122, EAfterInput::NextStepWaits));
-        bStarted = Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 10s);
-    }
-    ASSERT_TRUE(bStarted) << Process.Error();
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "MainMenu", 0.05, 60s));
+    ASSERT_TRUE(Process.Click(Window, 300, 122));
+    ASSERT_TRUE(Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 60s)) << Process.Error();
     // A new game opens with level 1's briefing, written out letter by letter
     // while the level waits: once the page stands still it is whole.
     std::vector<uint8_t> Previous;
@@ -94,26 +84,22 @@ TEST_F(GameRun, ANewGameBriefsLevelOneAndThePauseMenuEndsItBackToTheMenu)
             Previous = Candidate;
             return bStill;
         },
-        90s);
+        180s);
     ASSERT_EQ(Briefing, Previous) << "the briefing never stood still";
     // Fire closes it, and the level goes on.
-    ASSERT_TRUE(Process.Click(Window, 320, 240, EAfterInput::NextStepWaits));
+    ASSERT_TRUE(Process.Click(Window, 320, 240));
     const std::vector<uint8_t> Level = Process.WaitForPicture(
         Window, PictureWidth, PictureHeight,
         [&](const std::vector<uint8_t>& Candidate) { return Candidate != Briefing; }, 30s);
     ASSERT_NE(Level, Briefing) << "fire left the briefing up";
-    std::this_thread::sleep_for(2s);
-    // Escape pauses; "End Game", then "Yes" to "End this Game ?".
-    ASSERT_TRUE(Process.Tap(Window, "Escape"));
+    // Escape pauses; "End Game", then "Yes" to "End this Game ?": back on
+    // the main menu, the game is left.
+    ASSERT_NO_FATAL_FAILURE(EndToEnd::OpenPauseMenu(Process, Window));
     ASSERT_TRUE(Process.Click(Window, 300, 220));
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "EndGameQuestion", EndToEnd::MenuPageShare, 30s));
     ASSERT_TRUE(Process.Click(Window, 320, 116));
-    // Back on the main menu, leave the game.
-    std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(Process.Tap(Window, "Escape"));
-    ASSERT_TRUE(Process.Click(Window, 320, 116, EAfterInput::NextStepWaits));
-    const std::optional<int> Status = Process.Wait(30s);
-    ASSERT_TRUE(Status) << "the game did not return to the main menu";
-    EXPECT_EQ(*Status, 0) << Process.Error();
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "SavedMainMenu", EndToEnd::MenuPageShare, 60s));
+    ASSERT_NO_FATAL_FAILURE(EndToEnd::ExitThroughQuestion(Process, Window));
 }
 
 // The lift of level 1 takes the player down to level 2. The player is put
@@ -194,9 +180,8 @@ TEST_F(GameRun, LeftIdleTheMainMenuPlaysTheDemo)
     ASSERT_FALSE(Window.empty()) << Process.Error();
     ASSERT_TRUE(Process.WaitForOutput("Debug level 1: ", 60s)) << Process.Error();
     const auto MenuStarted = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(4s);
-    EXPECT_EQ(Process.Output().find("cave\\demo: "), std::string::npos) << "the demo started at once";
     ExpectPictureSoon(Process, Window, "MainMenu", 0.05, 20s);
+    EXPECT_EQ(Process.Output().find("cave\\demo: "), std::string::npos) << "the demo started at once";
     ASSERT_TRUE(Process.WaitForOutput("cave\\demo: ", 150s)) << Process.Output();
     EXPECT_GE(std::chrono::steady_clock::now() - MenuStarted, 29s) << "the menu waits 30 s before the demo";
 }

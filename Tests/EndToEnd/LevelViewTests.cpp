@@ -6,7 +6,9 @@
 #include "Flow/Level/Demo/DemoRecording.h"
 #include "Flow/Level/Demo/DemoReplay.h"
 #include "GameProcess.h"
+#include "HeldKey.h"
 #include "Resources/Archive/ResourceArchive.h"
+#include "ScreenPictures.h"
 #include "Support/DemoGame/DemoGameEntries.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +20,9 @@
 namespace
 {
 using namespace std::chrono_literals;
-using EndToEnd::EAfterInput;
 using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
+using EndToEnd::FHeldKey;
 
 class LevelView : public EndToEnd::FDemoFolderTest
 {
@@ -96,15 +98,11 @@ TEST_F(LevelView, TheDemoFromExtrasShowsItsRecordedWeaponAndThenTheMapAndEndsIts
     ASSERT_FALSE(Window.empty()) << Process.Error();
     ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "MainMenu", 0.05, 60s));
     // The main menu's Extras and the Extras page's Demo stand at the same
-    // place: clicked until the demo starts, a click lost while a page comes
-    // up is made again.
-    bool bStarted = false;
-    for (int Attempt = 0; Attempt < 6 && !bStarted; ++Attempt)
-    {
-        ASSERT_TRUE(Process.Click(Window, 300, 268, EAfterInput::NextStepWaits));
-        bStarted = Process.WaitForOutput("cave\\demo: ", 8s);
-    }
-    ASSERT_TRUE(bStarted) << Process.Output();
+    // place: the pointer stays there while the Extras page opens.
+    ASSERT_TRUE(Process.Click(Window, 300, 268));
+    ASSERT_NO_FATAL_FAILURE(EndToEnd::ExpectPageHeaderSoon(Process, Window, "ExtrasPageHeader", 30s));
+    ASSERT_TRUE(Process.Click(Window, 300, 268));
+    ASSERT_TRUE(Process.WaitForOutput("cave\\demo: ", 60s)) << Process.Output();
     const auto Start = std::chrono::steady_clock::now();
     const std::vector<uint8_t> Armed = Process.WaitForPicture(
         Window, EndToEnd::PictureWidth, EndToEnd::PictureHeight,
@@ -134,13 +132,15 @@ TEST_F(LevelView, TheArrowKeysMoveTheFreeCameraOfALevelWithoutAPlayer)
     ASSERT_FALSE(Window.empty()) << Process.Error();
     ASSERT_TRUE(Process.WaitForOutput("cave\\tour: Tour of the caves, ", 60s)) << Process.Error();
     ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "TourTopLeft", 0.03, 60s));
-    // 600 pixels a second: two and a half seconds cross the level either way.
+    // Each arrow key is held until the view stands at that side of the level:
+    // a loaded machine runs the game slower than real time.
     const std::pair<const char*, const char*> Moves[] = {
         {"Right", "TourTopRight"}, {"Down", "TourBottomRight"}, {"Left", "TourBottomLeft"}, {"Up", "TourTopLeft"}};
     for (const auto& [Key, Reference] : Moves)
     {
         SCOPED_TRACE(Key);
-        ASSERT_TRUE(Process.Hold(Window, Key, 2500ms));
+        const FHeldKey Held(Process, Window, Key);
+        ASSERT_TRUE(Held.IsHeld());
         ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, Reference, 0.03, 60s));
     }
 }

@@ -5,7 +5,10 @@
 
 #include "DemoFolderTest.h"
 #include "GameProcess.h"
+#include "HeldKey.h"
+#include "MenuSteps.h"
 #include "Render/ReferencePicture.h"
+#include "ScreenPictures.h"
 #include "WindowWaits.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +19,15 @@
 namespace
 {
 using namespace std::chrono_literals;
-using EndToEnd::EAfterInput;
 using EndToEnd::ExpectPictureSoon;
+using EndToEnd::ExpectScreenPartSoon;
 using EndToEnd::FGameProcess;
+using EndToEnd::FHeldKey;
+using EndToEnd::FScreenPart;
+using EndToEnd::ScreenHeight;
+using EndToEnd::ScreenWidth;
 using EndToEnd::WaitFor;
 using FPicture = std::vector<uint8_t>;
-
-// Pictures of the whole 640 x 480 screen, a pixel a unit.
-constexpr int ScreenWidth = 640;
-constexpr int ScreenHeight = 480;
 
 double DarkShare(const FPicture& Rgb, int Left, int Top, int Right, int Bottom)
 {
@@ -60,22 +63,8 @@ bool IsLetter(const FPicture& Rgb, int X, int Y)
     return Rgb[At] > 0xB0 && Rgb[At + 1] > 0xB0 && Rgb[At + 2] > 0xB0;
 }
 
-FPicture Crop(const FPicture& Rgb, int Left, int Top, int Width, int Height)
-{
-    FPicture Part;
-    for (int Y = Top; Y < Top + Height && !Rgb.empty(); ++Y)
-    {
-        const auto Row = Rgb.begin() + std::ptrdiff_t((size_t(Y) * ScreenWidth + size_t(Left)) * 3);
-        Part.insert(Part.end(), Row, Row + std::ptrdiff_t(Width) * 3);
-    }
-    return Part;
-}
-
 // The briefing's keyboard line for Fire ("Keys : ..."), cut from the screen.
-constexpr int FireKeysLeft = 60;
-constexpr int FireKeysTop = 187;
-constexpr int FireKeysWidth = 280;
-constexpr int FireKeysHeight = 22;
+constexpr FScreenPart FireKeys{60, 187, 280, 22};
 
 // The briefing is written out a letter a frame: once the Mouse line under
 // the Fire keys has begun, the keys' line is whole.
@@ -84,7 +73,7 @@ bool ShowsBriefingFireKeys(const FPicture& Rgb)
     int Lit = 0;
     for (int Y = 213; Y < 233 && !Rgb.empty(); ++Y)
     {
-        for (int X = FireKeysLeft; X < FireKeysLeft + FireKeysWidth; ++X)
+        for (int X = FireKeys.Left; X < FireKeys.Left + FireKeys.Width; ++X)
         {
             Lit += IsLetter(Rgb, X, Y) ? 1 : 0;
         }
@@ -95,27 +84,19 @@ bool ShowsBriefingFireKeys(const FPicture& Rgb)
 // The ammunition count at the top right of the panel.
 FPicture AmmoReadout(const FPicture& Rgb)
 {
-    return Crop(Rgb, 520, 0, 60, 12);
+    return EndToEnd::Crop(Rgb, {520, 0, 60, 12});
 }
 
-// A key held down is let go however the test ends: the display is shared
-// with the tests that follow.
-class FHeldKey
-{
-public:
-    FHeldKey(FGameProcess& Process, const std::string& Window, std::string InKey) : Key(std::move(InKey))
-    {
-        bHeld = Process.HoldKey(Window, Key);
-    }
-    ~FHeldKey() { FGameProcess::ReleaseKey(Key); }
-    FHeldKey(const FHeldKey&) = delete;
-    FHeldKey& operator=(const FHeldKey&) = delete;
-    bool IsHeld() const { return bHeld; }
+// The TV borders row of the custom details page, right of the pointer that
+// chose it, and the help that a key capture shows while it waits.
+constexpr FScreenPart TvBordersRow{380, 230, 260, 22};
+constexpr FScreenPart CaptureHelp{400, 340, 240, 60};
 
-private:
-    std::string Key;
-    bool bHeld = false;
-};
+// Each click or key waits for the page it is meant for, told by its header.
+void ExpectPage(FGameProcess& Process, const std::string& Window, const char* Header)
+{
+    EndToEnd::ExpectPageHeaderSoon(Process, Window, Header, 30s);
+}
 
 class OptionsRun : public EndToEnd::FDemoFolderTest
 {
@@ -132,25 +113,32 @@ protected:
     }
 
     // From the options page: Control, Key settings, then Fire, captured as
-    // the Insert key; the key page then names it.
+    // the Insert key once the page's help asks for it; the key page then
+    // names it.
     static void BindFireToInsert(FGameProcess& Process, const std::string& Window)
     {
         ASSERT_TRUE(Process.Click(Window, 280, 176));
+        ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "ControlPageHeader"));
         ASSERT_TRUE(Process.Click(Window, 280, 238));
+        ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "KeyPageHeader"));
         ASSERT_TRUE(Process.Click(Window, 330, 70));
-        ASSERT_TRUE(Process.Tap(Window, "Insert", EAfterInput::NextStepWaits));
-        ExpectPictureSoon(Process, Window, "KeyPageFireInsert", 0.02, 30s);
+        ASSERT_NO_FATAL_FAILURE(ExpectScreenPartSoon(Process, Window, "KeyCaptureHelp", CaptureHelp, 0.005, 30s));
+        ASSERT_TRUE(Process.Tap(Window, "Insert"));
+        ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "KeyPageFireInsert", 0.02, 30s));
     }
 
     // Back from the key page through the control page and the options page,
-    // which writes the settings file as it closes.
+    // which writes the settings file as it closes. The page under it opens
+    // with the pointer away from its rows.
     void LeaveOptionsFromKeyPage(FGameProcess& Process, const std::string& Window) const
     {
         ASSERT_FALSE(std::filesystem::exists(Game / "qzconf.txt")) << "the settings file was written before";
-        for (int Page = 0; Page < 3; ++Page)
-        {
-            ASSERT_TRUE(Process.Tap(Window, "Escape"));
-        }
+        ASSERT_TRUE(Process.Tap(Window, "Escape"));
+        ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "ControlPageHeader"));
+        ASSERT_TRUE(Process.Tap(Window, "Escape"));
+        ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "OptionsPageHeader"));
+        ASSERT_TRUE(Process.Point(Window, 100, 400));
+        ASSERT_TRUE(Process.Tap(Window, "Escape"));
         ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Game / "qzconf.txt"); }, 30s))
             << "the options page did not close";
     }
@@ -186,21 +174,26 @@ TEST_F(OptionsRun, LowDetailsAndAFireKeyChosenInThePauseMenuTakeEffectWhenTheLev
 
     // Escape pauses; Options, Video, Details Options, then Low, which goes
     // back to the video page; Escape leaves it for the options page.
-    ASSERT_TRUE(Process.Tap(Window, "Escape", EAfterInput::NextStepWaits));
-    ExpectPictureSoon(Process, Window, "SavedPause", 0.02, 30s);
+    ASSERT_NO_FATAL_FAILURE(EndToEnd::OpenPauseMenu(Process, Window));
     ASSERT_TRUE(Process.Click(Window, 300, 130));
+    ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "OptionsPageHeader"));
     ASSERT_TRUE(Process.Click(Window, 280, 86));
+    ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "VideoPageHeader"));
     ASSERT_TRUE(Process.Click(Window, 280, 86));
+    ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "DetailsPageHeader"));
     ASSERT_TRUE(Process.Click(Window, 280, 131));
+    ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "VideoPageHeader"));
     ASSERT_TRUE(Process.Tap(Window, "Escape"));
+    ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "OptionsPageHeader"));
     ASSERT_NO_FATAL_FAILURE(BindFireToInsert(Process, Window));
     ASSERT_NO_FATAL_FAILURE(LeaveOptionsFromKeyPage(Process, Window));
 
     // Escape on the pause page resumes: the level fades in with low details
     // (no borders, no shadows, no engine glow, no scenery animation), and
     // the new key fires at once.
-    ASSERT_TRUE(Process.Tap(Window, "Escape", EAfterInput::NextStepWaits));
-    ExpectPictureSoon(Process, Window, "PauseOptionsLowDetails", 0.03, 60s);
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "PauseMenu", EndToEnd::MenuPageShare, 30s));
+    ASSERT_TRUE(Process.Tap(Window, "Escape"));
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "PauseOptionsLowDetails", 0.03, 60s));
     EXPECT_TRUE(ShowsNoTvBorders(Screen(Process, Window)));
     ExpectKeyFires(Process, Window, "Insert");
 }
@@ -211,38 +204,40 @@ TEST_F(OptionsRun, OptionsOfTheMainMenuReachTheFirstLevelAndItsBriefingNamesTheN
     const std::string Window = Process.WaitForWindow(60s);
     ASSERT_FALSE(Window.empty()) << Process.Error();
     ASSERT_TRUE(Process.WaitForOutput("Debug level 1: ", 60s)) << Process.Error();
-    ExpectPictureSoon(Process, Window, "MainMenu", 0.05, 60s);
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "MainMenu", 0.05, 60s));
 
     // Options, Video, Details Options, Custom, then TV Borders turned off;
     // Escape goes back through the details and video pages.
     ASSERT_TRUE(Process.Click(Window, 300, 233));
+    ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "OptionsPageHeader"));
     ASSERT_TRUE(Process.Click(Window, 280, 86));
+    ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "VideoPageHeader"));
     ASSERT_TRUE(Process.Click(Window, 280, 86));
+    ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "DetailsPageHeader"));
     ASSERT_TRUE(Process.Click(Window, 280, 176));
+    ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "CustomDetailsPageHeader"));
     ASSERT_TRUE(Process.Click(Window, 330, 245));
-    for (int Page = 0; Page < 3; ++Page)
+    ASSERT_NO_FATAL_FAILURE(ExpectScreenPartSoon(Process, Window, "TvBordersOffRow", TvBordersRow, 0.005, 30s));
+    for (const char* Header : {"DetailsPageHeader", "VideoPageHeader", "OptionsPageHeader"})
     {
         ASSERT_TRUE(Process.Tap(Window, "Escape"));
+        ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, Header));
     }
     ASSERT_NO_FATAL_FAILURE(BindFireToInsert(Process, Window));
     ASSERT_NO_FATAL_FAILURE(LeaveOptionsFromKeyPage(Process, Window));
 
-    // "Start New Game", clicked again while the menu may still be coming
-    // back on a busy machine.
-    bool bStarted = false;
-    for (int Attempt = 0; Attempt < 5 && !bStarted; ++Attempt)
-    {
-        ASSERT_TRUE(Process.Click(Window, 300, 122, EAfterInput::NextStepWaits));
-        bStarted = Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 30s);
-    }
-    ASSERT_TRUE(bStarted) << Process.Error();
+    // "Start New Game" on the main menu, once it is back.
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "MainMenuPointerAside", EndToEnd::MenuPageShare, 60s));
+    ASSERT_TRUE(Process.Click(Window, 300, 122));
+    ASSERT_TRUE(Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 60s)) << Process.Error();
 
-    // The briefing names the Insert key on its Fire line.
-    const FPicture Briefing = WaitForScreen(Process, Window, ShowsBriefingFireKeys, 150s);
+    // The briefing names the Insert key on its Fire line. It is written out
+    // a letter a frame, however slowly a loaded machine draws them.
+    const FPicture Briefing = WaitForScreen(Process, Window, ShowsBriefingFireKeys, 200s);
     ASSERT_TRUE(ShowsBriefingFireKeys(Briefing)) << "the briefing's Fire lines were never written";
     RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", "BriefingFireKeysInsert",
-                                       Crop(Briefing, FireKeysLeft, FireKeysTop, FireKeysWidth, FireKeysHeight),
-                                       FireKeysWidth, FireKeysHeight, 0.01);
+                                       EndToEnd::Crop(Briefing, FireKeys), uint32_t(FireKeys.Width),
+                                       uint32_t(FireKeys.Height), 0.01);
     // Insert closes the briefing, though it is not written out yet, and
     // fires; the level has no TV borders.
     ExpectKeyFires(Process, Window, "Insert");

@@ -14,10 +14,12 @@
 // killed save left.
 
 #include "GameProcess.h"
+#include "MenuSteps.h"
 #include "Profile/CrashSaves/ProbeProcess.h"
 #include "Profile/Sessions/Store/SessionHeader.h"
 #include "Render/ReferencePicture.h"
 #include "Resources/Files/TemporaryNames.h"
+#include "SavingPlotFlight.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/FuseFolder.h"
 #include "Support/GroupUsers.h"
@@ -41,34 +43,11 @@
 namespace
 {
 using namespace std::chrono_literals;
-using EndToEnd::EAfterInput;
 using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
-using EndToEnd::PictureHeight;
-using EndToEnd::PictureWidth;
+using EndToEnd::ScreenWidth;
 using EndToEnd::WaitFor;
 using FPicture = std::vector<uint8_t>;
-
-// Pictures of the whole 640 x 480 screen, a pixel a unit.
-constexpr int WholeWidth = 640;
-constexpr int WholeHeight = 480;
-
-// Pixels of the saving plot's cyan pad, drawn on the ground at 160, 420 of
-// level 1.1: the camera stays at the level's left edge here, but follows
-// the craft up and down.
-bool ShowsPlot(const FPicture& Rgb)
-{
-    int Cyan = 0;
-    for (int Y = 240; Y < 340 && !Rgb.empty(); ++Y)
-    {
-        for (int X = 150; X < 170; ++X)
-        {
-            const size_t At = (size_t(Y) * WholeWidth + size_t(X)) * 3;
-            Cyan += Rgb[At] < 0x50 && Rgb[At + 1] > 0x90 && Rgb[At + 2] > 0x90 ? 1 : 0;
-        }
-    }
-    return Cyan > 120;
-}
 
 // The plot's notes begin 150 to its left and 50 above it, in light green
 // letters; their row is found by the letters.
@@ -80,7 +59,7 @@ constexpr int NoteSearchBottom = 222;
 
 bool IsNoteLetter(const FPicture& Rgb, int X, int Y)
 {
-    const size_t At = (size_t(Y) * WholeWidth + size_t(X)) * 3;
+    const size_t At = (size_t(Y) * ScreenWidth + size_t(X)) * 3;
     return Rgb[At] < 0xB0 && Rgb[At + 1] > 0xC0 && Rgb[At + 2] < 0xB0;
 }
 
@@ -133,23 +112,6 @@ bool ShowsSavedNote(const FPicture& Rgb)
     const RenderTest::FReferenceComparison Result =
         RenderTest::CompareWithReferencePng(Reference, Note, NoteWidth, NoteHeight);
     return Result.bLoaded && double(Result.Different) <= 0.01 * double(Note.size());
-}
-
-// Pixels that are not black where the page puts the hovered session's
-// 224 x 168 thumbnail (at 8, 150 of the 640 x 480 screen), in a picture of
-// the window at a quarter of the screen's size.
-size_t LitThumbnailPixels(const std::vector<uint8_t>& Rgb)
-{
-    size_t Lit = 0;
-    for (int Y = 150 / 4; Y < (150 + 168) / 4 && !Rgb.empty(); ++Y)
-    {
-        for (int X = 8 / 4; X < (8 + 224) / 4; ++X)
-        {
-            const size_t At = size_t(Y * PictureWidth + X) * 3;
-            Lit += Rgb[At] + Rgb[At + 1] + Rgb[At + 2] > 48 ? 1 : 0;
-        }
-    }
-    return Lit;
 }
 
 // The thumbnail of the first numbered slot of any player, once written.
@@ -345,29 +307,24 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
         ASSERT_TRUE(MapsLibrary(Process.Pid(), TALOX_LOCK_SHIM)) << "the game runs without the lock shim";
     }
     ASSERT_TRUE(Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 60s)) << Process.Error();
-    // Fire closes a briefing, if the level has one; the flight waits for it.
-    ASSERT_TRUE(Process.Tap(Window, "space", EAfterInput::NextStepWaits));
-    ASSERT_TRUE(ShowsPlot(Process.WaitForPicture(Window, WholeWidth, WholeHeight, ShowsPlot, 60s)))
+    const auto ShowsPlot = [](const FPicture& Rgb) { return EndToEnd::PadSpot(Rgb).has_value(); };
+    ASSERT_TRUE(ShowsPlot(Process.WaitForPicture(Window, ScreenWidth, EndToEnd::ScreenHeight, ShowsPlot, 60s)))
         << "the saving plot is not drawn";
 
-    // The pointer ahead of the craft keeps it facing the plot; Forward,
-    // pushed for most of a second, takes it there, and it glides to a stop
-    // on the zone. The plot counts the stay down and saves.
-    ASSERT_TRUE(Process.Point(Window, 60, 340));
-    ASSERT_TRUE(Process.Hold(Window, "w", 800ms));
-    const FPicture Note = NoteOf(Process.WaitForPicture(
-        Window, WholeWidth, WholeHeight,
-        [&](const FPicture& Rgb)
+    // Flown onto the zone round the plot, the craft comes to rest there; the
+    // plot counts the stay down and saves.
+    const auto ShowsNote = [](const FPicture& Rgb) { return NoteTop(Rgb).has_value(); };
+    const auto Saved = [&](const FPicture& Rgb)
+    {
+        // A new reference is taken from the note that shows once the save is
+        // written.
+        if (std::getenv("TALOX_WRITE_REFERENCE"))
         {
-            // A new reference is taken from the note that shows once the save
-            // is written.
-            if (std::getenv("TALOX_WRITE_REFERENCE"))
-            {
-                return NumberedThumbnail(Game).has_value() && !NoteOf(Rgb).empty();
-            }
-            return ShowsSavedNote(Rgb);
-        },
-        60s));
+            return NumberedThumbnail(Game).has_value() && !NoteOf(Rgb).empty();
+        }
+        return ShowsSavedNote(Rgb);
+    };
+    const FPicture Note = NoteOf(EndToEnd::FlyOntoSavingPlot(Process, Window, ShowsNote, Saved, 120s));
     ASSERT_FALSE(Note.empty()) << "the saving plot showed no note";
     RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", SavedNote, Note, NoteWidth, NoteHeight, 0.01);
 
@@ -383,25 +340,20 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
         << "no 224 x 168 thumbnail in s000\n"
         << Process.Error();
 
-    // Pause, "End Game", "Yes": the main menu, then Load Game with the
-    // pointer on the saved session.
-    ASSERT_TRUE(Process.Tap(Window, "Escape", EAfterInput::NextStepWaits));
-    ExpectPictureSoon(Process, Window, "SavedPause", 0.02, 30s);
+    // Pause, "End Game", "Yes": the main menu, each page waited for before
+    // it is used. Then Load Game, and the pointer goes on at once to where
+    // the saved session will stand, as a player's hand does: the page opens
+    // for the click, however late a busy game reads it, and shows the
+    // session's thumbnail.
+    ASSERT_NO_FATAL_FAILURE(EndToEnd::OpenPauseMenu(Process, Window));
     ASSERT_TRUE(Process.Click(Window, 300, 220));
-    ASSERT_TRUE(Process.Click(Window, 320, 116, EAfterInput::NextStepWaits));
-    ExpectPictureSoon(Process, Window, "SavedMainMenu", 0.02, 30s);
-    ASSERT_TRUE(Process.Click(Window, 300, 159, EAfterInput::NextStepWaits));
-    // The page puts the pointer on its first row when it opens: the pointer
-    // goes back onto the saved session until its thumbnail shows.
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            Process.Point(Window, 320, 55);
-            return LitThumbnailPixels(Process.Picture(Window, PictureWidth, PictureHeight)) > 600;
-        },
-        30s))
-        << "the Load Game page shows no thumbnail";
-    ExpectPictureSoon(Process, Window, "LoadGameThumbnail", 0.03, 30s);
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "EndGameQuestion", EndToEnd::MenuPageShare, 30s));
+    ASSERT_TRUE(Process.Click(Window, 320, 116));
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "SavedMainMenu", EndToEnd::MenuPageShare, 60s));
+    ASSERT_TRUE(Process.Click(Window, 300, 159));
+    ASSERT_TRUE(Process.Point(Window, 320, 55));
+    ASSERT_NO_FATAL_FAILURE(EndToEnd::ExpectPageHeaderSoon(Process, Window, "SessionsPageHeader", 30s));
+    ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "LoadGameThumbnail", 0.03, 30s));
     EXPECT_FALSE(Process.Wait(0s)) << "the game ended on the Load Game page";
     // The level's start saved its default session too.
     EXPECT_EQ(Process.Error().find("Cannot write"), std::string::npos) << Process.Error();

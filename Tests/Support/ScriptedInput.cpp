@@ -21,6 +21,34 @@ void HandOver(FScriptedInputState& State, FPolledEvents& Out)
     Out.Characters += State.Pending.Characters;
     State.Pending = {};
 }
+
+// What went down since the last poll: held now and not then, or tapped.
+std::set<int32_t> WentDown(const std::set<int32_t>& Held, const std::set<int32_t>& Before,
+                           const std::set<int32_t>& Tapped)
+{
+    std::set<int32_t> Down = Tapped;
+    for (const int32_t Code : Held)
+    {
+        if (!Before.contains(Code))
+        {
+            Down.insert(Code);
+        }
+    }
+    return Down;
+}
+
+// One poll: the taps of the poll before are over, the next frame applies.
+void Poll(FScriptedInputState& State, std::deque<FScriptedFrame>& Frames, FPolledEvents& Out)
+{
+    State.TappedKeys.clear();
+    State.TappedButtons.clear();
+    ApplyNextFrame(State, Frames);
+    State.KeysWentDown = WentDown(State.Keys, State.KeysAtPoll, State.TappedKeys);
+    State.ButtonsWentDown = WentDown(State.MouseButtons, State.ButtonsAtPoll, State.TappedButtons);
+    State.KeysAtPoll = State.Keys;
+    State.ButtonsAtPoll = State.MouseButtons;
+    HandOver(State, Out);
+}
 } // namespace
 
 GLFWgamepadstate IdleGamepad()
@@ -36,8 +64,7 @@ FScriptedInput::FScriptedInput()
     InputBackend.PollEvents = [State, Queue](FPolledEvents& Out)
     {
         ++State->Polls;
-        ApplyNextFrame(*State, *Queue);
-        HandOver(*State, Out);
+        Poll(*State, *Queue, Out);
     };
     InputBackend.WaitEvents = [State, Queue](FPolledEvents& Out)
     {
@@ -47,11 +74,14 @@ FScriptedInput::FScriptedInput()
             // Nothing more will happen: a real window would wait for ever.
             State->Window.bShouldClose = true;
         }
-        ApplyNextFrame(*State, *Queue);
-        HandOver(*State, Out);
+        Poll(*State, *Queue, Out);
     };
-    InputBackend.IsKeyDown = [State](int32_t Key) { return State->Keys.contains(Key); };
-    InputBackend.IsMouseButtonDown = [State](int32_t Button) { return State->MouseButtons.contains(Button); };
+    InputBackend.IsKeyDown = [State](int32_t Key)
+    { return State->Keys.contains(Key) || State->TappedKeys.contains(Key); };
+    InputBackend.IsMouseButtonDown = [State](int32_t Button)
+    { return State->MouseButtons.contains(Button) || State->TappedButtons.contains(Button); };
+    InputBackend.KeyWentDown = [State](int32_t Key) { return State->KeysWentDown.contains(Key); };
+    InputBackend.MouseButtonWentDown = [State](int32_t Button) { return State->ButtonsWentDown.contains(Button); };
     InputBackend.GetCursorPosition = [State]() { return State->Cursor; };
     InputBackend.SetCursorPosition = [State](FCursorPosition Position)
     {

@@ -22,6 +22,15 @@ struct FScriptedInputState
 {
     std::set<int32_t> Keys;
     std::set<int32_t> MouseButtons;
+    // Pressed and let go again before the next poll: that poll reads them as
+    // held, as a window does with so quick a tap, and the one after does not.
+    std::set<int32_t> TappedKeys;
+    std::set<int32_t> TappedButtons;
+    // Held at the last poll, and gone down since the poll before it.
+    std::set<int32_t> KeysAtPoll;
+    std::set<int32_t> ButtonsAtPoll;
+    std::set<int32_t> KeysWentDown;
+    std::set<int32_t> ButtonsWentDown;
     FCursorPosition Cursor;
     std::optional<GLFWgamepadstate> Gamepad;
     FWindowStatus Window{false, false, true, {0, 0, 1280, 960}, std::nullopt};

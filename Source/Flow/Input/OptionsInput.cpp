@@ -19,10 +19,16 @@ FCaptureSnapshot ReadCaptureSnapshot(FInputBackend& Backend)
         {
             Snapshot.HeldKeys.push_back(Entry.Code);
         }
+        if (Backend.KeyWentDown(Entry.GlfwKey))
+        {
+            Snapshot.NewKeys.push_back(Entry.Code);
+        }
     }
     for (int32_t Button = 0; Button < 5; ++Button)
     {
         Snapshot.MouseButtons[static_cast<size_t>(Button)] = Backend.IsMouseButtonDown(GLFW_MOUSE_BUTTON_1 + Button);
+        Snapshot.NewMouseButtons[static_cast<size_t>(Button)] =
+            Backend.MouseButtonWentDown(GLFW_MOUSE_BUTTON_1 + Button);
     }
     Snapshot.PendingWheelCode = InputState.PendingWheelCode;
     return Snapshot;

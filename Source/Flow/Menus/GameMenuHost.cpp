@@ -9,6 +9,7 @@
 #include "Sound/System/SoundSystem.h"
 #include "Sound/System/SoundSystemGlobals.h"
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -27,11 +28,13 @@ FMenuPad PadOf(const GLFWgamepadstate& State)
     return Pad;
 }
 
-FMenuKeys ReadKeys(FInputBackend& Backend)
+// The menu keys as Key reads them, the left button as Button does: held, or
+// gone down since the last poll.
+FMenuKeys ReadKeys(FInputBackend& Backend, const std::function<bool(int32_t)>& Key,
+                   const std::function<bool(int32_t)>& Button)
 {
-    const auto Key = [&](int32_t Code) { return Backend.IsKeyDown(Code); };
     // Alt+Enter switches full screen in the pump; it must not choose too.
-    const bool bAlt = Key(GLFW_KEY_LEFT_ALT) || Key(GLFW_KEY_RIGHT_ALT);
+    const bool bAlt = Backend.IsKeyDown(GLFW_KEY_LEFT_ALT) || Backend.IsKeyDown(GLFW_KEY_RIGHT_ALT);
     FMenuKeys Keys;
     Keys.bEscape = Key(GLFW_KEY_ESCAPE);
     Keys.bBackspace = Key(GLFW_KEY_BACKSPACE);
@@ -45,7 +48,7 @@ FMenuKeys ReadKeys(FInputBackend& Backend)
     Keys.bDelete = Key(GLFW_KEY_DELETE);
     Keys.bHome = Key(GLFW_KEY_HOME);
     Keys.bEnd = Key(GLFW_KEY_END);
-    Keys.bMouseLeft = Backend.IsMouseButtonDown(GLFW_MOUSE_BUTTON_LEFT);
+    Keys.bMouseLeft = Button(GLFW_MOUSE_BUTTON_LEFT);
     return Keys;
 }
 
@@ -75,7 +78,8 @@ FMenuHost MakeGameMenuHost(FInputBackend& Backend)
         Frame.bShouldClose = Input.GetWindowStatus().bShouldClose;
         Frame.bAbort = PumpState.bPumpAbort;
         Frame.bAnyNewInput = State->bAnyNewInput;
-        Frame.Keys = ReadKeys(Input);
+        Frame.Keys = ReadKeys(Input, Input.IsKeyDown, Input.IsMouseButtonDown);
+        Frame.WentDown = ReadKeys(Input, Input.KeyWentDown, Input.MouseButtonWentDown);
         const FVirtualPoint Cursor = GetVirtualCursor(Input, MenuLogicalWidth);
         Frame.CursorX = Cursor.X;
         Frame.CursorY = Cursor.Y;

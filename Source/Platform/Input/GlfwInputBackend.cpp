@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace
@@ -21,6 +22,13 @@ struct FGlfwWindowEvents
     FKeyBits KeysDownInPoll;
     FButtonBits ButtonsWentDown;
     FButtonBits ButtonsDownInPoll;
+    // The pointer as the window's events last placed it, and where it stood
+    // when a button first went down during a poll. The player may move on
+    // before a slow frame polls: the click acts where it was made, so the
+    // pointer reads there until the next poll.
+    FCursorPosition EventCursor;
+    std::optional<FCursorPosition> PressCursor;
+    std::optional<FCursorPosition> PressCursorInPoll;
     GLFWcursor* TransparentCursor = nullptr;
 };
 
@@ -60,6 +68,18 @@ void OnGlfwMouseButton(GLFWwindow* Window, int Button, int Action, int /*Mods*/)
     if (Events && Action == GLFW_PRESS && Button >= 0 && Button <= GLFW_MOUSE_BUTTON_LAST)
     {
         Events->ButtonsWentDown.set(static_cast<size_t>(Button));
+        if (!Events->PressCursor)
+        {
+            Events->PressCursor = Events->EventCursor;
+        }
+    }
+}
+
+void OnGlfwCursorPos(GLFWwindow* Window, double X, double Y)
+{
+    if (FGlfwWindowEvents* Events = EventsOf(Window))
+    {
+        Events->EventCursor = {X, Y};
     }
 }
 
@@ -70,6 +90,7 @@ void MoveEventsInto(FGlfwWindowEvents& Events, FPolledEvents& Out)
     Events.Pending = {};
     Events.KeysDownInPoll = std::exchange(Events.KeysWentDown, {});
     Events.ButtonsDownInPoll = std::exchange(Events.ButtonsWentDown, {});
+    Events.PressCursorInPoll = std::exchange(Events.PressCursor, std::nullopt);
 }
 
 std::optional<GLFWgamepadstate> ReadFirstGamepad()
@@ -190,7 +211,9 @@ FInputBackend MakeGlfwInputBackend(GLFWwindow* Window)
                                                   }
                                                   delete Store;
                                               });
+    glfwGetCursorPos(Window, &Events->EventCursor.X, &Events->EventCursor.Y);
     glfwSetWindowUserPointer(Window, Events.get());
+    glfwSetCursorPosCallback(Window, OnGlfwCursorPos);
     glfwSetScrollCallback(Window, OnGlfwScroll);
     glfwSetCharCallback(Window, OnGlfwCharacter);
     glfwSetKeyCallback(Window, OnGlfwKey);
@@ -218,14 +241,26 @@ FInputBackend MakeGlfwInputBackend(GLFWwindow* Window)
                (glfwGetMouseButton(Window, Button) == GLFW_PRESS ||
                 Events->ButtonsDownInPoll.test(static_cast<size_t>(Button)));
     };
-    Backend.GetCursorPosition = [Window]()
+    Backend.KeyWentDown = [Events](int32_t Key)
+    { return Key >= GLFW_KEY_SPACE && Key <= GLFW_KEY_LAST && Events->KeysDownInPoll.test(static_cast<size_t>(Key)); };
+    Backend.MouseButtonWentDown = [Events](int32_t Button)
+    {
+        return Button >= GLFW_MOUSE_BUTTON_1 && Button <= GLFW_MOUSE_BUTTON_LAST &&
+               Events->ButtonsDownInPoll.test(static_cast<size_t>(Button));
+    };
+    Backend.GetCursorPosition = [Window, Events]()
     {
         FCursorPosition Position;
         glfwGetCursorPos(Window, &Position.X, &Position.Y);
-        return Position;
+        return Events->PressCursorInPoll.value_or(Position);
     };
-    Backend.SetCursorPosition = [Window](FCursorPosition Position)
-    { glfwSetCursorPos(Window, Position.X, Position.Y); };
+    Backend.SetCursorPosition = [Window, Events](FCursorPosition Position)
+    {
+        glfwSetCursorPos(Window, Position.X, Position.Y);
+        // The window is not told of a move to where the game put the pointer.
+        Events->EventCursor = Position;
+        Events->PressCursorInPoll.reset();
+    };
     Backend.ReadGamepad = ReadFirstGamepad;
     Backend.GetWindowStatus = [Window]() { return ReadWindowStatus(Window); };
     Backend.ListMonitors = ListGlfwMonitors;

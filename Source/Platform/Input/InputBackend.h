@@ -76,6 +76,12 @@ struct FInputBackend
     std::function<bool(int32_t Key)> IsKeyDown;
     // GLFW mouse button 0..7 held now.
     std::function<bool(int32_t Button)> IsMouseButtonDown;
+    // The key or button went down during the last poll, though it may be up
+    // again, or have been held at the poll before and let go in between.
+    std::function<bool(int32_t Key)> KeyWentDown;
+    std::function<bool(int32_t Button)> MouseButtonWentDown;
+    // The pointer or, from a poll that delivered a button press until the
+    // next poll, where it stood at that press.
     std::function<FCursorPosition()> GetCursorPosition;
     std::function<void(FCursorPosition)> SetCursorPosition;
 
@@ -103,6 +109,6 @@ struct FInputBackend
 };
 
 // The GLFW source for one window. The window must outlive every copy of the
-// returned struct; its GLFW user pointer and its scroll and character
-// callbacks are taken over.
+// returned struct; its GLFW user pointer and its key, mouse button, cursor
+// position, scroll and character callbacks are taken over.
 FInputBackend MakeGlfwInputBackend(GLFWwindow* Window);

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -126,8 +127,8 @@ TEST_F(GlfwInputTest, KeyPressAndMouseClickReachTheBindings)
 }
 
 // A slow frame (a software renderer on a busy machine) can outlast a quick
-// tap: a key or button pressed and released between two pumps reads as held
-// for the pump that delivered it, and no longer.
+// tap: a key or button pressed and released between two pumps reads as held,
+// and as gone down, for the pump that delivered it, and no longer.
 TEST_F(GlfwInputTest, ATapBetweenTwoPumpsIsHeldForOnePump)
 {
     const FBindingTable Bindings = DefaultBindingTable();
@@ -136,16 +137,40 @@ TEST_F(GlfwInputTest, ATapBetweenTwoPumpsIsHeldForOnePump)
     {
         std::string Tap;
         EAction Action;
-    } Cases[] = {{"keydown Escape keyup Escape", EAction::Menu},
-                 {"mousemove --window " + WindowId + " 100 200 mousedown 1 mouseup 1", EAction::Fire}};
+        std::function<bool()> WentDown;
+    } Cases[] = {{"keydown Escape keyup Escape", EAction::Menu, [&] { return Backend.KeyWentDown(GLFW_KEY_ESCAPE); }},
+                 {"mousemove --window " + WindowId + " 100 200 mousedown 1 mouseup 1", EAction::Fire,
+                  [&] { return Backend.MouseButtonWentDown(GLFW_MOUSE_BUTTON_LEFT); }}};
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(Case.Tap);
         ASSERT_EQ(Xdotool(Case.Tap), 0);
         EXPECT_TRUE(PumpUntil([&] { return Actions.IsActionDown(Case.Action); }));
+        EXPECT_TRUE(Case.WentDown());
         PumpEvents(Backend);
         EXPECT_FALSE(Actions.IsActionDown(Case.Action));
+        EXPECT_FALSE(Case.WentDown());
     }
+}
+
+// A player clicks and moves on before a slow frame polls: the click acts
+// where it was made, and the pointer reads where it went from the next poll.
+TEST_F(GlfwInputTest, AClickActsWhereItWasMadeThoughThePointerMovedOnBeforeThePump)
+{
+    ASSERT_EQ(Xdotool("mousemove --window " + WindowId + " 300 160 mousedown 1 mouseup 1 mousemove --window " +
+                      WindowId + " 320 50"),
+              0);
+    EXPECT_TRUE(PumpUntil([&] { return Backend.IsMouseButtonDown(GLFW_MOUSE_BUTTON_LEFT); }));
+    const FVirtualPoint Clicked = GetVirtualCursor(Backend, 640.0f);
+    EXPECT_EQ(Clicked.X, 300);
+    EXPECT_EQ(Clicked.Y, 160);
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            const FVirtualPoint Now = GetVirtualCursor(Backend, 640.0f);
+            return Now.X == 320 && Now.Y == 50;
+        }));
+    EXPECT_FALSE(Backend.IsMouseButtonDown(GLFW_MOUSE_BUTTON_LEFT));
 }
 
 TEST_F(GlfwInputTest, WheelAndTypedCharactersArriveThroughThePump)

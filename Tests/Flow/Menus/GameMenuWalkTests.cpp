@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace
 {
 class GameMenuWalk : public ::testing::Test, protected FScriptedMenus
@@ -69,6 +72,44 @@ TEST_F(GameMenuWalk, AMouseClickChoosesTheItemUnderIt)
     EXPECT_EQ(Run(Page()), 2u);
     EXPECT_TRUE(bMenuPointerShown) << "moving the mouse shows the pointer";
 }
+
+// A tap that chooses on one page and another within the next slow frame,
+// both between two polls: the page that the first opened reads the key as
+// held when it opens, and takes the second all the same.
+struct FTapCase
+{
+    const char* Name;
+    FScriptedFrame Tap;
+    uint64_t Chosen;
+};
+
+void PrintTo(const FTapCase& Case, std::ostream* Stream)
+{
+    *Stream << Case.Name;
+}
+
+class GameMenuWalkAfterATap : public GameMenuWalk, public testing::WithParamInterface<FTapCase>
+{
+};
+
+TEST_P(GameMenuWalkAfterATap, ATapRightAfterThePageOpensIsTaken)
+{
+    PointAt(400, 158);
+    Script.QueueFrame(GetParam().Tap);
+    Script.QueueFrame(GetParam().Tap);
+    // Were the second tap lost, the window would close on the page.
+    Script.QueueIdleFrames(3);
+    Script.QueueFrame([](FScriptedInputState& State) { State.Window.bShouldClose = true; });
+    EXPECT_EQ(Run(Page()), GetParam().Chosen);
+    EXPECT_EQ(Run(Page()), GetParam().Chosen) << "the second tap was lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, GameMenuWalkAfterATap,
+    testing::Values(
+        FTapCase{"Escape", [](FScriptedInputState& State) { State.TappedKeys.insert(GLFW_KEY_ESCAPE); }, 3},
+        FTapCase{"Click", [](FScriptedInputState& State) { State.TappedButtons.insert(GLFW_MOUSE_BUTTON_LEFT); }, 2}),
+    [](const testing::TestParamInfo<FTapCase>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(GameMenuWalk, ATimeoutFires)
 {

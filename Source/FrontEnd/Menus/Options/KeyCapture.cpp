@@ -19,6 +19,21 @@ bool NothingHeld(const FCaptureSnapshot& Input)
            !Input.PendingWheelCode;
 }
 
+// Nothing is held but what went down since the last pump: the press that
+// chose the row is over, and a key pressed within the same slow frame came
+// after it.
+bool NothingHeldFromBefore(const FCaptureSnapshot& Input)
+{
+    const auto IsNew = [&](int32_t Code)
+    { return std::find(Input.NewKeys.begin(), Input.NewKeys.end(), Code) != Input.NewKeys.end(); };
+    bool bButtonsNew = true;
+    for (size_t Button = 0; Button < Input.MouseButtons.size(); ++Button)
+    {
+        bButtonsNew = bButtonsNew && (!Input.MouseButtons[Button] || Input.NewMouseButtons[Button]);
+    }
+    return std::all_of(Input.HeldKeys.begin(), Input.HeldKeys.end(), IsNew) && bButtonsNew && !Input.PendingWheelCode;
+}
+
 std::optional<int32_t> HeldModifier(const FCaptureSnapshot& Input)
 {
     for (const int32_t Code : BindingModifierCodes)
@@ -65,8 +80,13 @@ bool CaptureBindingInput(FCaptureState& State, const FCaptureSnapshot& Input)
 {
     if (!State.bArmed)
     {
-        State.bArmed = NothingHeld(Input);
-        return false;
+        State.bArmed = NothingHeldFromBefore(Input);
+        // A press that came within the step that found the choice let go is
+        // taken now: by the next step it may be over.
+        if (!State.bArmed || NothingHeld(Input))
+        {
+            return false;
+        }
     }
     const std::optional<int32_t> Modifier = HeldModifier(Input);
     if (const std::optional<int32_t> Main = MainInput(Input))

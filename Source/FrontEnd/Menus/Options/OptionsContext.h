@@ -24,6 +24,10 @@ struct FCaptureSnapshot
     std::array<bool, 5> MouseButtons{};
     // The wheel event of the current pump: 1024 up or 1025 down.
     std::optional<int32_t> PendingWheelCode;
+    // Of those held, the keys and buttons that went down since the last
+    // pump: pressed anew, whatever the step before read.
+    std::vector<int32_t> NewKeys;
+    std::array<bool, 5> NewMouseButtons{};
 };
 
 // One row of the key pages: the action and its English label.

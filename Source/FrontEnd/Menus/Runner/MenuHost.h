@@ -50,6 +50,11 @@ struct FMenuFrameInput
     // Any key, mouse button or gamepad button pressed since the last frame.
     bool bAnyNewInput = false;
     FMenuKeys Keys;
+    // The keys and the left button that went down since the last frame, held
+    // now or not. A page that opens reads what is held then, and a tap that
+    // ended the page before it may still read as held: pressed anew within
+    // the next slow frame, the key would never seem to go down.
+    FMenuKeys WentDown;
     // The pointer on the 640 x 480 virtual screen.
     int32_t CursorX = 0;
     int32_t CursorY = 0;

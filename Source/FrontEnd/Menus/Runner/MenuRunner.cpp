@@ -44,22 +44,18 @@ FPadEdges ReadPad(const FMenuPad& Now, const FMenuPad& Before)
     return Pad;
 }
 
-bool Pressed(bool bNow, bool bBefore)
-{
-    return bNow && !bBefore;
-}
-
 void GatherPresses(FPendingInput& Pending, const FMenu& Menu, const FMenuFrameInput& Frame, const FPadEdges& Pad,
                    const FMenuKeys& Before)
 {
-    const FMenuKeys& Now = Frame.Keys;
-    Pending.bBack |= Pressed(Now.bEscape, Before.bEscape) || Pressed(Now.bBackspace, Before.bBackspace) || Pad.bB ||
+    const auto Pressed = [&](bool FMenuKeys::*Key)
+    { return (Frame.Keys.*Key && !(Before.*Key)) || Frame.WentDown.*Key; };
+    Pending.bBack |= Pressed(&FMenuKeys::bEscape) || Pressed(&FMenuKeys::bBackspace) || Pad.bB ||
                      (Menu.bMenuKeyGoesBack && Frame.bPadMenu);
-    Pending.bSelect |= Pressed(Now.bSpace, Before.bSpace) || Pressed(Now.bEnter, Before.bEnter) ||
-                       Pressed(Now.bKeypadEnter, Before.bKeypadEnter) || Pad.bA;
-    Pending.bUp |= Pressed(Now.bUp, Before.bUp) || Pad.bUp;
-    Pending.bDown |= Pressed(Now.bDown, Before.bDown) || Pad.bDown;
-    Pending.bClick |= Pressed(Now.bMouseLeft, Before.bMouseLeft);
+    Pending.bSelect |=
+        Pressed(&FMenuKeys::bSpace) || Pressed(&FMenuKeys::bEnter) || Pressed(&FMenuKeys::bKeypadEnter) || Pad.bA;
+    Pending.bUp |= Pressed(&FMenuKeys::bUp) || Pad.bUp;
+    Pending.bDown |= Pressed(&FMenuKeys::bDown) || Pad.bDown;
+    Pending.bClick |= Pressed(&FMenuKeys::bMouseLeft);
 }
 
 // The first frame has no clock reading before it: it counts one period.

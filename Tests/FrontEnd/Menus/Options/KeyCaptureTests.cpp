@@ -31,6 +31,17 @@ TEST(KeyCapture, TakesTheNextPressAfterEverythingWasReleased)
         {"the wheel", {None, {.PendingWheelCode = 1025}}, FInputBinding{1025, 0}},
         {"a wheel event at the choice disarms", {{.PendingWheelCode = 1024}, {.PendingWheelCode = 1024}}, std::nullopt},
         {"Escape is captured like any key", {None, HoldingKeys({1})}, FInputBinding{1, 0}},
+        // One slow frame: the key that chose the row is let go and another
+        // pressed before the next pump.
+        {"a new key in the step that finds the choice let go",
+         {HoldingKeys({KeyA}), PressingKeys({49})},
+         FInputBinding{49, 0}},
+        {"a new key while the choice is still held",
+         {HoldingKeys({KeyA}), {.HeldKeys = {49, KeyA}, .NewKeys = {49}}},
+         std::nullopt},
+        {"the choosing key let go and pressed again",
+         {HoldingKeys({KeyA}), PressingKeys({KeyA})},
+         FInputBinding{KeyA, 0}},
     };
     for (const FCaptureCase& Case : Cases)
     {

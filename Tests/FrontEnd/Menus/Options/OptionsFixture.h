@@ -47,6 +47,12 @@ inline FCaptureSnapshot HoldingKeys(std::vector<int32_t> Codes)
     return {.HeldKeys = std::move(Codes)};
 }
 
+// Keys held, all gone down since the last pump.
+inline FCaptureSnapshot PressingKeys(std::vector<int32_t> Codes)
+{
+    return {.HeldKeys = Codes, .NewKeys = Codes};
+}
+
 inline FCaptureSnapshot HoldingMouse(size_t Button, std::vector<int32_t> Codes = {})
 {
     FCaptureSnapshot Snapshot{.HeldKeys = std::move(Codes)};

@@ -88,7 +88,7 @@ int RunOneSave(const std::vector<std::string_view>& Arguments)
     const auto Version = Arguments.size() >= Fixed ? NumberOf<uint32_t>(Arguments[3]) : std::nullopt;
     const auto PauseAt = bPaused && Arguments.size() >= Fixed ? NumberOf<uint32_t>(Arguments[4]) : std::optional(0u);
     const bool bWithoutFlags = Arguments.size() == Fixed + 1 && Arguments[Fixed] == "no-flags";
-    if (!Writer || !Version || *Version == 0 || !PauseAt || (bPaused && *PauseAt == 0) ||
+    if (!Writer || Version.value_or(0) == 0 || !PauseAt || (bPaused && *PauseAt == 0) ||
         (Arguments.size() != Fixed && !bWithoutFlags))
     {
         return Usage();

@@ -84,19 +84,22 @@ int RunOneSave(const std::vector<std::string_view>& Arguments)
     }
     const bool bPaused = Arguments[0] == "paused";
     const size_t Fixed = bPaused ? 5 : 4;
-    const auto Writer = Arguments.size() >= Fixed ? SaveWriterOfName(Arguments[1]) : std::nullopt;
-    const auto Version = Arguments.size() >= Fixed ? NumberOf<uint32_t>(Arguments[3]) : std::nullopt;
-    const auto PauseAt = bPaused && Arguments.size() >= Fixed ? NumberOf<uint32_t>(Arguments[4]) : std::optional(0u);
+    if (Arguments.size() < Fixed)
+    {
+        return Usage();
+    }
+    const auto Writer = SaveWriterOfName(Arguments[1]);
+    const uint32_t Version = NumberOf<uint32_t>(Arguments[3]).value_or(0);
+    const uint32_t PauseAt = bPaused ? NumberOf<uint32_t>(Arguments[4]).value_or(0) : 0;
     const bool bWithoutFlags = Arguments.size() == Fixed + 1 && Arguments[Fixed] == "no-flags";
-    if (!Writer || Version.value_or(0) == 0 || !PauseAt || (bPaused && *PauseAt == 0) ||
-        (Arguments.size() != Fixed && !bWithoutFlags))
+    if (!Writer || Version == 0 || (bPaused && PauseAt == 0) || (Arguments.size() != Fixed && !bWithoutFlags))
     {
         return Usage();
     }
     FVersionWriter Saver(*Writer, Arguments[2]);
-    const FWriteFaults Faults = SaveFaults(bWithoutFlags, *PauseAt);
+    const FWriteFaults Faults = SaveFaults(bWithoutFlags, PauseAt);
     const auto Start = std::chrono::steady_clock::now();
-    const bool bSaved = Saver.Save(*Version, Faults);
+    const bool bSaved = Saver.Save(Version, Faults);
     const std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Start;
     std::printf("%s in %.0f ms\n", bSaved ? "saved" : "failed", Took.count());
     return bSaved ? 0 : 1;

@@ -351,15 +351,21 @@ class LockStepsMeetAnotherWriter : public testing::TestWithParam<FStepMeeting>
 protected:
     FWriteFaults Faults() const { return Fixture::FileSystemWith(Fixture::ERenameFlags::Both, GetParam().Locks); }
 
+    void SetUp() override
+    {
+        if (GetParam().bEndedLockFirst)
+        {
+            ASSERT_NO_FATAL_FAILURE(LeaveLockOfAKilledWriter(Killed.Path(), Faults()));
+        }
+    }
+
+    // A fresh folder, with a copy of what the killed writer left where there
+    // is one: each step starts from the same leftovers without another fork.
     void Prepare()
     {
         Second.reset();
         std::filesystem::remove_all(Folder.Path());
-        std::filesystem::create_directory(Folder.Path());
-        if (GetParam().bEndedLockFirst)
-        {
-            LeaveLockOfAKilledWriter(Folder.Path(), Faults());
-        }
+        std::filesystem::copy(Killed.Path(), Folder.Path());
     }
 
     void Meet()
@@ -371,6 +377,7 @@ protected:
         }
     }
 
+    FTempFolder Killed;
     FTempFolder Folder;
     std::unique_ptr<FFolderLock> Second;
     size_t Step = 0;
@@ -427,13 +434,14 @@ TEST(LockStepsMeetAnotherWriter, ThreeWritersPastOneEndedLockLeaveOneHolder)
     for (const ELocks Locks : {ELocks::OpenFile, ELocks::Refused})
     {
         const FWriteFaults Faults = Fixture::FileSystemWith(Fixture::ERenameFlags::None, Locks);
+        FTempFolder Killed;
+        ASSERT_NO_FATAL_FAILURE(LeaveLockOfAKilledWriter(Killed.Path(), Faults));
         FTempFolder Folder;
         const auto TakeNow = [&] { return FFolderLock::Take(Folder.Path(), Faults, 0ms); };
         const auto TakeFirst = [&](size_t SecondAt, size_t ThirdAt, size_t* Steps)
         {
             std::filesystem::remove_all(Folder.Path());
-            std::filesystem::create_directory(Folder.Path());
-            LeaveLockOfAKilledWriter(Folder.Path(), Faults);
+            std::filesystem::copy(Killed.Path(), Folder.Path());
             std::unique_ptr<FFolderLock> Second;
             std::unique_ptr<FFolderLock> Third;
             size_t Count = 0;

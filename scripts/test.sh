@@ -17,34 +17,39 @@ jobs=$(nproc)
 # warm cache serves a developer better.
 unity=-DTALOX_UNITY_BUILD="${TALOX_UNITY_BUILD:-OFF}"
 bash scripts/configure-build.sh build -DTALOX_PRECOMPILED_HEADERS="${TALOX_PRECOMPILED_HEADERS:-OFF}" "$unity"
-cmake --build build -j "$jobs"
-
 # The fuzz targets are libFuzzer programs built with clang 19, every library
 # instrumented; CI replays their seed corpora (scripts/fuzz.sh fuzzes). Line
 # tables are all the debug information a sanitizer report needs.
 CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O0 \
   -DCMAKE_C_FLAGS=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only \
   -DTALOX_SANITIZE=ON -DTALOX_FUZZ=ON -DTALOX_TESTS=OFF -DTALOX_BENCH=OFF "$unity"
-# Three things share the cores from here on. The end-to-end tests press keys
-# in the focused window, so they run one at a time on a display of their own,
-# and take as long as the game's real time takes, whatever cores they get.
-# The other tests run beside them on another display, one a core (the load
-# scripts/stress-e2e.sh puts the game under), and the fuzz build takes what
-# both leave.
-fuzz_log=build-fuzz/build.log
-setsid nice -n 19 cmake --build build-fuzz -j "$jobs" --target fuzz-all >"$fuzz_log" 2>&1 &
-fuzz_build=$!
+
+# The end-to-end tests take as long as the game's real time takes, whatever
+# cores they get: they start as soon as the game and their program are
+# built, and the rest is built and tested beside them. They press keys in
+# the focused window, so they run one at a time on a display of their own.
+cmake --build build -j "$jobs" --target EndToEndTests
 export VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 end_to_end_log=build/end-to-end.log
 setsid bash scripts/virtual-display.sh ctest --test-dir build -L end-to-end --output-on-failure --timeout 600 \
   >"$end_to_end_log" 2>&1 &
 end_to_end=$!
+# The fuzz build takes only what the rest leaves. A session of its own is a
+# scheduling group of its own, which shares the cores evenly with the others
+# whatever its processes' nice value: the group itself is told to yield.
+fuzz_log=build-fuzz/build.log
+setsid nice -n 19 cmake --build build-fuzz -j "$jobs" --target fuzz-all >"$fuzz_log" 2>&1 &
+fuzz_build=$!
+echo 19 >"/proc/$fuzz_build/autogroup" 2>/dev/null || true
 stop_background()
 {
   kill -- "-$fuzz_build" "-$end_to_end" 2>/dev/null || true
 }
 trap stop_background EXIT
 
+# The other tests run beside the end-to-end ones on another display, one a
+# core (the load scripts/stress-e2e.sh puts the game under).
+cmake --build build -j "$jobs"
 tests_status=0
 bash scripts/virtual-display.sh ctest --test-dir build -LE end-to-end --output-on-failure -j "$jobs" --timeout 600 ||
   tests_status=$?

@@ -1,6 +1,6 @@
 #include "GameProcess.h"
 
-#include <stb_image.h>
+#include "WindowCapture.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -231,8 +231,6 @@ bool FGameProcess::ReleaseKey(const std::string& Key)
 
 std::vector<uint8_t> FGameProcess::Picture(const std::string& WindowId, int Width, int Height)
 {
-    const std::filesystem::path Path = Scratch / "picture.png";
-    std::filesystem::remove(Path);
     // A window brought forward shows its content once the game presents
     // its next frame: a focused game never holds its frames back.
     if (std::system((BringForward(WindowId) + " sleep 0.3").c_str()) != 0)
@@ -240,22 +238,7 @@ std::vector<uint8_t> FGameProcess::Picture(const std::string& WindowId, int Widt
         return {};
     }
     // Area averaging keeps the small picture steady against single pixels.
-    const std::string Command = "import -window " + WindowId + " -filter Box -resize " + std::to_string(Width) + "x" +
-                                std::to_string(Height) + "! png24:" + Path.string();
-    if (std::system(Command.c_str()) != 0)
-    {
-        return {};
-    }
-    int ReadWidth = 0;
-    int ReadHeight = 0;
-    int Channels = 0;
-    const std::unique_ptr<stbi_uc, void (*)(void*)> Pixels(
-        stbi_load(Path.c_str(), &ReadWidth, &ReadHeight, &Channels, 3), stbi_image_free);
-    if (!Pixels || ReadWidth != Width || ReadHeight != Height)
-    {
-        return {};
-    }
-    return {Pixels.get(), Pixels.get() + size_t(Width) * size_t(Height) * 3};
+    return CaptureWindow(WindowId, Width, Height);
 }
 
 std::vector<uint8_t> FGameProcess::WaitForPicture(const std::string& WindowId, int Width, int Height,

@@ -53,7 +53,7 @@ public:
     bool HoldKey(const std::string& WindowId, const std::string& Key);
     static bool ReleaseKey(const std::string& Key);
     // The window's picture scaled down to Width x Height (8-bit RGB rows),
-    // taken with ImageMagick's import; empty when it could not be taken.
+    // read from the X server; empty when it could not be read.
     std::vector<uint8_t> Picture(const std::string& WindowId, int Width, int Height);
     // Takes pictures until Accept takes one or the limit passes; the last
     // picture taken, empty when none could be.

@@ -36,11 +36,11 @@ setsid bash scripts/virtual-display.sh ctest --test-dir build -L end-to-end --ou
 end_to_end=$!
 # The fuzz build takes only what the rest leaves. A session of its own is a
 # scheduling group of its own, which shares the cores evenly with the others
-# whatever its processes' nice value: the group itself is told to yield.
+# whatever its processes' nice value, so the group itself yields too.
 fuzz_log=build-fuzz/build.log
-setsid nice -n 19 cmake --build build-fuzz -j "$jobs" --target fuzz-all >"$fuzz_log" 2>&1 &
+setsid bash -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 "$@"' fuzz-build \
+  cmake --build build-fuzz -j "$jobs" --target fuzz-all >"$fuzz_log" 2>&1 &
 fuzz_build=$!
-echo 19 >"/proc/$fuzz_build/autogroup" 2>/dev/null || true
 stop_background()
 {
   kill -- "-$fuzz_build" "-$end_to_end" 2>/dev/null || true

@@ -34,13 +34,16 @@ end_to_end_log=build/end-to-end.log
 setsid bash scripts/virtual-display.sh ctest --test-dir build -L end-to-end --output-on-failure --timeout 600 \
   >"$end_to_end_log" 2>&1 &
 end_to_end=$!
-# The fuzz build takes only what the rest leaves. A session of its own is a
-# scheduling group of its own, which shares the cores evenly with the others
-# whatever its processes' nice value, so the group itself yields too.
+# The fuzz build shares what the end-to-end tests leave with the rest of
+# the build and the other tests. A session of its own would be a scheduling
+# group of its own, whose share of the cores equals the end-to-end tests'
+# whatever its nice value: it runs as a job of this session instead, in a
+# process group of its own that can be stopped as one.
 fuzz_log=build-fuzz/build.log
-setsid bash -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 "$@"' fuzz-build \
-  cmake --build build-fuzz -j "$jobs" --target fuzz-all >"$fuzz_log" 2>&1 &
+set -m
+cmake --build build-fuzz -j "$jobs" --target fuzz-all >"$fuzz_log" 2>&1 &
 fuzz_build=$!
+set +m
 stop_background()
 {
   kill -- "-$fuzz_build" "-$end_to_end" 2>/dev/null || true

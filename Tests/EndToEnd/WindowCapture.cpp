@@ -30,24 +30,36 @@ struct FImageDestroyer
     void operator()(XImage* Image) const { XDestroyImage(Image); }
 };
 
-// A channel of a pixel value by its mask, scaled to 0..255.
-uint32_t Channel(unsigned long Pixel, unsigned long Mask)
+// One channel of the image's pixel values: where its mask starts and its
+// largest value, found once an image rather than once a pixel.
+struct FChannelMask
 {
-    if (Mask == 0)
-    {
-        return 0;
-    }
+    unsigned long Mask = 0;
     int Shift = 0;
-    while (((Mask >> Shift) & 1) == 0)
+    unsigned long Top = 1;
+
+    explicit FChannelMask(unsigned long InMask) : Mask(InMask)
     {
-        ++Shift;
+        if (Mask == 0)
+        {
+            return;
+        }
+        while (((Mask >> Shift) & 1) == 0)
+        {
+            ++Shift;
+        }
+        Top = Mask >> Shift;
     }
-    const unsigned long Top = Mask >> Shift;
-    return uint32_t(((Pixel & Mask) >> Shift) * 255 / Top);
-}
+
+    // The channel of a pixel value, scaled to 0..255.
+    uint8_t Of(unsigned long Pixel) const { return uint8_t(((Pixel & Mask) >> Shift) * 255 / Top); }
+};
 
 std::vector<uint8_t> ReadRgb(XImage& Image)
 {
+    const FChannelMask Red(Image.red_mask);
+    const FChannelMask Green(Image.green_mask);
+    const FChannelMask Blue(Image.blue_mask);
     std::vector<uint8_t> Rgb(size_t(Image.width) * size_t(Image.height) * 3);
     for (int Y = 0; Y < Image.height; ++Y)
     {
@@ -55,9 +67,9 @@ std::vector<uint8_t> ReadRgb(XImage& Image)
         {
             const unsigned long Pixel = XGetPixel(&Image, X, Y);
             uint8_t* Out = &Rgb[(size_t(Y) * size_t(Image.width) + size_t(X)) * 3];
-            Out[0] = uint8_t(Channel(Pixel, Image.red_mask));
-            Out[1] = uint8_t(Channel(Pixel, Image.green_mask));
-            Out[2] = uint8_t(Channel(Pixel, Image.blue_mask));
+            Out[0] = Red.Of(Pixel);
+            Out[1] = Green.Of(Pixel);
+            Out[2] = Blue.Of(Pixel);
         }
     }
     return Rgb;

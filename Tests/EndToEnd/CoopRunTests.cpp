@@ -6,6 +6,7 @@
 #include "ScreenPictures.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/TempFolder.h"
+#include "VirtualDisplay.h"
 #include "WindowWaits.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,11 @@ protected:
     std::filesystem::path Game = Scratch / "Game";
     std::optional<FGameProcess> Host;
     std::string HostWindow;
+    // The joining player's screen, apart from the host's as on another
+    // machine: on one screen the two windows would cover each other, and a
+    // window brought forward shows what covered it until its game draws
+    // again, which a page of the other player's game would pass for.
+    std::optional<EndToEnd::FVirtualDisplay> ClientScreen;
     std::optional<FGameProcess> Client;
     std::string ClientWindow;
 
@@ -123,6 +129,18 @@ protected:
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
         WriteDemoGameFolder(Game);
         ASSERT_TRUE(EndToEnd::CentrePointer());
+    }
+
+    // Starts the joining player's game on its own screen.
+    void StartClient(const std::string& JoinAddress)
+    {
+        ClientScreen.emplace();
+        ASSERT_FALSE(ClientScreen->Name().empty()) << "no X display for the joining player";
+        const std::filesystem::path ClientFolder = PlayerFolder("Client");
+        Client.emplace(ClientFolder, ClientFolder / "AppData", Arguments({"--join", JoinAddress}),
+                       std::vector<std::string>(), ClientScreen->Name());
+        ClientWindow = Client->WaitForWindow(60s);
+        ASSERT_FALSE(ClientWindow.empty()) << Client->Error();
     }
 
     // Each player's output files and user folder apart from the other's.
@@ -174,11 +192,7 @@ protected:
     void StartBoth(const std::string& JoinAddress)
     {
         ASSERT_NO_FATAL_FAILURE(StartHost());
-        const std::filesystem::path ClientFolder = PlayerFolder("Client");
-        Client.emplace(ClientFolder, ClientFolder / "AppData", Arguments({"--join", JoinAddress}));
-        ClientWindow = Client->WaitForWindow(60s);
-        ASSERT_FALSE(ClientWindow.empty()) << Client->Error();
-        ASSERT_NE(ClientWindow, HostWindow);
+        ASSERT_NO_FATAL_FAILURE(StartClient(JoinAddress));
         ASSERT_TRUE(Client->WaitForOutput(LevelOneLine, 60s)) << Client->Output() << Client->Error() << "\nHost:\n"
                                                               << Host->Output() << Host->Error();
         ASSERT_TRUE(Host->WaitForOutput(" joined as player 1", 30s)) << Host->Output();
@@ -254,10 +268,7 @@ TEST_F(CoopRun, TheClientFollowsTheHostIntoARetriedLevel)
 TEST_F(CoopRun, AClientCallingAPortWithoutAGameReturnsToItsMenu)
 {
     ASSERT_NO_FATAL_FAILURE(StartHost());
-    const std::filesystem::path ClientFolder = PlayerFolder("Client");
-    Client.emplace(ClientFolder, ClientFolder / "AppData", Arguments({"--join", "127.0.0.1:47299"}));
-    ClientWindow = Client->WaitForWindow(60s);
-    ASSERT_FALSE(ClientWindow.empty()) << Client->Error();
+    ASSERT_NO_FATAL_FAILURE(StartClient("127.0.0.1:47299"));
     ASSERT_TRUE(Client->WaitForOutput("Co-op: the host is gone", 120s)) << Client->Output();
     EXPECT_NE(Client->Output().find("Co-op: joining 127.0.0.1:47299"), std::string::npos) << Client->Output();
     EXPECT_EQ(Client->Output().find(LevelOneLine), std::string::npos) << Client->Output();

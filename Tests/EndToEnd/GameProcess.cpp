@@ -27,13 +27,14 @@ std::string ReadAll(const std::filesystem::path& Path)
     return {std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> Environment(const std::filesystem::path& AppData)
+std::vector<std::string> Environment(const std::filesystem::path& AppData, const std::string& Display)
 {
     std::vector<std::string> Result;
     for (char** Entry = environ; *Entry; ++Entry)
     {
         const std::string_view Name(*Entry);
-        if (!Name.starts_with("APPDATA=") && !Name.starts_with("TALOX_FRAME_PERIOD_MS="))
+        const bool bReplaced = Name.starts_with("APPDATA=") || (!Display.empty() && Name.starts_with("DISPLAY="));
+        if (!bReplaced && !Name.starts_with("TALOX_FRAME_PERIOD_MS="))
         {
             Result.emplace_back(*Entry);
         }
@@ -41,6 +42,10 @@ std::vector<std::string> Environment(const std::filesystem::path& AppData)
     // No frame period is given: Xvfb reports no refresh rate, and the game
     // must run at its own period for an unknown one.
     Result.push_back("APPDATA=" + AppData.string());
+    if (!Display.empty())
+    {
+        Result.push_back("DISPLAY=" + Display);
+    }
     return Result;
 }
 
@@ -83,8 +88,9 @@ bool CentrePointer()
 }
 
 FGameProcess::FGameProcess(const std::filesystem::path& InScratch, const std::filesystem::path& AppData,
-                           const std::vector<std::string>& Arguments, const std::vector<std::string>& Launcher)
-    : Scratch(InScratch)
+                           const std::vector<std::string>& Arguments, const std::vector<std::string>& Launcher,
+                           const std::string& InDisplay)
+    : Scratch(InScratch), Display(InDisplay)
 {
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
@@ -101,7 +107,7 @@ FGameProcess::FGameProcess(const std::filesystem::path& InScratch, const std::fi
         ArgvPointers.push_back(Argument.data());
     }
     ArgvPointers.push_back(nullptr);
-    std::vector<std::string> Env = Environment(AppData);
+    std::vector<std::string> Env = Environment(AppData, Display);
     std::vector<char*> EnvPointers;
     for (std::string& Entry : Env)
     {
@@ -132,7 +138,7 @@ std::string FGameProcess::WaitForWindow(std::chrono::seconds Limit)
         // xdotool ORs its conditions unless told otherwise: without --all any
         // window named Talox would do, another player's included.
         const std::string Id =
-            Trimmed(CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(Child) +
+            Trimmed(CommandOutput(Xdotool() + "search --all --onlyvisible --pid " + std::to_string(Child) +
                                   " --name '^Talox$' 2>/dev/null | head -n 1"));
         if (!Id.empty())
         {
@@ -168,29 +174,35 @@ namespace
 // and every window opens at the same place: a click lands on whichever
 // window is on top, and a covered window has no picture (Xvfb keeps no
 // backing store), so the window is raised and focused first.
-std::string BringForward(const std::string& WindowId)
+std::string BringForward(const std::string& Xdotool, const std::string& WindowId)
 {
-    return "xdotool windowraise " + WindowId + " windowfocus --sync " + WindowId;
+    return Xdotool + "windowraise " + WindowId + " windowfocus --sync " + WindowId;
 }
 
-std::string PointAt(const std::string& WindowId, int X, int Y)
+std::string PointAt(const std::string& Xdotool, const std::string& WindowId, int X, int Y)
 {
-    return BringForward(WindowId) + " mousemove --window " + WindowId + " " + std::to_string(X * 2 + 1) + " " +
+    return BringForward(Xdotool, WindowId) + " mousemove --window " + WindowId + " " + std::to_string(X * 2 + 1) + " " +
            std::to_string(Y * 2 + 1);
 }
 } // namespace
 
+std::string FGameProcess::Xdotool() const
+{
+    return Display.empty() ? "xdotool " : "DISPLAY=" + Display + " xdotool ";
+}
+
 bool FGameProcess::Tap(const std::string& WindowId, const std::string& Key)
 {
     // The key is held for a few frames so that a frame loop cannot miss it.
-    const std::string Command = BringForward(WindowId) + " keydown " + Key + " sleep 0.15 keyup " + Key;
+    const std::string Command = BringForward(Xdotool(), WindowId) + " keydown " + Key + " sleep 0.15 keyup " + Key;
     return std::system(Command.c_str()) == 0;
 }
 
 bool FGameProcess::Hold(const std::string& WindowId, const std::string& Key, std::chrono::milliseconds Time)
 {
     const std::string Seconds = std::to_string(double(Time.count()) / 1000.0);
-    const std::string Command = BringForward(WindowId) + " keydown " + Key + " sleep " + Seconds + " keyup " + Key;
+    const std::string Command =
+        BringForward(Xdotool(), WindowId) + " keydown " + Key + " sleep " + Seconds + " keyup " + Key;
     return std::system(Command.c_str()) == 0;
 }
 
@@ -200,18 +212,18 @@ bool FGameProcess::Click(const std::string& WindowId, int X, int Y)
     // between two frames as a click, and the button is up again before the
     // page that the click opens starts. The key capture takes nothing until
     // every button is let go, which it then sees in its first frame.
-    const std::string Command = PointAt(WindowId, X, Y) + " sleep 0.3 mousedown 1 mouseup 1";
+    const std::string Command = PointAt(Xdotool(), WindowId, X, Y) + " sleep 0.3 mousedown 1 mouseup 1";
     return std::system(Command.c_str()) == 0;
 }
 
 bool FGameProcess::Point(const std::string& WindowId, int X, int Y)
 {
-    return std::system(PointAt(WindowId, X, Y).c_str()) == 0;
+    return std::system(PointAt(Xdotool(), WindowId, X, Y).c_str()) == 0;
 }
 
 bool FGameProcess::HoldButton(const std::string& WindowId, int X, int Y)
 {
-    return std::system((PointAt(WindowId, X, Y) + " sleep 0.3 mousedown 1").c_str()) == 0;
+    return std::system((PointAt(Xdotool(), WindowId, X, Y) + " sleep 0.3 mousedown 1").c_str()) == 0;
 }
 
 bool FGameProcess::ReleaseButton()
@@ -221,7 +233,7 @@ bool FGameProcess::ReleaseButton()
 
 bool FGameProcess::HoldKey(const std::string& WindowId, const std::string& Key)
 {
-    return std::system((BringForward(WindowId) + " keydown " + Key).c_str()) == 0;
+    return std::system((BringForward(Xdotool(), WindowId) + " keydown " + Key).c_str()) == 0;
 }
 
 bool FGameProcess::ReleaseKey(const std::string& Key)
@@ -233,12 +245,12 @@ std::vector<uint8_t> FGameProcess::Picture(const std::string& WindowId, int Widt
 {
     // A window brought forward shows its content once the game presents
     // its next frame: a focused game never holds its frames back.
-    if (std::system((BringForward(WindowId) + " sleep 0.3").c_str()) != 0)
+    if (std::system((BringForward(Xdotool(), WindowId) + " sleep 0.3").c_str()) != 0)
     {
         return {};
     }
     // Area averaging keeps the small picture steady against single pixels.
-    return CaptureWindow(WindowId, Width, Height);
+    return CaptureWindow(Display, WindowId, Width, Height);
 }
 
 std::vector<uint8_t> FGameProcess::WaitForPicture(const std::string& WindowId, int Width, int Height,

@@ -22,9 +22,12 @@ public:
     // Starts the program with the arguments; APPDATA names the per-user
     // folder's parent. Output goes to files in Scratch. A launcher (its first
     // word looked up in PATH) starts the program in the same process, as
-    // another user, say: the program and its arguments follow its own.
+    // another user, say: the program and its arguments follow its own. The
+    // game shows on the X display named (":7"), or on DISPLAY's when none
+    // is; its window is driven and read there.
     FGameProcess(const std::filesystem::path& Scratch, const std::filesystem::path& AppData,
-                 const std::vector<std::string>& Arguments, const std::vector<std::string>& Launcher = {});
+                 const std::vector<std::string>& Arguments, const std::vector<std::string>& Launcher = {},
+                 const std::string& Display = {});
     ~FGameProcess();
     FGameProcess(const FGameProcess&) = delete;
     FGameProcess& operator=(const FGameProcess&) = delete;
@@ -46,7 +49,7 @@ public:
     // Moves the pointer there without a click.
     bool Point(const std::string& WindowId, int X, int Y);
     // Moves the pointer there and holds the left button down until
-    // ReleaseButton.
+    // ReleaseButton (which, like ReleaseKey, acts on DISPLAY's display).
     bool HoldButton(const std::string& WindowId, int X, int Y);
     static bool ReleaseButton();
     // Holds a key down (an xdotool key name) until ReleaseKey.
@@ -69,7 +72,11 @@ public:
     pid_t Pid() const { return Child; }
 
 private:
+    // xdotool on the game's display, followed by a space.
+    std::string Xdotool() const;
+
     std::filesystem::path Scratch;
+    std::string Display;
     pid_t Child = -1;
     bool bReaped = false;
 };

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace EndToEnd
 {
@@ -24,6 +25,56 @@ FScreen CropOf(const FScreen& Rgb, int Width, int Height, FScreenPart Part)
         Cut.insert(Cut.end(), Row, Row + std::ptrdiff_t(Part.Width) * 3);
     }
     return Cut;
+}
+
+// Where a picture that does not match its reference differs from it, said
+// in the failure so that a run elsewhere shows what the window held; with
+// TALOX_FAILED_PICTURES naming a folder, the picture is written there too.
+std::string WhereDifferent(const std::filesystem::path& Reference, const char* Name, const FScreen& Cut, int Width,
+                           int Height)
+{
+    int StoredWidth = 0;
+    int StoredHeight = 0;
+    int Channels = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> Stored(
+        stbi_load(Reference.c_str(), &StoredWidth, &StoredHeight, &Channels, 3), stbi_image_free);
+    if (Stored == nullptr || StoredWidth != Width || StoredHeight != Height || Cut.size() != size_t(Width * Height * 3))
+    {
+        return "no comparable reference";
+    }
+    if (const char* Folder = std::getenv("TALOX_FAILED_PICTURES"))
+    {
+        const std::filesystem::path Written = std::filesystem::path(Folder) / (std::string(Name) + ".png");
+        stbi_write_png(Written.c_str(), Width, Height, 3, Cut.data(), Width * 3);
+    }
+    // Each row with pixels off, as row(count of pixels off) at columns
+    // first..last.
+    std::string Rows;
+    for (int Y = 0; Y < Height; ++Y)
+    {
+        int Count = 0, First = -1, Last = -1;
+        for (int X = 0; X < Width; ++X)
+        {
+            const size_t At = (size_t(Y) * size_t(Width) + size_t(X)) * 3;
+            bool bOff = false;
+            for (size_t Channel = At; Channel < At + 3; ++Channel)
+            {
+                bOff |= std::abs(int(Cut[Channel] >> 3) - int(Stored.get()[Channel] >> 3)) > 1;
+            }
+            if (bOff)
+            {
+                First = First < 0 ? X : First;
+                Last = X;
+                ++Count;
+            }
+        }
+        if (Count > 0)
+        {
+            Rows += " " + std::to_string(Y) + "(" + std::to_string(Count) + ") at " + std::to_string(First) + ".." +
+                    std::to_string(Last);
+        }
+    }
+    return "rows off of the " + std::to_string(Width) + " x " + std::to_string(Height) + " picture:" + Rows;
 }
 
 // Pictures of the window at Width x Height until their Part matches the
@@ -49,8 +100,13 @@ void ExpectReferenceSoon(FGameProcess& Process, const std::string& Window, const
         },
         Limit);
     ASSERT_FALSE(Rgb.empty()) << "no picture of the window";
-    RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, CropOf(Rgb, Width, Height, Part),
-                                       uint32_t(Part.Width), uint32_t(Part.Height), AllowedShare);
+    const FScreen Cut = CropOf(Rgb, Width, Height, Part);
+    const RenderTest::FReferenceComparison Result =
+        RenderTest::CompareWithReferencePng(Path, Cut, uint32_t(Part.Width), uint32_t(Part.Height));
+    const bool bOff = Result.bLoaded && double(Result.Different) > AllowedShare * double(Cut.size());
+    SCOPED_TRACE(bOff ? WhereDifferent(Path, Name, Cut, Part.Width, Part.Height) : std::string());
+    RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Cut, uint32_t(Part.Width),
+                                       uint32_t(Part.Height), AllowedShare);
 }
 } // namespace
 

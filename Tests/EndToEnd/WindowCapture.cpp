@@ -111,7 +111,7 @@ std::vector<uint8_t> Shrink(const std::vector<uint8_t>& Rgb, int SourceWidth, in
 }
 } // namespace
 
-std::vector<uint8_t> CaptureWindow(const std::string& WindowId, int Width, int Height)
+std::vector<uint8_t> CaptureWindow(const std::string& DisplayName, const std::string& WindowId, int Width, int Height)
 {
     Window Id = 0;
     const auto [End, Error] = std::from_chars(WindowId.data(), WindowId.data() + WindowId.size(), Id);
@@ -120,7 +120,8 @@ std::vector<uint8_t> CaptureWindow(const std::string& WindowId, int Width, int H
         return {};
     }
     XSetErrorHandler(IgnoreError);
-    const std::unique_ptr<Display, FDisplayCloser> Server(XOpenDisplay(nullptr));
+    const std::unique_ptr<Display, FDisplayCloser> Server(
+        XOpenDisplay(DisplayName.empty() ? nullptr : DisplayName.c_str()));
     if (!Server)
     {
         return {};

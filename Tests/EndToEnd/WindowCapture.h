@@ -11,9 +11,9 @@
 
 namespace EndToEnd
 {
-// The window (its X id, as xdotool gives it) scaled to Width x Height, each
-// pixel the average of the window pixels it covers, as RGB rows; empty when
-// the display or the window cannot be read (closed, unmapped, covered by
-// nothing that the server keeps).
-std::vector<uint8_t> CaptureWindow(const std::string& WindowId, int Width, int Height);
+// The window (its X id, as xdotool gives it) of the display named (DISPLAY's
+// when empty) scaled to Width x Height, each pixel the average of the window
+// pixels it covers, as RGB rows; empty when the display or the window cannot
+// be read (closed, unmapped, covered by nothing that the server keeps).
+std::vector<uint8_t> CaptureWindow(const std::string& Display, const std::string& WindowId, int Width, int Height);
 } // namespace EndToEnd

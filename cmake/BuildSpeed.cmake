@@ -74,3 +74,32 @@ function(talox_third_party TARGET)
     set_target_properties(${TARGET} PROPERTIES COMPILE_OPTIONS "${options}")
   endif()
 endfunction()
+
+# Each GoogleTest program's tests as CTest tests: one a test (a process each,
+# which a developer can run and rerun alone), or with TALOX_TEST_SHARDS set
+# the program run whole in that many shards, its tests dealt out among them.
+# Starting a test program costs a good part of a tenth of a core's second,
+# two thousand times over: a small CI machine runs shards.
+set(TALOX_TEST_SHARDS 0 CACHE STRING "Run each test program as this many CTest shards (0: one CTest test a test)")
+
+function(talox_register_tests TARGET)
+  cmake_parse_arguments(ARG "RUN_SERIAL" "" "LABELS" ${ARGN})
+  if(TALOX_TEST_SHARDS GREATER 0)
+    math(EXPR last "${TALOX_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      set(name ${TARGET}.Shard${shard})
+      add_test(NAME ${name} COMMAND ${TARGET} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT
+                                              "GTEST_TOTAL_SHARDS=${TALOX_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      if(ARG_RUN_SERIAL)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+      endif()
+    endforeach()
+  else()
+    set(serial)
+    if(ARG_RUN_SERIAL)
+      set(serial RUN_SERIAL TRUE)
+    endif()
+    gtest_discover_tests(${TARGET} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" ${serial})
+  endif()
+endfunction()

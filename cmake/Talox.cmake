@@ -47,7 +47,7 @@ function(talox_tests NAME)
                                         GTest::gtest_main)
   talox_precompile_test_headers(${NAME})
   talox_test_program_options(${NAME})
-  gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+  talox_register_tests(${NAME} LABELS ${ARG_LABELS})
 endfunction()
 
 # One Google Benchmark executable per *Bench.cpp file in the calling folder.

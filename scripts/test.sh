@@ -16,7 +16,10 @@ jobs=$(nproc)
 # built with a precompiled header, a change recompiles its whole batch, and a
 # warm cache serves a developer better.
 unity=-DTALOX_UNITY_BUILD="${TALOX_UNITY_BUILD:-OFF}"
-bash scripts/configure-build.sh build -DTALOX_PRECOMPILED_HEADERS="${TALOX_PRECOMPILED_HEADERS:-OFF}" "$unity"
+# Each test program runs whole in a few shards rather than once a test:
+# two thousand program starts cost minutes of a small machine's cores.
+bash scripts/configure-build.sh build -DTALOX_PRECOMPILED_HEADERS="${TALOX_PRECOMPILED_HEADERS:-OFF}" "$unity" \
+  -DTALOX_TEST_SHARDS="${TALOX_TEST_SHARDS:-8}"
 # The fuzz targets are libFuzzer programs built with clang 19, every library
 # instrumented; CI replays their seed corpora (scripts/fuzz.sh fuzzes). Line
 # tables are all the debug information a sanitizer report needs.

@@ -34,16 +34,34 @@ struct FPackRun
     std::string Output;
 };
 
+// The game folder extracted once for the whole test program: extracting
+// converts every picture and level, while a copy of the result costs a
+// fraction of that. Empty when the extraction failed.
+inline const fs::path& ExtractedOnce()
+{
+    static const Fixture::FTempFolder Folder;
+    static const fs::path Tree = [&]
+    {
+        testing::internal::CaptureStdout();
+        const int Status = ExtractCommand(DemoGameFolder(), Folder / "Tree");
+        testing::internal::GetCapturedStdout();
+        return Status == 0 ? Folder / "Tree" : fs::path();
+    }();
+    return Tree;
+}
+
 struct FExtractedDemo
 {
     Fixture::FTempFolder Folder;
 
+    // A tree of its own, for the test to edit.
     FExtractedDemo()
     {
-        testing::internal::CaptureStdout();
-        const int Status = ExtractCommand(DemoGameFolder(), Tree());
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(Status, 0);
+        const fs::path& Extracted = ExtractedOnce();
+        EXPECT_FALSE(Extracted.empty()) << "the game folder did not extract";
+        std::error_code Error;
+        fs::copy(Extracted, Tree(), fs::copy_options::recursive, Error);
+        EXPECT_FALSE(Error) << Error.message();
     }
 
     fs::path Tree() const { return Folder / "Tree"; }

@@ -25,13 +25,24 @@ finish()
 }
 trap finish EXIT
 
-mkfifo "$scratch/ready"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/ready" 2>"$scratch/server.log" &
-server=$!
 # The server writes its display number once it accepts clients, or closes
-# the pipe unwritten when it cannot start.
+# the pipe unwritten when it cannot start. A loaded machine fails a start now
+# and then (its keyboard map compiler timing out): a few tries tell that from
+# a machine that cannot run one.
 number=
-read -r -t 120 number <"$scratch/ready" || true
+for _ in 1 2 3; do
+  rm -f "$scratch/ready"
+  mkfifo "$scratch/ready"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/ready" 2>"$scratch/server.log" &
+  server=$!
+  read -r -t 120 number <"$scratch/ready" || true
+  if [ -n "$number" ]; then
+    break
+  fi
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  server=
+done
 if [ -z "$number" ]; then
   echo "Xvfb did not start:" >&2
   cat "$scratch/server.log" >&2

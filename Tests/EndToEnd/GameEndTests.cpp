@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -127,11 +129,30 @@ protected:
         return Process.WaitForPicture(Window, PictureWidth, PictureHeight, Shows, Limit);
     }
 
-    static void ExpectReference(const FPicture& Rgb, const char* Name, double AllowedShare)
+    // Waits for a picture that Shows tells and that matches the reference
+    // Name (a page may write its last rows a few frames after its background
+    // shows), and expects the match; the last picture taken.
+    static FPicture ExpectReferenceSoon(FGameProcess& Process, const std::string& Window,
+                                        const std::function<bool(const FPicture&)>& Shows, const char* Name,
+                                        double AllowedShare, std::chrono::seconds Limit)
     {
-        ASSERT_FALSE(Rgb.empty()) << "no picture of the window";
-        RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Rgb, PictureWidth, PictureHeight,
-                                           AllowedShare);
+        const std::filesystem::path Path =
+            std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/EndToEnd/Reference" / (std::string(Name) + ".png");
+        const auto Matches = [&](const FPicture& Rgb)
+        {
+            const RenderTest::FReferenceComparison Result =
+                RenderTest::CompareWithReferencePng(Path, Rgb, PictureWidth, PictureHeight);
+            return Shows(Rgb) && (Result.bWritten ||
+                                  (Result.bLoaded && double(Result.Different) <= AllowedShare * double(Rgb.size())));
+        };
+        const FPicture Rgb = Process.WaitForPicture(Window, PictureWidth, PictureHeight, Matches, Limit);
+        EXPECT_FALSE(Rgb.empty()) << "no picture of the window";
+        if (!Rgb.empty() && Shows(Rgb))
+        {
+            RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Rgb, PictureWidth, PictureHeight,
+                                               AllowedShare);
+        }
+        return Rgb;
     }
 
     // The screen keeps showing for a while without an input.
@@ -167,9 +188,8 @@ protected:
     // score table with the run entered.
     void ExpectClosingPagesThenScores(FGameProcess& Process, const std::string& Window) const
     {
-        const FPicture First = WaitFor(Process, Window, ShowsEndPicture, 60s);
+        const FPicture First = ExpectReferenceSoon(Process, Window, ShowsEndPicture, "EndPageOne", 0.01, 60s);
         ASSERT_TRUE(ShowsEndPicture(First)) << "no closing page";
-        ExpectReference(First, "EndPageOne", 0.01);
         ExpectStays(Process, Window, ShowsEndPicture, 6s);
 
         ASSERT_TRUE(Process.Tap(Window, "space"));
@@ -178,9 +198,8 @@ protected:
             const auto Different = [&] { return !std::equal(Rgb.begin(), Rgb.end(), First.begin(), First.end()); };
             return ShowsEndPicture(Rgb) && Different();
         };
-        const FPicture Second = Process.WaitForPicture(Window, PictureWidth, PictureHeight, IsSecondPage, 60s);
+        const FPicture Second = ExpectReferenceSoon(Process, Window, IsSecondPage, "EndPageTwo", 0.01, 60s);
         ASSERT_TRUE(IsSecondPage(Second)) << "the second closing page did not follow the key";
-        ExpectReference(Second, "EndPageTwo", 0.01);
         ExpectStays(Process, Window, ShowsEndPicture, 6s);
         EXPECT_FALSE(std::filesystem::exists(ScoreFile)) << "the score is entered after the closing pages";
 
@@ -226,14 +245,12 @@ TEST_F(GameEnd, ADestroyedCraftEndsTheGameWithTheGameOverPictureAndTheScoreTable
         std::this_thread::sleep_for(100ms);
     }
     ASSERT_TRUE(Destroyed()) << Process.Output();
-    const FPicture GameOver = WaitFor(Process, Window, ShowsGameOver, 60s);
+    const FPicture GameOver = ExpectReferenceSoon(Process, Window, ShowsGameOver, "GameOver", 0.01, 60s);
     ASSERT_TRUE(ShowsGameOver(GameOver)) << "no game-over picture";
-    ExpectReference(GameOver, "GameOver", 0.01);
 
     // The picture gives way to the score table by itself within five seconds.
-    const FPicture Entry = WaitFor(Process, Window, ShowsScores, 60s);
+    const FPicture Entry = ExpectReferenceSoon(Process, Window, ShowsScores, "ScoreEntry", 0.01, 60s);
     ASSERT_TRUE(ShowsScores(Entry)) << "no score table after the game-over picture";
-    ExpectReference(Entry, "ScoreEntry", 0.01);
     ASSERT_TRUE(std::filesystem::exists(ScoreFile));
     const FScoreTable Table = ReadScoreFile();
     EXPECT_EQ(Table[0].Values[ScoreTower], 1u);
@@ -245,9 +262,8 @@ TEST_F(GameEnd, ADestroyedCraftEndsTheGameWithTheGameOverPictureAndTheScoreTable
     // A key leaves the table for the main menu; Extras, Scores shows the
     // same row without the new run's mark.
     ASSERT_TRUE(Process.Tap(Window, "space"));
-    const FPicture Shown = OpenScoresFromExtras(Process, Window);
-    ASSERT_TRUE(ShowsScores(Shown));
-    ExpectReference(Shown, "ExtrasScores", 0.01);
+    ASSERT_TRUE(ShowsScores(OpenScoresFromExtras(Process, Window)));
+    const FPicture Shown = ExpectReferenceSoon(Process, Window, ShowsScores, "ExtrasScores", 0.01, 30s);
     // The bar over rank 1 brightens the background behind the row.
     EXPECT_TRUE(Near(Entry, 5, 27, 0x201030, 8));
     EXPECT_TRUE(Near(Shown, 5, 27, 0x100818, 8));
@@ -304,9 +320,8 @@ TEST_F(GameEnd, DestroyingTheFinalComputerShowsTheFailureScreenThenTheClosingPag
     // seconds of every twelve.
     const FReleaseButtonAtExit Release;
     ASSERT_TRUE(Process.HoldButton(Window, 224, 268));
-    const FPicture Failure = WaitFor(Process, Window, ShowsFailureLines, 240s);
+    const FPicture Failure = ExpectReferenceSoon(Process, Window, ShowsFailureLines, "NetworkFailure", 0.01, 240s);
     ASSERT_TRUE(ShowsFailureLines(Failure)) << "no failure screen after the final computer\n" << Process.Output();
-    ExpectReference(Failure, "NetworkFailure", 0.01);
     // The button went down before the screen began: it is no new key.
     ASSERT_TRUE(FGameProcess::ReleaseButton());
 

@@ -6,6 +6,7 @@
 #include "GameProcess.h"
 #include "Profile/Scores/ScoreTable.h"
 #include "Render/ReferencePicture.h"
+#include "ScreenPictures.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/TempFolder.h"
 
@@ -136,15 +137,8 @@ protected:
                                         const std::function<bool(const FPicture&)>& Shows, const char* Name,
                                         double AllowedShare, std::chrono::seconds Limit)
     {
-        const std::filesystem::path Path =
-            std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/EndToEnd/Reference" / (std::string(Name) + ".png");
         const auto Matches = [&](const FPicture& Rgb)
-        {
-            const RenderTest::FReferenceComparison Result =
-                RenderTest::CompareWithReferencePng(Path, Rgb, PictureWidth, PictureHeight);
-            return Shows(Rgb) && (Result.bWritten ||
-                                  (Result.bLoaded && double(Result.Different) <= AllowedShare * double(Rgb.size())));
-        };
+        { return Shows(Rgb) && EndToEnd::MatchesReference(Name, Rgb, PictureWidth, PictureHeight, AllowedShare); };
         const FPicture Rgb = Process.WaitForPicture(Window, PictureWidth, PictureHeight, Matches, Limit);
         EXPECT_FALSE(Rgb.empty()) << "no picture of the window";
         if (!Rgb.empty() && Shows(Rgb))

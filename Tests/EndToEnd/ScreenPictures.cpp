@@ -93,22 +93,27 @@ void ExpectReferenceSoon(FGameProcess& Process, const std::string& Window, const
             {
                 return std::chrono::steady_clock::now() - Start > std::chrono::seconds(5);
             }
-            const FScreen Cut = CropOf(Candidate, Width, Height, Part);
-            const RenderTest::FReferenceComparison Result =
-                RenderTest::CompareWithReferencePng(Path, Cut, uint32_t(Part.Width), uint32_t(Part.Height));
-            return Result.bLoaded && double(Result.Different) <= AllowedShare * double(Cut.size());
+            return MatchesReference(Name, CropOf(Candidate, Width, Height, Part), Part.Width, Part.Height,
+                                    AllowedShare);
         },
         Limit);
     ASSERT_FALSE(Rgb.empty()) << "no picture of the window";
     const FScreen Cut = CropOf(Rgb, Width, Height, Part);
-    const RenderTest::FReferenceComparison Result =
-        RenderTest::CompareWithReferencePng(Path, Cut, uint32_t(Part.Width), uint32_t(Part.Height));
-    const bool bOff = Result.bLoaded && double(Result.Different) > AllowedShare * double(Cut.size());
+    const bool bOff = !MatchesReference(Name, Cut, Part.Width, Part.Height, AllowedShare);
     SCOPED_TRACE(bOff ? WhereDifferent(Path, Name, Cut, Part.Width, Part.Height) : std::string());
     RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Cut, uint32_t(Part.Width),
                                        uint32_t(Part.Height), AllowedShare);
 }
 } // namespace
+
+bool MatchesReference(const char* Name, const FScreen& Rgb, int Width, int Height, double AllowedShare)
+{
+    const std::filesystem::path Path =
+        std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/EndToEnd/Reference" / (std::string(Name) + ".png");
+    const RenderTest::FReferenceComparison Result =
+        RenderTest::CompareWithReferencePng(Path, Rgb, uint32_t(Width), uint32_t(Height));
+    return Result.bWritten || (Result.bLoaded && double(Result.Different) <= AllowedShare * double(Rgb.size()));
+}
 
 FScreen Crop(const FScreen& Rgb, FScreenPart Part)
 {

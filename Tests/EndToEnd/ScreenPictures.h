@@ -33,6 +33,11 @@ struct FScreenPart
 // The part of a screen picture; empty when the picture is.
 FScreen Crop(const FScreen& Rgb, FScreenPart Part);
 
+// The picture (Width x Height) is the reference Name (Tests/EndToEnd/Reference)
+// within the allowed share of channels off; with TALOX_WRITE_REFERENCE set it
+// becomes that reference instead.
+bool MatchesReference(const char* Name, const FScreen& Rgb, int Width, int Height, double AllowedShare);
+
 // The window shows the reference picture Name (Tests/EndToEnd/Reference)
 // within the allowed share, at PictureWidth x PictureHeight, waited for as
 // long as the limit allows (a page coming up, a level fading in). With

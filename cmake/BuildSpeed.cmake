@@ -43,8 +43,9 @@ endfunction()
 
 # Options for the test programs' own files: their checks, not the code they
 # test, which the libraries hold. The optimiser is most of what compiling
-# them costs and buys them little, so CI builds them at -O1
-# (scripts/configure-build.sh) while the libraries keep the build's level.
+# them costs and buys them nothing measurable (the tests ran as fast at -O0
+# as at -O1), so CI builds them at -O0 (scripts/configure-build.sh) while the
+# libraries keep the build's level.
 set(TALOX_TEST_PROGRAM_OPTIONS "" CACHE STRING "Extra compile options for the test programs' own files")
 
 function(talox_test_program_options TARGET)

@@ -2,7 +2,7 @@
 # Configures the optimised build of the game and its tests into a folder, as
 # CI builds it:  scripts/configure-build.sh BUILD_DIR [CMAKE_ARG...]
 # Optimised without debug information, which compiles faster on small CI
-# machines; the test programs' own code at -O1 (the code they test keeps -O2).
+# machines; the test programs' own code at -O0 (the code they test keeps -O2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then
@@ -13,4 +13,4 @@ build=$1
 shift
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-  -DTALOX_BENCH=OFF -DTALOX_TEST_PROGRAM_OPTIONS=-O1 "$@"
+  -DTALOX_BENCH=OFF -DTALOX_TEST_PROGRAM_OPTIONS=-O0 "$@"

@@ -37,14 +37,16 @@ end_to_end_log=build/end-to-end.log
 setsid bash scripts/virtual-display.sh ctest --test-dir build -L end-to-end --output-on-failure --timeout 600 \
   >"$end_to_end_log" 2>&1 &
 end_to_end=$!
-# The fuzz build shares what the end-to-end tests leave with the rest of
-# the build and the other tests. A session of its own would be a scheduling
-# group of its own, whose share of the cores equals the end-to-end tests'
-# whatever its nice value: it runs as a job of this session instead, in a
-# process group of its own that can be stopped as one.
+# The fuzz build takes what the end-to-end tests and the rest of the build
+# leave: niced, it gives way to the build the other tests wait for, and then
+# fills the time those tests spend waiting on sockets and locks, so no core
+# stands idle. A session of its own would be a scheduling group of its own,
+# whose share of the cores equals the end-to-end tests' whatever its nice
+# value: it runs as a job of this session instead, in a process group of its
+# own that can be stopped as one.
 fuzz_log=build-fuzz/build.log
 set -m
-cmake --build build-fuzz -j "$jobs" --target fuzz-all >"$fuzz_log" 2>&1 &
+nice -n 19 cmake --build build-fuzz -j "$jobs" --target fuzz-all >"$fuzz_log" 2>&1 &
 fuzz_build=$!
 set +m
 stop_background()

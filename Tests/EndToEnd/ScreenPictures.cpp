@@ -59,7 +59,7 @@ std::string WhereDifferent(const std::filesystem::path& Reference, const char* N
             bool bOff = false;
             for (size_t Channel = At; Channel < At + 3; ++Channel)
             {
-                bOff |= std::abs(int(Cut[Channel] >> 3) - int(Stored.get()[Channel] >> 3)) > 1;
+                bOff |= RenderTest::ChannelOff(Cut[Channel], Stored.get()[Channel]);
             }
             if (bOff)
             {

@@ -43,6 +43,12 @@ struct FReferenceComparison
     size_t Different = 0;
 };
 
+// A channel of a capture off from the reference's by more than one 5-bit step.
+inline bool ChannelOff(uint8_t Captured, uint8_t Stored)
+{
+    return std::abs(int(Captured >> 3) - int(Stored >> 3)) > 1;
+}
+
 inline FReferenceComparison CompareWithReferencePng(const std::filesystem::path& Path, const std::vector<uint8_t>& Rgb,
                                                     uint32_t Width, uint32_t Height)
 {
@@ -63,7 +69,7 @@ inline FReferenceComparison CompareWithReferencePng(const std::filesystem::path&
     }
     for (size_t Index = 0; Index < Rgb.size(); ++Index)
     {
-        Result.Different += std::abs(int(Rgb[Index] >> 3) - int(Stored.get()[Index] >> 3)) > 1;
+        Result.Different += ChannelOff(Rgb[Index], Stored.get()[Index]);
     }
     return Result;
 }

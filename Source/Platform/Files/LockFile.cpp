@@ -56,6 +56,15 @@ HANDLE OpenHandle(const std::filesystem::path& Path, DWORD Access, DWORD Disposi
     return ::CreateFileW(Path.c_str(), Access, Sharing, nullptr, Disposition,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
+
+// Whether something that is no plain file has the name: such is never
+// opened.
+bool NamesOtherThanAFile(const std::filesystem::path& Path)
+{
+    const DWORD Attributes = ::GetFileAttributesW(Path.c_str());
+    constexpr DWORD NoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & NoFile) != 0;
+}
 } // namespace
 
 std::expected<FLockFile, ELockFileError> FLockFile::Create(const std::filesystem::path& Path)
@@ -77,6 +86,10 @@ std::expected<FLockFile, ELockFileError> FLockFile::Create(const std::filesystem
 
 std::expected<FLockFile, ELockFileError> FLockFile::Open(const std::filesystem::path& Path)
 {
+    if (NamesOtherThanAFile(Path))
+    {
+        return std::unexpected(ELockFileError::NotAFile);
+    }
     HANDLE Handle = OpenHandle(Path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
     for (const DWORD Access : {DWORD(GENERIC_READ), DWORD(0)})
     {
@@ -209,13 +222,17 @@ ELockFileError ErrorOf(int Error)
     return Error == EEXIST ? ELockFileError::Exists : ELockFileError::Refused;
 }
 
-// A handle on a plain file, or the reason there is none.
+// A handle on a plain file, or the reason there is none. The open never
+// waits (a pipe that took the name in between would wait for a writer);
+// plain files ignore the flag.
 std::expected<FLockFile::FHandle, ELockFileError> OpenHandle(const std::filesystem::path& Path, int Flags)
 {
-    const int Handle = ::open(Path.c_str(), Flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int Handle = ::open(Path.c_str(), Flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
     if (Handle < 0)
     {
-        return std::unexpected(ErrorOf(errno));
+        const int Error = errno;
+        return std::unexpected(Error == ELOOP || Error == EISDIR || Error == ENXIO ? ELockFileError::NotAFile
+                                                                                   : ErrorOf(Error));
     }
     struct stat Status
     {
@@ -223,9 +240,19 @@ std::expected<FLockFile::FHandle, ELockFileError> OpenHandle(const std::filesyst
     if (::fstat(Handle, &Status) != 0 || !S_ISREG(Status.st_mode))
     {
         ::close(Handle);
-        return std::unexpected(ELockFileError::Refused);
+        return std::unexpected(ELockFileError::NotAFile);
     }
     return Handle;
+}
+
+// Whether something that is no plain file has the name: such is never
+// opened (a device may act on an open).
+bool NamesOtherThanAFile(const std::filesystem::path& Path)
+{
+    struct stat Status
+    {
+    };
+    return ::lstat(Path.c_str(), &Status) == 0 && !S_ISREG(Status.st_mode);
 }
 
 // What file systems without locks answer: an NFS mount whose lock service
@@ -284,6 +311,10 @@ std::expected<FLockFile, ELockFileError> FLockFile::Create(const std::filesystem
 
 std::expected<FLockFile, ELockFileError> FLockFile::Open(const std::filesystem::path& Path)
 {
+    if (NamesOtherThanAFile(Path))
+    {
+        return std::unexpected(ELockFileError::NotAFile);
+    }
     auto Handle = OpenHandle(Path, O_RDWR | O_APPEND);
 #if defined(O_PATH)
     constexpr int Fallbacks[] = {O_RDONLY, O_PATH};

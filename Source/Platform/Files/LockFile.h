@@ -12,8 +12,9 @@
 // keeps its locks per mount (FUSE, NFS without its lock service), may not
 // show. Who judges a lock file reads from its text where the lock was taken.
 //
-// The file is never opened through a link, and is made with the mode every
-// saved file gets (0666 less the umask).
+// The file is never opened through a link, nor is anything but a plain file
+// opened at all (a pipe at the name would keep an open waiting), and it is
+// made with the mode every saved file gets (0666 less the umask).
 
 #include <chrono>
 #include <cstdint>
@@ -39,7 +40,10 @@ enum class ELockFileError : uint8_t
     Missing,
     // Something has the name already.
     Exists,
-    // Anything else: no rights, a link at the name, a folder that refuses.
+    // Something that is no plain file has the name: a folder, a link, a
+    // pipe, a socket, a device.
+    NotAFile,
+    // Anything else: no rights, a folder that refuses.
     Refused,
 };
 

@@ -5,6 +5,8 @@
 #include "Resources/Files/WriteSteps.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <expected>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -23,34 +25,25 @@ constexpr std::chrono::milliseconds LongestPause{20};
 // looks are a few at most.
 constexpr int TriesPerLook = 4;
 
-// Makes the file Path, which must not exist yet, with this process's line:
-// the file, or nothing (with nothing left) when it could not be made whole.
-// The failure point hears of both steps first, so that nothing comes
-// between the file's making and its text.
-std::optional<FLockFile> WriteLockText(const std::filesystem::path& Path, const FWriteFaults& Faults,
-                                       ELockFileError* Refusal = nullptr)
+// Makes the file Path, which must not exist yet, with Text: the file, or
+// why not (with nothing left) when it could not be made whole. The failure
+// point hears of both steps first, so that nothing comes between the file's
+// making and its text.
+std::expected<FLockFile, ELockFileError> WriteLockText(const std::filesystem::path& Path, std::string_view Text,
+                                                       const FWriteFaults& Faults)
 {
     if (StepFails(Faults, EWriteStep::CreateFile, Path) || StepFails(Faults, EWriteStep::WriteFile, Path))
     {
-        return std::nullopt;
+        return std::unexpected(ELockFileError::Refused);
     }
-    const std::string Text = ProcessLine();
     auto File = FLockFile::Create(Path);
-    if (!File)
-    {
-        if (Refusal)
-        {
-            *Refusal = File.error();
-        }
-        return std::nullopt;
-    }
-    if (!File->WriteText(Text))
+    if (File && !File->WriteText(Text))
     {
         std::error_code Ignored;
         std::filesystem::remove(Path, Ignored);
-        return std::nullopt;
+        return std::unexpected(ELockFileError::Refused);
     }
-    return std::move(*File);
+    return File;
 }
 
 // Calls Done until it says true, waiting a little longer each time; false
@@ -74,46 +67,196 @@ bool WaitUntil(std::chrono::milliseconds Patience, const std::function<bool()>& 
     }
 }
 
-// A writer on its way to a lock name: the folder's lock, or the break of an
-// ended one. Its draft, written first, takes the name by a link, or (where
-// the folder has no links) the lock file is made at the name itself and the
-// draft only tells the folder's clock. Both stay open until the lock is
-// held: no other file takes their identity meanwhile.
-struct FTaker
+// Tells the player what stops every save of the folder, as nothing that a
+// game does takes it away.
+void ReportNotALockFile(const std::filesystem::path& Path)
 {
-    std::filesystem::path Folder;
-    std::string Owner;
-    FWriteFaults Faults;
-    // "<base>" and "<base>.tmp-<owner>".
-    std::filesystem::path Lock;
-    std::filesystem::path Draft;
-    // Whether an ended holder goes only under the break lock.
-    bool bBreaks = false;
-    std::optional<FLockFile> DraftFile;
-    std::optional<FLockFile> Made;
+    std::error_code Error;
+    const char* Kind = "not a plain file";
+    switch (std::filesystem::symlink_status(Path, Error).type())
+    {
+    case std::filesystem::file_type::directory:
+        Kind = "a folder";
+        break;
+    case std::filesystem::file_type::symlink:
+        Kind = "a link";
+        break;
+    case std::filesystem::file_type::fifo:
+        Kind = "a named pipe";
+        break;
+    case std::filesystem::file_type::socket:
+        Kind = "a socket";
+        break;
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+        Kind = "a device";
+        break;
+    default:
+        break;
+    }
+    std::fprintf(stderr, "Cannot save in %s: %s is %s, not a lock file. Remove it.\n", FolderOf(Path).string().c_str(),
+                 Path.string().c_str(), Kind);
+}
 
-    FTaker(std::filesystem::path InFolder, std::string InOwner, FWriteFaults InFaults, std::string_view Base,
-           bool bInBreaks)
-        : Folder(std::move(InFolder)), Owner(std::move(InOwner)), Faults(std::move(InFaults)), Lock(Folder / Base),
-          Draft(Folder / TemporaryNameOf(Base, Owner)), bBreaks(bInBreaks)
+// Whether something that no writer makes has the name; the player hears
+// of it.
+bool HoldsNoLockFile(const std::filesystem::path& Path)
+{
+    std::error_code Error;
+    const auto Status = std::filesystem::symlink_status(Path, Error);
+    if (!std::filesystem::exists(Status) || std::filesystem::is_regular_file(Status))
+    {
+        return false;
+    }
+    ReportNotALockFile(Path);
+    return true;
+}
+
+// Why a look at a lock name did not end with the name held.
+enum class ENotHeld : uint8_t
+{
+    // Another writer holds it: a wait may help.
+    Busy,
+    // No wait helps: the folder refuses the lock's files, or something that
+    // no writer makes has the name.
+    Refused,
+};
+
+// Takes an ended holder's lock file from the name.
+using FRemoveEnded = std::function<std::expected<void, ENotHeld>(FLockFile Ended)>;
+
+// A writer on its way to one lock name: the folder's lock, or the break
+// lock. Its draft, "<name>.tmp-<owner>", holds the lock file's text whole
+// and gives it the name by a link, which only one writer can do; where the
+// folder has no links, the lock file is made at the name itself, by an
+// exclusive create. Either way the file at the name is this writer's when
+// its text has this writer's taker line (LockJudge.h), and its lock is
+// taken through the name: where each name of a file shows as a file of its
+// own, a lock taken through the draft would be a lock of another file. The
+// draft also tells the folder's clock, for the age of others' lock files.
+class FNameTaker
+{
+public:
+    FNameTaker(const std::filesystem::path& Folder, std::string_view Base, std::string_view InOwner,
+               const FWriteFaults& InFaults, FRemoveEnded InRemoveEnded)
+        : Name(Folder / Base), DraftPath(Folder / TemporaryNameOf(Base, InOwner)), Owner(InOwner), Faults(InFaults),
+          RemoveEnded(std::move(InRemoveEnded))
     {
     }
+    FNameTaker(const FNameTaker&) = delete;
+    FNameTaker& operator=(const FNameTaker&) = delete;
 
-    // Where a lock file that this writer removes goes first.
-    std::filesystem::path Private() const { return Folder / TemporaryNameOf(LockGoneBase, Owner); }
+    // The draft is only ever a second name of the lock file or a look at
+    // the folder's clock.
+    ~FNameTaker()
+    {
+        if (Draft)
+        {
+            Draft.reset();
+            RemoveEntry(DraftPath, Faults);
+        }
+    }
+
+    // Tries for the name while it keeps coming free: the lock file, held.
+    std::expected<FLockFile, ENotHeld> Look()
+    {
+        for (int Count = 0; Count < TriesPerLook; ++Count)
+        {
+            auto Found = PutName();
+            if (!Found)
+            {
+                return std::unexpected(Found.error());
+            }
+            switch (Found->Holder)
+            {
+            case ELockHolder::Own:
+                return Hold(std::move(*Found->File));
+            case ELockHolder::None:
+                continue;
+            case ELockHolder::AtWork:
+                return std::unexpected(ENotHeld::Busy);
+            case ELockHolder::NotALockFile:
+                ReportNotALockFile(Name);
+                return std::unexpected(ENotHeld::Refused);
+            case ELockHolder::Ended:
+                break;
+            }
+            if (const auto Removed = RemoveEnded(std::move(*Found->File)); !Removed)
+            {
+                return std::unexpected(Removed.error());
+            }
+        }
+        return std::unexpected(ENotHeld::Busy);
+    }
+
+private:
+    // Gives this writer's file the name where it is free: what then has the
+    // name, this writer's own file included, judged.
+    std::expected<FFoundLock, ENotHeld> PutName()
+    {
+        const auto FolderNow = Draft || WriteDraft() ? Draft->LastWritten() : std::nullopt;
+        if (!FolderNow)
+        {
+            return std::unexpected(ENotHeld::Refused);
+        }
+        switch (LinkToNewName(DraftPath, Name, Faults))
+        {
+        case ELinkAnswer::NoSource:
+            // The holder that this writer waited for took its draft for a
+            // leftover.
+            Draft.reset();
+            return FFoundLock{};
+        case ELinkAnswer::Refused:
+        {
+            auto Made = WriteLockText(Name, TakerText(Owner), Faults);
+            if (Made)
+            {
+                return FFoundLock{ELockHolder::Own, std::move(*Made)};
+            }
+            if (Made.error() != ELockFileError::Exists)
+            {
+                return std::unexpected(ENotHeld::Refused);
+            }
+            break;
+        }
+        case ELinkAnswer::Linked:
+        case ELinkAnswer::Taken:
+            break;
+        }
+        return JudgeLockFile(Name, *FolderNow, Faults, Owner);
+    }
+
+    bool WriteDraft()
+    {
+        auto Written = WriteLockText(DraftPath, TakerText(Owner), Faults);
+        if (Written)
+        {
+            Draft = std::move(*Written);
+        }
+        return Written.has_value();
+    }
+
+    // Takes the lock of this writer's file at the name, where the folder
+    // takes locks, and notes that it holds it. A holder without its lock
+    // noted stands on its process and its age alone, as where the folder
+    // refuses locks.
+    FLockFile Hold(FLockFile File) const
+    {
+        if (!StepFails(Faults, EWriteStep::Lock, Name) && File.TryLock() == ELockAnswer::Taken &&
+            !StepFails(Faults, EWriteStep::WriteFile, Name))
+        {
+            File.WriteText(HoldLine(File.Identity()));
+        }
+        return File;
+    }
+
+    std::filesystem::path Name;
+    std::filesystem::path DraftPath;
+    std::string Owner;
+    FWriteFaults Faults;
+    FRemoveEnded RemoveEnded;
+    std::optional<FLockFile> Draft;
 };
-
-enum class ETry : uint8_t
-{
-    Named,
-    // At once: the name may be free now.
-    Again,
-    // Another writer holds it.
-    Wait,
-    GiveUp,
-};
-
-std::optional<FLockFile> TakeName(FTaker& Taker, std::chrono::milliseconds Patience);
 
 // Gives a held lock name up: the name goes before the lock. A name that
 // stays (the folder refused its removal) says by its age that its holder
@@ -131,134 +274,33 @@ void GiveUpName(const std::filesystem::path& Path, FLockFile File, const std::fi
                    });
 }
 
-// Removes the name of an ended holder's lock file under the break lock: two
-// writers that judged it ended at once would otherwise race, and the later
-// one's rename could take the name from a writer that took it in between.
-ETry BreakLock(const FTaker& Taker, FLockFile Ended)
+// Removes an ended holder's lock file from the folder's lock name under the
+// break lock: two writers that judged it ended at once would otherwise
+// race, and the later one's removal could take the name from a writer that
+// took it in between. An ended holder of the break lock goes at once.
+std::expected<void, ENotHeld> BreakLock(const std::filesystem::path& Folder, std::string_view Owner,
+                                        const FWriteFaults& Faults, FLockFile Ended)
 {
-    FTaker Breaker(Taker.Folder, Taker.Owner, Taker.Faults, LockBreakBase, false);
-    auto Break = TakeName(Breaker, std::chrono::milliseconds(0));
-    if (!Break)
+    const std::filesystem::path Break = Folder / LockBreakBase;
+    const std::filesystem::path Private = Folder / TemporaryNameOf(LockGoneBase, Owner);
+    FNameTaker Breaker(Folder, LockBreakBase, Owner, Faults,
+                       [&](FLockFile EndedBreaker) -> std::expected<void, ENotHeld>
+                       {
+                           if (RemoveLockName(Break, std::move(EndedBreaker), Private, Faults))
+                           {
+                               return {};
+                           }
+                           return std::unexpected(ENotHeld::Busy);
+                       });
+    auto Held = Breaker.Look();
+    if (!Held)
     {
-        return ETry::Wait;
+        return std::unexpected(Held.error());
     }
-    RemoveLockName(Taker.Lock, std::move(Ended), Taker.Private(), Taker.Faults);
-    GiveUpName(Breaker.Lock, std::move(*Break), Taker.Private(), Taker.Faults);
-    return ETry::Again;
+    RemoveLockName(Folder / FolderLockBase, std::move(Ended), Private, Faults);
+    GiveUpName(Break, std::move(*Held), Private, Faults);
+    return {};
 }
-
-ETry RemoveEndedHolder(const FTaker& Taker)
-{
-    const auto FolderNow = Taker.DraftFile->LastWritten();
-    if (!FolderNow)
-    {
-        return ETry::GiveUp;
-    }
-    FFoundLock Found = JudgeLockFile(Taker.Lock, *FolderNow, Taker.Faults);
-    switch (Found.Holder)
-    {
-    case ELockHolder::None:
-        return ETry::Again;
-    case ELockHolder::AtWork:
-        return ETry::Wait;
-    case ELockHolder::Ended:
-        break;
-    }
-    if (Taker.bBreaks)
-    {
-        return BreakLock(Taker, std::move(*Found.File));
-    }
-    return RemoveLockName(Taker.Lock, std::move(*Found.File), Taker.Private(), Taker.Faults) ? ETry::Again : ETry::Wait;
-}
-
-ETry TryToName(FTaker& Taker)
-{
-    switch (LinkToNewName(Taker.Draft, Taker.Lock, Taker.Faults))
-    {
-    case ELinkAnswer::Linked:
-        return ETry::Named;
-    case ELinkAnswer::NoSource:
-        // The holder that this writer waited for took its draft for a
-        // leftover.
-        Taker.DraftFile = WriteLockText(Taker.Draft, Taker.Faults);
-        return Taker.DraftFile ? ETry::Again : ETry::GiveUp;
-    case ELinkAnswer::Refused:
-    {
-        ELockFileError Refusal = ELockFileError::Refused;
-        Taker.Made = WriteLockText(Taker.Lock, Taker.Faults, &Refusal);
-        if (Taker.Made)
-        {
-            return ETry::Named;
-        }
-        return Refusal == ELockFileError::Exists ? RemoveEndedHolder(Taker) : ETry::GiveUp;
-    }
-    case ELinkAnswer::Taken:
-        break;
-    }
-    // A network folder may answer a link that it made as a failure.
-    return NamesFile(Taker.Lock, Taker.DraftFile->Identity()) ? ETry::Named : RemoveEndedHolder(Taker);
-}
-
-// Tries for the name until it is named, held by another or given up.
-ETry TryLook(FTaker& Taker)
-{
-    ETry Try = ETry::Again;
-    for (int Count = 0; Count < TriesPerLook && Try == ETry::Again; ++Count)
-    {
-        Try = TryToName(Taker);
-    }
-    return Try == ETry::Again ? ETry::Wait : Try;
-}
-
-// The lock file at the name, opened through it (a file system that keeps
-// its locks per name shows a lock only to those who go through the same
-// one), locked where the folder takes locks, with its text saying so.
-std::optional<FLockFile> HoldLockFile(const std::filesystem::path& Path, const FFileIdentity& Own,
-                                      const FWriteFaults& Faults)
-{
-    auto File = FLockFile::Open(Path);
-    if (!File || File->Identity() != Own)
-    {
-        return std::nullopt;
-    }
-    // A holder without its lock noted stands on its process and its age
-    // alone, as where the folder refuses locks.
-    if (!StepFails(Faults, EWriteStep::Lock, Path) && File->TryLock() == ELockAnswer::Taken &&
-        !StepFails(Faults, EWriteStep::WriteFile, Path))
-    {
-        File->WriteText(HoldLine(Own));
-    }
-    return std::move(*File);
-}
-
-// The lock at the taker's name, held; nothing when the patience ran out or
-// the folder refuses the lock's files.
-std::optional<FLockFile> TakeName(FTaker& Taker, std::chrono::milliseconds Patience)
-{
-    Taker.DraftFile = WriteLockText(Taker.Draft, Taker.Faults);
-    if (!Taker.DraftFile)
-    {
-        return std::nullopt;
-    }
-    ETry Try = ETry::Wait;
-    WaitUntil(Patience,
-              [&]
-              {
-                  Try = TryLook(Taker);
-                  return Try != ETry::Wait;
-              });
-    std::optional<FLockFile> Held;
-    if (Try == ETry::Named)
-    {
-        Held = HoldLockFile(Taker.Lock, (Taker.Made ? *Taker.Made : *Taker.DraftFile).Identity(), Taker.Faults);
-    }
-    // The draft is only ever a second name of the lock file or a look at the
-    // folder's clock.
-    Taker.DraftFile.reset();
-    RemoveEntry(Taker.Draft, Taker.Faults);
-    return Held;
-}
-
 } // namespace
 
 FFolderLock::FFolderLock(std::filesystem::path InFolder, std::string InOwner, FLockFile InFile, FWriteFaults InFaults)
@@ -269,9 +311,22 @@ FFolderLock::FFolderLock(std::filesystem::path InFolder, std::string InOwner, FL
 std::unique_ptr<FFolderLock> FFolderLock::Take(const std::filesystem::path& Folder, const FWriteFaults& Faults,
                                                std::chrono::milliseconds Patience)
 {
+    // The break lock is needed only once a holder has ended: the player
+    // hears of what stands in its way before that.
+    if (HoldsNoLockFile(Folder / LockBreakBase))
+    {
+        return nullptr;
+    }
     std::string Owner = DrawOwnerName();
-    FTaker Taker(Folder, Owner, Faults, FolderLockBase, true);
-    auto Held = TakeName(Taker, Patience);
+    FNameTaker Taker(Folder, FolderLockBase, Owner, Faults,
+                     [&](FLockFile Ended) { return BreakLock(Folder, Owner, Faults, std::move(Ended)); });
+    std::expected<FLockFile, ENotHeld> Held = std::unexpected(ENotHeld::Busy);
+    WaitUntil(Patience,
+              [&]
+              {
+                  Held = Taker.Look();
+                  return Held || Held.error() == ENotHeld::Refused;
+              });
     if (!Held)
     {
         return nullptr;

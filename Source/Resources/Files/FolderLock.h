@@ -9,10 +9,12 @@
 // The lock is the file ".lock". A writer writes its text whole under a name
 // of its own, ".lock.tmp-<owner>", and gives it the lock's name by a link,
 // which only one writer can do (by an exclusive create where the folder has
-// no links). It then takes the file's lock through that name and notes in
-// the text that it holds it, and where (LockJudge.h). It gives the name up
-// before it lets go of the lock, so that nobody finds the name of a writer
-// at work with its lock free.
+// no links). The file at the name is its own when the text there has its
+// taker line (LockJudge.h): some file systems show a file's second name as
+// another file. It then takes the file's lock through the name and notes in
+// the text that it holds it, and where. It gives the name up before it lets
+// go of the lock, so that nobody finds the name of a writer at work with its
+// lock free.
 //
 // Another writer that finds the name taken counts its holder at work until
 // it knows better (LockJudge.h), waits for it up to its patience, then
@@ -20,6 +22,8 @@
 // name only under the break lock, ".lock.break", taken the same way: two
 // writers that judged it ended at once would otherwise race, and the later
 // one's removal could take the name from a writer that took it in between.
+// Something that no writer makes at either name (a folder, a link, a pipe)
+// fails every save at once, and the player is told to remove it.
 
 #include "Platform/Files/LockFile.h"
 #include "Resources/Files/WriteFaults.h"

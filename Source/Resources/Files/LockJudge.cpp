@@ -10,8 +10,9 @@
 namespace
 {
 constexpr std::string_view ProcessWord = "process ";
+constexpr std::string_view TakerWord = "taker ";
 constexpr std::string_view HoldWord = "locked ";
-// Both lines, with room to spare; a longer text is nobody's lock file.
+// The three lines, with room to spare; a longer text is nobody's lock file.
 constexpr size_t LongestText = 512;
 
 // The rest of the text's line that begins with Word; nothing without one
@@ -61,13 +62,26 @@ bool HasEndedProcess(std::string_view Text)
 bool IsStale(std::optional<std::chrono::system_clock::time_point> Written,
              std::chrono::system_clock::time_point FolderNow)
 {
-    return Written && *Written + StaleLockAge < FolderNow;
+    return Written && (*Written + StaleLockAge < FolderNow || *Written > FolderNow + StaleLockAge);
+}
+
+ELockHolder HolderOf(ELockFileError Error)
+{
+    switch (Error)
+    {
+    case ELockFileError::Missing:
+        return ELockHolder::None;
+    case ELockFileError::NotAFile:
+        return ELockHolder::NotALockFile;
+    default:
+        return ELockHolder::AtWork;
+    }
 }
 } // namespace
 
-std::string ProcessLine()
+std::string TakerText(std::string_view Owner)
 {
-    return std::string(ProcessWord) + CurrentProcessStamp() + "\n";
+    return std::string(ProcessWord) + CurrentProcessStamp() + "\n" + std::string(TakerWord) + std::string(Owner) + "\n";
 }
 
 std::string HoldLine(const FFileIdentity& File)
@@ -77,18 +91,29 @@ std::string HoldLine(const FFileIdentity& File)
 }
 
 FFoundLock JudgeLockFile(const std::filesystem::path& Path, std::chrono::system_clock::time_point FolderNow,
-                         const FWriteFaults& Faults)
+                         const FWriteFaults& Faults, std::string_view Owner)
 {
     auto File = FLockFile::Open(Path);
     if (!File)
     {
-        return {File.error() == ELockFileError::Missing ? ELockHolder::None : ELockHolder::AtWork, std::nullopt};
+        return {HolderOf(File.error()), std::nullopt};
     }
     // The text first: a holder notes its lock only once it holds it. A file
     // that this game may not read (another user's, made without rights for
     // others) tells its age only.
     const std::string Text = File->ReadText(LongestText);
-    const ELockAnswer Lock = StepFails(Faults, EWriteStep::Lock, Path) ? ELockAnswer::Unsupported : File->TestLock();
+    if (!Owner.empty() && LineOf(Text, TakerWord) == Owner)
+    {
+        return {ELockHolder::Own, std::move(*File)};
+    }
+    ELockAnswer Lock = File->TestLock();
+    // The failure point hears of the test once it is made: whatever it does
+    // then, as a holder taking its lock right after the test, the text read
+    // before stands.
+    if (StepFails(Faults, EWriteStep::Lock, Path))
+    {
+        Lock = ELockAnswer::Unsupported;
+    }
     if (Lock == ELockAnswer::Held)
     {
         return {ELockHolder::AtWork, std::move(*File)};

@@ -10,13 +10,18 @@
 //   locks per mount, may not show here);
 // - its text names a process that this game can see (same boot, same pid
 //   namespace), and that process has ended;
-// - it is older than StaleLockAge by the folder's own clock.
+// - it is dated more than StaleLockAge away from the folder's own clock:
+//   older, or ahead (a folder whose clock was set back).
 //
 // The text, written by the holder:
 //   process <boot> <pid namespace> <time namespace> <pid> <start>
+//   taker <owner>
 //   locked <boot> <device>
-// the second line once it holds the lock (never where the folder refuses
-// locks).
+// the last line once it holds the lock (never where the folder refuses
+// locks). The taker's line is how a writer knows its own file at the name:
+// some file systems (sshfs, unionfs-fuse, CIFS without server inode numbers)
+// number each name of a file apart, so that a file's second name never
+// shows as the same file.
 
 #include "Platform/Files/LockFile.h"
 #include "Resources/Files/WriteFaults.h"
@@ -27,14 +32,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // No save takes this long, also on a slow network folder or in a game
 // stopped in a debugger; a killed game's lock that nothing else tells about
 // still goes within the session.
 inline constexpr std::chrono::minutes StaleLockAge{10};
 
-// The first line of a lock file's text.
-std::string ProcessLine();
+// The text of the taker Owner's lock file, up to its lock.
+std::string TakerText(std::string_view Owner);
 // The second, for a lock taken through the file; empty where the system
 // gives no boot to name.
 std::string HoldLine(const FFileIdentity& File);
@@ -43,8 +49,13 @@ enum class ELockHolder : uint8_t
 {
     // Nothing has the name.
     None,
+    // The file of the taker that judges.
+    Own,
     AtWork,
     Ended,
+    // Something that no writer makes has the name: a folder, a link, a
+    // pipe. Nothing that a game does takes it away.
+    NotALockFile,
 };
 
 struct FFoundLock
@@ -55,10 +66,11 @@ struct FFoundLock
     std::optional<FLockFile> File;
 };
 
-// Judges the file at Path. FolderNow is the time by the folder's own clock:
-// when a file was just written there.
+// Judges the file at Path for the taker Owner (none: for nobody's own).
+// FolderNow is the time by the folder's own clock: when a file was just
+// written there.
 FFoundLock JudgeLockFile(const std::filesystem::path& Path, std::chrono::system_clock::time_point FolderNow,
-                         const FWriteFaults& Faults);
+                         const FWriteFaults& Faults, std::string_view Owner = {});
 
 // Removes the name Path of the open file File, and lets File go: the file
 // at the name first takes the name Private, out of everybody's way, and

@@ -1,5 +1,6 @@
 #include "Platform/Files/LockFile.h"
 #include "Support/FailingWrites.h"
+#include "Support/NoFileEntries.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -102,19 +103,47 @@ TEST(LockFile, StaysHeldWhateverElseThisProcessOpensAndCloses)
     EXPECT_FALSE(AnotherProcessTakes(Path));
 }
 
-TEST(LockFile, ANewFileRefusesAnyNameInUseAndNoneOpensThroughALink)
+TEST(LockFile, ANewFileRefusesAnyNameInUse)
 {
     FTempFolder Folder;
     Folder.WriteText("taken", "");
     EXPECT_EQ(FLockFile::Create(Folder / "taken").error(), ELockFileError::Exists);
     std::filesystem::create_symlink(Folder / "taken", Folder / "link");
     EXPECT_EQ(FLockFile::Create(Folder / "link").error(), ELockFileError::Exists);
-    EXPECT_EQ(FLockFile::Open(Folder / "link").error(), ELockFileError::Refused);
-    std::filesystem::create_directory(Folder / "folder");
-    EXPECT_EQ(FLockFile::Open(Folder / "folder").error(), ELockFileError::Refused);
     EXPECT_EQ(FLockFile::Open(Folder / "missing").error(), ELockFileError::Missing);
     EXPECT_EQ(FLockFile::Create(Folder / "missing" / "lock").error(), ELockFileError::Missing);
 }
+
+class NoFileAsALockFile : public testing::TestWithParam<Fixture::ENoFile>
+{
+};
+
+// Nothing but a plain file opens, and the open never waits: a named pipe
+// would keep an open for reading waiting for a writer. The open runs in a
+// child that an alarm ends should it hang.
+TEST_P(NoFileAsALockFile, IsRefusedAtOnceAndLeftAsItIs)
+{
+    FTempFolder Folder;
+    const auto Path = Folder / ".lock";
+    ASSERT_TRUE(Fixture::MakeNoFile(GetParam(), Path));
+    EXPECT_EQ(FLockFile::Create(Path).error(), ELockFileError::Exists);
+    const pid_t Child = ::fork();
+    if (Child == 0)
+    {
+        ::alarm(10);
+        const auto Opened = FLockFile::Open(Path);
+        ::_exit(!Opened && Opened.error() == ELockFileError::NotAFile ? 0 : 1);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFEXITED(Status)) << "the open hung";
+    EXPECT_EQ(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, 0) << "not refused as no file";
+    EXPECT_TRUE(Fixture::IsNoFileAsMade(GetParam(), Path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, NoFileAsALockFile, testing::ValuesIn(Fixture::EveryNoFile),
+                         [](const testing::TestParamInfo<Fixture::ENoFile>& Info)
+                         { return Fixture::NameOf(Info.param); });
 
 // Made as every saved file is (0666 less the umask), so that the players of
 // a group sharing a game folder can open each other's.

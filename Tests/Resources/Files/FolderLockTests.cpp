@@ -5,7 +5,9 @@
 #include "Platform/Process/ProcessStamp.h"
 #include "Resources/Files/FolderLock.h"
 #include "Resources/Files/LockJudge.h"
+#include "Resources/Files/TemporaryNames.h"
 #include "Support/FailingWrites.h"
+#include "Support/NoFileEntries.h"
 #include "Support/TempFolder.h"
 #include "Support/WriteFaultRuns.h"
 
@@ -23,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -119,7 +122,10 @@ TEST_P(FolderLockOn, ItsTextNamesItsProcessAndWhereItsLockWasTaken)
     {
     };
     ASSERT_EQ(::stat(LockPath().c_str(), &Status), 0);
-    std::string Expected = "process " + CurrentProcessStamp() + "\n";
+    const std::string Draft = Lock->PathOf("x").filename().string();
+    const auto Own = ParseTemporaryName(Draft);
+    ASSERT_TRUE(Own);
+    std::string Expected = "process " + CurrentProcessStamp() + "\ntaker " + std::string(Own->Owner) + "\n";
     if (GetParam() == ELocks::OpenFile)
     {
         Expected += "locked " + CurrentBootId() + " " + std::to_string(Status.st_dev) + "\n";
@@ -193,8 +199,83 @@ TEST_P(FolderLockOn, TheHoldersRecoveryRemovesWhatEndedTakersLeft)
                 testing::ElementsAre(".lock", ".lock.tmp-x", "qz.sco", "qz.sco.tmp-7-4"));
 }
 
+// A writer killed at any step of its way past a killed holder's lock
+// (judging it, taking the break lock, removing the ended file, taking and
+// giving up the lock) stops no other: the next writer takes the folder at
+// once, and its recovery leaves nothing but its own lock file.
+TEST_P(FolderLockOn, AWriterKilledAtAnyStepPastAnEndedLockStopsNoOther)
+{
+    FTempFolder Killed;
+    ASSERT_NO_FATAL_FAILURE(LeaveLockOfAKilledWriter(Killed.Path(), Faults()));
+    const auto Prepare = [&]
+    {
+        std::filesystem::remove_all(Folder.Path());
+        std::filesystem::copy(Killed.Path(), Folder.Path());
+    };
+    const Fixture::FFaultyWrite TakeAndGiveUp = [&](const FWriteFaults& StepFaults)
+    { return FFolderLock::Take(Folder.Path(), StepFaults, 0ms) != nullptr; };
+    Prepare();
+    const auto Steps = Fixture::RecordWriteSteps(TakeAndGiveUp, Faults());
+    bool bBreakerKilled = false;
+    for (size_t Step = 0; Step < Steps.size(); ++Step)
+    {
+        Prepare();
+        ASSERT_TRUE(Fixture::RunKilledAtStep(Step, TakeAndGiveUp, Faults())) << "step " << Step;
+        bBreakerKilled = bBreakerKilled || std::filesystem::exists(Folder / ".lock.break");
+        const auto Next = Take();
+        ASSERT_TRUE(Next) << "step " << Step;
+        Next->DiscardLeftovers([](std::string_view) { return false; });
+        EXPECT_THAT(Fixture::EntryNames(Folder.Path()), testing::ElementsAre(".lock")) << "step " << Step;
+    }
+    EXPECT_TRUE(bBreakerKilled) << "no writer was killed holding the break lock";
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystems, FolderLockOn, testing::Values(ELocks::OpenFile, ELocks::Refused),
                          Fixture::FLocksName());
+
+// Something that no writer makes at a lock's name, where the folder has
+// links or not.
+using FNoFileAtALockName = std::tuple<Fixture::ENoFile, std::string, bool>;
+
+std::string NoFileCaseName(const testing::TestParamInfo<FNoFileAtALockName>& Info)
+{
+    const auto& [Entry, Name, bLinks] = Info.param;
+    return Fixture::NameOf(Entry) + (Name == ".lock" ? "AtTheLock" : "AtTheBreakLock") + (bLinks ? "" : "WithoutLinks");
+}
+
+class NoFileAtALockName : public testing::TestWithParam<FNoFileAtALockName>
+{
+};
+
+// It fails every save at once: no wait or game takes it away. The player
+// hears what to remove, and it stays as it was.
+TEST_P(NoFileAtALockName, FailsEverySaveAtOnceAndTellsWhatToRemove)
+{
+    const auto& [Entry, Name, bLinks] = GetParam();
+    FTempFolder Folder;
+    const auto Path = Folder / Name;
+    ASSERT_TRUE(Fixture::MakeNoFile(Entry, Path));
+    const auto Before = Fixture::EntryNames(Folder.Path());
+    int Links = 0;
+    const FWriteFaults Faults = [&](EWriteStep Step, const std::filesystem::path&)
+    {
+        Links += Step == EWriteStep::LinkFile ? 1 : 0;
+        return Step == EWriteStep::LinkFile && !bLinks;
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(FFolderLock::Take(Folder.Path(), Faults, 2s));
+    const std::string Said = testing::internal::GetCapturedStderr();
+    EXPECT_LE(Links, 1) << "the save tried again";
+    EXPECT_THAT(Said, testing::HasSubstr(Path.string() + " is a"));
+    EXPECT_THAT(Said, testing::HasSubstr("Remove it."));
+    EXPECT_TRUE(Fixture::IsNoFileAsMade(Entry, Path));
+    EXPECT_EQ(Fixture::EntryNames(Folder.Path()), Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, NoFileAtALockName,
+                         testing::Combine(testing::ValuesIn(Fixture::EveryNoFile),
+                                          testing::Values(".lock", ".lock.break"), testing::Bool()),
+                         NoFileCaseName);
 
 // A lock file that another writer finds, as the judge sees it.
 struct FFoundFile
@@ -205,7 +286,7 @@ struct FFoundFile
     std::string Text;
     // Whether another open file holds its lock.
     bool bLocked = false;
-    // How old it is by the folder's clock.
+    // How old it is by the folder's clock; below 0 when dated ahead of it.
     std::chrono::minutes Age{0};
     ELockHolder Expected = ELockHolder::AtWork;
 };
@@ -279,7 +360,10 @@ INSTANTIATE_TEST_SUITE_P(
         FFoundFile{"HalfALine", "process {stamp}\nlocked {boot}", false, 0min, ELockHolder::AtWork},
         FFoundFile{"NotYetStale", "", false, 9min, ELockHolder::AtWork},
         FFoundFile{"Stale", "", false, 11min, ELockHolder::Ended},
-        FFoundFile{"StaleAndHeld", "", true, 11min, ELockHolder::AtWork}),
+        FFoundFile{"StaleAndHeld", "", true, 11min, ELockHolder::AtWork},
+        FFoundFile{"NotYetDatedFarAhead", "", false, -9min, ELockHolder::AtWork},
+        FFoundFile{"DatedFarAhead", "", false, -11min, ELockHolder::Ended},
+        FFoundFile{"DatedFarAheadAndHeld", "", true, -11min, ELockHolder::AtWork}),
     [](const testing::TestParamInfo<FFoundFile>& Info) { return std::string(Info.param.Name); });
 
 // A lock file that this game may not read tells its age only.
@@ -294,6 +378,31 @@ TEST(JudgedLockFile, OneThatMayNotBeReadEndsOnlyOnceStale)
     };
     EXPECT_EQ(JudgedAs(0min, ELockHolder::AtWork), true);
     EXPECT_EQ(JudgedAs(11min, ELockHolder::Ended), true);
+}
+
+// A holder takes its lock and notes it right after the judge tested the
+// lock: the judge stands on the text it read before the test, which has
+// no note of a lock yet, so the holder is at work; the note read after the
+// test would say, with the lock found free, that the holder has ended.
+TEST(JudgedLockFile, AHolderThatTakesItsLockRightAfterTheTestIsAtWork)
+{
+    FTempFolder Folder;
+    const auto Path = Folder.WriteText(".lock", "process " + CurrentProcessStamp() + "\n");
+    std::optional<FLockFile> Holder;
+    const FWriteFaults TakesItsLockThen = [&](EWriteStep Step, const std::filesystem::path&)
+    {
+        if (Step == EWriteStep::Lock && !Holder)
+        {
+            Holder.emplace(FLockFile::Open(Path).value());
+            EXPECT_EQ(Holder->TryLock(), ELockAnswer::Taken);
+            Holder->WriteText(HoldLine(Holder->Identity()));
+        }
+        return false;
+    };
+    const auto Now = FLockFile::Open(Path)->LastWritten().value();
+    EXPECT_EQ(JudgeLockFile(Path, Now, TakesItsLockThen).Holder, ELockHolder::AtWork);
+    ASSERT_TRUE(Holder) << "the judge tested no lock";
+    EXPECT_EQ(JudgeLockFile(Path, Now, {}).Holder, ELockHolder::AtWork);
 }
 
 // Removing a lock file removes only the file judged: another that took its

@@ -1,5 +1,6 @@
 #include "GameProcess.h"
 
+#include "Support/GroupUsers.h"
 #include "WindowCapture.h"
 
 #include <fcntl.h>
@@ -92,6 +93,14 @@ FGameProcess::FGameProcess(const std::filesystem::path& InScratch, const std::fi
                            const std::string& InDisplay)
     : Scratch(InScratch), Display(InDisplay)
 {
+    if (const std::optional<uid_t> User = Fixture::UserOfLauncher(Launcher))
+    {
+        Access.emplace(Display, *User);
+        if (!Access->Refusal().empty())
+        {
+            std::printf("user %u may not use the game's display: %s\n", unsigned(*User), Access->Refusal().c_str());
+        }
+    }
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, (Scratch / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -4,6 +4,8 @@
 // environment, its window found and driven through xdotool, its output and
 // exit status collected.
 
+#include "DisplayAccess.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -24,7 +26,9 @@ public:
     // word looked up in PATH) starts the program in the same process, as
     // another user, say: the program and its arguments follow its own. The
     // game shows on the X display named (":7"), or on DISPLAY's when none
-    // is; its window is driven and read there.
+    // is; its window is driven and read there. A game run as one of the
+    // group's users (Support/GroupUsers.h) is let in on that display for
+    // as long as the object lives.
     FGameProcess(const std::filesystem::path& Scratch, const std::filesystem::path& AppData,
                  const std::vector<std::string>& Arguments, const std::vector<std::string>& Launcher = {},
                  const std::string& Display = {});
@@ -77,6 +81,7 @@ private:
 
     std::filesystem::path Scratch;
     std::string Display;
+    std::optional<FDisplayAccess> Access;
     pid_t Child = -1;
     bool bReaped = false;
 };

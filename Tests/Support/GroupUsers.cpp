@@ -5,12 +5,18 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
 #include <system_error>
 
 namespace Fixture
 {
 namespace
 {
+constexpr std::string_view SetPriv = "setpriv";
+constexpr std::string_view RealUser = "--reuid=";
+
 bool GiveToGroup(const std::filesystem::path& Path, bool bFolder)
 {
     struct stat Status
@@ -36,13 +42,30 @@ std::vector<std::string> AsGroupUser(uid_t User, mode_t Umask)
     char Mask[8];
     std::snprintf(Mask, sizeof(Mask), "%03o", static_cast<unsigned>(Umask & 0777));
     // setpriv sets no umask: a shell sets it and then becomes the command.
-    return {"setpriv",
-            "--reuid=" + std::to_string(User),
+    return {std::string(SetPriv),
+            std::string(RealUser) + std::to_string(User),
             "--regid=" + Group,
             "--groups=" + Group,
             "sh",
             "-c",
             "umask " + std::string(Mask) + " && exec \"$0\" \"$@\""};
+}
+
+std::optional<uid_t> UserOfLauncher(std::span<const std::string> Launcher)
+{
+    for (auto Word = std::ranges::find(Launcher, SetPriv); Word != Launcher.end(); ++Word)
+    {
+        std::string_view Text = *Word;
+        if (!Text.starts_with(RealUser))
+        {
+            continue;
+        }
+        Text.remove_prefix(RealUser.size());
+        uid_t User = 0;
+        const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), User);
+        return Error == std::errc() && End == Text.data() + Text.size() ? std::optional(User) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 bool ShareWithGroup(const std::filesystem::path& Folder)

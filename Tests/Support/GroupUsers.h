@@ -10,6 +10,8 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,10 @@ bool CanRunAsOtherUsers();
 // becomes the command: the process number stays the one it was started
 // with.
 std::vector<std::string> AsGroupUser(uid_t User, mode_t Umask = 002);
+
+// The user that a launcher of AsGroupUser runs its command as; nothing for
+// any other launcher.
+std::optional<uid_t> UserOfLauncher(std::span<const std::string> Launcher);
 
 // Gives the folder and everything in it to the group: folders take mode
 // 2775, files become writable by the group. False when anything refused.

@@ -108,6 +108,23 @@ FWriteFaults FileSystemWith(ERenameFlags Flags, ELocks Locks)
     };
 }
 
+std::optional<size_t> StepBeforeNaming(std::span<const FWriteStepCall> Steps, const std::filesystem::path& Target)
+{
+    const auto Naming = std::ranges::find_if(Steps,
+                                             [&](const FWriteStepCall& Call)
+                                             {
+                                                 const bool bNames = Call.Step == EWriteStep::Rename ||
+                                                                     Call.Step == EWriteStep::ExclusiveRename ||
+                                                                     Call.Step == EWriteStep::Swap;
+                                                 return bNames && Call.Path == Target;
+                                             });
+    if (Naming == Steps.end() || Naming == Steps.begin())
+    {
+        return std::nullopt;
+    }
+    return static_cast<size_t>(Naming - Steps.begin()) - 1;
+}
+
 std::vector<std::string> TemporaryNamesIn(const std::filesystem::path& Folder)
 {
     std::vector<std::string> Names;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,6 +50,12 @@ bool RunMeetingAtStep(size_t Index, const FFaultyWrite& Write, const std::functi
 // step number Index, before taking it. True when the child was killed there.
 bool RunKilledAtStep(size_t Index, const FFaultyWrite& Write, const FWriteFaults& Base = {},
                      std::span<const size_t> Failing = {});
+
+// The number of the step right before the first one that gives Target its
+// name (a rename, or a swap of two folders): the last step that a writer
+// takes before it checks that the folder's lock is still its own and puts
+// its work in place. Nothing when no step names Target, or the first does.
+std::optional<size_t> StepBeforeNaming(std::span<const FWriteStepCall> Steps, const std::filesystem::path& Target);
 
 // The temporary entries of a folder (lock files and their drafts included),
 // sorted.

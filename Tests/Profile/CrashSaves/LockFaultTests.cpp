@@ -1,7 +1,8 @@
 // Games that meet a save of another game as the field has them, each game
 // the crash-saves probe in a process of its own: a save stalled with the
 // slot stepped aside where the folder refuses locks and the rename flags
-// (an NFS mount without its lock service); players of a group sharing a
+// (an NFS mount without its lock service); a save killed in a pid namespace
+// of its own, where only its lock tells; players of a group sharing a
 // game folder when one of them was killed in its save; a save in a time
 // namespace of its own; and saves in pid namespaces of their own on FUSE
 // mounts, which keep their locks per mount (as NFS with local locks, sshfs
@@ -75,6 +76,23 @@ void ExpectWithinPatience(FProbeProcess& Game, const char* What)
     EXPECT_LE(*Took, LongestWaitMs) << What;
 }
 
+// Saves of the versions from First to Last, one after another, each by a
+// game of its own started through Launcher, after a save was killed while it
+// held the folder: each succeeds, and none waits for the killed one, whose
+// lock or process tells at once that it has ended.
+void ExpectSavesGoOnAtOnce(const std::vector<std::string>& Launcher, const std::filesystem::path& Game, uint32_t First,
+                           uint32_t Last, const FEnvironment& Environment = {})
+{
+    for (uint32_t Version = First; Version <= Last; ++Version)
+    {
+        FProbeProcess Next(Launcher, OneSaveRole(ESaveWriter::DefaultSession, Game, Version, std::nullopt, false),
+                           Environment);
+        const std::optional<uint32_t> Took = Next.PrintedTime();
+        EXPECT_EQ(Next.Wait(), 0) << "the save of version " << Version;
+        EXPECT_LT(Took.value_or(LongestWaitMs), LockPatience.count()) << "version " << Version;
+    }
+}
+
 // The first game stops with its version 2 in place and version 1 still
 // stepped aside, holding the folder. A second game's save waits for it and
 // gives up, leaving the folder as it was; a load meanwhile finds version 1
@@ -104,6 +122,32 @@ TEST(StalledSaves, AGameBesideAStalledSaveWaitsNoLongerThanItsPatience)
     ExpectSlotAt(Game, 2);
     ASSERT_EQ(FProbeProcess({}, Role(4, std::nullopt), WithoutLocks).Wait(), 0);
     ExpectSlotAt(Game, 4);
+    ExpectNothingLeft(ESaveWriter::DefaultSession, Game);
+}
+
+// A game in a pid namespace of its own is killed while its save holds the
+// player folder's lock, on a folder that takes locks. This game cannot see
+// that process, but its lock file tells that the lock was taken on this
+// boot through this same mount, and the lock is free: the saves here go on
+// at once.
+TEST(OtherPidNamespaces, ASaveKilledThereStopsNoSaveHere)
+{
+    if (!Succeeds("unshare --pid --fork --mount-proc true"))
+    {
+        GTEST_SKIP() << "this machine makes no pid namespaces";
+    }
+    Fixture::FTempFolder Scratch;
+    const std::filesystem::path Game = Scratch / "game";
+    const auto Role = [&](uint32_t Version, std::optional<uint32_t> PauseAt)
+    { return OneSaveRole(ESaveWriter::DefaultSession, Game, Version, PauseAt, false); };
+    ASSERT_EQ(FProbeProcess({}, Role(1, std::nullopt)).Wait(), 0);
+    FProbeProcess Killed(InAPidNamespace, Role(2, 1));
+    ASSERT_TRUE(Killed.Printed("paused"));
+    ASSERT_TRUE(std::filesystem::exists(PlayerFolderIn(Game) / ".lock"));
+    Killed.Kill();
+
+    ExpectSavesGoOnAtOnce({}, Game, 3, 5);
+    ExpectSlotAt(Game, 5);
     ExpectNothingLeft(ESaveWriter::DefaultSession, Game);
 }
 
@@ -182,15 +226,7 @@ TEST_P(GroupFolder, APlayerKilledInItsSaveStopsNoSaveOfAnother)
     EXPECT_EQ(Fixture::IsGroupWritable(Lock), GetParam().Umask == 002);
     Killed.Kill();
 
-    for (uint32_t Version = 4; Version <= 6; ++Version)
-    {
-        FProbeProcess Next(AsUser(Fixture::UserB),
-                           OneSaveRole(ESaveWriter::DefaultSession, Game, Version, std::nullopt, false), Environment());
-        const std::optional<uint32_t> Took = Next.PrintedTime();
-        EXPECT_EQ(Next.Wait(), 0) << "player B's save of version " << Version;
-        // Nothing to wait for: the lock or the process tells at once.
-        EXPECT_LT(Took.value_or(LongestWaitMs), LockPatience.count()) << "version " << Version;
-    }
+    ExpectSavesGoOnAtOnce(AsUser(Fixture::UserB), Game, 4, 6, Environment());
     ExpectSlotAt(Game, 6);
     if (GetParam().Umask == 002)
     {

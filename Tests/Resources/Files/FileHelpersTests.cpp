@@ -3,6 +3,7 @@
 #include "Resources/Files/FolderLock.h"
 #include "Resources/Files/TemporaryNames.h"
 #include "Support/FailingWrites.h"
+#include "Support/LockTakenAway.h"
 #include "Support/TempFolder.h"
 #include "Support/WriteFaultRuns.h"
 
@@ -26,6 +27,15 @@ namespace
 std::vector<uint8_t> Version(int Number)
 {
     return Bytes("version " + std::to_string(Number));
+}
+
+// The folder anew, holding the file at version 1 and its backup at 0.
+void WriteVersionsZeroAndOne(const FTempFolder& Folder, const std::filesystem::path& Path)
+{
+    std::filesystem::remove_all(Folder.Path());
+    std::filesystem::create_directory(Folder.Path());
+    ASSERT_TRUE(WriteFileKeepingBackup(Path, Version(0)));
+    ASSERT_TRUE(WriteFileKeepingBackup(Path, Version(1)));
 }
 
 using Fixture::ELocks;
@@ -217,13 +227,7 @@ TEST_P(WritersOn, AKillOrAFailureAtAnyStepLeavesTheOldOrTheNewFileWhole)
     FTempFolder Folder;
     const auto Path = Folder / "qzconf.txt";
     const auto Backup = Folder / "qzconf.txt.bak";
-    const auto Prepare = [&]
-    {
-        std::filesystem::remove_all(Folder.Path());
-        std::filesystem::create_directory(Folder.Path());
-        ASSERT_TRUE(WriteFileKeepingBackup(Path, Version(0)));
-        ASSERT_TRUE(WriteFileKeepingBackup(Path, Version(1)));
-    };
+    const auto Prepare = [&] { WriteVersionsZeroAndOne(Folder, Path); };
     const Fixture::FFaultyWrite WriteTwo = [&](const FWriteFaults& Faults)
     { return WriteFileKeepingBackup(Path, Version(2), Faults); };
     const FWriteFaults Base = Faults();
@@ -322,6 +326,34 @@ TEST_P(WritersOn, AnotherWriterAtAnyStepOfAWriteTakesNothingOfIt)
         EXPECT_EQ(ReadWholeFile(Path), Version(2)) << "step " << Step;
         EXPECT_EQ(ReadWholeFile(Folder / "qzconf.txt.bak"), Version(1)) << "step " << Step;
         EXPECT_THAT(Fixture::EntryNames(Folder.Path()), UnorderedElementsAre("qzconf.txt", "qzconf.txt.bak")) << Step;
+    }
+}
+
+// A write stalls right before its last rename for longer than any save
+// takes; another game judges it ended, takes its lock file away and takes
+// the folder's lock. The write puts nothing in place: the file stays whole
+// as it was, and the other game's lock stays its own.
+TEST_P(WritersOn, AWriteWhoseLockWasTakenPutsNothingInPlace)
+{
+    FTempFolder Folder;
+    const auto Path = Folder / "qzconf.txt";
+    for (const bool bKeepBackup : {false, true})
+    {
+        SCOPED_TRACE(bKeepBackup ? "keeping a backup" : "replacing");
+        const Fixture::FFaultyWrite WriteTwo = [&](const FWriteFaults& Faults)
+        {
+            return bKeepBackup ? WriteFileKeepingBackup(Path, Version(2), Faults)
+                               : WriteFileReplacing(Path, Version(2), Faults);
+        };
+        const auto ExpectAsItWas = [&](const Fixture::FTakenLockRun& Run)
+        {
+            SCOPED_TRACE(Fixture::NameOf(Run.How));
+            EXPECT_FALSE(Run.bWritten);
+            EXPECT_TRUE(Run.bTakerHolds);
+            EXPECT_EQ(ReadWholeFile(Path), Version(1));
+        };
+        EXPECT_TRUE(Fixture::RunWithLockTakenBeforeNaming(
+            WriteTwo, Folder.Path(), Path, Faults(), [&] { WriteVersionsZeroAndOne(Folder, Path); }, ExpectAsItWas));
     }
 }
 

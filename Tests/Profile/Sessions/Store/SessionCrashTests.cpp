@@ -13,6 +13,7 @@
 #include "Resources/Files/LockJudge.h"
 #include "Resources/Files/TemporaryNames.h"
 #include "Support/FailingWrites.h"
+#include "Support/LockTakenAway.h"
 #include "Support/TempFolder.h"
 #include "Support/WriteFaultRuns.h"
 
@@ -120,6 +121,14 @@ std::string FileSystemName(const testing::TestParamInfo<FFileSystem>& Info)
 {
     constexpr const char* LockNames[] = {"", "NoLocks"};
     return testing::PrintToString(Info.param.Flags) + LockNames[static_cast<int>(Info.param.Locks)];
+}
+
+// A save whose lock another game took from it says that it failed, and
+// leaves that game's lock its own.
+void ExpectFailedBesideTheTaker(const Fixture::FTakenLockRun& Run)
+{
+    EXPECT_FALSE(Run.bWritten);
+    EXPECT_TRUE(Run.bTakerHolds);
 }
 
 class SaveCrash : public testing::TestWithParam<FFileSystem>
@@ -252,6 +261,23 @@ TEST_P(DefaultSlotCrash, AnotherGameSavingAtAnyStepTakesNothingOfTheSaveAtWork)
     }
 }
 
+// A save stalls right before it puts its new slot in place (where the old
+// slot steps aside, right after it did) for longer than any save takes;
+// another game judges it ended, takes its lock file away and takes the
+// player folder's lock. The save puts nothing in place: the slot stays
+// whole as it was, and the other game's lock stays its own.
+TEST_P(DefaultSlotCrash, ASaveWhoseLockWasTakenPutsNothingInPlace)
+{
+    const auto ExpectAsItWas = [&](const Fixture::FTakenLockRun& Run)
+    {
+        SCOPED_TRACE(Fixture::NameOf(Run.How));
+        ExpectFailedBesideTheTaker(Run);
+        ExpectSaved(2, 1, Run.Step);
+    };
+    EXPECT_TRUE(Fixture::RunWithLockTakenBeforeNaming(
+        SaveThree, Player, Player / "default", Base(), [this] { Prepare(); }, ExpectAsItWas));
+}
+
 // Where the old slot steps aside, two failures in a row (the new folder
 // refused the slot's name, then the old one refused it back, say), with or
 // without a kill right after them: the slot is whole as it was by the time
@@ -378,6 +404,20 @@ TEST_P(NumberedSlotCrash, AFailedSaveSaysSoAndCostsNoCompleteSave)
             ExpectOnlySlots(Step);
         }
     }
+}
+
+// The same for a new numbered slot: no eighth save comes, and none of the
+// seven goes.
+TEST_P(NumberedSlotCrash, ASaveWhoseLockWasTakenPutsNothingInPlace)
+{
+    const auto ExpectAsItWas = [&](const Fixture::FTakenLockRun& Run)
+    {
+        SCOPED_TRACE(Fixture::NameOf(Run.How));
+        ExpectFailedBesideTheTaker(Run);
+        EXPECT_THAT(NumberedVersions(Player), ElementsAre(7, 6, 5, 4, 3, 2, 1));
+    };
+    EXPECT_TRUE(Fixture::RunWithLockTakenBeforeNaming(
+        SaveEight, Player, Player / SessionSlotName(7), Base(), [this] { Prepare(); }, ExpectAsItWas));
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, NumberedSlotCrash,

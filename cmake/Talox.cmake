@@ -50,6 +50,24 @@ function(talox_tests NAME)
   talox_register_tests(${NAME} LABELS ${ARG_LABELS})
 endfunction()
 
+# Tests of a test program, those that FILTER (a GoogleTest filter) picks,
+# run again with their temporary folders on a FUSE mount of each of KINDS
+# (Tests/Support/run-on-fuse.sh): one CTest test a kind, NAMEOnSshfs say,
+# whether or not the programs run in shards; skipped where the machine
+# cannot mount that kind.
+function(talox_tests_on_fuse TARGET)
+  cmake_parse_arguments(ARG "" "NAME;FILTER" "KINDS" ${ARGN})
+  foreach(kind ${ARG_KINDS})
+    string(SUBSTRING ${kind} 0 1 initial)
+    string(TOUPPER ${initial} initial)
+    string(SUBSTRING ${kind} 1 -1 rest)
+    set(name ${ARG_NAME}On${initial}${rest})
+    add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/Tests/Support/run-on-fuse.sh ${kind}
+                                  ${CMAKE_CURRENT_BINARY_DIR} $<TARGET_FILE:${TARGET}> --gtest_filter=${ARG_FILTER})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  endforeach()
+endfunction()
+
 # One Google Benchmark executable per *Bench.cpp file in the calling folder.
 function(talox_benchmarks)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})

@@ -18,6 +18,8 @@ TEST_PACKAGES=(
   sox    # soxi reads the extracted WAV files
   tiled  # tmxrasterizer renders the exported level maps
   bindfs # a FUSE mount for the crash test of the save writers
+  # the saves on sshfs (to a local sftp-server over a pipe) and unionfs-fuse
+  sshfs openssh-sftp-server socat unionfs-fuse
 )
 
 missing=()

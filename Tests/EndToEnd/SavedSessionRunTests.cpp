@@ -2,10 +2,11 @@
 // plot from a distance comes to rest there, the plot says "Saving
 // Completed." and writes a numbered session with its thumbnail, and the
 // Load Game page shows that picture when the pointer is on the session.
-// The same on a game folder that lives on a FUSE mount, whose file system
-// refuses the rename flags, and on one whose file system refuses every lock
-// (an NFS mount without its lock service; a preloaded shim answers so for
-// the game's own lock calls). Every save finishes whole and leaves nothing
+// The same on a game folder that lives on a FUSE mount (bindfs, sshfs,
+// unionfs-fuse), whose file system refuses the rename flags and may show a
+// file and its hard link under different inode numbers, and on one whose
+// file system refuses every lock (an NFS mount without its lock service; a
+// preloaded shim answers so for the game's own lock calls). Every save finishes whole and leaves nothing
 // of its work, its folder's lock file included.
 // Also on a game folder that two users share through their group, where the
 // first user's game was killed while its save of the default session held
@@ -132,14 +133,33 @@ enum class EGameFolder
 {
     LocalDisk,
     FuseMount,
+    SshfsMount,
+    UnionfsMount,
     LocalDiskWithoutLocks,
     GroupFolderAfterAKilledSave,
 };
 
 std::string FolderName(const testing::TestParamInfo<EGameFolder>& Info)
 {
-    constexpr const char* Names[] = {"LocalDisk", "FuseMount", "LocalDiskWithoutLocks", "GroupFolderAfterAKilledSave"};
+    constexpr const char* Names[] = {
+        "LocalDisk", "FuseMount", "SshfsMount", "UnionfsMount", "LocalDiskWithoutLocks", "GroupFolderAfterAKilledSave"};
     return Names[static_cast<int>(Info.param)];
+}
+
+// The FUSE file system a game folder lives on, if any.
+std::optional<Fixture::EFuseKind> FuseKindOf(EGameFolder Folder)
+{
+    switch (Folder)
+    {
+    case EGameFolder::FuseMount:
+        return Fixture::EFuseKind::Bindfs;
+    case EGameFolder::SshfsMount:
+        return Fixture::EFuseKind::Sshfs;
+    case EGameFolder::UnionfsMount:
+        return Fixture::EFuseKind::Unionfs;
+    default:
+        return std::nullopt;
+    }
 }
 
 // Whether the process has the library loaded.
@@ -238,14 +258,14 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
-        if (GetParam() == EGameFolder::FuseMount)
+        if (const auto Kind = FuseKindOf(GetParam()))
         {
             const std::filesystem::path Disk = Scratch / "disk";
             const std::filesystem::path Mount = Scratch / "mount";
             std::filesystem::create_directories(Disk);
             std::filesystem::create_directories(Mount);
             std::string Why;
-            Fuse = Fixture::FFuseFolder::Mount(Disk, Mount, Why);
+            Fuse = Fixture::FFuseFolder::Mount(Disk, Mount, Why, *Kind);
             if (!Fuse)
             {
                 GTEST_SKIP() << Why;
@@ -373,7 +393,8 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
 }
 
 INSTANTIATE_TEST_SUITE_P(GameFolders, SavedSessionRun,
-                         testing::Values(EGameFolder::LocalDisk, EGameFolder::FuseMount,
-                                         EGameFolder::LocalDiskWithoutLocks, EGameFolder::GroupFolderAfterAKilledSave),
+                         testing::Values(EGameFolder::LocalDisk, EGameFolder::FuseMount, EGameFolder::SshfsMount,
+                                         EGameFolder::UnionfsMount, EGameFolder::LocalDiskWithoutLocks,
+                                         EGameFolder::GroupFolderAfterAKilledSave),
                          FolderName);
 } // namespace

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Runs a command whose files live on a FUSE mount, as a player's game folder
+# on sshfs, a union mount or a network share does.
+#   run-on-fuse.sh KIND SCRATCH_PARENT COMMAND [ARG...]
+# KIND is the file system: bindfs, sshfs (served by a local sftp-server over
+# a pipe, no network) or unionfs (unionfs-fuse with one writable branch).
+# Mounts a scratch folder made inside SCRATCH_PARENT, runs COMMAND in a
+# process group of its own with TMPDIR set to the mount (so the test
+# programs' temporary folders are made there), then unmounts and removes the
+# scratch folder, also when the command fails or the script is stopped
+# (only SIGKILL, which CTest's timeout sends, cannot be caught: fusermount
+# -u what it left).
+# Exits with the command's status, 1 when the unmount does not go, or 77
+# (skipped) after one line saying why where the machine cannot mount that
+# file system: no /dev/fuse, a missing tool, a refused mount.
+set -euo pipefail
+if [ $# -lt 3 ]; then
+  echo "usage: $0 bindfs|sshfs|unionfs SCRATCH_PARENT COMMAND [ARG...]" >&2
+  exit 2
+fi
+kind=$1
+parent=$2
+shift 2
+skip()
+{
+  echo "$kind run SKIPPED: $1"
+  exit 77
+}
+need()
+{
+  if ! command -v "$1" >/dev/null; then
+    skip "$1 is missing (scripts/install-test-deps.sh installs it)"
+  fi
+}
+
+if [ ! -c /dev/fuse ]; then
+  skip "this machine has no /dev/fuse"
+fi
+case $kind in
+  bindfs) need bindfs ;;
+  sshfs)
+    need sshfs
+    need socat
+    sftp_server=
+    for candidate in /usr/lib/openssh/sftp-server /usr/libexec/openssh/sftp-server \
+      "$(command -v sftp-server || true)"; do
+      if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+        sftp_server=$candidate
+        break
+      fi
+    done
+    if [ -z "$sftp_server" ]; then
+      skip "sftp-server is missing (openssh-sftp-server, from scripts/install-test-deps.sh)"
+    fi
+    ;;
+  unionfs) need unionfs ;;
+  *)
+    echo "$0: no such kind of mount: $kind" >&2
+    exit 2
+    ;;
+esac
+# Lazily: a writer killed a moment ago may not have closed its files yet. The
+# mount leaves the mount table at once all the same, and bindfs or unionfs
+# ends when the last file closes (sshfs is ended below).
+if command -v fusermount3 >/dev/null; then
+  unmount=(fusermount3 -u -z)
+elif command -v fusermount >/dev/null; then
+  unmount=(fusermount -u -z)
+else
+  unmount=(umount -l)
+fi
+
+mkdir -p "$parent"
+scratch=$(mktemp -d "$(realpath "$parent")/$kind-run.XXXXXX")
+disk=$scratch/disk
+mount=$scratch/mount
+mkdir "$disk" "$mount"
+log=$scratch/$kind.log
+mounted=false
+server=
+command_group=
+finish()
+{
+  local status=$?
+  if [ -n "$command_group" ]; then
+    kill -KILL -- "-$command_group" 2>/dev/null || true
+    wait "$command_group" 2>/dev/null || true
+  fi
+  if "$mounted" && ! "${unmount[@]}" "$mount"; then
+    echo "cannot unmount $mount: its scratch folder $scratch stays" >&2
+    exit 1
+  fi
+  # socat hands the stop on to sshfs and the sftp-server.
+  if [ -n "$server" ]; then
+    kill -TERM "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+  exit "$status"
+}
+trap finish EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# socat reads a colon, a comma and a few more as its own; it splits its
+# command on blanks, which no escape keeps.
+socat_word()
+{
+  printf '%s' "$1" | sed 's/[][\\:,!"'"'"'(){}]/\\&/g'
+}
+if [ "$kind" = sshfs ] && [[ $sftp_server$scratch =~ [[:space:]] ]]; then
+  echo "$0: socat cannot hand sshfs a path with blanks: $scratch" >&2
+  exit 2
+fi
+
+# sshfs ends when its mount does not go; it is in the mount table once its
+# sftp session is open and the mount made.
+wait_for_sshfs()
+{
+  local seconds=$((SECONDS + 30))
+  until [ "$(findmnt -n -o FSTYPE --mountpoint "$mount" || true)" = fuse.sshfs ]; do
+    if ! kill -0 "$server" 2>/dev/null || [ $SECONDS -ge $seconds ]; then
+      skip "sshfs did not mount: $(tail -n 1 "$log")"
+    fi
+    sleep 0.05
+  done
+}
+
+# Without allow_other, which a user's mount may not ask for; the command
+# runs as the mount's owner.
+case $kind in
+  bindfs)
+    bindfs --no-allow-other "$disk" "$mount" 2>"$log" || skip "this machine refuses a FUSE mount: $(tail -n 1 "$log")"
+    ;;
+  sshfs)
+    socat "EXEC:$(socat_word "$sftp_server")" \
+      "EXEC:sshfs -f -o passive localhost\\:$(socat_word "$disk") $(socat_word "$mount")" 2>"$log" &
+    server=$!
+    wait_for_sshfs
+    ;;
+  unionfs)
+    unionfs "$disk=RW" "$mount" 2>"$log" || skip "this machine refuses a FUSE mount: $(tail -n 1 "$log")"
+    ;;
+esac
+mounted=true
+echo "$kind run: files in $mount, file system type $(findmnt -n -o FSTYPE --mountpoint "$mount")"
+
+# A group of its own, so that a stop kills what it is running too, before
+# the unmount.
+TMPDIR=$mount setsid "$@" &
+command_group=$!
+status=0
+wait "$command_group" || status=$?
+command_group=
+exit "$status"

@@ -6,14 +6,19 @@
 // unionfs-fuse), whose file system refuses the rename flags and may show a
 // file and its hard link under different inode numbers, and on one whose
 // file system refuses every lock (an NFS mount without its lock service; a
-// preloaded shim answers so for the game's own lock calls). Every save finishes whole and leaves nothing
-// of its work, its folder's lock file included.
+// preloaded shim answers so for the game's own lock calls). Every save
+// finishes whole and leaves nothing of its work, its folder's lock file
+// included.
+// Where a named pipe has the name of the player folder's lock file, the
+// level's start cannot save and says what to remove, at once, and the game
+// plays on; once the player has removed it, the plot saves.
 // Also on a game folder that two users share through their group, where the
 // first user's game was killed while its save of the default session held
 // the player folder's lock: the second user's game, started on the same folder, saves
 // at the level's start and at the plot all the same, and sweeps what the
 // killed save left.
 
+#include "DisplayAccess.h"
 #include "GameProcess.h"
 #include "MenuSteps.h"
 #include "Profile/CrashSaves/ProbeProcess.h"
@@ -137,12 +142,18 @@ enum class EGameFolder
     UnionfsMount,
     LocalDiskWithoutLocks,
     GroupFolderAfterAKilledSave,
+    PipeAtTheLock,
 };
 
 std::string FolderName(const testing::TestParamInfo<EGameFolder>& Info)
 {
-    constexpr const char* Names[] = {
-        "LocalDisk", "FuseMount", "SshfsMount", "UnionfsMount", "LocalDiskWithoutLocks", "GroupFolderAfterAKilledSave"};
+    constexpr const char* Names[] = {"LocalDisk",
+                                     "FuseMount",
+                                     "SshfsMount",
+                                     "UnionfsMount",
+                                     "LocalDiskWithoutLocks",
+                                     "GroupFolderAfterAKilledSave",
+                                     "PipeAtTheLock"};
     return Names[static_cast<int>(Info.param)];
 }
 
@@ -282,7 +293,20 @@ protected:
         {
             GTEST_SKIP() << "running the game as other users needs the rights of root";
         }
+        if (GetParam() == EGameFolder::GroupFolderAfterAKilledSave)
+        {
+            const EndToEnd::FDisplayAccess Access({}, Fixture::UserB);
+            if (!Access.Refusal().empty())
+            {
+                GTEST_SKIP() << "user B's game may not use this display: " << Access.Refusal();
+            }
+        }
         WriteDemoGameFolder(Game);
+        if (GetParam() == EGameFolder::PipeAtTheLock)
+        {
+            std::filesystem::create_directories(PlayerFolder(Game));
+            ASSERT_EQ(::mkfifo(Pipe().c_str(), 0666), 0);
+        }
         if (GetParam() == EGameFolder::GroupFolderAfterAKilledSave)
         {
             ASSERT_NO_FATAL_FAILURE(ShareAfterAKilledSave());
@@ -300,6 +324,19 @@ protected:
         std::filesystem::create_directories(AppData);
         ASSERT_TRUE(Fixture::ShareWithGroup(Scratch.Path()));
         ASSERT_NO_FATAL_FAILURE(KillUserAInASave(Game));
+    }
+
+    std::filesystem::path Pipe() const { return PlayerFolder(Game) / ".lock"; }
+
+    // The level's start tried to save its default session beside the pipe:
+    // the game says at once what to remove, and plays on. The player
+    // removes it.
+    void ExpectToldToRemoveThePipe(const FGameProcess& Process) const
+    {
+        const std::string Told = Pipe().string() + " is a named pipe, not a lock file. Remove it.";
+        ASSERT_TRUE(WaitFor([&] { return Process.Error().find(Told) != std::string::npos; }, 60s)) << Process.Error();
+        EXPECT_NE(Process.Error().find("Cannot write a session in " + PlayerFolder(Game).string()), std::string::npos);
+        ASSERT_TRUE(std::filesystem::remove(Pipe()));
     }
 
     Fixture::FTempFolder Scratch;
@@ -330,6 +367,11 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
     const auto ShowsPlot = [](const FPicture& Rgb) { return EndToEnd::PadSpot(Rgb).has_value(); };
     ASSERT_TRUE(ShowsPlot(Process.WaitForPicture(Window, ScreenWidth, EndToEnd::ScreenHeight, ShowsPlot, 60s)))
         << "the saving plot is not drawn";
+    const bool bPipe = GetParam() == EGameFolder::PipeAtTheLock;
+    if (bPipe)
+    {
+        ASSERT_NO_FATAL_FAILURE(ExpectToldToRemoveThePipe(Process));
+    }
 
     // Flown onto the zone round the plot, the craft comes to rest there; the
     // plot counts the stay down and saves.
@@ -375,12 +417,17 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
     ASSERT_NO_FATAL_FAILURE(EndToEnd::ExpectPageHeaderSoon(Process, Window, "SessionsPageHeader", 30s));
     ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "LoadGameThumbnail", 0.03, 30s));
     EXPECT_FALSE(Process.Wait(0s)) << "the game ended on the Load Game page";
+    EXPECT_EQ(WorkLeftIn(Game), std::vector<std::string>());
+    const std::filesystem::path Default = PlayerFolder(Game) / "default";
+    if (bPipe)
+    {
+        EXPECT_FALSE(std::filesystem::exists(Default)) << "the level's start saved beside the pipe";
+        return;
+    }
     // The level's start saved its default session too.
     EXPECT_EQ(Process.Error().find("Cannot write"), std::string::npos) << Process.Error();
-    const std::filesystem::path Default = PlayerFolder(Game) / "default";
     EXPECT_TRUE(std::filesystem::is_directory(Default));
     EXPECT_TRUE(LoadSessionHeader(Default).has_value()) << "the default session does not load";
-    EXPECT_EQ(WorkLeftIn(Game), std::vector<std::string>());
     if (!Launcher.empty())
     {
         // User A's session, which the slot held, gave way to user B's save.
@@ -395,6 +442,6 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
 INSTANTIATE_TEST_SUITE_P(GameFolders, SavedSessionRun,
                          testing::Values(EGameFolder::LocalDisk, EGameFolder::FuseMount, EGameFolder::SshfsMount,
                                          EGameFolder::UnionfsMount, EGameFolder::LocalDiskWithoutLocks,
-                                         EGameFolder::GroupFolderAfterAKilledSave),
+                                         EGameFolder::GroupFolderAfterAKilledSave, EGameFolder::PipeAtTheLock),
                          FolderName);
 } // namespace

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace Fixture
@@ -14,7 +16,24 @@ namespace Fixture
 namespace
 {
 std::atomic<unsigned> gFolderCounter{0};
+
+constexpr std::string_view FuseHiddenPrefix = ".fuse_hidden";
+constexpr auto FuseHiddenPause = std::chrono::milliseconds(5);
+constexpr auto LongestFuseHiddenWait = std::chrono::seconds(30);
+
+bool HasFuseHiddenName(const std::filesystem::path& Folder)
+{
+    std::error_code Error;
+    for (std::filesystem::recursive_directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error))
+    {
+        if (It->path().filename().string().starts_with(FuseHiddenPrefix))
+        {
+            return true;
+        }
+    }
+    return false;
 }
+} // namespace
 
 FTempFolder::FTempFolder()
 {
@@ -70,8 +89,31 @@ std::vector<unsigned char> Bytes(std::string_view Text)
     return {Text.begin(), Text.end()};
 }
 
+void WaitForFuseHiddenNames(const std::filesystem::path& Folder)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + LongestFuseHiddenWait;
+    while (HasFuseHiddenName(Folder) && std::chrono::steady_clock::now() < Deadline)
+    {
+        std::this_thread::sleep_for(FuseHiddenPause);
+    }
+}
+
+void RemoveFolder(const std::filesystem::path& Folder)
+{
+    WaitForFuseHiddenNames(Folder);
+    std::filesystem::remove_all(Folder);
+}
+
+void CopyFolder(const std::filesystem::path& From, const std::filesystem::path& To)
+{
+    RemoveFolder(To);
+    WaitForFuseHiddenNames(From);
+    std::filesystem::copy(From, To, std::filesystem::copy_options::recursive);
+}
+
 std::vector<std::string> EntryNames(const std::filesystem::path& Folder)
 {
+    WaitForFuseHiddenNames(Folder);
     std::vector<std::string> Names;
     for (const auto& Entry : std::filesystem::directory_iterator(Folder))
     {

@@ -30,7 +30,21 @@ private:
 };
 
 std::vector<unsigned char> ReadWholeFile(const std::filesystem::path& Path);
-// The names of the entries of a folder, sorted.
+// The names of the entries of a folder, sorted, once FUSE's hidden names
+// are gone from it (WaitForFuseHiddenNames).
 std::vector<std::string> EntryNames(const std::filesystem::path& Folder);
+
+// A FUSE file system (sshfs with its default options, say) keeps a file
+// removed while still open under a hidden name, ".fuse_hidden<number>",
+// until its last close, which the kernel tells it of a moment after the
+// close has returned. Waits until no such name is left in the folder or
+// below it, so that a test sees what the writers left rather than what the
+// file system is about to remove; after a long wait (a file that nobody
+// closes) it returns all the same.
+void WaitForFuseHiddenNames(const std::filesystem::path& Folder);
+// Removes the folder with everything in it, once those names are gone.
+void RemoveFolder(const std::filesystem::path& Folder);
+// The folder To anew, a copy of From with everything in it.
+void CopyFolder(const std::filesystem::path& From, const std::filesystem::path& To);
 std::vector<unsigned char> Bytes(std::string_view Text);
 } // namespace Fixture

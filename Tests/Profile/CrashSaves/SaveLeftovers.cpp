@@ -2,6 +2,7 @@
 
 #include "Profile/CrashSaves/CarriedFiles.h"
 #include "Profile/Sessions/Store/SessionPaths.h"
+#include "Support/TempFolder.h"
 
 #include <algorithm>
 #include <functional>
@@ -142,6 +143,7 @@ void AddSessionLeftovers(const std::filesystem::path& Folder, const std::filesys
 
 std::vector<std::filesystem::path> LeftoversIn(ESaveWriter Writer, const std::filesystem::path& Folder)
 {
+    Fixture::WaitForFuseHiddenNames(Folder);
     std::vector<std::filesystem::path> Found;
     switch (Writer)
     {

@@ -32,7 +32,7 @@ std::vector<uint8_t> Version(int Number)
 // The folder anew, holding the file at version 1 and its backup at 0.
 void WriteVersionsZeroAndOne(const FTempFolder& Folder, const std::filesystem::path& Path)
 {
-    std::filesystem::remove_all(Folder.Path());
+    Fixture::RemoveFolder(Folder.Path());
     std::filesystem::create_directory(Folder.Path());
     ASSERT_TRUE(WriteFileKeepingBackup(Path, Version(0)));
     ASSERT_TRUE(WriteFileKeepingBackup(Path, Version(1)));
@@ -301,7 +301,7 @@ TEST_P(WritersOn, AnotherWriterAtAnyStepOfAWriteTakesNothingOfIt)
     { return WriteFileKeepingBackup(Path, Version(2), Faults); };
     const auto Prepare = [&]
     {
-        std::filesystem::remove_all(Folder.Path());
+        Fixture::RemoveFolder(Folder.Path());
         std::filesystem::create_directory(Folder.Path());
         ASSERT_TRUE(WriteFileKeepingBackup(Path, Version(1)));
     };

@@ -207,11 +207,7 @@ TEST_P(FolderLockOn, AWriterKilledAtAnyStepPastAnEndedLockStopsNoOther)
 {
     FTempFolder Killed;
     ASSERT_NO_FATAL_FAILURE(LeaveLockOfAKilledWriter(Killed.Path(), Faults()));
-    const auto Prepare = [&]
-    {
-        std::filesystem::remove_all(Folder.Path());
-        std::filesystem::copy(Killed.Path(), Folder.Path());
-    };
+    const auto Prepare = [&] { Fixture::CopyFolder(Killed.Path(), Folder.Path()); };
     const Fixture::FFaultyWrite TakeAndGiveUp = [&](const FWriteFaults& StepFaults)
     { return FFolderLock::Take(Folder.Path(), StepFaults, 0ms) != nullptr; };
     Prepare();
@@ -473,8 +469,7 @@ protected:
     void Prepare()
     {
         Second.reset();
-        std::filesystem::remove_all(Folder.Path());
-        std::filesystem::copy(Killed.Path(), Folder.Path());
+        Fixture::CopyFolder(Killed.Path(), Folder.Path());
     }
 
     void Meet()
@@ -549,8 +544,7 @@ TEST(LockStepsMeetAnotherWriter, ThreeWritersPastOneEndedLockLeaveOneHolder)
         const auto TakeNow = [&] { return FFolderLock::Take(Folder.Path(), Faults, 0ms); };
         const auto TakeFirst = [&](size_t SecondAt, size_t ThirdAt, size_t* Steps)
         {
-            std::filesystem::remove_all(Folder.Path());
-            std::filesystem::copy(Killed.Path(), Folder.Path());
+            Fixture::CopyFolder(Killed.Path(), Folder.Path());
             std::unique_ptr<FFolderLock> Second;
             std::unique_ptr<FFolderLock> Third;
             size_t Count = 0;

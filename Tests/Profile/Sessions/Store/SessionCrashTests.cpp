@@ -99,13 +99,6 @@ std::vector<int> NumberedVersions(const std::filesystem::path& Player)
     return Versions;
 }
 
-// The saves a test starts from, made once and copied for each step.
-void CopyFolder(const std::filesystem::path& From, const std::filesystem::path& To)
-{
-    std::filesystem::remove_all(To);
-    std::filesystem::copy(From, To, std::filesystem::copy_options::recursive);
-}
-
 using Fixture::ELocks;
 using Fixture::ERenameFlags;
 using Fixture::FileSystemWith;
@@ -154,7 +147,7 @@ protected:
                 Game.WriteText(fmt::format("Saved/default/{}", Name), Name);
             }
         }
-        CopyFolder(Saved, Player);
+        Fixture::CopyFolder(Saved, Player);
     }
 
     // The slot whole as saved Expected, with its backups whole as saved
@@ -337,7 +330,7 @@ protected:
                 ASSERT_TRUE(Save(Saved, false, Version));
             }
         }
-        CopyFolder(Saved, Player);
+        Fixture::CopyFolder(Saved, Player);
     }
 
     // Each slot that loads is whole; the seven newest are Newest and the six
@@ -571,7 +564,7 @@ TEST_P(SavesAtWork, TheNewestCopyComesBackOfTwoStepsAside)
     {
         for (const bool bLoadFirst : {false, true})
         {
-            std::filesystem::remove_all(Player.Path());
+            Fixture::RemoveFolder(Player.Path());
             std::filesystem::create_directory(Player.Path());
             // Save 1 waits out of the saves' way while save 2 is made.
             ASSERT_TRUE(Save(Player.Path(), true, 1, Faults()));

@@ -5,6 +5,7 @@
 #include "Profile/CrashSaves/Probe/ProbeChild.h"
 #include "Profile/CrashSaves/Probe/SaverGroup.h"
 #include "Profile/CrashSaves/SaveLeftovers.h"
+#include "Support/TempFolder.h"
 
 #include <fmt/format.h>
 
@@ -56,6 +57,7 @@ public:
     {
         const uint64_t Began = NowNs();
         std::error_code Error;
+        Fixture::WaitForFuseHiddenNames(Folder);
         std::filesystem::remove_all(Folder, Error);
         std::filesystem::create_directories(Folder, Error);
         if (MakeSlot())
@@ -251,6 +253,7 @@ private:
     {
         std::error_code Error;
         std::filesystem::remove_all(Copy, Error);
+        Fixture::WaitForFuseHiddenNames(Folder);
         std::filesystem::copy(Folder, Copy,
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
                               Error);

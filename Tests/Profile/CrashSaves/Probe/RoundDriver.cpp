@@ -3,6 +3,7 @@
 #include "Profile/CrashSaves/Probe/ProbeChild.h"
 #include "Profile/CrashSaves/Probe/WriterTiming.h"
 #include "Profile/CrashSaves/SaveLeftovers.h"
+#include "Support/TempFolder.h"
 
 #include <fmt/format.h>
 
@@ -31,7 +32,7 @@ public:
             return Broken("the writer did not save a few times in a row");
         }
         Run.SaveMs = Timing->MeanSaveNs / 1e6;
-        std::filesystem::remove_all(Folder);
+        Fixture::RemoveFolder(Folder);
         std::filesystem::create_directories(Folder);
         std::uniform_int_distribution<uint64_t> Delay(0, Timing->SpanNs);
         for (size_t Round = 1; Round <= Rounds; ++Round)

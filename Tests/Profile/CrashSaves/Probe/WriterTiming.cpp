@@ -1,6 +1,7 @@
 #include "Profile/CrashSaves/Probe/WriterTiming.h"
 
 #include "Profile/CrashSaves/Probe/ProbeChild.h"
+#include "Support/TempFolder.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,7 +17,7 @@ constexpr size_t CalibrationSaves = 6;
 // One child that saves a few times into a folder of its own.
 std::optional<FSaveTiming> TimeOneWriter(ESaveWriter Writer, const std::filesystem::path& Folder)
 {
-    std::filesystem::remove_all(Folder);
+    Fixture::RemoveFolder(Folder);
     std::filesystem::create_directories(Folder);
     auto Child = StartChild(Writer, Folder, 1, false);
     if (!Child)
@@ -33,7 +34,7 @@ std::optional<FSaveTiming> TimeOneWriter(ESaveWriter Writer, const std::filesyst
         }
     }
     EndChild(*Child, true);
-    std::filesystem::remove_all(Folder);
+    Fixture::RemoveFolder(Folder);
     if (Times.size() <= CalibrationSaves)
     {
         return std::nullopt;

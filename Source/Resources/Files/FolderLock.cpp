@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <expected>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -67,49 +69,40 @@ bool WaitUntil(std::chrono::milliseconds Patience, const std::function<bool()>& 
     }
 }
 
-// Tells the player what stops every save of the folder, as nothing that a
-// game does takes it away.
-void ReportNotALockFile(const std::filesystem::path& Path)
+// What has the name Path, for the player: nothing where the name is free or
+// a plain file has it.
+std::optional<std::string_view> NoFileKind(const std::filesystem::path& Path)
 {
+    using enum std::filesystem::file_type;
     std::error_code Error;
-    const char* Kind = "not a plain file";
     switch (std::filesystem::symlink_status(Path, Error).type())
     {
-    case std::filesystem::file_type::directory:
-        Kind = "a folder";
-        break;
-    case std::filesystem::file_type::symlink:
-        Kind = "a link";
-        break;
-    case std::filesystem::file_type::fifo:
-        Kind = "a named pipe";
-        break;
-    case std::filesystem::file_type::socket:
-        Kind = "a socket";
-        break;
-    case std::filesystem::file_type::block:
-    case std::filesystem::file_type::character:
-        Kind = "a device";
-        break;
+    case none:
+    case not_found:
+    case regular:
+        return std::nullopt;
+    case directory:
+        return "a folder";
+    case symlink:
+        return "a link";
+    case fifo:
+        return "a named pipe";
+    case socket:
+        return "a socket";
+    case block:
+    case character:
+        return "a device";
     default:
-        break;
+        return "not a plain file";
     }
-    std::fprintf(stderr, "Cannot save in %s: %s is %s, not a lock file. Remove it.\n", FolderOf(Path).string().c_str(),
-                 Path.string().c_str(), Kind);
 }
 
-// Whether something that no writer makes has the name; the player hears
-// of it.
-bool HoldsNoLockFile(const std::filesystem::path& Path)
+// Tells the player what stops every save of the folder, as nothing that a
+// game does takes it away.
+void ReportNotALockFile(const std::filesystem::path& Path, std::string_view Kind)
 {
-    std::error_code Error;
-    const auto Status = std::filesystem::symlink_status(Path, Error);
-    if (!std::filesystem::exists(Status) || std::filesystem::is_regular_file(Status))
-    {
-        return false;
-    }
-    ReportNotALockFile(Path);
-    return true;
+    std::fprintf(stderr, "Cannot save in %s: %s is %.*s, not a lock file. Remove it.\n",
+                 FolderOf(Path).string().c_str(), Path.string().c_str(), int(Kind.size()), Kind.data());
 }
 
 // Why a look at a lock name did not end with the name held.
@@ -176,7 +169,7 @@ public:
             case ELockHolder::AtWork:
                 return std::unexpected(ENotHeld::Busy);
             case ELockHolder::NotALockFile:
-                ReportNotALockFile(Name);
+                ReportNotALockFile(Name, NoFileKind(Name).value_or("not a plain file"));
                 return std::unexpected(ENotHeld::Refused);
             case ELockHolder::Ended:
                 break;
@@ -313,8 +306,9 @@ std::unique_ptr<FFolderLock> FFolderLock::Take(const std::filesystem::path& Fold
 {
     // The break lock is needed only once a holder has ended: the player
     // hears of what stands in its way before that.
-    if (HoldsNoLockFile(Folder / LockBreakBase))
+    if (const auto Kind = NoFileKind(Folder / LockBreakBase))
     {
+        ReportNotALockFile(Folder / LockBreakBase, *Kind);
         return nullptr;
     }
     std::string Owner = DrawOwnerName();

@@ -9,8 +9,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 #endif
 
 #if defined(_WIN32)
@@ -190,17 +193,15 @@ bool FLockFile::SetLastWritten(std::chrono::system_clock::time_point Time) const
     return ::SetFileTime(Handle, nullptr, nullptr, &Written);
 }
 
-bool NamesFile(const std::filesystem::path& Path, const FFileIdentity& File)
+// A folder on Windows keeps no other user's file from being removed.
+bool FLockFile::IsOtherUsers() const
 {
-    const HANDLE Named = ::CreateFileW(Path.c_str(), 0, Sharing, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (Named == NoHandle)
-    {
-        return false;
-    }
-    const bool bSame = IdentityOf(Named) == File;
-    ::CloseHandle(Named);
-    return bSame;
+    return false;
+}
+
+std::string FLockFile::OwnerName() const
+{
+    return {};
 }
 
 #else
@@ -424,12 +425,33 @@ bool FLockFile::SetLastWritten(std::chrono::system_clock::time_point Time) const
     return ::futimens(Handle, Times) == 0;
 }
 
-bool NamesFile(const std::filesystem::path& Path, const FFileIdentity& File)
+bool FLockFile::IsOtherUsers() const
 {
     struct stat Status
     {
     };
-    return ::lstat(Path.c_str(), &Status) == 0 && IdentityOf(Status) == File;
+    return ::fstat(Handle, &Status) == 0 && Status.st_uid != ::geteuid();
+}
+
+std::string FLockFile::OwnerName() const
+{
+    struct stat Status
+    {
+    };
+    if (::fstat(Handle, &Status) != 0)
+    {
+        return {};
+    }
+    struct passwd Entry
+    {
+    };
+    struct passwd* Found = nullptr;
+    std::vector<char> Buffer(4096);
+    if (::getpwuid_r(Status.st_uid, &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found && Found->pw_name)
+    {
+        return Found->pw_name;
+    }
+    return "user " + std::to_string(Status.st_uid);
 }
 
 #endif

@@ -99,6 +99,12 @@ public:
 
     FFileIdentity Identity() const { return FileIdentity; }
 
+    // Whether the file belongs to another user than this process's.
+    bool IsOtherUsers() const;
+    // The user the file belongs to: the name, else "user <number>"; empty
+    // where the system tells none.
+    std::string OwnerName() const;
+
 private:
     FLockFile(FHandle InHandle, FFileIdentity InIdentity);
     void Close();
@@ -106,6 +112,3 @@ private:
     FHandle Handle;
     FFileIdentity FileIdentity;
 };
-
-// Whether the name leads to the file (never through a link).
-bool NamesFile(const std::filesystem::path& Path, const FFileIdentity& File);

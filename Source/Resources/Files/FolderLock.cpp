@@ -105,18 +105,28 @@ void ReportNotALockFile(const std::filesystem::path& Path, std::string_view Kind
                  FolderOf(Path).string().c_str(), Path.string().c_str(), int(Kind.size()), Kind.data());
 }
 
+// Tells the player of a lock file that an ended game left and this one may
+// not remove (another user's, in a folder where only a file's owner may
+// remove it): every save fails until it goes.
+void ReportUnremovable(const std::filesystem::path& Path, const FLockFile& File)
+{
+    const std::string Owner = File.OwnerName();
+    const std::string Whose = Owner.empty() ? "another user" : Owner;
+    std::fprintf(stderr,
+                 "Cannot save in %s: %s was left by an ended game of %s, and this user may not remove it there. "
+                 "Ask %s (or the folder's owner) to remove it.\n",
+                 FolderOf(Path).string().c_str(), Path.string().c_str(), Whose.c_str(), Whose.c_str());
+}
+
 // Why a look at a lock name did not end with the name held.
 enum class ENotHeld : uint8_t
 {
     // Another writer holds it: a wait may help.
     Busy,
     // No wait helps: the folder refuses the lock's files, or something that
-    // no writer makes has the name.
+    // nothing a game does takes away has the name.
     Refused,
 };
-
-// Takes an ended holder's lock file from the name.
-using FRemoveEnded = std::function<std::expected<void, ENotHeld>(FLockFile Ended)>;
 
 // A writer on its way to one lock name: the folder's lock, or the break
 // lock. Its draft, "<name>.tmp-<owner>", holds the lock file's text whole
@@ -130,18 +140,118 @@ using FRemoveEnded = std::function<std::expected<void, ENotHeld>(FLockFile Ended
 class FNameTaker
 {
 public:
-    FNameTaker(const std::filesystem::path& Folder, std::string_view Base, std::string_view InOwner,
-               const FWriteFaults& InFaults, FRemoveEnded InRemoveEnded)
-        : Name(Folder / Base), DraftPath(Folder / TemporaryNameOf(Base, InOwner)), Owner(InOwner), Faults(InFaults),
-          RemoveEnded(std::move(InRemoveEnded))
+    FNameTaker(const std::filesystem::path& Folder, std::string_view Base, const FWriteFaults& InFaults)
+        : LockFolder(Folder), Name(Folder / Base), Faults(InFaults)
     {
+        DrawOwner();
     }
     FNameTaker(const FNameTaker&) = delete;
     FNameTaker& operator=(const FNameTaker&) = delete;
+    ~FNameTaker() { DropDraft(); }
+
+    const std::filesystem::path& Path() const { return Name; }
+    const std::string& Owner() const { return TakerOwner; }
+    // Where this writer puts a lock file that it removes.
+    std::filesystem::path Private() const { return LockFolder / TemporaryNameOf(LockGoneBase, TakerOwner); }
+
+    // Gives this writer's file the name where it is free: what then has the
+    // name, this writer's own file included, judged.
+    std::expected<FFoundLock, ENotHeld> PutName()
+    {
+        const auto FolderNow = DraftDate();
+        if (!FolderNow)
+        {
+            return std::unexpected(ENotHeld::Refused);
+        }
+        switch (LinkToNewName(DraftPath, Name, Faults))
+        {
+        case ELinkAnswer::NoSource:
+            // The holder that this writer waits for swept the draft with what
+            // ended takers left. The next look writes a draft of a new owner:
+            // the mount may still show the old name for a while.
+            Draft.reset();
+            DrawOwner();
+            return FFoundLock{};
+        case ELinkAnswer::Refused:
+            return MakeAtTheName(*FolderNow);
+        case ELinkAnswer::Linked:
+        case ELinkAnswer::Taken:
+            return JudgeLockFile(Name, *FolderNow, Faults, TakerOwner);
+        }
+        return std::unexpected(ENotHeld::Refused);
+    }
+
+    // Takes the lock of this writer's own file at the name, where the folder
+    // takes locks, and lets the draft go. It notes that it holds the lock
+    // only where a second open of the name, made once the draft is gone,
+    // finds the lock held: on some file systems (gocryptfs) a lock taken
+    // while the file had two names is not seen through the name once the
+    // draft goes, and a lock noted there but found free would tell others
+    // that its holder has ended. A holder without its lock noted stands on
+    // its process and its age alone, as where the folder refuses locks.
+    FLockFile Hold(FLockFile File)
+    {
+        const ELockAnswer Lock = StepFails(Faults, EWriteStep::Lock, Name) ? ELockAnswer::Unsupported : File.TryLock();
+        DropDraft();
+        // Held: another open file holds this file's lock already (where a
+        // mount gives a name's node to the next file that has the name, a
+        // game that held the former file there). Others then find the lock
+        // held while this writer works, and it notes nothing.
+        if (Lock == ELockAnswer::Taken && IsLockSeenThrough(Name) && !StepFails(Faults, EWriteStep::WriteFile, Name))
+        {
+            File.WriteText(HoldLine(File.Identity()));
+        }
+        return File;
+    }
+
+private:
+    void DrawOwner()
+    {
+        TakerOwner = DrawOwnerName();
+        DraftPath = LockFolder / TemporaryNameOf(Name.filename().string(), TakerOwner);
+    }
+
+    // The folder's clock: the date of this writer's draft, written first
+    // where there is none. Nothing where the folder refuses it.
+    std::optional<std::chrono::system_clock::time_point> DraftDate()
+    {
+        if (!Draft)
+        {
+            auto Written = WriteLockText(DraftPath, TakerText(TakerOwner), Faults);
+            if (!Written)
+            {
+                return std::nullopt;
+            }
+            Draft = std::move(*Written);
+        }
+        return Draft->LastWritten();
+    }
+
+    // Where the folder gives no second names: the lock file made at the name
+    // itself, or what has the name, judged.
+    std::expected<FFoundLock, ENotHeld> MakeAtTheName(std::chrono::system_clock::time_point FolderNow)
+    {
+        auto Made = WriteLockText(Name, TakerText(TakerOwner), Faults);
+        if (Made)
+        {
+            return FFoundLock{ELockHolder::Own, std::move(*Made), TakerOwner};
+        }
+        if (Made.error() != ELockFileError::Exists)
+        {
+            return std::unexpected(ENotHeld::Refused);
+        }
+        return JudgeLockFile(Name, FolderNow, Faults, TakerOwner);
+    }
+
+    static bool IsLockSeenThrough(const std::filesystem::path& Path)
+    {
+        const auto Second = FLockFile::Open(Path);
+        return Second && Second->TestLock() == ELockAnswer::Held;
+    }
 
     // The draft is only ever a second name of the lock file or a look at
     // the folder's clock.
-    ~FNameTaker()
+    void DropDraft()
     {
         if (Draft)
         {
@@ -150,114 +260,21 @@ public:
         }
     }
 
-    // Tries for the name while it keeps coming free: the lock file, held.
-    std::expected<FLockFile, ENotHeld> Look()
-    {
-        for (int Count = 0; Count < TriesPerLook; ++Count)
-        {
-            auto Found = PutName();
-            if (!Found)
-            {
-                return std::unexpected(Found.error());
-            }
-            switch (Found->Holder)
-            {
-            case ELockHolder::Own:
-                return Hold(std::move(*Found->File));
-            case ELockHolder::None:
-                continue;
-            case ELockHolder::AtWork:
-                return std::unexpected(ENotHeld::Busy);
-            case ELockHolder::NotALockFile:
-                ReportNotALockFile(Name, NoFileKind(Name).value_or("not a plain file"));
-                return std::unexpected(ENotHeld::Refused);
-            case ELockHolder::Ended:
-                break;
-            }
-            if (const auto Removed = RemoveEnded(std::move(*Found->File)); !Removed)
-            {
-                return std::unexpected(Removed.error());
-            }
-        }
-        return std::unexpected(ENotHeld::Busy);
-    }
-
-private:
-    // Gives this writer's file the name where it is free: what then has the
-    // name, this writer's own file included, judged.
-    std::expected<FFoundLock, ENotHeld> PutName()
-    {
-        const auto FolderNow = Draft || WriteDraft() ? Draft->LastWritten() : std::nullopt;
-        if (!FolderNow)
-        {
-            return std::unexpected(ENotHeld::Refused);
-        }
-        switch (LinkToNewName(DraftPath, Name, Faults))
-        {
-        case ELinkAnswer::NoSource:
-            // The holder that this writer waited for took its draft for a
-            // leftover.
-            Draft.reset();
-            return FFoundLock{};
-        case ELinkAnswer::Refused:
-        {
-            auto Made = WriteLockText(Name, TakerText(Owner), Faults);
-            if (Made)
-            {
-                return FFoundLock{ELockHolder::Own, std::move(*Made)};
-            }
-            if (Made.error() != ELockFileError::Exists)
-            {
-                return std::unexpected(ENotHeld::Refused);
-            }
-            break;
-        }
-        case ELinkAnswer::Linked:
-        case ELinkAnswer::Taken:
-            break;
-        }
-        return JudgeLockFile(Name, *FolderNow, Faults, Owner);
-    }
-
-    bool WriteDraft()
-    {
-        auto Written = WriteLockText(DraftPath, TakerText(Owner), Faults);
-        if (Written)
-        {
-            Draft = std::move(*Written);
-        }
-        return Written.has_value();
-    }
-
-    // Takes the lock of this writer's file at the name, where the folder
-    // takes locks, and notes that it holds it. A holder without its lock
-    // noted stands on its process and its age alone, as where the folder
-    // refuses locks.
-    FLockFile Hold(FLockFile File) const
-    {
-        if (!StepFails(Faults, EWriteStep::Lock, Name) && File.TryLock() == ELockAnswer::Taken &&
-            !StepFails(Faults, EWriteStep::WriteFile, Name))
-        {
-            File.WriteText(HoldLine(File.Identity()));
-        }
-        return File;
-    }
-
+    std::filesystem::path LockFolder;
     std::filesystem::path Name;
-    std::filesystem::path DraftPath;
-    std::string Owner;
     FWriteFaults Faults;
-    FRemoveEnded RemoveEnded;
+    std::string TakerOwner;
+    std::filesystem::path DraftPath;
     std::optional<FLockFile> Draft;
 };
 
 // Gives a held lock name up: the name goes before the lock. A name that
 // stays (the folder refused its removal) says by its age that its holder
 // has ended, as the lock's end says it where the folder takes locks.
-void GiveUpName(const std::filesystem::path& Path, FLockFile File, const std::filesystem::path& Private,
-                const FWriteFaults& Faults)
+void GiveUpName(const std::filesystem::path& Path, FLockFile File, std::string_view Owner,
+                const std::filesystem::path& Private, const FWriteFaults& Faults)
 {
-    RemoveLockName(Path, std::move(File), Private, Faults,
+    RemoveLockName(Path, std::move(File), Owner, Private, Faults,
                    [](const FLockFile& Staying)
                    {
                        if (const auto Written = Staying.LastWritten())
@@ -267,33 +284,107 @@ void GiveUpName(const std::filesystem::path& Path, FLockFile File, const std::fi
                    });
 }
 
-// Removes an ended holder's lock file from the folder's lock name under the
-// break lock: two writers that judged it ended at once would otherwise
-// race, and the later one's removal could take the name from a writer that
-// took it in between. An ended holder of the break lock goes at once.
-std::expected<void, ENotHeld> BreakLock(const std::filesystem::path& Folder, std::string_view Owner,
-                                        const FWriteFaults& Faults, FLockFile Ended)
+// One writer taking the lock of a folder, past ended holders.
+class FLockTaking
 {
-    const std::filesystem::path Break = Folder / LockBreakBase;
-    const std::filesystem::path Private = Folder / TemporaryNameOf(LockGoneBase, Owner);
-    FNameTaker Breaker(Folder, LockBreakBase, Owner, Faults,
-                       [&](FLockFile EndedBreaker) -> std::expected<void, ENotHeld>
-                       {
-                           if (RemoveLockName(Break, std::move(EndedBreaker), Private, Faults))
-                           {
-                               return {};
-                           }
-                           return std::unexpected(ENotHeld::Busy);
-                       });
-    auto Held = Breaker.Look();
-    if (!Held)
+public:
+    FLockTaking(const std::filesystem::path& InFolder, const FWriteFaults& InFaults)
+        : Folder(InFolder), Faults(InFaults), Lock(InFolder, FolderLockBase, InFaults)
     {
-        return std::unexpected(Held.error());
     }
-    RemoveLockName(Folder / FolderLockBase, std::move(Ended), Private, Faults);
-    GiveUpName(Break, std::move(*Held), Private, Faults);
-    return {};
-}
+
+    // One look at the folder's lock: its file, held.
+    std::expected<FLockFile, ENotHeld> Look() { return TakeName(Lock); }
+
+    const std::string& Owner() const { return Lock.Owner(); }
+
+private:
+    // Tries for the name while it keeps coming free.
+    std::expected<FLockFile, ENotHeld> TakeName(FNameTaker& Taker)
+    {
+        for (int Try = 0; Try < TriesPerLook; ++Try)
+        {
+            auto Found = Taker.PutName();
+            if (!Found)
+            {
+                return std::unexpected(Found.error());
+            }
+            if (Found->Holder == ELockHolder::Own)
+            {
+                return Taker.Hold(std::move(*Found->File));
+            }
+            if (Found->Holder == ELockHolder::AtWork)
+            {
+                return std::unexpected(ENotHeld::Busy);
+            }
+            if (Found->Holder == ELockHolder::NotALockFile)
+            {
+                ReportNotALockFile(Taker.Path(), NoFileKind(Taker.Path()).value_or("not a plain file"));
+                return std::unexpected(ENotHeld::Refused);
+            }
+            if (Found->Holder == ELockHolder::Ended)
+            {
+                if (const auto Removed = RemoveEndedHolder(Taker, std::move(*Found)); !Removed)
+                {
+                    return std::unexpected(Removed.error());
+                }
+            }
+            // The name has come free, or nothing had it: the next try may
+            // take it.
+        }
+        return std::unexpected(ENotHeld::Busy);
+    }
+
+    // The folder's lock goes under the break lock; an ended breaker's at
+    // once.
+    std::expected<void, ENotHeld> RemoveEndedHolder(const FNameTaker& Taker, FFoundLock Ended)
+    {
+        return &Taker == &Lock ? BreakLock(std::move(Ended)) : RemoveEnded(Taker, std::move(Ended));
+    }
+
+    // Removes an ended holder's lock file from the folder's lock name under
+    // the break lock: two writers that judged it ended at once would
+    // otherwise race, and the later one's removal could take the name from
+    // a writer that took it in between.
+    std::expected<void, ENotHeld> BreakLock(FFoundLock Ended)
+    {
+        FNameTaker Breaker(Folder, LockBreakBase, Faults);
+        auto Held = TakeName(Breaker);
+        if (!Held)
+        {
+            return std::unexpected(Held.error());
+        }
+        auto Removed = RemoveEnded(Lock, std::move(Ended));
+        GiveUpName(Breaker.Path(), std::move(*Held), Breaker.Owner(), Breaker.Private(), Faults);
+        return Removed;
+    }
+
+    // Takes an ended holder's file from the taker's name. One of another
+    // user's that this game may not remove stops every save until it goes.
+    std::expected<void, ENotHeld> RemoveEnded(const FNameTaker& Taker, FFoundLock Ended)
+    {
+        std::optional<ENotHeld> Stays;
+        RemoveLockName(Taker.Path(), std::move(*Ended.File), Ended.Taker, Taker.Private(), Faults,
+                       [&](const FLockFile& Staying)
+                       {
+                           const bool bOtherUsers = Staying.IsOtherUsers();
+                           if (bOtherUsers)
+                           {
+                               ReportUnremovable(Taker.Path(), Staying);
+                           }
+                           Stays = bOtherUsers ? ENotHeld::Refused : ENotHeld::Busy;
+                       });
+        if (Stays)
+        {
+            return std::unexpected(*Stays);
+        }
+        return {};
+    }
+
+    std::filesystem::path Folder;
+    FWriteFaults Faults;
+    FNameTaker Lock;
+};
 } // namespace
 
 FFolderLock::FFolderLock(std::filesystem::path InFolder, std::string InOwner, FLockFile InFile, FWriteFaults InFaults)
@@ -311,27 +402,24 @@ std::unique_ptr<FFolderLock> FFolderLock::Take(const std::filesystem::path& Fold
         ReportNotALockFile(Folder / LockBreakBase, *Kind);
         return nullptr;
     }
-    std::string Owner = DrawOwnerName();
-    FNameTaker Taker(Folder, FolderLockBase, Owner, Faults,
-                     [&](FLockFile Ended) { return BreakLock(Folder, Owner, Faults, std::move(Ended)); });
+    FLockTaking Taking(Folder, Faults);
     std::expected<FLockFile, ENotHeld> Held = std::unexpected(ENotHeld::Busy);
     WaitUntil(Patience,
               [&]
               {
-                  Held = Taker.Look();
+                  Held = Taking.Look();
                   return Held || Held.error() == ENotHeld::Refused;
               });
     if (!Held)
     {
         return nullptr;
     }
-    std::unique_ptr<FFolderLock> Lock(new FFolderLock(Folder, std::move(Owner), std::move(*Held), Faults));
-    return Lock;
+    return std::unique_ptr<FFolderLock>(new FFolderLock(Folder, Taking.Owner(), std::move(*Held), Faults));
 }
 
 FFolderLock::~FFolderLock()
 {
-    GiveUpName(LockFolder / FolderLockBase, std::move(File), PathOf(LockGoneBase), Faults);
+    GiveUpName(LockFolder / FolderLockBase, std::move(File), Owner, PathOf(LockGoneBase), Faults);
 }
 
 std::filesystem::path FFolderLock::PathOf(std::string_view Base) const
@@ -341,7 +429,7 @@ std::filesystem::path FFolderLock::PathOf(std::string_view Base) const
 
 bool FFolderLock::IsHeld() const
 {
-    return NamesFile(LockFolder / FolderLockBase, File.Identity());
+    return TakerAt(LockFolder / FolderLockBase) == Owner;
 }
 
 bool FFolderLock::Discard(const std::filesystem::path& Entry) const
@@ -383,7 +471,7 @@ void FFolderLock::DiscardLeftovers(const std::function<bool(std::string_view Bas
     FFoundLock Found = FolderNow ? JudgeLockFile(Break, *FolderNow, Faults) : FFoundLock{};
     if (Found.Holder == ELockHolder::Ended)
     {
-        RemoveLockName(Break, std::move(*Found.File), PathOf(LockGoneBase), Faults);
+        RemoveLockName(Break, std::move(*Found.File), Found.Taker, PathOf(LockGoneBase), Faults);
     }
 }
 

@@ -11,7 +11,9 @@
 // which only one writer can do (by an exclusive create where the folder has
 // no links). The file at the name is its own when the text there has its
 // taker line (LockJudge.h): some file systems show a file's second name as
-// another file. It then takes the file's lock through the name and notes in
+// another file, and give a name's inode number to the next file that has
+// the name, so no inode number tells whose a file is. It then takes the
+// file's lock through the name and, where others see that lock, notes in
 // the text that it holds it, and where. It gives the name up before it lets
 // go of the lock, so that nobody finds the name of a writer at work with its
 // lock free.
@@ -22,8 +24,13 @@
 // name only under the break lock, ".lock.break", taken the same way: two
 // writers that judged it ended at once would otherwise race, and the later
 // one's removal could take the name from a writer that took it in between.
+// A writer removes a lock file only while its text names the taker judged,
+// and puts back untouched whatever else it finds it moved.
 // Something that no writer makes at either name (a folder, a link, a pipe)
-// fails every save at once, and the player is told to remove it.
+// fails every save at once, and the player is told to remove it; so does an
+// ended game's lock file that this user may not remove (another user's, in
+// a folder where only a file's owner may remove it), and the player is told
+// whose it is.
 
 #include "Platform/Files/LockFile.h"
 #include "Resources/Files/WriteFaults.h"
@@ -64,9 +71,9 @@ public:
     // Folder \ "<Base>.tmp-<owner>": a name of this writer's own.
     std::filesystem::path PathOf(std::string_view Base) const;
 
-    // Whether the lock's name still leads to this writer's file. A writer
-    // whose lock was taken from it (after it stalled for longer than any
-    // save takes) puts nothing in place.
+    // Whether the lock's name still shows this writer's file, as its taker
+    // line tells. A writer whose lock was taken from it (after it stalled
+    // for longer than any save takes) puts nothing in place.
     bool IsHeld() const;
 
     // Removes an entry of the folder with everything below it. A folder first
@@ -76,8 +83,10 @@ public:
     bool Discard(const std::filesystem::path& Entry) const;
 
     // Discards the temporary entries of the folder whose base Accepts
-    // takes, and what ended takers of the lock left: what ended writers
-    // left. What cannot be removed (another user's, say) stays.
+    // takes, and the drafts and private names of the lock's takers: what
+    // ended writers left. Across machines no holder can tell a waiting
+    // taker's draft from an ended one's; a waiter whose draft went writes
+    // another. What cannot be removed (another user's, say) stays.
     void DiscardLeftovers(const std::function<bool(std::string_view Base)>& Accepts) const;
 
 private:

@@ -65,6 +65,22 @@ bool IsStale(std::optional<std::chrono::system_clock::time_point> Written,
     return Written && (*Written + StaleLockAge < FolderNow || *Written > FolderNow + StaleLockAge);
 }
 
+// The taker line's rest; empty where the text has none.
+std::string TakerOf(std::string_view Text)
+{
+    return std::string(LineOf(Text, TakerWord).value_or(std::string_view()));
+}
+
+// Whether another open file holds the lock of File. The failure point hears
+// of the test as part of it, once it is made: whatever it does then (a
+// holder that takes its lock and notes it, say), the text read before the
+// test stands.
+ELockAnswer TestLockHeard(const FLockFile& File, const std::filesystem::path& Path, const FWriteFaults& Faults)
+{
+    const ELockAnswer Answer = File.TestLock();
+    return StepFails(Faults, EWriteStep::Lock, Path) ? ELockAnswer::Unsupported : Answer;
+}
+
 ELockHolder HolderOf(ELockFileError Error)
 {
     switch (Error)
@@ -90,59 +106,63 @@ std::string HoldLine(const FFileIdentity& File)
     return Boot.empty() ? std::string() : std::string(HoldWord) + Boot + " " + std::to_string(File.Device) + "\n";
 }
 
+std::optional<std::string> TakerAt(const std::filesystem::path& Path)
+{
+    const auto File = FLockFile::Open(Path);
+    if (!File)
+    {
+        return std::nullopt;
+    }
+    return TakerOf(File->ReadText(LongestText));
+}
+
 FFoundLock JudgeLockFile(const std::filesystem::path& Path, std::chrono::system_clock::time_point FolderNow,
                          const FWriteFaults& Faults, std::string_view Owner)
 {
     auto File = FLockFile::Open(Path);
     if (!File)
     {
-        return {HolderOf(File.error()), std::nullopt};
+        return {HolderOf(File.error()), std::nullopt, {}};
     }
     // The text first: a holder notes its lock only once it holds it. A file
     // that this game may not read (another user's, made without rights for
     // others) tells its age only.
     const std::string Text = File->ReadText(LongestText);
-    if (!Owner.empty() && LineOf(Text, TakerWord) == Owner)
+    std::string Taker = TakerOf(Text);
+    if (!Owner.empty() && Taker == Owner)
     {
-        return {ELockHolder::Own, std::move(*File)};
+        return {ELockHolder::Own, std::move(*File), std::move(Taker)};
     }
-    ELockAnswer Lock = File->TestLock();
-    // The failure point hears of the test once it is made: whatever it does
-    // then, as a holder taking its lock right after the test, the text read
-    // before stands.
-    if (StepFails(Faults, EWriteStep::Lock, Path))
-    {
-        Lock = ELockAnswer::Unsupported;
-    }
+    const ELockAnswer Lock = TestLockHeard(*File, Path, Faults);
     if (Lock == ELockAnswer::Held)
     {
-        return {ELockHolder::AtWork, std::move(*File)};
+        return {ELockHolder::AtWork, std::move(*File), std::move(Taker)};
     }
     const bool bEnded = (Lock == ELockAnswer::Taken && SaysHeldHere(Text, File->Identity())) || HasEndedProcess(Text) ||
                         IsStale(File->LastWritten(), FolderNow);
-    return {bEnded ? ELockHolder::Ended : ELockHolder::AtWork, std::move(*File)};
+    return {bEnded ? ELockHolder::Ended : ELockHolder::AtWork, std::move(*File), std::move(Taker)};
 }
 
-bool RemoveLockName(const std::filesystem::path& Path, FLockFile File, const std::filesystem::path& Private,
-                    const FWriteFaults& Faults, const std::function<void(const FLockFile& File)>& Stays)
+bool RemoveLockName(const std::filesystem::path& Path, FLockFile File, std::string_view Taker,
+                    const std::filesystem::path& Private, const FWriteFaults& Faults,
+                    const std::function<void(const FLockFile& File)>& Stays)
 {
-    const FFileIdentity Identity = File.Identity();
-    if (!NamesFile(Path, Identity))
+    if (TakerAt(Path) != Taker)
     {
         return true;
     }
     if (!RenameEntry(Path, Private, Faults))
     {
-        const bool bStays = NamesFile(Path, Identity);
+        const bool bStays = TakerAt(Path) == Taker;
         if (bStays && Stays)
         {
             Stays(File);
         }
         return !bStays;
     }
-    if (!NamesFile(Private, Identity))
+    if (TakerAt(Private) != Taker)
     {
-        // Another writer's file took the name between the look and the
+        // Another taker's file took the name between the look and the
         // rename: it goes back where it was.
         RenameToNewName(Private, Path, Faults);
         return true;

@@ -17,11 +17,12 @@
 //   process <boot> <pid namespace> <time namespace> <pid> <start>
 //   taker <owner>
 //   locked <boot> <device>
-// the last line once it holds the lock (never where the folder refuses
-// locks). The taker's line is how a writer knows its own file at the name:
-// some file systems (sshfs, unionfs-fuse, CIFS without server inode numbers)
-// number each name of a file apart, so that a file's second name never
-// shows as the same file.
+// the last line once it holds the lock, and only where the lock shows to
+// other opens of the name (never where the folder refuses locks). The
+// taker's line tells whose a lock file is: some file systems (sshfs,
+// unionfs-fuse, CIFS without server inode numbers) number each name of a
+// file apart, and give the number of a name to whatever file has it next,
+// so that no inode number tells one file from another there.
 
 #include "Platform/Files/LockFile.h"
 #include "Resources/Files/WriteFaults.h"
@@ -41,9 +42,14 @@ inline constexpr std::chrono::minutes StaleLockAge{10};
 
 // The text of the taker Owner's lock file, up to its lock.
 std::string TakerText(std::string_view Owner);
-// The second, for a lock taken through the file; empty where the system
+// The third line, for a lock taken through the file; empty where the system
 // gives no boot to name.
 std::string HoldLine(const FFileIdentity& File);
+
+// The taker that the file at Path names, as a fresh open of the name shows
+// it: empty for a file whose text names none, nothing where no file has
+// the name (or it cannot be opened).
+std::optional<std::string> TakerAt(const std::filesystem::path& Path);
 
 enum class ELockHolder : uint8_t
 {
@@ -61,9 +67,11 @@ enum class ELockHolder : uint8_t
 struct FFoundLock
 {
     ELockHolder Holder = ELockHolder::None;
-    // The file judged, held open: no other file takes its identity while
-    // it is removed.
+    // The file judged, held open.
     std::optional<FLockFile> File;
+    // The taker its text names (empty where it names none): what tells the
+    // file at the name again.
+    std::string Taker;
 };
 
 // Judges the file at Path for the taker Owner (none: for nobody's own).
@@ -72,12 +80,14 @@ struct FFoundLock
 FFoundLock JudgeLockFile(const std::filesystem::path& Path, std::chrono::system_clock::time_point FolderNow,
                          const FWriteFaults& Faults, std::string_view Owner = {});
 
-// Removes the name Path of the open file File, and lets File go: the file
-// at the name first takes the name Private, out of everybody's way, and
-// goes only when it is File (once File is let go: a file removed while open
-// lingers on some FUSE file systems); any other (one that took the name in
-// between) is put back. Where File keeps the name (the folder refused its
-// removal), Stays hears of it before File goes. True when File no longer
-// has the name.
-bool RemoveLockName(const std::filesystem::path& Path, FLockFile File, const std::filesystem::path& Private,
-                    const FWriteFaults& Faults, const std::function<void(const FLockFile& File)>& Stays = {});
+// Removes the lock file of the taker Taker from the name Path, and lets
+// File (a handle on it) go. The file first takes the name Private, out of
+// everybody's way, and goes only when the text there still names Taker,
+// once File is let go (a file removed while open lingers on some FUSE file
+// systems); a file that names another taker (one that took the name in
+// between) is put back untouched. Where Taker's file keeps the name (the
+// folder refused the rename), Stays hears of it before File goes. True
+// when no file of Taker has the name any more.
+bool RemoveLockName(const std::filesystem::path& Path, FLockFile File, std::string_view Taker,
+                    const std::filesystem::path& Private, const FWriteFaults& Faults,
+                    const std::function<void(const FLockFile& File)>& Stays = {});

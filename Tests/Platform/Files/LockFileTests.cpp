@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -192,29 +193,23 @@ TEST(LockFile, ATestTellsAHeldLockFromAFreeOneAndTakesNone)
 }
 
 // A file that may not even be read opens all the same, to hold on to it:
-// its name and time tell, its text and lock do not. Its name leads to it
-// until another file takes the name.
-TEST(LockFile, OneThatMayNotBeReadIsHeldOnToAndNamed)
+// its time and its owner tell, its text and lock do not.
+TEST(LockFile, OneThatMayNotBeReadIsHeldOnTo)
 {
     FTempFolder Folder;
     const auto Path = Folder.WriteText("lock", "text of another user");
     std::filesystem::permissions(Path, std::filesystem::perms::none);
+    const struct passwd* Maker = ::getpwuid(::geteuid());
+    ASSERT_TRUE(Maker);
+    const std::string MakerName = Maker->pw_name;
     const auto Result = Fixture::RunWithoutPrivileges(
         [&]
         {
             const auto File = FLockFile::Open(Path);
             return File && File->ReadText(64).empty() && File->TestLock() == ELockAnswer::Unsupported &&
-                   File->LastWritten() && NamesFile(Path, File->Identity());
+                   File->LastWritten() && File->OwnerName() == MakerName;
         });
     EXPECT_EQ(Result, true);
-    const auto First = FLockFile::Open(Path);
-    ASSERT_TRUE(First);
-    std::filesystem::rename(Path, Folder / "away");
-    const auto Second = FLockFile::Create(Path);
-    ASSERT_TRUE(Second);
-    EXPECT_FALSE(NamesFile(Path, First->Identity()));
-    EXPECT_TRUE(NamesFile(Folder / "away", First->Identity()));
-    EXPECT_TRUE(NamesFile(Path, Second->Identity()));
 }
 
 TEST(LockFile, KeepsItsTextAndTheMomentItWasWritten)

@@ -329,6 +329,7 @@ TEST_P(JudgedLockFile, EndsOnlyWhereThatShowsForCertain)
     const auto Now = FLockFile::Open(Path)->LastWritten().value() + Found.Age;
     const FFoundLock Judged = JudgeLockFile(Path, Now, {});
     EXPECT_EQ(Judged.Holder, Found.Expected);
+    EXPECT_EQ(Judged.Taker, TakerAt(Path).value());
     ASSERT_TRUE(Judged.File);
     EXPECT_EQ(Judged.File->Identity(), FLockFile::Open(Path)->Identity());
 }
@@ -401,14 +402,15 @@ TEST(JudgedLockFile, AHolderThatTakesItsLockRightAfterTheTestIsAtWork)
     EXPECT_EQ(JudgeLockFile(Path, Now, {}).Holder, ELockHolder::AtWork);
 }
 
-// Removing a lock file removes only the file judged: another that took its
-// name in between is put back.
-TEST(RemoveLockName, RemovesOnlyTheFileJudged)
+// Removing a lock file removes only the file of the taker judged: one of
+// another taker at the name is left alone, and one that took the name
+// between the look and the rename is put back untouched.
+TEST(RemoveLockName, RemovesOnlyTheFileOfTheTakerJudged)
 {
     FTempFolder Folder;
-    const auto Path = Folder.WriteText(".lock", "ended");
+    const auto Path = Folder.WriteText(".lock", "taker 7-1\n");
     FLockFile Judged = FLockFile::Open(Path).value();
-    const auto Private = Folder / ".lock.gone.tmp-7-1";
+    const auto Private = Folder / ".lock.gone.tmp-7-9";
     bool bReplaced = false;
     const FWriteFaults AnotherTakesTheName = [&](EWriteStep Step, const std::filesystem::path& To)
     {
@@ -416,14 +418,20 @@ TEST(RemoveLockName, RemovesOnlyTheFileJudged)
         {
             bReplaced = true;
             std::filesystem::remove(Path);
-            Folder.WriteText(".lock", "at work");
+            Folder.WriteText(".lock", "taker 7-2\n");
         }
         return false;
     };
-    EXPECT_TRUE(RemoveLockName(Path, std::move(Judged), Private, AnotherTakesTheName));
-    EXPECT_EQ(Fixture::ReadWholeFile(Path), Fixture::Bytes("at work"));
+    EXPECT_TRUE(RemoveLockName(Path, std::move(Judged), "7-1", Private, AnotherTakesTheName));
+    EXPECT_EQ(Fixture::ReadWholeFile(Path), Fixture::Bytes("taker 7-2\n"));
     EXPECT_THAT(Fixture::EntryNames(Folder.Path()), testing::ElementsAre(".lock"));
-    EXPECT_TRUE(RemoveLockName(Path, FLockFile::Open(Path).value(), Private, {}));
+
+    const auto Written = std::filesystem::last_write_time(Path);
+    EXPECT_TRUE(RemoveLockName(Path, FLockFile::Open(Path).value(), "7-1", Private, {}));
+    EXPECT_EQ(Fixture::ReadWholeFile(Path), Fixture::Bytes("taker 7-2\n"));
+    EXPECT_EQ(std::filesystem::last_write_time(Path), Written);
+
+    EXPECT_TRUE(RemoveLockName(Path, FLockFile::Open(Path).value(), "7-2", Private, {}));
     EXPECT_THAT(Fixture::EntryNames(Folder.Path()), testing::IsEmpty());
 }
 

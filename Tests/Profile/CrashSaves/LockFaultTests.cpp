@@ -24,6 +24,7 @@
 #include "Support/TempFolder.h"
 #include "Support/WriteFaultRuns.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -274,6 +275,108 @@ TEST(OtherClocks, ASaveInAnotherTimeNamespaceKeepsItsWork)
     const FSaveVerdict Numbered = JudgeSaves(ESaveWriter::NumberedSlots, Game, {{3}, 4});
     EXPECT_EQ(Numbered.Outcome, ESaveOutcome::Old) << Numbered.Detail;
     ExpectNothingLeft(ESaveWriter::DefaultSession, Game);
+}
+
+// A game on a machine whose clock runs a day ahead of the clock that dates
+// the folder's files (a file server's, say) judges the age of a lock file
+// by the folder's clock: the lock of a live save in a pid namespace of its
+// own, where locks are refused, tells nothing but its age, and the game
+// waits for it and gives up.
+TEST(OtherClocks, AMachineClockADayAheadTakesNoLiveSaveForAStaleOne)
+{
+    if (!Succeeds("unshare --pid --fork --mount-proc true"))
+    {
+        GTEST_SKIP() << "this machine makes no pid namespaces";
+    }
+    Fixture::FTempFolder Scratch;
+    const std::filesystem::path Game = Scratch / "game";
+    const auto Role = [&](uint32_t Version, std::optional<uint32_t> PauseAt)
+    { return OneSaveRole(ESaveWriter::DefaultSession, Game, Version, PauseAt, true); };
+    ASSERT_EQ(FProbeProcess({}, Role(1, std::nullopt), WithoutLocks).Wait(), 0);
+    FProbeProcess Live(InAPidNamespace, Role(2, 1), WithoutLocks);
+    ASSERT_TRUE(Live.Printed("paused"));
+    const std::vector<std::string> Work = Fixture::TemporaryNamesIn(PlayerFolderIn(Game));
+
+    FEnvironment DayAhead = WithoutLocks;
+    DayAhead.emplace_back("TALOX_TEST_CLOCK_SHIFT", "86400");
+    FProbeProcess Ahead({}, Role(3, std::nullopt), DayAhead);
+    ExpectWithinPatience(Ahead, "the save a day ahead");
+    EXPECT_EQ(Ahead.Wait(), 1) << "a save took the folder of a live save";
+    EXPECT_EQ(Fixture::TemporaryNamesIn(PlayerFolderIn(Game)), Work);
+    Live.GoOn();
+    EXPECT_EQ(Live.Wait(), 0);
+    ExpectSlotAt(Game, 2);
+}
+
+// On a file system where a lock does not show to other opens of its file's
+// name (gocryptfs, once the lock file's second name has gone), a holder
+// notes no lock in its lock file, so that no game takes the lock found free
+// for a save that ended: a save beside a live one waits and gives up.
+TEST(UnseenLocks, ALiveSaveWhoseLockOthersDoNotSeeKeepsTheFolder)
+{
+    Fixture::FTempFolder Scratch;
+    const std::filesystem::path Game = Scratch / "game";
+    const FEnvironment Unseen = {{"LD_PRELOAD", TALOX_LOCK_SHIM}, {"TALOX_TEST_LOCKS", "unseen"}};
+    const auto Role = [&](uint32_t Version, std::optional<uint32_t> PauseAt)
+    { return OneSaveRole(ESaveWriter::DefaultSession, Game, Version, PauseAt, false); };
+    ASSERT_EQ(FProbeProcess({}, Role(1, std::nullopt), Unseen).Wait(), 0);
+    FProbeProcess Live({}, Role(2, 1), Unseen);
+    ASSERT_TRUE(Live.Printed("paused"));
+    const std::filesystem::path Player = PlayerFolderIn(Game);
+    const auto Text = Fixture::ReadWholeFile(Player / ".lock");
+    EXPECT_THAT(std::string(Text.begin(), Text.end()), testing::Not(testing::HasSubstr("locked ")));
+    const std::vector<std::string> Work = Fixture::TemporaryNamesIn(Player);
+
+    FProbeProcess Beside({}, Role(3, std::nullopt), Unseen);
+    ExpectWithinPatience(Beside, "the save beside the live one");
+    EXPECT_EQ(Beside.Wait(), 1) << "a save took the folder of a live save";
+    EXPECT_EQ(Fixture::TemporaryNamesIn(Player), Work);
+    Live.GoOn();
+    EXPECT_EQ(Live.Wait(), 0);
+    ExpectSlotAt(Game, 2);
+}
+
+// A group folder where only a file's owner may remove it (mode 3775, as a
+// shared folder is often set up): player A is killed while its save holds
+// the folder. Player B's save (of a numbered slot: A's own slots B may not
+// replace there) fails at once and says which file stops it, whose it is,
+// and what to do; once A's game saves again, B saves as before.
+TEST(StickyGroupFolder, AKilledPlayersLockThatOnlyHeMayRemoveIsNamedToTheOther)
+{
+    if (!Fixture::CanRunAsOtherUsers())
+    {
+        GTEST_SKIP() << "running games as other users needs the rights of root";
+    }
+    Fixture::FTempFolder Scratch;
+    const std::filesystem::path Game = Scratch / "game";
+    const std::filesystem::path Player = PlayerFolderIn(Game);
+    std::filesystem::create_directories(Player);
+    ASSERT_TRUE(Fixture::ShareWithGroup(Scratch.Path()));
+    for (std::filesystem::path Folder = Player; Folder != Scratch.Path(); Folder = Folder.parent_path())
+    {
+        std::filesystem::permissions(Folder, std::filesystem::perms::sticky_bit, std::filesystem::perm_options::add);
+    }
+    const auto Save = [&](const std::vector<std::string>& Launcher, ESaveWriter Writer, uint32_t Version)
+    { return FProbeProcess(Launcher, OneSaveRole(Writer, Game, Version, std::nullopt, false)).Wait(); };
+    const std::vector<std::string> AsA = Fixture::AsGroupUser(Fixture::UserA);
+    std::vector<std::string> AsBWithItsErrors = Fixture::AsGroupUser(Fixture::UserB);
+    AsBWithItsErrors.insert(AsBWithItsErrors.end(), {"sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
+    ASSERT_EQ(Save(AsA, ESaveWriter::DefaultSession, 1), 0);
+    ASSERT_EQ(Save(AsBWithItsErrors, ESaveWriter::NumberedSlots, 2), 0);
+    FProbeProcess Killed(AsA, OneSaveRole(ESaveWriter::DefaultSession, Game, 3, 1, false));
+    ASSERT_TRUE(Killed.Printed("paused"));
+    Killed.Kill();
+
+    FProbeProcess Other(AsBWithItsErrors, OneSaveRole(ESaveWriter::NumberedSlots, Game, 4, std::nullopt, false));
+    const std::string Owner = "user " + std::to_string(Fixture::UserA);
+    EXPECT_TRUE(Other.Printed(
+        "Cannot save in " + Player.string() + ": " + (Player / ".lock").string() + " was left by an ended game of " +
+        Owner + ", and this user may not remove it there. Ask " + Owner + " (or the folder's owner) to remove it."));
+    EXPECT_EQ(Other.Wait(), 1);
+
+    EXPECT_EQ(Save(AsA, ESaveWriter::DefaultSession, 5), 0);
+    EXPECT_EQ(Save(AsBWithItsErrors, ESaveWriter::NumberedSlots, 6), 0);
+    ExpectSlotAt(Game, 5);
 }
 
 // A game in a pid namespace of its own saves through a FUSE mount and

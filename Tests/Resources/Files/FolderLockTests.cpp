@@ -7,6 +7,7 @@
 #include "Resources/Files/LockJudge.h"
 #include "Resources/Files/TemporaryNames.h"
 #include "Support/FailingWrites.h"
+#include "Support/FuseFolder.h"
 #include "Support/NoFileEntries.h"
 #include "Support/TempFolder.h"
 #include "Support/WriteFaultRuns.h"
@@ -14,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -377,6 +379,28 @@ TEST(JudgedLockFile, OneThatMayNotBeReadEndsOnlyOnceStale)
     EXPECT_EQ(JudgedAs(11min, ELockHolder::Ended), true);
 }
 
+// A lock file is judged by its first lines alone, whatever its size: what
+// lies further on is nobody's lock text, and no file is read whole.
+TEST(JudgedLockFile, OnlyItsFirstLinesAreRead)
+{
+    FTempFolder Folder;
+    std::string Text;
+    for (int Line = 0; Line < 8192; ++Line)
+    {
+        Text += "not a lock line\n";
+    }
+    const auto Path = Folder.WriteText(".lock", Text + "process " + EndedStamp() + "\n");
+    std::filesystem::resize_file(Path, uintmax_t(20) << 30);
+    const auto Now = FLockFile::Open(Path)->LastWritten().value();
+    const auto JudgedInLittleMemory = InAnotherProcess(
+        [&]
+        {
+            const rlimit Limit{uintmax_t(1) << 30, uintmax_t(1) << 30};
+            return ::setrlimit(RLIMIT_DATA, &Limit) == 0 && JudgeLockFile(Path, Now, {}).Holder == ELockHolder::AtWork;
+        });
+    EXPECT_EQ(JudgedInLittleMemory, true);
+}
+
 // A holder takes its lock and notes it right after the judge tested the
 // lock: the judge stands on the text it read before the test, which has
 // no note of a lock yet, so the holder is at work; the note read after the
@@ -426,10 +450,15 @@ TEST(RemoveLockName, RemovesOnlyTheFileOfTheTakerJudged)
     EXPECT_EQ(Fixture::ReadWholeFile(Path), Fixture::Bytes("taker 7-2\n"));
     EXPECT_THAT(Fixture::EntryNames(Folder.Path()), testing::ElementsAre(".lock"));
 
-    const auto Written = std::filesystem::last_write_time(Path);
-    EXPECT_TRUE(RemoveLockName(Path, FLockFile::Open(Path).value(), "7-1", Private, {}));
+    int Renames = 0;
+    const FWriteFaults CountsRenames = [&](EWriteStep Step, const std::filesystem::path&)
+    {
+        Renames += Step == EWriteStep::Rename ? 1 : 0;
+        return false;
+    };
+    EXPECT_TRUE(RemoveLockName(Path, FLockFile::Open(Path).value(), "7-1", Private, CountsRenames));
     EXPECT_EQ(Fixture::ReadWholeFile(Path), Fixture::Bytes("taker 7-2\n"));
-    EXPECT_EQ(std::filesystem::last_write_time(Path), Written);
+    EXPECT_EQ(Renames, 0) << "another taker's file was moved";
 
     EXPECT_TRUE(RemoveLockName(Path, FLockFile::Open(Path).value(), "7-2", Private, {}));
     EXPECT_THAT(Fixture::EntryNames(Folder.Path()), testing::IsEmpty());
@@ -590,5 +619,93 @@ TEST(LockStepsMeetAnotherWriter, ThreeWritersPastOneEndedLockLeaveOneHolder)
             }
         }
     }
+}
+
+// One folder through two sshfs mounts, as two machines that share a game
+// folder see it: each mount numbers every name of a file apart, gives a
+// name's inode number to the next file that has the name, keeps its locks
+// to itself and may show a name for a while after another mount removed it.
+class TwoMountsOfAFolder : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directory(Scratch / "disk");
+        for (const char* Name : {"first", "second"})
+        {
+            std::filesystem::create_directory(Scratch / Name);
+            std::string Why;
+            Mounts.push_back(
+                Fixture::FFuseFolder::Mount(Scratch / "disk", Scratch / Name, Why, Fixture::EFuseKind::Sshfs));
+            if (!Mounts.back())
+            {
+                GTEST_SKIP() << Why;
+            }
+        }
+    }
+
+    std::filesystem::path First() const { return Scratch / "first"; }
+    std::filesystem::path Second() const { return Scratch / "second"; }
+
+    FTempFolder Scratch;
+    std::vector<std::optional<Fixture::FFuseFolder>> Mounts;
+};
+
+// A writer judges an old lock file ended; before it breaks it, a writer of
+// the other mount breaks it and takes the lock. The first one's break finds
+// the new holder's file at the name, leaves it, and waits for its holder:
+// never two holders.
+TEST_F(TwoMountsOfAFolder, AWriterLateToBreakAnEndedLockLeavesTheNewHolder)
+{
+    const auto Old = Scratch.WriteText("disk/.lock", "process another-boot pid:[1] time:[1] 7 1\ntaker 7-1\n");
+    std::filesystem::last_write_time(Old, std::filesystem::file_time_type::clock::now() - StaleLockAge - 1min);
+    std::unique_ptr<FFolderLock> Early;
+    const FWriteFaults EarlyBreakerMeanwhile = [&](EWriteStep Step, const std::filesystem::path&)
+    {
+        if (Step == EWriteStep::Lock && !Early)
+        {
+            Early = FFolderLock::Take(First(), {}, 0ms);
+        }
+        return false;
+    };
+    std::unique_ptr<FFolderLock> Late = FFolderLock::Take(Second(), EarlyBreakerMeanwhile, 0ms);
+    ASSERT_TRUE(Early) << "the old lock stopped the early writer";
+    EXPECT_FALSE(Late) << "two holders at once";
+    EXPECT_TRUE(Early->IsHeld());
+    Early.reset();
+    Late = FFolderLock::Take(Second(), {}, 2s);
+    ASSERT_TRUE(Late);
+    EXPECT_TRUE(Late->IsHeld());
+}
+
+// A holder of one mount sweeps the draft of a writer that waits for it
+// through the other, with what ended takers left: the waiter goes on with
+// a fresh draft, and takes the lock once the holder is done.
+TEST_F(TwoMountsOfAFolder, AWaiterWhoseDraftWasSweptWaitsOn)
+{
+    std::unique_ptr<FFolderLock> Holder;
+    int Links = 0;
+    const FWriteFaults HolderMeanwhile = [&](EWriteStep Step, const std::filesystem::path&)
+    {
+        if (Step != EWriteStep::LinkFile)
+        {
+            return false;
+        }
+        if (++Links == 1)
+        {
+            Holder = FFolderLock::Take(First(), {}, 0ms);
+            EXPECT_TRUE(Holder);
+            Holder->DiscardLeftovers([](std::string_view) { return false; });
+        }
+        else if (Links == 3)
+        {
+            Holder.reset();
+        }
+        return false;
+    };
+    const auto Waiter = FFolderLock::Take(Second(), HolderMeanwhile, 5s);
+    ASSERT_TRUE(Waiter) << "the waiter gave up";
+    EXPECT_TRUE(Waiter->IsHeld());
+    EXPECT_GE(Links, 3);
 }
 } // namespace

@@ -53,10 +53,10 @@ bool SaysHeldHere(std::string_view Text, const FFileIdentity& File)
     return Error == std::errc() && End == Device.data() + Device.size() && Number == File.Device;
 }
 
-bool HasEndedProcess(std::string_view Text)
+EStampedProcess ProcessIn(std::string_view Text)
 {
     const auto Stamp = LineOf(Text, ProcessWord);
-    return Stamp && StampedProcessState(*Stamp) == EStampedProcess::Ended;
+    return Stamp ? StampedProcessState(*Stamp) : EStampedProcess::Unknown;
 }
 
 bool IsStale(std::optional<std::chrono::system_clock::time_point> Written,
@@ -138,8 +138,13 @@ FFoundLock JudgeLockFile(const std::filesystem::path& Path, std::chrono::system_
     {
         return {ELockHolder::AtWork, std::move(*File), std::move(Taker)};
     }
-    const bool bEnded = (Lock == ELockAnswer::Taken && SaysHeldHere(Text, File->Identity())) || HasEndedProcess(Text) ||
-                        IsStale(File->LastWritten(), FolderNow);
+    // A free lock tells only of a holder that this game cannot see: on some
+    // file systems (gocryptfs) the name may lead to another node of the file
+    // than the one whose lock its holder took, while others save beside it.
+    const EStampedProcess Process = ProcessIn(Text);
+    const bool bFreeHere =
+        Process == EStampedProcess::Unknown && Lock == ELockAnswer::Taken && SaysHeldHere(Text, File->Identity());
+    const bool bEnded = Process == EStampedProcess::Ended || bFreeHere || IsStale(File->LastWritten(), FolderNow);
     return {bEnded ? ELockHolder::Ended : ELockHolder::AtWork, std::move(*File), std::move(Taker)};
 }
 

@@ -4,12 +4,13 @@
 // writer finds at the lock's name. The holder has ended only where that
 // shows for certain; without proof it is at work, however long it takes,
 // up to an age no save reaches:
-// - its lock is free, and its text says that the lock was taken on this
-//   boot of this machine through this same mount (another machine's lock,
-//   or one taken through another mount of a file system that keeps its
-//   locks per mount, may not show here);
 // - its text names a process that this game can see (same boot, same pid
 //   namespace), and that process has ended;
+// - its text names a process that this game cannot see, its lock is free,
+//   and its text says that the lock was taken on this boot of this machine
+//   through this same mount (another machine's lock, or one taken through
+//   another mount of a file system that keeps its locks per mount, may not
+//   show here; a process seen running is at work whatever its lock shows);
 // - it is dated more than StaleLockAge away from the folder's own clock:
 //   older, or ahead (a folder whose clock was set back).
 //

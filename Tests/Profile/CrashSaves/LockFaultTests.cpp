@@ -309,18 +309,23 @@ TEST(OtherClocks, AMachineClockADayAheadTakesNoLiveSaveForAStaleOne)
 }
 
 // On a file system where a lock does not show to other opens of its file's
-// name (gocryptfs, once the lock file's second name has gone), a holder
-// notes no lock in its lock file, so that no game takes the lock found free
-// for a save that ended: a save beside a live one waits and gives up.
+// name (gocryptfs, where the name may lead to another node of the file), a
+// holder notes no lock in its lock file, so that no game takes the lock
+// found free for a save that ended: a save beside a live one in a pid
+// namespace of its own waits and gives up.
 TEST(UnseenLocks, ALiveSaveWhoseLockOthersDoNotSeeKeepsTheFolder)
 {
+    if (!Succeeds("unshare --pid --fork --mount-proc true"))
+    {
+        GTEST_SKIP() << "this machine makes no pid namespaces";
+    }
     Fixture::FTempFolder Scratch;
     const std::filesystem::path Game = Scratch / "game";
     const FEnvironment Unseen = {{"LD_PRELOAD", TALOX_LOCK_SHIM}, {"TALOX_TEST_LOCKS", "unseen"}};
     const auto Role = [&](uint32_t Version, std::optional<uint32_t> PauseAt)
     { return OneSaveRole(ESaveWriter::DefaultSession, Game, Version, PauseAt, false); };
     ASSERT_EQ(FProbeProcess({}, Role(1, std::nullopt), Unseen).Wait(), 0);
-    FProbeProcess Live({}, Role(2, 1), Unseen);
+    FProbeProcess Live(InAPidNamespace, Role(2, 1), Unseen);
     ASSERT_TRUE(Live.Printed("paused"));
     const std::filesystem::path Player = PlayerFolderIn(Game);
     const auto Text = Fixture::ReadWholeFile(Player / ".lock");

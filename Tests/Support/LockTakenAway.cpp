@@ -1,6 +1,6 @@
 #include "Support/LockTakenAway.h"
 
-#include "Resources/Files/FolderLock.h"
+#include "Resources/Files/Lock/FolderLock.h"
 #include "Resources/Files/TemporaryNames.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 // Another game takes the lock of a folder from the writer that holds it, as
 // it does once it judged a holder ended that stalled for longer than any
-// save takes (Resources/Files/LockJudge.h): the lock file goes from under
+// save takes (Resources/Files/Lock/LockJudge.h): the lock file goes from under
 // the writer, and the other game takes the folder's lock with its own.
 
 #include "Resources/Files/WriteFaults.h"

@@ -1,6 +1,6 @@
 #include "Resources/Files/FileHelpers.h"
 
-#include "Resources/Files/FolderLock.h"
+#include "Resources/Files/Lock/FolderLock.h"
 #include "Resources/Files/WriteSteps.h"
 
 #include <string>

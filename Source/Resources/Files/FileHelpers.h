@@ -15,7 +15,7 @@
 // whole old file or the whole new one at every moment, also across a crash.
 // False when not every byte reached the disk, and always for a path naming a
 // directory; the old file is then untouched and no temporary file remains.
-// The writer holds the lock of the folder all along (FolderLock.h), and
+// The writer holds the lock of the folder all along (Lock/FolderLock.h), and
 // first removes the temporary files of Path that ended writers left.
 bool WriteFileReplacing(const std::filesystem::path& Path, std::span<const uint8_t> Bytes,
                         const FWriteFaults& Faults = {});

@@ -3,7 +3,7 @@
 // Names of the files and folders that a writer makes on its way to the real
 // name: "<base>.tmp-<owner>", the owner being "<process>-<random>", drawn
 // once for each writer. The process number is there for people who look at
-// a folder; who is still at work is told by the folder's lock (FolderLock.h),
+// a folder; who is still at work is told by the folder's lock (Lock/FolderLock.h),
 // never by the number.
 
 #include <cstdint>

@@ -13,7 +13,7 @@
 //   falls back to a Rename that looks first; a failed Swap to renames of the
 //   writer's own.
 // - Lock takes a lock file's lock, which an NFS mount without its lock
-//   service refuses: the writer then works without one (FolderLock.h).
+//   service refuses: the writer then works without one (Lock/FolderLock.h).
 
 #include <filesystem>
 #include <functional>

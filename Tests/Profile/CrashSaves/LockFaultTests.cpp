@@ -18,7 +18,7 @@
 #include "Profile/CrashSaves/SaveJudge.h"
 #include "Profile/CrashSaves/SaveLeftovers.h"
 #include "Profile/CrashSaves/SaveVersions.h"
-#include "Resources/Files/FolderLock.h"
+#include "Resources/Files/Lock/FolderLock.h"
 #include "Support/FuseFolder.h"
 #include "Support/GroupUsers.h"
 #include "Support/TempFolder.h"

@@ -1,6 +1,6 @@
 #include "Platform/Process/ProcessId.h"
 #include "Resources/Files/FileHelpers.h"
-#include "Resources/Files/FolderLock.h"
+#include "Resources/Files/Lock/FolderLock.h"
 #include "Resources/Files/TemporaryNames.h"
 #include "Support/FailingWrites.h"
 #include "Support/LockTakenAway.h"

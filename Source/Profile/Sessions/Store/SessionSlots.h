@@ -16,11 +16,11 @@
 // finish changes nothing.
 //
 // A save holds the lock of the player folder from its start to its end
-// (Resources/Files/FolderLock.h): saves of any slots of one folder, from
+// (Resources/Files/Lock/FolderLock.h): saves of any slots of one folder, from
 // several games, run one after another, and everything temporary in the
 // folder belongs to saves that have ended.
 
-#include "Resources/Files/FolderLock.h"
+#include "Resources/Files/Lock/FolderLock.h"
 #include "Resources/Files/WriteFaults.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "Profile/Sessions/Store/SessionPaths.h"
 #include "Profile/Sessions/Store/SessionSlots.h"
 #include "Profile/Sessions/Store/SessionThumbnail.h"
-#include "Resources/Files/FolderLock.h"
+#include "Resources/Files/Lock/FolderLock.h"
 #include "Resources/Files/WriteSteps.h"
 
 #include <fmt/format.h>

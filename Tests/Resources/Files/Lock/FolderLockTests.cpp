@@ -3,8 +3,8 @@
 // steps that leaves two holders or takes a lock from a writer at work.
 
 #include "Platform/Process/ProcessStamp.h"
-#include "Resources/Files/FolderLock.h"
-#include "Resources/Files/LockJudge.h"
+#include "Resources/Files/Lock/FolderLock.h"
+#include "Resources/Files/Lock/LockJudge.h"
 #include "Resources/Files/TemporaryNames.h"
 #include "Support/FailingWrites.h"
 #include "Support/FuseFolder.h"

@@ -1,6 +1,7 @@
-#include "Resources/Files/FolderLock.h"
+#include "Resources/Files/Lock/FolderLock.h"
 
-#include "Resources/Files/LockJudge.h"
+#include "Resources/Files/Lock/LockJudge.h"
+#include "Resources/Files/Lock/LockName.h"
 #include "Resources/Files/TemporaryNames.h"
 #include "Resources/Files/WriteSteps.h"
 
@@ -16,37 +17,12 @@
 namespace
 {
 constexpr std::string_view Gone = ".gone";
-// Where a writer puts a lock file that it removes, its own or an ended one.
-constexpr std::string_view LockGoneBase = ".lock.gone";
-// The lock under which an ended holder's lock file is removed.
-constexpr std::string_view LockBreakBase = ".lock.break";
 
 constexpr std::chrono::milliseconds FirstPause{1};
 constexpr std::chrono::milliseconds LongestPause{20};
 // Holders that others judge ended, remove, or take and give up between two
 // looks are a few at most.
 constexpr int TriesPerLook = 4;
-
-// Makes the file Path, which must not exist yet, with Text: the file, or
-// why not (with nothing left) when it could not be made whole. The failure
-// point hears of both steps first, so that nothing comes between the file's
-// making and its text.
-std::expected<FLockFile, ELockFileError> WriteLockText(const std::filesystem::path& Path, std::string_view Text,
-                                                       const FWriteFaults& Faults)
-{
-    if (StepFails(Faults, EWriteStep::CreateFile, Path) || StepFails(Faults, EWriteStep::WriteFile, Path))
-    {
-        return std::unexpected(ELockFileError::Refused);
-    }
-    auto File = FLockFile::Create(Path);
-    if (File && !File->WriteText(Text))
-    {
-        std::error_code Ignored;
-        std::filesystem::remove(Path, Ignored);
-        return std::unexpected(ELockFileError::Refused);
-    }
-    return File;
-}
 
 // Calls Done until it says true, waiting a little longer each time; false
 // when Patience ran out first. The waits are short enough that a lock that
@@ -116,172 +92,6 @@ void ReportUnremovable(const std::filesystem::path& Path, const FLockFile& File)
                  "Cannot save in %s: %s was left by an ended game of %s, and this user may not remove it there. "
                  "Ask %s (or the folder's owner) to remove it.\n",
                  FolderOf(Path).string().c_str(), Path.string().c_str(), Whose.c_str(), Whose.c_str());
-}
-
-// Why a look at a lock name did not end with the name held.
-enum class ENotHeld : uint8_t
-{
-    // Another writer holds it: a wait may help.
-    Busy,
-    // No wait helps: the folder refuses the lock's files, or something that
-    // nothing a game does takes away has the name.
-    Refused,
-};
-
-// A writer on its way to one lock name: the folder's lock, or the break
-// lock. Its draft, "<name>.tmp-<owner>", holds the lock file's text whole
-// and gives it the name by a link, which only one writer can do; where the
-// folder has no links, the lock file is made at the name itself, by an
-// exclusive create. Either way the file at the name is this writer's when
-// its text has this writer's taker line (LockJudge.h), and its lock is
-// taken through the name: where each name of a file shows as a file of its
-// own, a lock taken through the draft would be a lock of another file. The
-// draft also tells the folder's clock, for the age of others' lock files.
-class FNameTaker
-{
-public:
-    FNameTaker(const std::filesystem::path& Folder, std::string_view Base, const FWriteFaults& InFaults)
-        : LockFolder(Folder), Name(Folder / Base), Faults(InFaults)
-    {
-        DrawOwner();
-    }
-    FNameTaker(const FNameTaker&) = delete;
-    FNameTaker& operator=(const FNameTaker&) = delete;
-    ~FNameTaker() { DropDraft(); }
-
-    const std::filesystem::path& Path() const { return Name; }
-    const std::string& Owner() const { return TakerOwner; }
-    // Where this writer puts a lock file that it removes.
-    std::filesystem::path Private() const { return LockFolder / TemporaryNameOf(LockGoneBase, TakerOwner); }
-
-    // Gives this writer's file the name where it is free: what then has the
-    // name, this writer's own file included, judged.
-    std::expected<FFoundLock, ENotHeld> PutName()
-    {
-        const auto FolderNow = DraftDate();
-        if (!FolderNow)
-        {
-            return std::unexpected(ENotHeld::Refused);
-        }
-        switch (LinkToNewName(DraftPath, Name, Faults))
-        {
-        case ELinkAnswer::NoSource:
-            // The holder that this writer waits for swept the draft with what
-            // ended takers left. The next look writes a draft of a new owner:
-            // the mount may still show the old name for a while.
-            Draft.reset();
-            DrawOwner();
-            return FFoundLock{};
-        case ELinkAnswer::Refused:
-            return MakeAtTheName(*FolderNow);
-        case ELinkAnswer::Linked:
-        case ELinkAnswer::Taken:
-            return JudgeLockFile(Name, *FolderNow, Faults, TakerOwner);
-        }
-        return std::unexpected(ENotHeld::Refused);
-    }
-
-    // Takes the lock of this writer's own file at the name, where the folder
-    // takes locks, and lets the draft go. It notes that it holds the lock
-    // only where a second open of the name, made once the draft is gone,
-    // finds the lock held: on some file systems (gocryptfs) a lock taken
-    // while the file had two names is not seen through the name once the
-    // draft goes, and a lock noted there but found free would tell others
-    // that its holder has ended. A holder without its lock noted stands on
-    // its process and its age alone, as where the folder refuses locks.
-    FLockFile Hold(FLockFile File)
-    {
-        const ELockAnswer Lock = StepFails(Faults, EWriteStep::Lock, Name) ? ELockAnswer::Unsupported : File.TryLock();
-        DropDraft();
-        // Held: another open file holds this file's lock already (where a
-        // mount gives a name's node to the next file that has the name, a
-        // game that held the former file there). Others then find the lock
-        // held while this writer works, and it notes nothing.
-        if (Lock == ELockAnswer::Taken && IsLockSeenThrough(Name) && !StepFails(Faults, EWriteStep::WriteFile, Name))
-        {
-            File.WriteText(HoldLine(File.Identity()));
-        }
-        return File;
-    }
-
-private:
-    void DrawOwner()
-    {
-        TakerOwner = DrawOwnerName();
-        DraftPath = LockFolder / TemporaryNameOf(Name.filename().string(), TakerOwner);
-    }
-
-    // The folder's clock: the date of this writer's draft, written first
-    // where there is none. Nothing where the folder refuses it.
-    std::optional<std::chrono::system_clock::time_point> DraftDate()
-    {
-        if (!Draft)
-        {
-            auto Written = WriteLockText(DraftPath, TakerText(TakerOwner), Faults);
-            if (!Written)
-            {
-                return std::nullopt;
-            }
-            Draft = std::move(*Written);
-        }
-        return Draft->LastWritten();
-    }
-
-    // Where the folder gives no second names: the lock file made at the name
-    // itself, or what has the name, judged.
-    std::expected<FFoundLock, ENotHeld> MakeAtTheName(std::chrono::system_clock::time_point FolderNow)
-    {
-        auto Made = WriteLockText(Name, TakerText(TakerOwner), Faults);
-        if (Made)
-        {
-            return FFoundLock{ELockHolder::Own, std::move(*Made), TakerOwner};
-        }
-        if (Made.error() != ELockFileError::Exists)
-        {
-            return std::unexpected(ENotHeld::Refused);
-        }
-        return JudgeLockFile(Name, FolderNow, Faults, TakerOwner);
-    }
-
-    static bool IsLockSeenThrough(const std::filesystem::path& Path)
-    {
-        const auto Second = FLockFile::Open(Path);
-        return Second && Second->TestLock() == ELockAnswer::Held;
-    }
-
-    // The draft is only ever a second name of the lock file or a look at
-    // the folder's clock.
-    void DropDraft()
-    {
-        if (Draft)
-        {
-            Draft.reset();
-            RemoveEntry(DraftPath, Faults);
-        }
-    }
-
-    std::filesystem::path LockFolder;
-    std::filesystem::path Name;
-    FWriteFaults Faults;
-    std::string TakerOwner;
-    std::filesystem::path DraftPath;
-    std::optional<FLockFile> Draft;
-};
-
-// Gives a held lock name up: the name goes before the lock. A name that
-// stays (the folder refused its removal) says by its age that its holder
-// has ended, as the lock's end says it where the folder takes locks.
-void GiveUpName(const std::filesystem::path& Path, FLockFile File, std::string_view Owner,
-                const std::filesystem::path& Private, const FWriteFaults& Faults)
-{
-    RemoveLockName(Path, std::move(File), Owner, Private, Faults,
-                   [](const FLockFile& Staying)
-                   {
-                       if (const auto Written = Staying.LastWritten())
-                       {
-                           Staying.SetLastWritten(*Written - StaleLockAge - std::chrono::minutes(1));
-                       }
-                   });
 }
 
 // One writer taking the lock of a folder, past ended holders.

@@ -1,4 +1,4 @@
-#include "Resources/Files/LockJudge.h"
+#include "Resources/Files/Lock/LockJudge.h"
 
 #include "Platform/Process/ProcessStamp.h"
 #include "Resources/Files/WriteSteps.h"

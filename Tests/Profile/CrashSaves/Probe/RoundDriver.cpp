@@ -133,6 +133,14 @@ private:
         }
     }
 
+    // "round 4, killed 12.5 ms into the save of version 9": where the kill
+    // fell, which tells the steps it cut.
+    std::string KillText(size_t Round, uint64_t IntoSaveNs) const
+    {
+        return fmt::format("round {}, killed {:.1f} ms into the save of version {}", Round,
+                           static_cast<double>(IntoSaveNs) / 1e6, History.Attempted);
+    }
+
     // A save that returned swept what every kill before it left.
     void CountKill(const std::vector<FReceived>& Reports)
     {
@@ -171,13 +179,10 @@ private:
         ++Run.Rounds;
         TakeReports(Ended.Reports, Start, fmt::format("round {}", Round));
         CountKill(Ended.Reports);
-        // Where the kill fell: into which save, and how far into it.
+        // A save begins where the one before it reported its end.
         const uint64_t SaveBeganNs = Ended.Reports.empty() ? First.TimeNs : Ended.Reports.back().Report.TimeNs;
-        const std::string When =
-            bFailedSave
-                ? fmt::format("round {}, after the failed save", Round)
-                : fmt::format("round {}, killed {:.1f} ms into the save of version {}", Round,
-                              static_cast<double>(KilledNs - std::min(KilledNs, SaveBeganNs)) / 1e6, History.Attempted);
+        const std::string When = bFailedSave ? fmt::format("round {}, after the failed save", Round)
+                                             : KillText(Round, KilledNs - std::min(KilledNs, SaveBeganNs));
         Judge(When);
         CountLeftovers(When);
         return true;

@@ -30,6 +30,8 @@ size_t SaveNamesOf(ESaveWriter Writer)
         // ".default.old.tmp-<owner>", with the same four (5), until the new
         // one takes the slot's name. A folder that goes is renamed first
         // (".default.old.gone.tmp-<owner>") and then emptied: no more names.
+        // (The kill rounds put no files of the player's own into the slot,
+        // which both folders would carry too.)
         return 10;
     case ESaveWriter::NumberedSlots:
         // The new slot ".s<number>.tmp-<owner>" with its header, level text

@@ -21,8 +21,9 @@
 # network or FUSE mount, say), or inside the build folder when no DIR is
 # given; it keeps the scratch folder when a writer fails. Prints per writer
 # what was found and what was left over; exits 1 on any mixed, lost or torn
-# outcome, failed save, lost file of the player's, leftovers that pile up,
-# or leftovers after a complete save.
+# outcome, failed save, lost file of the player's, leftovers past what the
+# writers' steps can leave, or leftovers after a complete save, each with a
+# line under the table that says what was found and in which round.
 set -euo pipefail
 usage()
 {
@@ -100,6 +101,13 @@ status=0
 if [ "$status" -eq 0 ] || [ "$status" -eq 2 ]; then
   rm -rf "$scratch"
 else
+  # 1 comes with the probe's own lines on what failed; anything else means
+  # it did not get as far as its table.
+  if [ "$status" -gt 128 ]; then
+    echo "the probe was ended by signal $((status - 128)) before its table" >&2
+  elif [ "$status" -ne 1 ]; then
+    echo "the probe ended with status $status before its table" >&2
+  fi
   echo "what the writers left: $scratch" >&2
 fi
 exit "$status"

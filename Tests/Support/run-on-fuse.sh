@@ -3,7 +3,9 @@
 # on sshfs, a union mount or a network share does.
 #   run-on-fuse.sh KIND SCRATCH_PARENT COMMAND [ARG...]
 # KIND is the file system: bindfs, sshfs (served by a local sftp-server over
-# a pipe, no network) or unionfs (unionfs-fuse with one writable branch).
+# a pipe, no network), unionfs (unionfs-fuse with one writable branch) or
+# gocryptfs (an encrypted folder with a fixed password, for runs by hand:
+# the test command does not use it).
 # Mounts a scratch folder made inside SCRATCH_PARENT, runs COMMAND in a
 # process group of its own with TMPDIR set to the mount (so the test
 # programs' temporary folders are made there), then unmounts and removes the
@@ -15,7 +17,7 @@
 # file system: no /dev/fuse, a missing tool, a refused mount.
 set -euo pipefail
 if [ $# -lt 3 ]; then
-  echo "usage: $0 bindfs|sshfs|unionfs SCRATCH_PARENT COMMAND [ARG...]" >&2
+  echo "usage: $0 bindfs|sshfs|unionfs|gocryptfs SCRATCH_PARENT COMMAND [ARG...]" >&2
   exit 2
 fi
 kind=$1
@@ -54,14 +56,19 @@ case $kind in
     fi
     ;;
   unionfs) need unionfs ;;
+  gocryptfs)
+    if ! command -v gocryptfs >/dev/null; then
+      skip "gocryptfs is missing (apt-get install gocryptfs)"
+    fi
+    ;;
   *)
     echo "$0: no such kind of mount: $kind" >&2
     exit 2
     ;;
 esac
 # Lazily: a writer killed a moment ago may not have closed its files yet. The
-# mount leaves the mount table at once all the same, and bindfs or unionfs
-# ends when the last file closes (sshfs is ended below).
+# mount leaves the mount table at once all the same, and bindfs, unionfs or
+# gocryptfs ends when the last file closes (sshfs is ended below).
 if command -v fusermount3 >/dev/null; then
   unmount=(fusermount3 -u -z)
 elif command -v fusermount >/dev/null; then
@@ -141,6 +148,11 @@ case $kind in
     ;;
   unionfs)
     unionfs "$disk=RW" "$mount" 2>"$log" || skip "this machine refuses a FUSE mount: $(tail -n 1 "$log")"
+    ;;
+  gocryptfs)
+    gocryptfs -q -init -extpass 'echo scratch' "$disk" >"$log" 2>&1 || skip "gocryptfs -init failed: $(tail -n 1 "$log")"
+    gocryptfs -q -extpass 'echo scratch' "$disk" "$mount" >>"$log" 2>&1 ||
+      skip "this machine refuses a FUSE mount: $(tail -n 1 "$log")"
     ;;
 esac
 mounted=true

@@ -6,6 +6,7 @@
 #include "Profile/CrashSaves/SaveJudge.h"
 #include "Profile/CrashSaves/SaveLeftovers.h"
 #include "Profile/CrashSaves/SaveVersions.h"
+#include "Profile/CrashSaves/WriterTestNames.h"
 #include "Support/FailingWrites.h"
 #include "Support/SmallDisk.h"
 #include "Support/TempFolder.h"
@@ -17,20 +18,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 using namespace CrashSaves;
-
-namespace CrashSaves
-{
-// The writer's name in the test's name and in its messages.
-void PrintTo(ESaveWriter Writer, std::ostream* Stream)
-{
-    *Stream << SaveWriterName(Writer);
-}
-} // namespace CrashSaves
 
 namespace
 {
@@ -135,23 +126,6 @@ std::string SaveWithLessAndLessRoom(ESaveWriter Writer, const std::filesystem::p
     return Problems;
 }
 
-std::string TestNameOf(const testing::TestParamInfo<ESaveWriter>& Info)
-{
-    std::string Name;
-    bool bCapital = true;
-    for (const char C : SaveWriterName(Info.param))
-    {
-        if (C == '-')
-        {
-            bCapital = true;
-            continue;
-        }
-        Name += bCapital ? static_cast<char>(C - 'a' + 'A') : C;
-        bCapital = false;
-    }
-    return Name;
-}
-
 void SetFoldersWritable(const std::filesystem::path& Root, bool bWritable)
 {
     const auto Mode = static_cast<std::filesystem::perms>(bWritable ? 0755 : 0555);
@@ -220,4 +194,4 @@ TEST_P(SavesThatCannotBeWritten, AReadOnlyFolderKeepsTheOldSaveWhole)
     EXPECT_TRUE(LeftoversIn(Writer, Game).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, SavesThatCannotBeWritten, testing::ValuesIn(AllSaveWriters), TestNameOf);
+INSTANTIATE_TEST_SUITE_P(Writers, SavesThatCannotBeWritten, testing::ValuesIn(AllSaveWriters), FWriterTestName());

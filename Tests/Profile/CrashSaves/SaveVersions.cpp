@@ -2,6 +2,7 @@
 
 #include "Coop/Session/CoopLink.h"
 #include "Flow/Campaign/CoopLevelStart.h"
+#include "Profile/CrashSaves/PrintedErrors.h"
 #include "Profile/ProfileFixtures.h"
 #include "Profile/Scores/ScoreTable.h"
 #include "Profile/Sessions/Store/SessionHeader.h"
@@ -17,8 +18,6 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace CrashSaves
 {
@@ -33,38 +32,6 @@ constexpr size_t JoystickSet = 2;
 // The host the co-op link joins is never reached: the link only has to
 // exist for the client's store of the host's session to run.
 constexpr uint16_t UnusedPort = 9;
-
-// What Call printed on the standard error stream, caught in a memory file so
-// that a full disk cannot refuse it.
-std::string PrintedErrors(const std::function<void()>& Call)
-{
-    std::fflush(stderr);
-    const int Capture = ::memfd_create("printed-errors", MFD_CLOEXEC);
-    const int Saved = Capture < 0 ? -1 : ::dup(STDERR_FILENO);
-    if (Saved < 0 || ::dup2(Capture, STDERR_FILENO) < 0)
-    {
-        Call();
-        return "(the standard error stream could not be caught)";
-    }
-    Call();
-    std::fflush(stderr);
-    ::dup2(Saved, STDERR_FILENO);
-    ::close(Saved);
-    std::string Text;
-    char Buffer[512];
-    for (off_t Offset = 0;;)
-    {
-        const ssize_t Count = ::pread(Capture, Buffer, sizeof(Buffer), Offset);
-        if (Count <= 0)
-        {
-            break;
-        }
-        Text.append(Buffer, static_cast<size_t>(Count));
-        Offset += Count;
-    }
-    ::close(Capture);
-    return Text;
-}
 
 uint32_t LeadingNumber(std::string_view Text)
 {
@@ -235,6 +202,13 @@ FVersionWriter::~FVersionWriter() = default;
 
 bool FVersionWriter::Save(uint32_t Version, const FWriteFaults& Faults)
 {
+    bool bSaved = false;
+    Printed = PrintedErrors([&] { bSaved = SaveOnce(Version, Faults); });
+    return bSaved;
+}
+
+bool FVersionWriter::SaveOnce(uint32_t Version, const FWriteFaults& Faults)
+{
     switch (Writer)
     {
     case ESaveWriter::Settings:
@@ -255,8 +229,7 @@ bool FVersionWriter::Save(uint32_t Version, const FWriteFaults& Faults)
 
 bool FVersionWriter::SaveSettings(uint32_t Version, const FWriteFaults& Faults) const
 {
-    const FSettings Settings = SettingsOfVersion(Folder, Version);
-    return !PrintedErrors([&] { WriteSettings(Settings, Faults); }).contains("Cannot write");
+    return WriteSettings(SettingsOfVersion(Folder, Version), Faults);
 }
 
 // The client side as the campaign runs it when the host starts a level: the

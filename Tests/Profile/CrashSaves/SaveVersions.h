@@ -93,18 +93,24 @@ public:
     FVersionWriter(const FVersionWriter&) = delete;
     FVersionWriter& operator=(const FVersionWriter&) = delete;
 
-    // False when the writer reported failure (for the settings: printed
-    // "Cannot write"), or when the co-op link (made with the writer, as the
-    // game has it before any level starts) could not be made. The co-op copy
-    // is saved the game's way where no failure point is given.
+    // False when the writer reported failure, or when the co-op link (made
+    // with the writer, as the game has it before any level starts) could not
+    // be made. The co-op copy is saved the game's way where no failure point
+    // is given.
     bool Save(uint32_t Version, const FWriteFaults& Faults = {});
 
+    // What the writer printed on the standard error stream in the last save,
+    // which kept it from the stream: the player's word of a failure.
+    const std::string& PrintedInLastSave() const { return Printed; }
+
 private:
+    bool SaveOnce(uint32_t Version, const FWriteFaults& Faults);
     bool SaveSettings(uint32_t Version, const FWriteFaults& Faults) const;
     bool SaveCoopCopy(uint32_t Version, const FWriteFaults& Faults);
 
     ESaveWriter Writer;
     std::filesystem::path Folder;
     std::unique_ptr<FCoopLink> Link;
+    std::string Printed;
 };
 } // namespace CrashSaves

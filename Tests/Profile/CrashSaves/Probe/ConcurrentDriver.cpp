@@ -3,6 +3,7 @@
 #include "Profile/CrashSaves/CarriedFiles.h"
 #include "Profile/CrashSaves/ConcurrentJudge.h"
 #include "Profile/CrashSaves/Probe/ProbeChild.h"
+#include "Profile/CrashSaves/Probe/SaveFolder.h"
 #include "Profile/CrashSaves/Probe/SaverGroup.h"
 #include "Profile/CrashSaves/SaveLeftovers.h"
 #include "Support/TempFolder.h"
@@ -23,25 +24,6 @@ namespace
 constexpr size_t ShownNames = 12;
 // Faults of one kind shown with their detail.
 constexpr size_t ShownFaultsOfAKind = 3;
-
-// The entries beside the slot, for the report of a failed save: what the
-// other games had left there when it gave up.
-std::string NamesBesideSlot(const std::filesystem::path& Folder)
-{
-    std::vector<std::string> Names;
-    std::error_code Error;
-    for (std::filesystem::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error))
-    {
-        Names.push_back(It->path().filename().string());
-    }
-    std::sort(Names.begin(), Names.end());
-    std::string Text;
-    for (size_t Index = 0; Index < Names.size() && Index < ShownNames; ++Index)
-    {
-        fmt::format_to(std::back_inserter(Text), "{}{}", Text.empty() ? "" : " ", Names[Index]);
-    }
-    return Names.size() > ShownNames ? fmt::format("{} and {} more", Text, Names.size() - ShownNames) : Text;
-}
 
 class FConcurrentDriver
 {
@@ -75,14 +57,6 @@ public:
     }
 
 private:
-    // The folder that holds the save: the player's or the co-op folder, or
-    // the game folder for the settings and the scores.
-    std::filesystem::path FolderOfTheSave() const
-    {
-        const bool bSession = Run.Writer != ESaveWriter::Settings && Run.Writer != ESaveWriter::Scores;
-        return bSession ? SlotFolderOf(Run.Writer, Folder).parent_path() : Folder;
-    }
-
     std::filesystem::path LastGroupCopyPath() const { return Folder.string() + "-last-group"; }
 
     FSaverGroupPlan GroupOf(size_t Savers) const
@@ -211,8 +185,8 @@ private:
             {
                 Run.Note(EConcurrentFault::FailedSave,
                          fmt::format("{}: the save of version {} reported failure ({}); beside the slot then: {}", When,
-                                     End.Version, End.Detail.empty() ? "its steps untold" : End.Detail,
-                                     NamesBesideSlot(FolderOfTheSave())));
+                                     End.Version, End.Detail.empty() ? "it told nothing" : End.Detail,
+                                     NamesIn(FolderOfTheSave(Run.Writer, Folder), ShownNames)));
             }
         }
     }

@@ -12,7 +12,9 @@
 // spans a few of its saves, and judges the folder. A last child then saves
 // once to the end, after which nothing may be left over. Prints a table and
 // exits 1 on any mixed, lost or torn outcome, a failed save, leftovers past
-// a bound that does not grow with N, or leftovers after the last save.
+// what the writers' steps can leave (LeftoverBound.h), or leftovers after
+// the last save; each with a note of what was found, the round and, for a
+// failed save, what the writer printed and its last steps.
 //
 //   CrashSavesProbe concurrent [--rounds N] [--folder DIR] [--seed S]
 //                              [--savers K] [--kills] [--no-flags] [WRITER...]

@@ -101,6 +101,9 @@ int RunOneSave(const std::vector<std::string_view>& Arguments)
     const auto Start = std::chrono::steady_clock::now();
     const bool bSaved = Saver.Save(Version, Faults);
     const std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Start;
+    // What the writer printed goes on to this process's own stream, as the
+    // game's would.
+    std::fputs(Saver.PrintedInLastSave().c_str(), stderr);
     std::printf("%s in %.0f ms\n", bSaved ? "saved" : "failed", Took.count());
     return bSaved ? 0 : 1;
 }

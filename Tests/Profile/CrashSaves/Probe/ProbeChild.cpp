@@ -1,5 +1,7 @@
 #include "Profile/CrashSaves/Probe/ProbeChild.h"
 
+#include "Profile/CrashSaves/Probe/TracedSave.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -79,8 +81,9 @@ int RunChild(ESaveWriter Writer, const std::filesystem::path& Folder, uint32_t S
     }
     for (uint32_t Version = Start;; ++Version)
     {
-        const bool bSaved = Saver.Save(Version);
-        SendReport(EReportKind::Saved, Version, bSaved);
+        FTracedSave Save(Writer, false);
+        const bool bSaved = Save.Run(Saver, Version);
+        SendReport(EReportKind::Saved, Version, bSaved, bSaved ? "" : Save.Told());
         if (!bSaved)
         {
             return 2;
@@ -203,7 +206,7 @@ FEnded EndChild(FChild& Child, bool bKill)
     FReport Report;
     while (ReadReport(Child.Reports, ChildPatienceMs, Report) == ERead::Report)
     {
-        Ended.Reports.push_back(Report);
+        Ended.Reports.push_back({Report, ReadReportDetail(Child.Reports, Report)});
     }
     if (Child.Pid > 0)
     {

@@ -53,8 +53,8 @@ inline constexpr size_t MostDetailBytes = 2048;
 bool SendReport(EReportKind Kind, uint32_t Version, bool bSaved, std::string_view Detail = {});
 
 // The child's role: reports on descriptor 3 before its first write and
-// after every save; saves Start, Start+1, ... until a save fails, or only
-// Start when bOnce.
+// after every save, a failed one with what it told (TracedSave.h); saves
+// Start, Start+1, ... until a save fails, or only Start when bOnce.
 int RunChild(ESaveWriter Writer, const std::filesystem::path& Folder, uint32_t Start, bool bOnce);
 
 struct FChild
@@ -83,11 +83,18 @@ ERead ReadReport(int Descriptor, int TimeoutMs, FReport& Report);
 // The text that follows a report; whatever of it arrived when the pipe ends.
 std::string ReadReportDetail(int Descriptor, const FReport& Report);
 
+// A report with the text that followed it.
+struct FReceived
+{
+    FReport Report;
+    std::string Detail;
+};
+
 // Ends the child (when it still runs) and reads every report it sent.
 // Whether it had ended by itself, with its status.
 struct FEnded
 {
-    std::vector<FReport> Reports;
+    std::vector<FReceived> Reports;
     bool bEndedAlone = false;
     int Status = 0;
 };

@@ -1,6 +1,8 @@
 #include "Profile/CrashSaves/Probe/RoundDriver.h"
 
+#include "Profile/CrashSaves/LeftoverBound.h"
 #include "Profile/CrashSaves/Probe/ProbeChild.h"
+#include "Profile/CrashSaves/Probe/SaveFolder.h"
 #include "Profile/CrashSaves/Probe/WriterTiming.h"
 #include "Profile/CrashSaves/SaveLeftovers.h"
 #include "Support/TempFolder.h"
@@ -8,13 +10,26 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <string_view>
+#include <exception>
 #include <sys/wait.h>
 
 namespace CrashSaves
 {
 namespace
 {
+constexpr size_t ShownFaultsOfAKind = 3;
+// Names shown of the folder that holds the save when a save failed.
+constexpr size_t ShownNames = 24;
+
+std::string StatusText(int Status)
+{
+    if (WIFSIGNALED(Status))
+    {
+        return fmt::format("signal {}", WTERMSIG(Status));
+    }
+    return fmt::format("exit status {}", WIFEXITED(Status) ? WEXITSTATUS(Status) : Status);
+}
+
 class FDriver
 {
 public:
@@ -24,12 +39,12 @@ public:
         Run.Writer = InWriter;
     }
 
-    FWriterRun Drive(size_t Rounds)
+    void Drive(size_t Rounds)
     {
         const auto Timing = TimeWriter(Run.Writer, Folder.string() + "-timing");
         if (!Timing)
         {
-            return Broken("the writer did not save a few times in a row");
+            return Stop(fmt::format("the writer did not save a few times in a row: {}", Timing.error()));
         }
         Run.SaveMs = Timing->MeanSaveNs / 1e6;
         Fixture::RemoveFolder(Folder);
@@ -39,28 +54,26 @@ public:
         {
             if (!KillOneRound(Round, Delay(Random)))
             {
-                return Run;
+                return;
             }
         }
         FinishWithOneWholeSave();
-        return Run;
     }
+
+    // Ends the run with why it could not go on.
+    void Stop(std::string Why) { Run.Note(EWriterFault::Broken, std::move(Why)); }
+
+    const FWriterRun& Result() const { return Run; }
 
 private:
-    FWriterRun& Broken(std::string Why)
-    {
-        Run.bBroken = true;
-        Run.Note(std::move(Why));
-        return Run;
-    }
-
     // The reports of a child update what is known to be saved; the version
     // after the last one that returned was under way.
-    void TakeReports(const std::vector<FReport>& Reports, uint32_t Start)
+    void TakeReports(const std::vector<FReceived>& Reports, uint32_t Start, std::string_view When)
     {
         History.Attempted = Start;
-        for (const FReport& Report : Reports)
+        for (const FReceived& Received : Reports)
         {
+            const FReport& Report = Received.Report;
             if (Report.Kind != EReportKind::Saved)
             {
                 continue;
@@ -68,8 +81,10 @@ private:
             History.Attempted = Report.Version;
             if (Report.bSaved == 0)
             {
-                ++Run.FailedSaves;
-                Run.Note(fmt::format("the save of version {} reported failure", Report.Version));
+                Run.Note(EWriterFault::FailedSave,
+                         fmt::format("{}: the save of version {} failed {}; the folder of the save held afterwards: {}",
+                                     When, Report.Version, Received.Detail,
+                                     NamesIn(FolderOfTheSave(Run.Writer, Folder), ShownNames)));
                 continue;
             }
             History.Complete.push_back(Report.Version);
@@ -87,11 +102,52 @@ private:
         {
             History.Complete.push_back(History.Attempted);
         }
-        if (Verdict.Outcome != ESaveOutcome::Old && Verdict.Outcome != ESaveOutcome::New)
+        switch (Verdict.Outcome)
         {
-            Run.Note(fmt::format("{}: {}: {}", When, SaveOutcomeName(Verdict.Outcome), Verdict.Detail));
+        case ESaveOutcome::Old:
+        case ESaveOutcome::New:
+            break;
+        case ESaveOutcome::Mixed:
+            Run.Note(EWriterFault::Mixed, fmt::format("{}: mixed: {}", When, Verdict.Detail));
+            break;
+        case ESaveOutcome::Lost:
+            Run.Note(EWriterFault::Lost, fmt::format("{}: lost: {}", When, Verdict.Detail));
+            break;
+        case ESaveOutcome::Torn:
+            Run.Note(EWriterFault::Torn, fmt::format("{}: torn: {}", When, Verdict.Detail));
+            break;
         }
         NextVersion = std::max({NextVersion, History.Attempted + 1, Verdict.HighestSeen + 1});
+    }
+
+    void CountLeftovers(std::string_view When)
+    {
+        const auto Leftovers = LeftoversIn(Run.Writer, Folder);
+        Run.MaxLeftovers = std::max(Run.MaxLeftovers, Leftovers.size());
+        const FLeftoverBound Bound = LeftoverBoundOf(Run.Writer, KillsSinceSave);
+        if (Leftovers.size() > Bound.Total())
+        {
+            Run.Note(EWriterFault::OverBound,
+                     fmt::format("{}: {} entries outside the saves' layout, over the bound of {}: {}", When,
+                                 Leftovers.size(), Bound.Text(), RelativeNames(Leftovers, Folder)));
+        }
+    }
+
+    // "round 4, killed 12.5 ms into the save of version 9": where the kill
+    // fell, which tells the steps it cut.
+    std::string KillText(size_t Round, uint64_t IntoSaveNs) const
+    {
+        return fmt::format("round {}, killed {:.1f} ms into the save of version {}", Round,
+                           static_cast<double>(IntoSaveNs) / 1e6, History.Attempted);
+    }
+
+    // A save that returned swept what every kill before it left.
+    void CountKill(const std::vector<FReceived>& Reports)
+    {
+        const bool bReturned =
+            std::ranges::any_of(Reports, [](const FReceived& Received)
+                                { return Received.Report.Kind == EReportKind::Saved && Received.Report.bSaved != 0; });
+        KillsSinceSave = bReturned ? 1 : KillsSinceSave + 1;
     }
 
     bool KillOneRound(size_t Round, uint64_t DelayNs)
@@ -106,24 +162,29 @@ private:
             {
                 EndChild(*Child, true);
             }
-            Broken(fmt::format("round {}: the writer did not start", Round));
+            Stop(fmt::format("round {}: the writer did not start", Round));
             return false;
         }
         SleepUntil(First.TimeNs + DelayNs);
+        const uint64_t KilledNs = NowNs();
         const FEnded Ended = EndChild(*Child, true);
         // Only a failed save ends a writer before its kill; it is counted below.
-        const bool bFailedSave = !Ended.Reports.empty() && Ended.Reports.back().Kind == EReportKind::Saved &&
-                                 Ended.Reports.back().bSaved == 0;
+        const bool bFailedSave = !Ended.Reports.empty() && Ended.Reports.back().Report.Kind == EReportKind::Saved &&
+                                 Ended.Reports.back().Report.bSaved == 0;
         if (Ended.bEndedAlone && !bFailedSave)
         {
-            Broken(fmt::format("round {}: the writer stopped by itself", Round));
+            Stop(fmt::format("round {}: the writer stopped by itself ({})", Round, StatusText(Ended.Status)));
             return false;
         }
         ++Run.Rounds;
-        TakeReports(Ended.Reports, Start);
-        Judge(fmt::format("round {}", Round));
-        const auto Leftovers = LeftoversIn(Run.Writer, Folder);
-        Run.MaxLeftovers = std::max(Run.MaxLeftovers, Leftovers.size());
+        TakeReports(Ended.Reports, Start, fmt::format("round {}", Round));
+        CountKill(Ended.Reports);
+        // A save begins where the one before it reported its end.
+        const uint64_t SaveBeganNs = Ended.Reports.empty() ? First.TimeNs : Ended.Reports.back().Report.TimeNs;
+        const std::string When = bFailedSave ? fmt::format("round {}, after the failed save", Round)
+                                             : KillText(Round, KilledNs - std::min(KilledNs, SaveBeganNs));
+        Judge(When);
+        CountLeftovers(When);
         return true;
     }
 
@@ -133,27 +194,31 @@ private:
         auto Child = StartChild(Run.Writer, Folder, Start, true);
         if (!Child)
         {
-            Broken("the last writer did not start");
-            return;
+            return Stop("the last writer did not start");
         }
         const FEnded Ended = EndChild(*Child, false);
-        TakeReports(Ended.Reports, Start);
+        const size_t FailedBefore = Run.Count(EWriterFault::FailedSave);
+        TakeReports(Ended.Reports, Start, "the last save");
+        if (Run.Count(EWriterFault::FailedSave) != FailedBefore)
+        {
+            return;
+        }
         if (!WIFEXITED(Ended.Status) || WEXITSTATUS(Ended.Status) != 0)
         {
-            Broken("the last save did not end well");
+            return Stop(fmt::format("the last writer ended with {}", StatusText(Ended.Status)));
         }
         // The save returned, so its version is now the last complete one.
         const FSaveVerdict Verdict = JudgeSaves(Run.Writer, Folder, History);
         if (Verdict.Outcome != ESaveOutcome::Old || History.Complete.empty() || History.Complete.back() != Start)
         {
-            Broken(fmt::format("after the last save: {}: {}", SaveOutcomeName(Verdict.Outcome), Verdict.Detail));
+            Stop(fmt::format("after the last save: {}: {}", SaveOutcomeName(Verdict.Outcome), Verdict.Detail));
         }
         const auto Leftovers = LeftoversIn(Run.Writer, Folder);
         Run.FinalLeftovers = Leftovers.size();
-        for (size_t Index = 0; Index < Leftovers.size() && Index < ShownFailures; ++Index)
+        if (!Leftovers.empty())
         {
-            Run.Failures.push_back(
-                fmt::format("left after the last save: {}", Leftovers[Index].lexically_relative(Folder).string()));
+            Run.Note(EWriterFault::LeftAtEnd,
+                     fmt::format("left after the last save: {}", RelativeNames(Leftovers, Folder)));
         }
     }
 
@@ -162,12 +227,36 @@ private:
     FWriterRun Run;
     FSaveHistory History;
     uint32_t NextVersion = 1;
+    size_t KillsSinceSave = 0;
 };
 } // namespace
+
+bool FWriterRun::Passed() const
+{
+    return std::ranges::all_of(Faults, [](size_t Count) { return Count == 0; });
+}
+
+void FWriterRun::Note(EWriterFault Fault, std::string Text)
+{
+    if (++Faults[static_cast<size_t>(Fault)] <= ShownFaultsOfAKind)
+    {
+        Failures.push_back(std::move(Text));
+    }
+}
 
 FWriterRun DriveWriter(ESaveWriter Writer, const std::filesystem::path& Folder, std::mt19937_64& Random, size_t Rounds)
 {
     FDriver Driver(Writer, Folder, Random);
-    return Driver.Drive(Rounds);
+    // A folder that cannot be removed or made (a FUSE mount gone, say) ends
+    // this writer's run, with why, and the others still run.
+    try
+    {
+        Driver.Drive(Rounds);
+    }
+    catch (const std::exception& Error)
+    {
+        Driver.Stop(fmt::format("the run stopped: {}", Error.what()));
+    }
+    return Driver.Result();
 }
 } // namespace CrashSaves

@@ -13,42 +13,48 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CrashSaves
 {
-// What one interrupted save may leave until the next save sweeps it: a slot
-// folder in the making with its three files and their backups, and the
-// eighth slot that waits for its pruning, with room to spare. It must not
-// depend on the number of rounds.
-inline constexpr size_t LeftoverBound = 16;
-inline constexpr int ShownFailures = 5;
+// What fails a writer's run. Each is counted only with a note of what was
+// found, so that no run fails without saying why.
+enum class EWriterFault : uint8_t
+{
+    // A kill left the save mixed, lost or torn.
+    Mixed,
+    Lost,
+    Torn,
+    // A save returned failure.
+    FailedSave,
+    // A kill left more entries outside the saves' layout than the writers'
+    // steps can leave (LeftoverBound.h).
+    OverBound,
+    // Entries outside the layout after the last save.
+    LeftAtEnd,
+    // The run could not go on, or its last save did not end whole.
+    Broken,
+};
+
+inline constexpr size_t WriterFaultKinds = 7;
 
 struct FWriterRun
 {
     ESaveWriter Writer = ESaveWriter::Settings;
     size_t Rounds = 0;
     std::array<size_t, SaveOutcomeCount> Outcomes{};
-    size_t FailedSaves = 0;
     size_t MaxLeftovers = 0;
     size_t FinalLeftovers = 0;
     double SaveMs = 0.0;
+    std::array<size_t, WriterFaultKinds> Faults{};
+    // The first few notes of each kind, in the order they were found.
     std::vector<std::string> Failures;
-    bool bBroken = false;
 
-    bool Passed() const
-    {
-        return !bBroken && Outcomes[size_t(ESaveOutcome::Mixed)] == 0 && Outcomes[size_t(ESaveOutcome::Lost)] == 0 &&
-               Outcomes[size_t(ESaveOutcome::Torn)] == 0 && FailedSaves == 0 && MaxLeftovers <= LeftoverBound &&
-               FinalLeftovers == 0;
-    }
-    void Note(std::string Text)
-    {
-        if (Failures.size() < ShownFailures)
-        {
-            Failures.push_back(std::move(Text));
-        }
-    }
+    size_t Count(EWriterFault Fault) const { return Faults[static_cast<size_t>(Fault)]; }
+    bool Passed() const;
+    // Counts the fault, and keeps the note while few of its kind are kept.
+    void Note(EWriterFault Fault, std::string Text);
 };
 
 // Times the writer in a folder beside Folder, then drives its rounds in

@@ -1,6 +1,11 @@
 #include "Profile/CrashSaves/Probe/RunTable.h"
 
+#include "Profile/CrashSaves/LeftoverBound.h"
+
+#include <fmt/format.h>
+
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace CrashSaves
@@ -15,8 +20,8 @@ void PrintTable(const std::vector<FWriterRun>& Runs)
         std::printf("%-16s %6zu %6zu %6zu %6zu %6zu %6zu %6zu %10zu %11zu %8.2f  %s\n",
                     std::string(SaveWriterName(Run.Writer)).c_str(), Run.Rounds, Count(ESaveOutcome::Old),
                     Count(ESaveOutcome::New), Count(ESaveOutcome::Mixed), Count(ESaveOutcome::Lost),
-                    Count(ESaveOutcome::Torn), Run.FailedSaves, Run.MaxLeftovers, Run.FinalLeftovers, Run.SaveMs,
-                    Run.Passed() ? "ok" : "FAILED");
+                    Count(ESaveOutcome::Torn), Run.Count(EWriterFault::FailedSave), Run.MaxLeftovers,
+                    Run.FinalLeftovers, Run.SaveMs, Run.Passed() ? "ok" : "FAILED");
     }
     for (const FWriterRun& Run : Runs)
     {
@@ -25,9 +30,17 @@ void PrintTable(const std::vector<FWriterRun>& Runs)
             std::printf("  %s: %s\n", std::string(SaveWriterName(Run.Writer)).c_str(), Failure.c_str());
         }
     }
-    std::printf("(left: entries outside the saves' layout; at most %zu may stay after a kill, none after the last "
-                "save)\n",
-                LeftoverBound);
+    std::string SaveNames;
+    for (const FWriterRun& Run : Runs)
+    {
+        fmt::format_to(std::back_inserter(SaveNames), "{}{} {}", SaveNames.empty() ? "" : ", ",
+                       SaveWriterName(Run.Writer), LeftoverBoundOf(Run.Writer, 0).SaveNames);
+    }
+    const FLeftoverBound Bound = LeftoverBoundOf(ESaveWriter::Settings, 0);
+    std::printf("(left: entries outside the saves' layout. After a kill at most the lock's %zu shared names, what "
+                "one save makes at once (%s) and %zu names for each kill since the last save that returned; none "
+                "after the last save)\n",
+                Bound.SharedLockNames, SaveNames.c_str(), Bound.NamesPerKill);
 }
 
 void PrintConcurrentTable(const std::vector<FConcurrentRun>& Runs)

@@ -2,8 +2,7 @@
 
 #include "Profile/CrashSaves/Probe/ProbeChild.h"
 #include "Profile/CrashSaves/Probe/ProbeOptions.h"
-#include "Profile/CrashSaves/Probe/StepTrace.h"
-#include "Support/WriteFaultRuns.h"
+#include "Profile/CrashSaves/Probe/TracedSave.h"
 
 #include <fmt/format.h>
 
@@ -19,9 +18,6 @@ namespace CrashSaves
 {
 namespace
 {
-// The steps a failed saver tells.
-constexpr size_t TracedSteps = 4;
-
 // Blocks until every holder of the gate's other end has closed it.
 void WaitForGate()
 {
@@ -227,23 +223,15 @@ int RunTogether(const std::vector<std::string_view>& Arguments)
         return Usage();
     }
     FVersionWriter Saver(*Writer, Arguments[2]);
-    const FStepTrace Trace;
-    // The co-op copy keeps the game's own way, which takes no failure point,
-    // where the file system has the flags.
-    const bool bGamesWay = *Writer == ESaveWriter::CoopCopy && !bWithoutFlags;
-    const FWriteFaults Faults =
-        bGamesWay ? FWriteFaults()
-                  : Trace.Around(Fixture::FileSystemWith(bWithoutFlags ? Fixture::ERenameFlags::None
-                                                                       : Fixture::ERenameFlags::Both));
+    FTracedSave Save(*Writer, bWithoutFlags);
     if (!SendReport(EReportKind::Starting, *Version, false))
     {
         return 3;
     }
     WaitForGate();
     SleepUntil(NowNs() + *DelayNs);
-    const bool bSaved = Saver.Save(*Version, Faults);
-    const bool bTold = !bSaved && !bGamesWay;
-    SendReport(EReportKind::Saved, *Version, bSaved, bTold ? "its last steps: " + Trace.LastSteps(TracedSteps) : "");
+    const bool bSaved = Save.Run(Saver, *Version);
+    SendReport(EReportKind::Saved, *Version, bSaved, bSaved ? "" : Save.Told());
     // The save is over: the co-op link's farewell to a host that was never
     // there would only hold the next group back by a fifth of a second.
     std::fflush(nullptr);

@@ -7,9 +7,9 @@
 // descriptor 3 that it is ready, waits until its descriptor 4, the gate,
 // reaches its end, then DELAY_NS nanoseconds more (games that save at once
 // are seldom in step to the microsecond), saves the version once and
-// reports whether the save
-// returned success, and where a failed one stopped; it ends with 0 when it
-// did, 1 when it did not and 2 on a refused call. The driver opens the gate of all savers of a group at once.
+// reports whether the save returned success, and what a failed one told
+// (TracedSave.h); it ends with 0 when it did, 1 when it did not and 2 on a
+// refused call. The driver opens the gate of all savers of a group at once.
 // With no-flags the writer goes the ways of a file system that refuses the
 // rename flags.
 

@@ -3,6 +3,8 @@
 #include "Profile/CrashSaves/Probe/ProbeChild.h"
 #include "Support/TempFolder.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -15,36 +17,44 @@ constexpr size_t KillSpanSaves = 3;
 constexpr size_t CalibrationSaves = 6;
 
 // One child that saves a few times into a folder of its own.
-std::optional<FSaveTiming> TimeOneWriter(ESaveWriter Writer, const std::filesystem::path& Folder)
+std::expected<FSaveTiming, std::string> TimeOneWriter(ESaveWriter Writer, const std::filesystem::path& Folder)
 {
     Fixture::RemoveFolder(Folder);
     std::filesystem::create_directories(Folder);
     auto Child = StartChild(Writer, Folder, 1, false);
     if (!Child)
     {
-        return std::nullopt;
+        return std::unexpected("the writer could not be started");
     }
     FReport Report;
     std::vector<uint64_t> Times;
-    while (Times.size() <= CalibrationSaves && ReadReport(Child->Reports, ChildPatienceMs, Report) == ERead::Report)
+    std::string Failed;
+    while (Times.size() <= CalibrationSaves && Failed.empty() &&
+           ReadReport(Child->Reports, ChildPatienceMs, Report) == ERead::Report)
     {
+        const std::string Detail = ReadReportDetail(Child->Reports, Report);
         if (Report.Kind == EReportKind::Starting || Report.bSaved != 0)
         {
             Times.push_back(Report.TimeNs);
+        }
+        else
+        {
+            Failed = fmt::format("the save of version {} failed {}", Report.Version, Detail);
         }
     }
     EndChild(*Child, true);
     Fixture::RemoveFolder(Folder);
     if (Times.size() <= CalibrationSaves)
     {
-        return std::nullopt;
+        return std::unexpected(Failed.empty() ? fmt::format("the writer stopped after {} saves", Times.size() - 1)
+                                              : Failed);
     }
     return FSaveTiming{Times[KillSpanSaves] - Times[0],
                        static_cast<double>(Times.back() - Times.front()) / CalibrationSaves};
 }
 } // namespace
 
-std::optional<FSaveTiming> TimeWriter(ESaveWriter Writer, const std::filesystem::path& Folder)
+std::expected<FSaveTiming, std::string> TimeWriter(ESaveWriter Writer, const std::filesystem::path& Folder)
 {
     std::vector<FSaveTiming> Timings;
     for (int Run = 0; Run < 3; ++Run)
@@ -52,7 +62,7 @@ std::optional<FSaveTiming> TimeWriter(ESaveWriter Writer, const std::filesystem:
         const auto Timing = TimeOneWriter(Writer, Folder);
         if (!Timing)
         {
-            return std::nullopt;
+            return std::unexpected(Timing.error());
         }
         Timings.push_back(*Timing);
     }

@@ -5,8 +5,9 @@
 #include "Profile/CrashSaves/SaveVersions.h"
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
-#include <optional>
+#include <string>
 
 namespace CrashSaves
 {
@@ -20,6 +21,7 @@ struct FSaveTiming
 };
 
 // The middle span of three writers, so that one slow start does not set it;
-// each saves a few times into Folder, which is removed afterwards.
-std::optional<FSaveTiming> TimeWriter(ESaveWriter Writer, const std::filesystem::path& Folder);
+// each saves a few times into Folder, which is removed afterwards. Why not,
+// where a writer did not save that often.
+std::expected<FSaveTiming, std::string> TimeWriter(ESaveWriter Writer, const std::filesystem::path& Folder);
 } // namespace CrashSaves

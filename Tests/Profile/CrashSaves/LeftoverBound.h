@@ -4,17 +4,18 @@
 // save sweeps it away, counted from the names each writer's steps make.
 //
 // A writer sweeps what ended writers left only once it holds the folder's
-// lock (Resources/Files/FolderLock.h); on its way to the lock it makes names
-// of its own, and a kill there leaves them for the next writer that gets
-// through. So what stays after a kill is at most:
+// lock (Resources/Files/Lock/FolderLock.h); on its way to the lock it makes
+// names of its own, and a kill there leaves them for the next writer that
+// gets through. So what stays after a kill is at most:
 // - the lock's two names that every writer shares, ".lock" and
 //   ".lock.break";
 // - what the last writer that got through to its sweep made for its save
 //   and had not removed yet (SaveNames);
-// - for each writer killed since, the three names it makes on its way to
-//   the lock: its draft ".lock.tmp-<owner>", its draft of the break lock
-//   ".lock.break.tmp-<owner>" and ".lock.gone.tmp-<owner>", where it puts a
-//   lock file that it removes.
+// - for each writer killed since, the three names it has at once on its
+//   way to the lock: its draft ".lock.tmp-<owner>", its draft of the break
+//   lock ".lock.break.tmp-<owner>" and ".lock.gone.tmp-<owner>", where it
+//   puts an ended breaker's lock file that it removes (the taker of each
+//   lock name draws an owner of its own).
 // The probe sees no sweep, only saves that returned (each swept), so it
 // counts every kill since the last save that returned.
 

@@ -159,6 +159,7 @@ TEST_P(KillsInARowLeave, NoMoreThanTheWritersStepsMake)
     Fixture::CopyFolder(Game, Whole);
     const FLeftoverBound Bound = LeftoverBoundOf(Writer, 1);
     std::vector<size_t> Kills;
+    size_t MostLockTakingNames = 0;
     for (size_t Kill = 1; Kill <= KillsInARow; ++Kill)
     {
         const FKillScan Scan = ScanKills(Kills);
@@ -168,11 +169,15 @@ TEST_P(KillsInARowLeave, NoMoreThanTheWritersStepsMake)
         }
         else
         {
-            EXPECT_EQ(Scan.MostNewLockTakingNames, Bound.NamesPerKill)
+            EXPECT_LE(Scan.MostNewLockTakingNames, Bound.NamesPerKill)
                 << "the names that kill " << Kill << " left on the way to the lock";
+            MostLockTakingNames = std::max(MostLockTakingNames, Scan.MostNewLockTakingNames);
         }
         Kills.push_back(Scan.ChosenStep);
     }
+    // A game that meets a killed holder's lock and a killed breaker's break
+    // lock makes all of them at once.
+    EXPECT_EQ(MostLockTakingNames, Bound.NamesPerKill) << "the most names a killed game left on the way to the lock";
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, KillsInARowLeave, testing::ValuesIn(AllSaveWriters), FWriterTestName());

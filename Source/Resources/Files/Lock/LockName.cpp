@@ -22,6 +22,11 @@ std::expected<FLockFile, ELockFileError> WriteLockText(const std::filesystem::pa
     auto File = FLockFile::Create(Path);
     if (File && !File->WriteText(Text))
     {
+        // Gone meanwhile: another writer swept it.
+        if (!EntryExists(Path))
+        {
+            return std::unexpected(ELockFileError::Missing);
+        }
         std::error_code Ignored;
         std::filesystem::remove(Path, Ignored);
         return std::unexpected(ELockFileError::Refused);
@@ -61,16 +66,16 @@ std::expected<FFoundLock, ENotHeld> FNameTaker::PutName()
     const auto FolderNow = DraftDate();
     if (!FolderNow)
     {
+        if (FolderNow.error() == EUndated::Swept)
+        {
+            return FFoundLock{};
+        }
         return std::unexpected(ENotHeld::Refused);
     }
     switch (LinkToNewName(DraftPath, Name, Faults))
     {
     case ELinkAnswer::NoSource:
-        // The holder that this writer waits for swept the draft with what
-        // ended takers left. The next look writes a draft of a new owner: the
-        // mount may still show the old name for a while.
-        Draft.reset();
-        DrawOwner();
+        ForgetSweptDraft();
         return FFoundLock{};
     case ELinkAnswer::Refused:
         return MakeAtTheName(*FolderNow);
@@ -103,19 +108,40 @@ void FNameTaker::DrawOwner()
 }
 
 // The folder's clock: the date of this writer's draft, written first where
-// there is none. Nothing where the folder refuses it.
-std::optional<std::chrono::system_clock::time_point> FNameTaker::DraftDate()
+// there is none.
+std::expected<std::chrono::system_clock::time_point, FNameTaker::EUndated> FNameTaker::DraftDate()
 {
     if (!Draft)
     {
         auto Written = WriteLockText(DraftPath, TakerText(TakerOwner), Faults);
         if (!Written)
         {
-            return std::nullopt;
+            return std::unexpected(Written.error() == ELockFileError::Missing ? SweptDraft() : EUndated::Refused);
         }
         Draft = std::move(*Written);
     }
-    return Draft->LastWritten();
+    if (const auto Date = Draft->LastWritten())
+    {
+        return *Date;
+    }
+    // Through some mounts the date of an open file is looked up by its name.
+    return std::unexpected(EntryExists(DraftPath) ? EUndated::Refused : SweptDraft());
+}
+
+// The holder that this writer waits for swept the draft with what ended
+// takers left, at any step from its making to its link. The next look
+// writes a draft of a new owner: the mount may still show the old name for
+// a while.
+void FNameTaker::ForgetSweptDraft()
+{
+    Draft.reset();
+    DrawOwner();
+}
+
+FNameTaker::EUndated FNameTaker::SweptDraft()
+{
+    ForgetSweptDraft();
+    return EUndated::Swept;
 }
 
 // Where the folder gives no second names: the lock file made at the name
@@ -126,6 +152,10 @@ std::expected<FFoundLock, ENotHeld> FNameTaker::MakeAtTheName(std::chrono::syste
     if (Made)
     {
         return FFoundLock{ELockHolder::Own, std::move(*Made), TakerOwner};
+    }
+    if (Made.error() == ELockFileError::Missing)
+    {
+        return FFoundLock{};
     }
     if (Made.error() != ELockFileError::Exists)
     {

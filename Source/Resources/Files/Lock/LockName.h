@@ -64,8 +64,17 @@ public:
     FLockFile Hold(FLockFile File);
 
 private:
+    // Why the draft told no date.
+    enum class EUndated : uint8_t
+    {
+        Swept,
+        Refused,
+    };
+
     void DrawOwner();
-    std::optional<std::chrono::system_clock::time_point> DraftDate();
+    std::expected<std::chrono::system_clock::time_point, EUndated> DraftDate();
+    void ForgetSweptDraft();
+    EUndated SweptDraft();
     std::expected<FFoundLock, ENotHeld> MakeAtTheName(std::chrono::system_clock::time_point FolderNow);
     void DropDraft();
 

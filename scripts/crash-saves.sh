@@ -8,9 +8,16 @@
 # checks that none fails, that the player's own files in the slot are
 # carried, and that every load finds a whole save:
 #   scripts/crash-saves.sh N --concurrent [--folder DIR] [--no-flags] [--kills]
-#                          [--savers K] [WRITER...]
+#                          [--savers K] [--mirror MDIR]... [--own-pid-namespaces]
+#                          [--stale-locks] [WRITER...]
 # (--no-flags: as a file system without the rename flags; --kills: one saver
-# of some rounds is killed at a random instant.) Either mode takes
+# of some rounds is killed at a random instant; --mirror: MDIR is DIR through
+# another mount of it, and the savers take turns at the mounts, as games on
+# machines that share a folder; --own-pid-namespaces: each saver in a pid
+# namespace of its own; --stale-locks: half the rounds start with an ended
+# game's stale lock file, and in half the savers hold up for a moment at
+# their first test of the lock. No two savers may hold the lock at once.)
+# Either mode takes
 # --locks refused: every lock call of the writers is refused, as on an NFS
 # mount whose lock service does not run, through a preloaded shim.
 # WRITER is one of settings, scores, default-session, numbered-slots,
@@ -28,7 +35,8 @@ set -euo pipefail
 usage()
 {
   echo "usage: $0 N [--folder DIR] [--locks refused] [settings|scores|default-session|numbered-slots|coop-copy ...]" >&2
-  echo "       $0 N --concurrent [--folder DIR] [--locks refused] [--no-flags] [--kills] [--savers K] [WRITER ...]" >&2
+  echo "       $0 N --concurrent [--folder DIR] [--locks refused] [--no-flags] [--kills] [--savers K]" >&2
+  echo "                  [--mirror MDIR]... [--own-pid-namespaces] [--stale-locks] [WRITER ...]" >&2
   exit 2
 }
 rounds=${1:-}
@@ -40,6 +48,7 @@ folder=
 locks=
 mode=()
 options=()
+mirrors=()
 writers=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -63,9 +72,18 @@ while [ $# -gt 0 ]; do
       locks=$2
       shift 2
       ;;
-    --no-flags | --kills)
+    --no-flags | --kills | --own-pid-namespaces | --stale-locks)
       options+=("$1")
       shift
+      ;;
+    --mirror)
+      [ $# -ge 2 ] || usage
+      if [ ! -d "$2" ]; then
+        echo "$0: no folder $2" >&2
+        exit 2
+      fi
+      mirrors+=("$(realpath "$2")")
+      shift 2
       ;;
     --savers)
       [ $# -ge 2 ] || usage
@@ -78,7 +96,10 @@ while [ $# -gt 0 ]; do
       ;;
   esac
 done
-if [ ${#options[@]} -gt 0 ] && [ ${#mode[@]} -eq 0 ]; then
+if { [ ${#options[@]} -gt 0 ] || [ ${#mirrors[@]} -gt 0 ]; } && [ ${#mode[@]} -eq 0 ]; then
+  usage
+fi
+if [ ${#mirrors[@]} -gt 0 ] && [ -z "$folder" ]; then
   usage
 fi
 cd "$(dirname "$0")/.."
@@ -94,11 +115,16 @@ if [ -n "$locks" ]; then
 fi
 
 scratch=$(mktemp -d "${folder:-$(realpath "$build")}/crash-saves.XXXXXX")
+# The scratch folder through each other mount of DIR.
+for mirror in "${mirrors[@]}"; do
+  options+=(--mirror "$mirror/$(basename "$scratch")")
+done
 status=0
 "${shim[@]}" "$build/Tests/Profile/CrashSaves/CrashSavesProbe" "${mode[@]}" --rounds "$rounds" --folder "$scratch" \
   "${options[@]}" "${writers[@]}" || status=$?
-# 2: the probe refused its arguments and wrote nothing.
-if [ "$status" -eq 0 ] || [ "$status" -eq 2 ]; then
+# 2: the probe refused its arguments and wrote nothing; 77: it said why it
+# could not run here.
+if [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || [ "$status" -eq 77 ]; then
   rm -rf "$scratch"
 else
   # 1 comes with the probe's own lines on what failed; anything else means

@@ -2,6 +2,7 @@
 
 #include "Profile/CrashSaves/CarriedFiles.h"
 #include "Profile/CrashSaves/ConcurrentJudge.h"
+#include "Profile/CrashSaves/Probe/EndedLock.h"
 #include "Profile/CrashSaves/Probe/ProbeChild.h"
 #include "Profile/CrashSaves/Probe/SaveFolder.h"
 #include "Profile/CrashSaves/Probe/SaverGroup.h"
@@ -24,13 +25,15 @@ namespace
 constexpr size_t ShownNames = 12;
 // Faults of one kind shown with their detail.
 constexpr size_t ShownFaultsOfAKind = 3;
+// The longest that a saver holds up at its first test of the lock.
+constexpr uint64_t LongestHoldUpNs = 30'000'000;
 
 class FConcurrentDriver
 {
 public:
-    FConcurrentDriver(ESaveWriter Writer, std::filesystem::path InFolder, std::mt19937_64& InRandom,
+    FConcurrentDriver(ESaveWriter Writer, std::vector<std::filesystem::path> InPaths, std::mt19937_64& InRandom,
                       const FConcurrentPlan& InPlan)
-        : Folder(std::move(InFolder)), Random(InRandom), Plan(InPlan), Judge(Writer, Folder)
+        : Paths(std::move(InPaths)), Folder(Paths.front()), Random(InRandom), Plan(InPlan), Judge(Writer, Folder)
     {
         Run.Writer = Writer;
     }
@@ -42,7 +45,7 @@ public:
         Fixture::WaitForFuseHiddenNames(Folder);
         std::filesystem::remove_all(Folder, Error);
         std::filesystem::create_directories(Folder, Error);
-        if (MakeSlot())
+        if (ShowsTheFolderEverywhere() && MakeSlot())
         {
             for (size_t Round = 1; Round <= Plan.Rounds && RunRound(Round); ++Round)
             {
@@ -59,10 +62,26 @@ public:
 private:
     std::filesystem::path LastGroupCopyPath() const { return Folder.string() + "-last-group"; }
 
+    // A mirror that does not show the folder just made names another one.
+    bool ShowsTheFolderEverywhere()
+    {
+        std::error_code Error;
+        for (const std::filesystem::path& Path : Paths)
+        {
+            if (!std::filesystem::is_directory(Path, Error))
+            {
+                return Stop(fmt::format("{} does not show the folder {} just made", Path.string(), Folder.string()));
+            }
+        }
+        return true;
+    }
+
     FSaverGroupPlan GroupOf(size_t Savers) const
     {
-        FSaverGroupPlan Group{Run.Writer, Folder, std::vector<uint32_t>(Savers), {}, Plan.bWithoutFlags};
+        FSaverGroupPlan Group{Run.Writer, Paths, std::vector<uint32_t>(Savers), {}, Plan.bWithoutFlags};
         std::iota(Group.Versions.begin(), Group.Versions.end(), NextVersion);
+        Group.Marker = Plan.Marker;
+        Group.bOwnPidNamespaces = Plan.bOwnPidNamespaces;
         return Group;
     }
 
@@ -101,7 +120,23 @@ private:
             Group.Victim = std::uniform_int_distribution<size_t>(0, Plan.Savers - 1)(Random);
             Group.KillDelayNs = std::uniform_int_distribution<uint64_t>(0, KillSpanNs())(Random);
         }
-        if (!RunGroup(Group, fmt::format("round {}", Round)))
+        const bool bStale = Plan.bStaleLocks && std::bernoulli_distribution(0.5)(Random);
+        if (Plan.bStaleLocks && std::bernoulli_distribution(0.5)(Random))
+        {
+            std::uniform_int_distribution<uint64_t> HoldUp(0, LongestHoldUpNs);
+            for (size_t Saver = 0; Saver < Plan.Savers; ++Saver)
+            {
+                Group.HoldUpsNs.push_back(HoldUp(Random));
+            }
+        }
+        if (bStale && !PlaceEndedLock(FolderOfTheSave(Run.Writer, Folder)))
+        {
+            return Stop(fmt::format("round {}: no ended game's lock file could be put at the lock's name (beside the "
+                                    "slot: {})",
+                                    Round, NamesIn(FolderOfTheSave(Run.Writer, Folder), ShownNames)));
+        }
+        Run.StaleRounds += bStale ? 1 : 0;
+        if (!RunGroup(Group, fmt::format("round {}{}", Round, bStale ? " (after a stale lock)" : "")))
         {
             return false;
         }
@@ -178,8 +213,17 @@ private:
 
     void TakeEnds(const std::vector<FSaverEnd>& Ends, std::string_view When)
     {
-        for (const FSaverEnd& End : Ends)
+        for (size_t Index = 0; Index < Ends.size(); ++Index)
         {
+            const FSaverEnd& End = Ends[Index];
+            if (!End.MetAnotherHolder.empty())
+            {
+                Run.Note(EConcurrentFault::TwoHolders,
+                         fmt::format("{}: the saver of version {}, through {}, found the lock held by another {}, "
+                                     "while versions {} to {} saved",
+                                     When, End.Version, Paths[Index % Paths.size()].string(), End.MetAnotherHolder,
+                                     Ends.front().Version, Ends.back().Version));
+            }
             Run.Killed += End.End == ESaverEnd::Killed ? 1 : 0;
             if (End.End == ESaverEnd::Failed)
             {
@@ -242,6 +286,7 @@ private:
         }
     }
 
+    std::vector<std::filesystem::path> Paths;
     std::filesystem::path Folder;
     std::mt19937_64& Random;
     const FConcurrentPlan& Plan;
@@ -259,7 +304,8 @@ private:
 
 std::string_view ConcurrentFaultName(EConcurrentFault Fault)
 {
-    constexpr std::string_view Names[] = {"failed-save", "carried-lost", "broken", "lost", "left-over", "stopped"};
+    constexpr std::string_view Names[] = {"failed-save", "two-holders", "carried-lost", "broken",
+                                          "lost",        "left-over",   "stopped"};
     return Names[static_cast<size_t>(Fault)];
 }
 
@@ -276,10 +322,10 @@ void FConcurrentRun::Note(EConcurrentFault Fault, std::string Text)
     }
 }
 
-FConcurrentRun DriveConcurrentWriter(ESaveWriter Writer, const std::filesystem::path& Folder, std::mt19937_64& Random,
-                                     const FConcurrentPlan& Plan)
+FConcurrentRun DriveConcurrentWriter(ESaveWriter Writer, std::vector<std::filesystem::path> Paths,
+                                     std::mt19937_64& Random, const FConcurrentPlan& Plan)
 {
-    FConcurrentDriver Driver(Writer, Folder, Random, Plan);
+    FConcurrentDriver Driver(Writer, std::move(Paths), Random, Plan);
     return Driver.Drive();
 }
 } // namespace CrashSaves

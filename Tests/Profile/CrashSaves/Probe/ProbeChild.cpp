@@ -2,6 +2,8 @@
 
 #include "Profile/CrashSaves/Probe/TracedSave.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -106,10 +108,14 @@ std::optional<FChild> StartChild(ESaveWriter Writer, const std::filesystem::path
     return StartProbe(std::move(Arguments));
 }
 
-std::optional<FChild> StartProbe(std::vector<std::string> Arguments, int Gate)
+std::optional<FChild> StartProbe(std::vector<std::string> Arguments, int Gate, bool bOwnPidNamespace)
 {
     const std::string Self = std::filesystem::read_symlink("/proc/self/exe").string();
     Arguments.insert(Arguments.begin(), Self);
+    if (bOwnPidNamespace)
+    {
+        Arguments.insert(Arguments.begin(), PidNamespaceLauncher.begin(), PidNamespaceLauncher.end());
+    }
     std::vector<char*> Argv;
     for (std::string& Argument : Arguments)
     {
@@ -127,7 +133,7 @@ std::optional<FChild> StartProbe(std::vector<std::string> Arguments, int Gate)
     if (Pid == 0)
     {
         BecomeChild(Parent, Pipe[1], Gate);
-        ::execv(Self.c_str(), Argv.data());
+        ::execvp(Argv.front(), Argv.data());
         ::_exit(127);
     }
     ::close(Pipe[1]);
@@ -137,6 +143,37 @@ std::optional<FChild> StartProbe(std::vector<std::string> Arguments, int Gate)
         return std::nullopt;
     }
     return FChild{Pid, Pipe[0]};
+}
+
+std::string WhyNoPidNamespace()
+{
+    std::string Command;
+    for (const std::string& Word : PidNamespaceLauncher)
+    {
+        Command += Word + " ";
+    }
+    Command += "true 2>&1";
+    FILE* Launcher = ::popen(Command.c_str(), "r");
+    if (!Launcher)
+    {
+        return "the launcher could not be started";
+    }
+    std::string Said;
+    char Line[256];
+    while (std::fgets(Line, sizeof(Line), Launcher))
+    {
+        Said += Line;
+    }
+    const int Status = ::pclose(Launcher);
+    if (Status == 0)
+    {
+        return {};
+    }
+    while (Said.ends_with('\n'))
+    {
+        Said.pop_back();
+    }
+    return Said.empty() ? fmt::format("{} ended with status {:#x}", Command, Status) : Said;
 }
 
 ERead ReadReport(int Descriptor, int TimeoutMs, FReport& Report)

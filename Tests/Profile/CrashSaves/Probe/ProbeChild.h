@@ -22,6 +22,9 @@ enum class EReportKind : uint32_t
 {
     Starting = 1,
     Saved = 2,
+    // A saver among others found the lock held by another while it worked
+    // (LockWatch.h), before it reports its end.
+    TwoHolders = 3,
 };
 
 // Small enough for the pipe to carry each one whole.
@@ -68,9 +71,20 @@ std::optional<FChild> StartChild(ESaveWriter Writer, const std::filesystem::path
 
 // Starts this program again with the arguments (after its name), its
 // reports piped back on the child's descriptor 3 and, where a gate is given,
-// that descriptor as the child's descriptor 4. The child is killed when the
-// driver ends, however it ends.
-std::optional<FChild> StartProbe(std::vector<std::string> Arguments, int Gate = -1);
+// that descriptor as the child's descriptor 4; where asked, in a pid
+// namespace of its own (PidNamespaceLauncher), as a game on another machine
+// that sees no process of the others. The child is killed when the driver
+// ends, however it ends.
+std::optional<FChild> StartProbe(std::vector<std::string> Arguments, int Gate = -1, bool bOwnPidNamespace = false);
+
+// The command that runs a program as the first process of a new pid
+// namespace with its own /proc, and kills it when the command is killed.
+inline const std::vector<std::string> PidNamespaceLauncher = {"unshare", "--pid", "--fork", "--mount-proc",
+                                                              "--kill-child"};
+
+// Why this machine cannot start a program in a pid namespace of its own
+// (what the launcher said); empty where it can.
+std::string WhyNoPidNamespace();
 
 enum class ERead : uint8_t
 {

@@ -27,6 +27,18 @@ std::optional<FOptions> ReadOptions(const std::vector<std::string_view>& Argumen
         {
             Options.bWithoutFlags = true;
         }
+        else if (Options.bConcurrent && Argument == "--own-pid-namespaces")
+        {
+            Options.bOwnPidNamespaces = true;
+        }
+        else if (Options.bConcurrent && Argument == "--stale-locks")
+        {
+            Options.bStaleLocks = true;
+        }
+        else if (Options.bConcurrent && Argument == "--mirror" && bHasValue)
+        {
+            Options.Mirrors.emplace_back(Arguments[++Index]);
+        }
         else if (Options.bConcurrent && Argument == "--savers" && bHasValue)
         {
             Options.Savers = NumberOf<size_t>(Arguments[++Index]).value_or(0);
@@ -66,6 +78,10 @@ std::optional<FOptions> ReadOptions(const std::vector<std::string_view>& Argumen
             return std::nullopt;
         }
     }
+    if (Options.bKills && Options.bOwnPidNamespaces && !Options.Mirrors.empty())
+    {
+        return std::nullopt;
+    }
     if (Options.Writers.empty() && Options.bConcurrent)
     {
         Options.Writers.assign(std::begin(SlotWriters), std::end(SlotWriters));
@@ -81,7 +97,9 @@ int Usage()
 {
     std::fprintf(stderr, "usage: CrashSavesProbe [--rounds N] [--folder DIR] [--seed S] [WRITER...]\n"
                          "       CrashSavesProbe concurrent [--rounds N] [--folder DIR] [--seed S] [--savers K]\n"
-                         "                       [--kills] [--no-flags] [WRITER...]\n"
+                         "                       [--kills] [--no-flags] [--mirror DIR]... [--own-pid-namespaces]\n"
+                         "                       [--stale-locks] [WRITER...]\n"
+                         "       (no --kills with both --mirror and --own-pid-namespaces)\n"
                          "       CrashSavesProbe save WRITER FOLDER VERSION [no-flags]\n"
                          "       CrashSavesProbe paused WRITER FOLDER VERSION RENAMES [no-flags]\n"
                          "writers: settings scores default-session numbered-slots coop-copy\n");

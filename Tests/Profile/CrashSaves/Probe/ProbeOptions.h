@@ -29,14 +29,22 @@ struct FOptions
     size_t Savers = 3;
     bool bKills = false;
     bool bWithoutFlags = false;
+    // The same folder through other mounts of it, as other machines see a
+    // shared game folder.
+    std::vector<std::filesystem::path> Mirrors;
+    bool bOwnPidNamespaces = false;
+    bool bStaleLocks = false;
 };
 
 // The options of [--rounds N] [--folder DIR] [--seed S] [WRITER...], every
 // writer when none is named, or of
 //   concurrent [--rounds N] [--folder DIR] [--seed S] [--savers K] [--kills]
-//              [--no-flags] [WRITER...]
+//              [--no-flags] [--mirror DIR]... [--own-pid-namespaces]
+//              [--stale-locks] [WRITER...]
 // the writers that share a slot when none is named; nothing for anything
-// else.
+// else. Kills are refused with both mirrors and pid namespaces of their own:
+// there a killed game's lock tells its end to no game of another mount
+// before it is StaleLockAge old.
 std::optional<FOptions> ReadOptions(const std::vector<std::string_view>& Arguments);
 
 // Prints how to call the probe; returns the exit status of a refused call.

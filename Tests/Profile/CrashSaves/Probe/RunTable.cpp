@@ -45,17 +45,17 @@ void PrintTable(const std::vector<FWriterRun>& Runs)
 
 void PrintConcurrentTable(const std::vector<FConcurrentRun>& Runs)
 {
-    std::printf("%-16s %6s %6s %6s %6s %8s %10s %6s %11s %8s\n", "writer", "rounds", "saves", "failed", "killed",
-                "carried", "mixed/torn", "lost", "left(final)", "time(s)");
+    std::printf("%-16s %6s %6s %6s %6s %6s %8s %8s %10s %6s %11s %8s\n", "writer", "rounds", "stale", "saves", "failed",
+                "killed", "2-held", "carried", "mixed/torn", "lost", "left(final)", "time(s)");
     for (const FConcurrentRun& Run : Runs)
     {
         const auto Count = [&](EConcurrentFault Fault) { return Run.Count(Fault); };
         const bool bStopped = Count(EConcurrentFault::Stopped) != 0;
-        std::printf("%-16s %6zu %6zu %6zu %6zu %8zu %10zu %6zu %11zu %8.1f  %s\n",
-                    std::string(SaveWriterName(Run.Writer)).c_str(), Run.Rounds, Run.Saves,
-                    Count(EConcurrentFault::FailedSave), Run.Killed, Count(EConcurrentFault::CarriedLost),
-                    Count(EConcurrentFault::Broken), Count(EConcurrentFault::Lost), Count(EConcurrentFault::LeftOver),
-                    Run.Seconds,
+        std::printf("%-16s %6zu %6zu %6zu %6zu %6zu %8zu %8zu %10zu %6zu %11zu %8.1f  %s\n",
+                    std::string(SaveWriterName(Run.Writer)).c_str(), Run.Rounds, Run.StaleRounds, Run.Saves,
+                    Count(EConcurrentFault::FailedSave), Run.Killed, Count(EConcurrentFault::TwoHolders),
+                    Count(EConcurrentFault::CarriedLost), Count(EConcurrentFault::Broken),
+                    Count(EConcurrentFault::Lost), Count(EConcurrentFault::LeftOver), Run.Seconds,
                     Run.Passed() ? "ok"
                     : bStopped   ? "STOPPED"
                                  : "FAILED");
@@ -73,8 +73,9 @@ void PrintConcurrentTable(const std::vector<FConcurrentRun>& Runs)
                         std::string(ConcurrentFaultName(Copy.Fault)).c_str(), Copy.Folder.c_str());
         }
     }
-    std::printf("(carried, mixed/torn, lost: loads after a group of saves that found the player's own files gone, a "
-                "save not whole, or nothing, an older version or a page without a saved slot; left: entries outside "
-                "the saves' layout after the last save)\n");
+    std::printf("(stale: rounds that began with an ended game's stale lock file; 2-held: savers that found the lock "
+                "held by another while they worked; carried, mixed/torn, lost: loads after a group of saves that "
+                "found the player's own files gone, a save not whole, or nothing, an older version or a page without "
+                "a saved slot; left: entries outside the saves' layout after the last save)\n");
 }
 } // namespace CrashSaves

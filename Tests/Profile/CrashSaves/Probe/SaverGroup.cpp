@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -79,10 +80,14 @@ public:
 private:
     std::vector<std::string> RoleOf(size_t Index) const
     {
-        const uint64_t DelayNs = Index < Plan.StartDelaysNs.size() ? Plan.StartDelaysNs[Index] : 0;
-        std::vector<std::string> Arguments = {"together", std::string(SaveWriterName(Plan.Writer)),
-                                              Plan.Folder.string(), std::to_string(Plan.Versions[Index]),
-                                              std::to_string(DelayNs)};
+        const auto At = [&](const std::vector<uint64_t>& Values) { return Index < Values.size() ? Values[Index] : 0; };
+        std::vector<std::string> Arguments = {"together",
+                                              std::string(SaveWriterName(Plan.Writer)),
+                                              Plan.Paths[Index % Plan.Paths.size()].string(),
+                                              std::to_string(Plan.Versions[Index]),
+                                              std::to_string(At(Plan.StartDelaysNs)),
+                                              Plan.Marker.string(),
+                                              std::to_string(At(Plan.HoldUpsNs))};
         if (Plan.bWithoutFlags)
         {
             Arguments.emplace_back("no-flags");
@@ -103,7 +108,7 @@ private:
         Gate = Pipe[1];
         for (size_t Index = 0; Index < Plan.Versions.size(); ++Index)
         {
-            if (auto Child = StartProbe(RoleOf(Index), Pipe[0]))
+            if (auto Child = StartProbe(RoleOf(Index), Pipe[0], Plan.bOwnPidNamespaces))
             {
                 Children.push_back(*Child);
             }
@@ -157,6 +162,10 @@ private:
             if (Read == ERead::Ended)
             {
                 break;
+            }
+            if (Report.Kind == EReportKind::TwoHolders)
+            {
+                End.MetAnotherHolder = ReadReportDetail(Child.Reports, Report);
             }
             if (Report.Kind == EReportKind::Saved)
             {
@@ -214,16 +223,25 @@ bool IsTogetherRole(const std::vector<std::string_view>& Arguments)
 
 int RunTogether(const std::vector<std::string_view>& Arguments)
 {
-    const auto Writer = Arguments.size() >= 5 ? SaveWriterOfName(Arguments[1]) : std::nullopt;
-    const auto Version = Arguments.size() >= 5 ? NumberOf<uint32_t>(Arguments[3]) : std::nullopt;
-    const auto DelayNs = Arguments.size() >= 5 ? NumberOf<uint64_t>(Arguments[4]) : std::nullopt;
-    const bool bWithoutFlags = Arguments.size() == 6 && Arguments[5] == "no-flags";
-    if (!Writer || !Version || *Version == 0 || !DelayNs || (Arguments.size() != 5 && !bWithoutFlags))
+    constexpr size_t Given = 7;
+    const bool bCounted = Arguments.size() == Given || Arguments.size() == Given + 1;
+    const auto Writer = bCounted ? SaveWriterOfName(Arguments[1]) : std::nullopt;
+    const auto Version = bCounted ? NumberOf<uint32_t>(Arguments[3]) : std::nullopt;
+    const auto DelayNs = bCounted ? NumberOf<uint64_t>(Arguments[4]) : std::nullopt;
+    const auto HoldUpNs = bCounted ? NumberOf<uint64_t>(Arguments[6]) : std::nullopt;
+    const bool bWithoutFlags = Arguments.size() == Given + 1 && Arguments[Given] == "no-flags";
+    if (!Writer || !Version || *Version == 0 || !DelayNs || !HoldUpNs || (Arguments.size() != Given && !bWithoutFlags))
     {
         return Usage();
     }
+    const FLockWatch Watch(Arguments[5], std::chrono::nanoseconds(*HoldUpNs));
+    if (!Watch.IsReady())
+    {
+        std::fprintf(stderr, "cannot open the holders' marker %.*s\n", int(Arguments[5].size()), Arguments[5].data());
+        return 2;
+    }
     FVersionWriter Saver(*Writer, Arguments[2]);
-    FTracedSave Save(*Writer, bWithoutFlags);
+    FTracedSave Save(*Writer, bWithoutFlags, &Watch);
     if (!SendReport(EReportKind::Starting, *Version, false))
     {
         return 3;
@@ -231,6 +249,10 @@ int RunTogether(const std::vector<std::string_view>& Arguments)
     WaitForGate();
     SleepUntil(NowNs() + *DelayNs);
     const bool bSaved = Save.Run(Saver, *Version);
+    if (const std::string Met = Watch.MetAnother(); !Met.empty())
+    {
+        SendReport(EReportKind::TwoHolders, *Version, bSaved, Met);
+    }
     SendReport(EReportKind::Saved, *Version, bSaved, bSaved ? "" : Save.Told());
     // The save is over: the co-op link's farewell to a host that was never
     // there would only hold the next group back by a fifth of a second.

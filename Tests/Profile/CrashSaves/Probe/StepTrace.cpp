@@ -9,11 +9,9 @@
 
 namespace CrashSaves
 {
-namespace
-{
 // A switch, so that a step added to the writers is named here too (the
 // compiler asks for it).
-std::string_view StepName(EWriteStep Step)
+std::string_view WriteStepName(EWriteStep Step)
 {
     switch (Step)
     {
@@ -42,7 +40,6 @@ std::string_view StepName(EWriteStep Step)
     }
     return "step";
 }
-} // namespace
 
 FStepTrace::FStepTrace() : Steps(std::make_shared<std::vector<std::string>>()) {}
 
@@ -56,7 +53,7 @@ FWriteFaults FStepTrace::Around(FWriteFaults Faults) const
         {
             return bRefused;
         }
-        Steps->push_back(fmt::format("{} {}{}", StepName(Step),
+        Steps->push_back(fmt::format("{} {}{}", WriteStepName(Step),
                                      (Path.parent_path().filename() / Path.filename()).string(),
                                      bRefused ? " (refused by the file system)" : ""));
         return bRefused;

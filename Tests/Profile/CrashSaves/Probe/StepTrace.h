@@ -11,10 +11,14 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CrashSaves
 {
+// "create", "rename-noreplace", ...: the step as the traces name it.
+std::string_view WriteStepName(EWriteStep Step);
+
 class FStepTrace
 {
 public:

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <string_view>
+#include <utility>
 
 namespace CrashSaves
 {
@@ -31,13 +32,17 @@ std::string OnOneLine(std::string_view Text)
 }
 } // namespace
 
-FTracedSave::FTracedSave(ESaveWriter Writer, bool bWithoutFlags)
+FTracedSave::FTracedSave(ESaveWriter Writer, bool bWithoutFlags, const FLockWatch* Watch)
     : bTraced(Writer != ESaveWriter::CoopCopy || bWithoutFlags)
 {
     if (bTraced)
     {
         Faults = Trace.Around(
             Fixture::FileSystemWith(bWithoutFlags ? Fixture::ERenameFlags::None : Fixture::ERenameFlags::Both));
+    }
+    if (bTraced && Watch)
+    {
+        Faults = Watch->Around(std::move(Faults));
     }
 }
 

@@ -5,8 +5,9 @@
 // standard error stream (the player's word of it) and its last steps
 // (StepTrace.h). The co-op copy goes the game's own way where the file
 // system has the rename flags; that way takes no failure point, so its
-// steps go untold.
+// steps go untold and unwatched.
 
+#include "Profile/CrashSaves/Probe/LockWatch.h"
 #include "Profile/CrashSaves/Probe/StepTrace.h"
 #include "Profile/CrashSaves/SaveVersions.h"
 
@@ -18,8 +19,9 @@ namespace CrashSaves
 class FTracedSave
 {
 public:
-    // As a file system with both rename flags, or without them.
-    FTracedSave(ESaveWriter Writer, bool bWithoutFlags);
+    // As a file system with both rename flags, or without them; with the
+    // steps watched where a watch is given.
+    FTracedSave(ESaveWriter Writer, bool bWithoutFlags, const FLockWatch* Watch = nullptr);
 
     // Saves Version through Saver once; whether the writer reported success.
     bool Run(FVersionWriter& Saver, uint32_t Version);

@@ -21,10 +21,6 @@ namespace CrashSaves
 {
 namespace
 {
-// Names shown of the folder that holds the slot when a save failed.
-constexpr size_t ShownNames = 12;
-// Faults of one kind shown with their detail.
-constexpr size_t ShownFaultsOfAKind = 3;
 // The longest that a saver holds up at its first test of the lock.
 constexpr uint64_t LongestHoldUpNs = 30'000'000;
 

@@ -17,10 +17,6 @@ namespace CrashSaves
 {
 namespace
 {
-constexpr size_t ShownFaultsOfAKind = 3;
-// Names shown of the folder that holds the save when a save failed.
-constexpr size_t ShownNames = 24;
-
 std::string StatusText(int Status)
 {
     if (WIFSIGNALED(Status))

@@ -12,6 +12,11 @@
 
 namespace CrashSaves
 {
+// Names shown of the folder that holds the save when a save failed.
+inline constexpr size_t ShownNames = 24;
+// Faults of one kind shown with their detail; the rest are only counted.
+inline constexpr size_t ShownFaultsOfAKind = 3;
+
 // The folder that holds the writer's save below Folder, where its lock and
 // its temporary names are: the player's or the co-op folder, or Folder
 // itself for the settings and the scores.

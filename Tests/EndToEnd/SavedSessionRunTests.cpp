@@ -26,6 +26,7 @@
 #include "Render/ReferencePicture.h"
 #include "Resources/Files/TemporaryNames.h"
 #include "SavingPlotFlight.h"
+#include "ScreenPictures.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/FuseFolder.h"
 #include "Support/GroupUsers.h"
@@ -39,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -132,6 +134,52 @@ std::optional<std::filesystem::path> NumberedThumbnail(const std::filesystem::pa
         }
     }
     return std::nullopt;
+}
+
+constexpr int ThumbnailWidth = 224;
+constexpr int ThumbnailHeight = 168;
+
+// The Load Game page shows the thumbnail of the session under the pointer a
+// pixel a unit, and the session's figures below its rows. The thumbnail
+// shows the view where the craft came to rest and the enemies as they stood
+// at that instant, which a loaded machine changes: the page is held against
+// the file that the save wrote, and only the thumbnail's cash panel against
+// a reference.
+constexpr EndToEnd::FScreenPart ThumbnailOnPage{8, 150, ThumbnailWidth, ThumbnailHeight};
+constexpr EndToEnd::FScreenPart SessionFigures{394, 358, 124, 38};
+constexpr EndToEnd::FScreenPart ThumbnailCashPanel{0, 0, 45, 13};
+
+// A thumbnail file (TGA, 16 bits a pixel) as 8-bit RGB rows; empty when it
+// does not load.
+FPicture LoadThumbnail(const std::filesystem::path& Path)
+{
+    int Width = 0;
+    int Height = 0;
+    int Channels = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> Pixels(stbi_load(Path.c_str(), &Width, &Height, &Channels, 3),
+                                                           stbi_image_free);
+    if (Pixels == nullptr || Width != ThumbnailWidth || Height != ThumbnailHeight)
+    {
+        return {};
+    }
+    return FPicture(Pixels.get(), Pixels.get() + size_t(Width) * size_t(Height) * 3);
+}
+
+// The screen shows the thumbnail in its place, within a channel in a
+// hundred off by more than a step.
+bool ThumbnailShown(const FPicture& Rgb, const FPicture& Thumbnail)
+{
+    const FPicture Shown = EndToEnd::Crop(Rgb, ThumbnailOnPage);
+    if (Shown.size() != Thumbnail.size())
+    {
+        return false;
+    }
+    size_t Off = 0;
+    for (size_t Index = 0; Index < Shown.size(); ++Index)
+    {
+        Off += RenderTest::ChannelOff(Shown[Index], Thumbnail[Index]) ? 1 : 0;
+    }
+    return double(Off) <= 0.01 * double(Shown.size());
 }
 
 enum class EGameFolder
@@ -401,6 +449,14 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
         30s))
         << "no 224 x 168 thumbnail in s000\n"
         << Process.Error();
+    // The thumbnail is the screen of the save: its cash panel stands where
+    // the panel does, wherever the craft came to rest.
+    const FPicture SavedThumbnail = LoadThumbnail(*Thumbnail);
+    ASSERT_EQ(SavedThumbnail.size(), size_t(ThumbnailWidth) * ThumbnailHeight * 3) << "the thumbnail does not load";
+    RenderTest::ExpectMatchesReference(
+        "Tests/EndToEnd/Reference", "ThumbnailCashPanel",
+        EndToEnd::Crop(SavedThumbnail, ThumbnailWidth, ThumbnailHeight, ThumbnailCashPanel),
+        uint32_t(ThumbnailCashPanel.Width), uint32_t(ThumbnailCashPanel.Height), 0.01);
 
     // Pause, "End Game", "Yes": the main menu, each page waited for before
     // it is used. Then Load Game, and the pointer goes on at once to where
@@ -415,7 +471,11 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
     ASSERT_TRUE(Process.Click(Window, 300, 159));
     ASSERT_TRUE(Process.Point(Window, 320, 55));
     ASSERT_NO_FATAL_FAILURE(EndToEnd::ExpectPageHeaderSoon(Process, Window, "SessionsPageHeader", 30s));
-    ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "LoadGameThumbnail", 0.03, 30s));
+    ASSERT_NO_FATAL_FAILURE(
+        EndToEnd::ExpectScreenPartSoon(Process, Window, "SessionFigures", SessionFigures, 0.005, 30s));
+    const auto ShowsSaved = [&](const FPicture& Rgb) { return ThumbnailShown(Rgb, SavedThumbnail); };
+    EXPECT_TRUE(ShowsSaved(Process.WaitForPicture(Window, ScreenWidth, EndToEnd::ScreenHeight, ShowsSaved, 30s)))
+        << "the Load Game page does not show the saved thumbnail";
     EXPECT_FALSE(Process.Wait(0s)) << "the game ended on the Load Game page";
     EXPECT_EQ(WorkLeftIn(Game), std::vector<std::string>());
     const std::filesystem::path Default = PlayerFolder(Game) / "default";

@@ -120,6 +120,11 @@ FScreen Crop(const FScreen& Rgb, FScreenPart Part)
     return CropOf(Rgb, ScreenWidth, ScreenHeight, Part);
 }
 
+FScreen Crop(const FScreen& Rgb, int Width, int Height, FScreenPart Part)
+{
+    return CropOf(Rgb, Width, Height, Part);
+}
+
 void ExpectPictureSoon(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare,
                        std::chrono::seconds Limit)
 {

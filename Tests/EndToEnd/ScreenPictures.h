@@ -32,6 +32,9 @@ struct FScreenPart
 
 // The part of a screen picture; empty when the picture is.
 FScreen Crop(const FScreen& Rgb, FScreenPart Part);
+// The part of a picture of Width x Height; empty when the picture is not of
+// that size.
+FScreen Crop(const FScreen& Rgb, int Width, int Height, FScreenPart Part);
 
 // The picture (Width x Height) is the reference Name (Tests/EndToEnd/Reference)
 // within the allowed share of channels off; with TALOX_WRITE_REFERENCE set it

@@ -252,9 +252,12 @@ bool FGameProcess::ReleaseKey(const std::string& Key)
 
 std::vector<uint8_t> FGameProcess::Picture(const std::string& WindowId, int Width, int Height)
 {
-    // A window brought forward shows its content once the game presents
-    // its next frame: a focused game never holds its frames back.
-    if (std::system((BringForward(Xdotool(), WindowId) + " sleep 0.3").c_str()) != 0)
+    // A game that has lost the focus holds its frames back, and a window
+    // brought forward shows its content once the game presents its next
+    // frame. One that kept the focus is on top of a display of its own game
+    // and shows each frame as it comes.
+    if (!HasInputFocus(Display, WindowId) &&
+        std::system((BringForward(Xdotool(), WindowId) + " sleep 0.3").c_str()) != 0)
     {
         return {};
     }

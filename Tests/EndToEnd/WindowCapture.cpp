@@ -109,19 +109,30 @@ std::vector<uint8_t> Shrink(const std::vector<uint8_t>& Rgb, int SourceWidth, in
     }
     return Out;
 }
+
+// The window's X id, or 0 when the text is none.
+Window WindowOf(const std::string& WindowId)
+{
+    Window Id = 0;
+    const auto [End, Error] = std::from_chars(WindowId.data(), WindowId.data() + WindowId.size(), Id);
+    return Error == std::errc() && End == WindowId.data() + WindowId.size() ? Id : 0;
+}
+
+std::unique_ptr<Display, FDisplayCloser> OpenServer(const std::string& DisplayName)
+{
+    XSetErrorHandler(IgnoreError);
+    return std::unique_ptr<Display, FDisplayCloser>(XOpenDisplay(DisplayName.empty() ? nullptr : DisplayName.c_str()));
+}
 } // namespace
 
 std::vector<uint8_t> CaptureWindow(const std::string& DisplayName, const std::string& WindowId, int Width, int Height)
 {
-    Window Id = 0;
-    const auto [End, Error] = std::from_chars(WindowId.data(), WindowId.data() + WindowId.size(), Id);
-    if (Error != std::errc() || End != WindowId.data() + WindowId.size() || Id == 0 || Width <= 0 || Height <= 0)
+    const Window Id = WindowOf(WindowId);
+    if (Id == 0 || Width <= 0 || Height <= 0)
     {
         return {};
     }
-    XSetErrorHandler(IgnoreError);
-    const std::unique_ptr<Display, FDisplayCloser> Server(
-        XOpenDisplay(DisplayName.empty() ? nullptr : DisplayName.c_str()));
+    const std::unique_ptr<Display, FDisplayCloser> Server = OpenServer(DisplayName);
     if (!Server)
     {
         return {};
@@ -139,5 +150,14 @@ std::vector<uint8_t> CaptureWindow(const std::string& DisplayName, const std::st
         return {};
     }
     return Shrink(ReadRgb(*Image), Image->width, Image->height, Width, Height);
+}
+
+bool HasInputFocus(const std::string& DisplayName, const std::string& WindowId)
+{
+    const Window Id = WindowOf(WindowId);
+    const std::unique_ptr<Display, FDisplayCloser> Server = OpenServer(DisplayName);
+    Window Focus = 0;
+    int RevertTo = 0;
+    return Id != 0 && Server && XGetInputFocus(Server.get(), &Focus, &RevertTo) && Focus == Id;
 }
 } // namespace EndToEnd

@@ -16,4 +16,7 @@ namespace EndToEnd
 // pixels it covers, as RGB rows; empty when the display or the window cannot
 // be read (closed, unmapped, covered by nothing that the server keeps).
 std::vector<uint8_t> CaptureWindow(const std::string& Display, const std::string& WindowId, int Width, int Height);
+
+// Whether the window has the keyboard focus of its display.
+bool HasInputFocus(const std::string& Display, const std::string& WindowId);
 } // namespace EndToEnd

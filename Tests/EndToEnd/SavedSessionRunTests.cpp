@@ -108,6 +108,11 @@ FPicture NoteOf(const FPicture& Rgb)
 
 constexpr const char* SavedNote = "SavingCompleted";
 
+std::string SpotText(const std::optional<EndToEnd::FScreenSpot>& Spot)
+{
+    return Spot ? std::to_string(Spot->X) + ", " + std::to_string(Spot->Y) : std::string("no place");
+}
+
 bool ShowsSavedNote(const FPicture& Rgb)
 {
     const FPicture Note = NoteOf(Rgb);
@@ -165,21 +170,39 @@ FPicture LoadThumbnail(const std::filesystem::path& Path)
     return FPicture(Pixels.get(), Pixels.get() + size_t(Width) * size_t(Height) * 3);
 }
 
-// The screen shows the thumbnail in its place, within a channel in a
-// hundred off by more than a step.
-bool ThumbnailShown(const FPicture& Rgb, const FPicture& Thumbnail)
+// The channels of the thumbnail's place on the screen off by more than a
+// step from the thumbnail; all of them when the screen has no picture.
+size_t ThumbnailChannelsOff(const FPicture& Rgb, const FPicture& Thumbnail)
 {
     const FPicture Shown = EndToEnd::Crop(Rgb, ThumbnailOnPage);
     if (Shown.size() != Thumbnail.size())
     {
-        return false;
+        return Thumbnail.size();
     }
     size_t Off = 0;
     for (size_t Index = 0; Index < Shown.size(); ++Index)
     {
         Off += RenderTest::ChannelOff(Shown[Index], Thumbnail[Index]) ? 1 : 0;
     }
-    return double(Off) <= 0.01 * double(Shown.size());
+    return Off;
+}
+
+// The screen shows the thumbnail in its place, within a channel in a
+// hundred.
+bool ThumbnailShown(const FPicture& Rgb, const FPicture& Thumbnail)
+{
+    return double(ThumbnailChannelsOff(Rgb, Thumbnail)) <= 0.01 * double(Thumbnail.size());
+}
+
+// The entries of the player folder, for a failure's message.
+std::string EntriesOf(const std::filesystem::path& Folder)
+{
+    std::string Names;
+    for (const std::string& Name : Fixture::EntryNames(Folder))
+    {
+        Names += " " + Name;
+    }
+    return Names;
 }
 
 enum class EGameFolder
@@ -434,8 +457,15 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
         }
         return ShowsSavedNote(Rgb);
     };
-    const FPicture Note = NoteOf(EndToEnd::FlyOntoSavingPlot(Process, Window, ShowsNote, Saved, 120s));
-    ASSERT_FALSE(Note.empty()) << "the saving plot showed no note";
+    const FPicture Flown = EndToEnd::FlyOntoSavingPlot(Process, Window, ShowsNote, Saved, 120s);
+    const FPicture Note = NoteOf(Flown);
+    if (Note.empty())
+    {
+        EndToEnd::KeepFailedPicture("FlightEnd", Flown, ScreenWidth, EndToEnd::ScreenHeight);
+    }
+    ASSERT_FALSE(Note.empty()) << "the saving plot showed no note; the last picture showed the craft at "
+                               << SpotText(EndToEnd::CraftSpot(Flown)) << " and the pad at "
+                               << SpotText(EndToEnd::PadSpot(Flown));
     RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", SavedNote, Note, NoteWidth, NoteHeight, 0.01);
 
     std::optional<std::filesystem::path> Thumbnail;
@@ -474,8 +504,16 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
     ASSERT_NO_FATAL_FAILURE(
         EndToEnd::ExpectScreenPartSoon(Process, Window, "SessionFigures", SessionFigures, 0.005, 30s));
     const auto ShowsSaved = [&](const FPicture& Rgb) { return ThumbnailShown(Rgb, SavedThumbnail); };
-    EXPECT_TRUE(ShowsSaved(Process.WaitForPicture(Window, ScreenWidth, EndToEnd::ScreenHeight, ShowsSaved, 30s)))
-        << "the Load Game page does not show the saved thumbnail";
+    const FPicture Page = Process.WaitForPicture(Window, ScreenWidth, EndToEnd::ScreenHeight, ShowsSaved, 30s);
+    if (!ShowsSaved(Page))
+    {
+        EndToEnd::KeepFailedPicture("LoadGamePage", Page, ScreenWidth, EndToEnd::ScreenHeight);
+        EndToEnd::KeepFailedPicture("SavedThumbnail", SavedThumbnail, ThumbnailWidth, ThumbnailHeight);
+    }
+    EXPECT_TRUE(ShowsSaved(Page)) << "the Load Game page does not show the saved thumbnail: "
+                                  << ThumbnailChannelsOff(Page, SavedThumbnail) << " channels off from "
+                                  << Thumbnail->filename() << "; " << PlayerFolder(Game) << " holds"
+                                  << EntriesOf(PlayerFolder(Game));
     EXPECT_FALSE(Process.Wait(0s)) << "the game ended on the Load Game page";
     EXPECT_EQ(WorkLeftIn(Game), std::vector<std::string>());
     const std::filesystem::path Default = PlayerFolder(Game) / "default";

@@ -42,11 +42,7 @@ std::string WhereDifferent(const std::filesystem::path& Reference, const char* N
     {
         return "no comparable reference";
     }
-    if (const char* Folder = std::getenv("TALOX_FAILED_PICTURES"))
-    {
-        const std::filesystem::path Written = std::filesystem::path(Folder) / (std::string(Name) + ".png");
-        stbi_write_png(Written.c_str(), Width, Height, 3, Cut.data(), Width * 3);
-    }
+    KeepFailedPicture(Name, Cut, Width, Height);
     // Each row with pixels off, as row(count of pixels off) at columns
     // first..last.
     std::string Rows;
@@ -105,6 +101,16 @@ void ExpectReferenceSoon(FGameProcess& Process, const std::string& Window, const
                                        uint32_t(Part.Height), AllowedShare);
 }
 } // namespace
+
+void KeepFailedPicture(const char* Name, const FScreen& Rgb, int Width, int Height)
+{
+    const char* Folder = std::getenv("TALOX_FAILED_PICTURES");
+    if (Folder != nullptr && Rgb.size() == size_t(Width) * size_t(Height) * 3)
+    {
+        const std::filesystem::path Written = std::filesystem::path(Folder) / (std::string(Name) + ".png");
+        stbi_write_png(Written.c_str(), Width, Height, 3, Rgb.data(), Width * 3);
+    }
+}
 
 bool MatchesReference(const char* Name, const FScreen& Rgb, int Width, int Height, double AllowedShare)
 {

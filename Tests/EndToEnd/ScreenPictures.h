@@ -36,6 +36,11 @@ FScreen Crop(const FScreen& Rgb, FScreenPart Part);
 // that size.
 FScreen Crop(const FScreen& Rgb, int Width, int Height, FScreenPart Part);
 
+// With TALOX_FAILED_PICTURES naming a folder, the picture (Width x Height)
+// is written there as Name.png, so that a failed run elsewhere shows what
+// the window held.
+void KeepFailedPicture(const char* Name, const FScreen& Rgb, int Width, int Height);
+
 // The picture (Width x Height) is the reference Name (Tests/EndToEnd/Reference)
 // within the allowed share of channels off; with TALOX_WRITE_REFERENCE set it
 // becomes that reference instead.

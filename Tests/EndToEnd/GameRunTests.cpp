@@ -102,7 +102,9 @@ TEST_F(GameRun, ANewGameBriefsLevelOneAndThePauseMenuEndsItBackToTheMenu)
     // out letter by letter from its title.
     ASSERT_NO_FATAL_FAILURE(
         EndToEnd::ExpectScreenPartSoon(Process, Window, "BriefingTitle", BriefingTitle, 0.01, 120s));
-    EXPECT_LT(GroundShare(Process.Picture(Window, ScreenWidth, ScreenHeight)), 0.01) << "the level shows through";
+    const std::vector<uint8_t> Briefing = Process.Picture(Window, ScreenWidth, ScreenHeight);
+    ASSERT_FALSE(Briefing.empty()) << "no picture of the window";
+    EXPECT_LT(GroundShare(Briefing), 0.01) << "the level shows through";
     // Fire closes it, written out or not, and the level's ground fills the
     // view.
     ASSERT_TRUE(Process.Click(Window, 320, 240));

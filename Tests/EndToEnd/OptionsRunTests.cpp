@@ -66,10 +66,7 @@ bool ShowsNoTvBorders(const FPicture& Rgb)
 constexpr FScreenPart FireKeys{60, 187, 280, 22};
 
 // The ammunition count at the top right of the panel.
-FPicture AmmoReadout(const FPicture& Rgb)
-{
-    return EndToEnd::Crop(Rgb, {520, 0, 60, 12});
-}
+constexpr FScreenPart AmmoReadout{520, 0, 60, 12};
 
 // The TV borders row of the custom details page, right of the pointer that
 // chose it; the help that a key capture shows while it waits; the key page's
@@ -133,17 +130,12 @@ protected:
     // Fire held on the key: the ammunition count changes.
     static void ExpectKeyFires(FGameProcess& Process, const std::string& Window, const std::string& Key)
     {
-        const FPicture Before = AmmoReadout(Screen(Process, Window));
+        const FPicture Before = Process.Picture(Window, ScreenWidth, ScreenHeight, AmmoReadout);
         ASSERT_FALSE(Before.empty()) << "no picture of the window";
         const FHeldKey Held(Process, Window, Key);
         ASSERT_TRUE(Held.IsHeld());
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                const FPicture Now = AmmoReadout(Screen(Process, Window));
-                return !Now.empty() && Now != Before;
-            },
-            30s))
+        const auto Fired = [&](const FPicture& Now) { return !Now.empty() && Now != Before; };
+        EXPECT_TRUE(Fired(Process.WaitForPicture(Window, ScreenWidth, ScreenHeight, AmmoReadout, Fired, 30s)))
             << Key << " fired no shot";
     }
 };

@@ -73,28 +73,27 @@ std::string WhereDifferent(const std::filesystem::path& Reference, const char* N
     return "rows off of the " + std::to_string(Width) + " x " + std::to_string(Height) + " picture:" + Rows;
 }
 
-// Pictures of the window at Width x Height until their Part matches the
-// reference Name; a new reference is the part of a few seconds later.
+// Pictures of the Part of the window's picture at Width x Height until it
+// matches the reference Name; a new reference is the part of a few seconds
+// later.
 void ExpectReferenceSoon(FGameProcess& Process, const std::string& Window, const char* Name, int Width, int Height,
                          FScreenPart Part, double AllowedShare, std::chrono::seconds Limit)
 {
     const std::filesystem::path Path =
         std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/EndToEnd/Reference" / (std::string(Name) + ".png");
     const auto Start = std::chrono::steady_clock::now();
-    const FScreen Rgb = Process.WaitForPicture(
-        Window, Width, Height,
+    const FScreen Cut = Process.WaitForPicture(
+        Window, Width, Height, Part,
         [&](const FScreen& Candidate)
         {
             if (std::getenv("TALOX_WRITE_REFERENCE"))
             {
                 return std::chrono::steady_clock::now() - Start > std::chrono::seconds(5);
             }
-            return MatchesReference(Name, CropOf(Candidate, Width, Height, Part), Part.Width, Part.Height,
-                                    AllowedShare);
+            return MatchesReference(Name, Candidate, Part.Width, Part.Height, AllowedShare);
         },
         Limit);
-    ASSERT_FALSE(Rgb.empty()) << "no picture of the window";
-    const FScreen Cut = CropOf(Rgb, Width, Height, Part);
+    ASSERT_FALSE(Cut.empty()) << "no picture of the window";
     const bool bOff = !MatchesReference(Name, Cut, Part.Width, Part.Height, AllowedShare);
     SCOPED_TRACE(bOff ? WhereDifferent(Path, Name, Cut, Part.Width, Part.Height) : std::string());
     RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Cut, uint32_t(Part.Width),

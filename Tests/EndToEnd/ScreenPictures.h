@@ -22,14 +22,6 @@ inline constexpr double MenuPageShare = 0.002;
 
 using FScreen = std::vector<uint8_t>;
 
-struct FScreenPart
-{
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-};
-
 // The part of a screen picture; empty when the picture is.
 FScreen Crop(const FScreen& Rgb, FScreenPart Part);
 // The part of a picture of Width x Height; empty when the picture is not of

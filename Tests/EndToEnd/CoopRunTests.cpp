@@ -196,8 +196,10 @@ protected:
         ASSERT_TRUE(Client->WaitForOutput(LevelOneLine, 60s)) << Client->Output() << Client->Error() << "\nHost:\n"
                                                               << Host->Output() << Host->Error();
         ASSERT_TRUE(Host->WaitForOutput(" joined as player 1", 30s)) << Host->Output();
-        // Both crafts in both windows, past the client level's loading and
-        // fade-in, so that what follows acts on the running level.
+        // The level in both windows, past the client level's loading and
+        // fade-in, so that what follows acts on the running level: the
+        // pictures hold both crafts, but the enemies' moves need a tolerance
+        // that a craft fits in, and the host has told of the joined player.
         ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(*Host, HostWindow, "CoopHostLevel", 0.12, 60s));
         ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(*Client, ClientWindow, "CoopClientLevel", 0.12, 60s));
     }

@@ -65,8 +65,9 @@ bool ShowsGameOver(const FPicture& Rgb)
 
 bool ShowsScores(const FPicture& Rgb)
 {
-    // The table's dark violet background fills the screen.
-    return Near(Rgb, 150, 110, 0x100818, 12) && Near(Rgb, 5, 100, 0x100818, 12);
+    // The table's dark violet background fills the screen; the menus' is a
+    // step darker in red and blue.
+    return Near(Rgb, 150, 110, 0x100818, 4) && Near(Rgb, 5, 100, 0x100818, 4);
 }
 
 bool ShowsEndPicture(const FPicture& Rgb)
@@ -103,15 +104,10 @@ bool ShowsMenuBackground(const FPicture& Rgb)
     return Near(Rgb, 20, 8, 0xFFA542, 40) && Near(Rgb, 2, 60, 0x080810, 12);
 }
 
-// The Extras page's header stands at the left, where the main menu has none.
+// A page's header stands at the left, where the main menu has none.
 bool ShowsPageHeader(const FPicture& Rgb)
 {
     return BrightPixels(Rgb, 0, 27, 16, 33) > 3;
-}
-
-bool ShowsExtrasPage(const FPicture& Rgb)
-{
-    return ShowsMenuBackground(Rgb) && ShowsPageHeader(Rgb);
 }
 
 bool ShowsMainMenu(const FPicture& Rgb)
@@ -208,7 +204,7 @@ protected:
     {
         EXPECT_TRUE(ShowsMainMenu(WaitFor(Process, Window, ShowsMainMenu, 60s))) << "the main menu did not show";
         EXPECT_TRUE(Process.Click(Window, 300, 270));
-        EXPECT_TRUE(ShowsExtrasPage(WaitFor(Process, Window, ShowsExtrasPage, 30s))) << "the Extras page did not open";
+        EndToEnd::ExpectPageHeaderSoon(Process, Window, "ExtrasPageHeader", 30s);
         EXPECT_TRUE(Process.Click(Window, 300, 88));
         return WaitFor(Process, Window, ShowsScores, 30s);
     }

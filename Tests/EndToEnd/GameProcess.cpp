@@ -252,17 +252,32 @@ bool FGameProcess::ReleaseKey(const std::string& Key)
 
 std::vector<uint8_t> FGameProcess::Picture(const std::string& WindowId, int Width, int Height)
 {
-    // A window brought forward shows its content once the game presents
-    // its next frame: a focused game never holds its frames back.
-    if (std::system((BringForward(Xdotool(), WindowId) + " sleep 0.3").c_str()) != 0)
+    return Picture(WindowId, Width, Height, {0, 0, Width, Height});
+}
+
+std::vector<uint8_t> FGameProcess::Picture(const std::string& WindowId, int Width, int Height, FScreenPart Part)
+{
+    // A game that has lost the focus holds its frames back, and a window
+    // brought forward shows its content once the game presents its next
+    // frame. One that kept the focus is on top of a display of its own game
+    // and shows each frame as it comes.
+    if (!HasInputFocus(Display, WindowId) &&
+        std::system((BringForward(Xdotool(), WindowId) + " sleep 0.3").c_str()) != 0)
     {
         return {};
     }
     // Area averaging keeps the small picture steady against single pixels.
-    return CaptureWindow(Display, WindowId, Width, Height);
+    return CaptureWindowPart(Display, WindowId, Width, Height, Part);
 }
 
 std::vector<uint8_t> FGameProcess::WaitForPicture(const std::string& WindowId, int Width, int Height,
+                                                  const std::function<bool(const std::vector<uint8_t>&)>& Accept,
+                                                  std::chrono::seconds Limit)
+{
+    return WaitForPicture(WindowId, Width, Height, {0, 0, Width, Height}, Accept, Limit);
+}
+
+std::vector<uint8_t> FGameProcess::WaitForPicture(const std::string& WindowId, int Width, int Height, FScreenPart Part,
                                                   const std::function<bool(const std::vector<uint8_t>&)>& Accept,
                                                   std::chrono::seconds Limit)
 {
@@ -270,7 +285,7 @@ std::vector<uint8_t> FGameProcess::WaitForPicture(const std::string& WindowId, i
     std::vector<uint8_t> Rgb;
     do
     {
-        Rgb = Picture(WindowId, Width, Height);
+        Rgb = Picture(WindowId, Width, Height, Part);
         if (!Rgb.empty() && Accept(Rgb))
         {
             break;

@@ -5,6 +5,7 @@
 // exit status collected.
 
 #include "DisplayAccess.h"
+#include "WindowCapture.h"
 
 #include <sys/types.h>
 
@@ -62,9 +63,14 @@ public:
     // The window's picture scaled down to Width x Height (8-bit RGB rows),
     // read from the X server; empty when it could not be read.
     std::vector<uint8_t> Picture(const std::string& WindowId, int Width, int Height);
-    // Takes pictures until Accept takes one or the limit passes; the last
-    // picture taken, empty when none could be.
+    // A part of that picture alone, read from the window pixels under it.
+    std::vector<uint8_t> Picture(const std::string& WindowId, int Width, int Height, FScreenPart Part);
+    // Takes pictures (of the part) until Accept takes one or the limit
+    // passes; the last picture taken, empty when none could be.
     std::vector<uint8_t> WaitForPicture(const std::string& WindowId, int Width, int Height,
+                                        const std::function<bool(const std::vector<uint8_t>&)>& Accept,
+                                        std::chrono::seconds Limit);
+    std::vector<uint8_t> WaitForPicture(const std::string& WindowId, int Width, int Height, FScreenPart Part,
                                         const std::function<bool(const std::vector<uint8_t>&)>& Accept,
                                         std::chrono::seconds Limit);
     // The exit status, or nothing when the process still ran at the limit

@@ -22,8 +22,33 @@ namespace
 using namespace std::chrono_literals;
 using EndToEnd::ExpectPictureSoon;
 using EndToEnd::FGameProcess;
-using EndToEnd::PictureHeight;
-using EndToEnd::PictureWidth;
+using EndToEnd::ScreenHeight;
+using EndToEnd::ScreenWidth;
+
+// The briefing's first line, its title, cut from the screen.
+constexpr EndToEnd::FScreenPart BriefingTitle{60, 62, 280, 22};
+
+// The share of the view, where the briefing writes its lines over its dark
+// blue backdrop, that shows the brown ground of level 1.
+double GroundShare(const std::vector<uint8_t>& Rgb)
+{
+    if (Rgb.size() != size_t(ScreenWidth) * ScreenHeight * 3)
+    {
+        return 0.0;
+    }
+    int Ground = 0;
+    int All = 0;
+    for (int Y = 62; Y < 360; ++Y)
+    {
+        for (int X = 60; X < 500; ++X)
+        {
+            const uint8_t* Pixel = &Rgb[(size_t(Y) * ScreenWidth + size_t(X)) * 3];
+            Ground += Pixel[0] >= 0x30 && Pixel[0] > Pixel[2] + 8 ? 1 : 0;
+            ++All;
+        }
+    }
+    return double(Ground) / double(All);
+}
 
 class GameRun : public EndToEnd::FDemoFolderTest
 {
@@ -73,25 +98,19 @@ TEST_F(GameRun, ANewGameBriefsLevelOneAndThePauseMenuEndsItBackToTheMenu)
     ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "MainMenu", 0.05, 60s));
     ASSERT_TRUE(Process.Click(Window, 300, 122));
     ASSERT_TRUE(Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 60s)) << Process.Error();
-    // A new game opens with level 1's briefing, written out letter by letter
-    // while the level waits: once the page stands still it is whole.
-    std::vector<uint8_t> Previous;
-    const std::vector<uint8_t> Briefing = Process.WaitForPicture(
-        Window, PictureWidth, PictureHeight,
-        [&](const std::vector<uint8_t>& Candidate)
-        {
-            const bool bStill = Candidate == Previous;
-            Previous = Candidate;
-            return bStill;
-        },
-        180s);
-    ASSERT_EQ(Briefing, Previous) << "the briefing never stood still";
-    // Fire closes it, and the level goes on.
+    // A new game opens with level 1's briefing over its backdrop, written
+    // out letter by letter from its title.
+    ASSERT_NO_FATAL_FAILURE(
+        EndToEnd::ExpectScreenPartSoon(Process, Window, "BriefingTitle", BriefingTitle, 0.01, 120s));
+    const std::vector<uint8_t> Briefing = Process.Picture(Window, ScreenWidth, ScreenHeight);
+    ASSERT_FALSE(Briefing.empty()) << "no picture of the window";
+    EXPECT_LT(GroundShare(Briefing), 0.01) << "the level shows through";
+    // Fire closes it, written out or not, and the level's ground fills the
+    // view.
     ASSERT_TRUE(Process.Click(Window, 320, 240));
-    const std::vector<uint8_t> Level = Process.WaitForPicture(
-        Window, PictureWidth, PictureHeight,
-        [&](const std::vector<uint8_t>& Candidate) { return Candidate != Briefing; }, 30s);
-    ASSERT_NE(Level, Briefing) << "fire left the briefing up";
+    const auto ShowsLevel = [](const std::vector<uint8_t>& Rgb) { return GroundShare(Rgb) > 0.5; };
+    ASSERT_TRUE(ShowsLevel(Process.WaitForPicture(Window, ScreenWidth, ScreenHeight, ShowsLevel, 30s)))
+        << "fire left the briefing up";
     // Escape pauses; "End Game", then "Yes" to "End this Game ?": back on
     // the main menu, the game is left.
     ASSERT_NO_FATAL_FAILURE(EndToEnd::OpenPauseMenu(Process, Window));

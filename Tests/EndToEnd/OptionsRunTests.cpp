@@ -7,7 +7,6 @@
 #include "GameProcess.h"
 #include "HeldKey.h"
 #include "MenuSteps.h"
-#include "Render/ReferencePicture.h"
 #include "ScreenPictures.h"
 #include "WindowWaits.h"
 
@@ -43,12 +42,19 @@ double DarkShare(const FPicture& Rgb, int Left, int Top, int Right, int Bottom)
     return double(Dark) / double((Right - Left) * (Bottom - Top));
 }
 
+// The level drawn in the view: its ground, which a window that shows nothing
+// yet has not.
+bool ShowsLevelView(const FPicture& Rgb)
+{
+    return !Rgb.empty() && DarkShare(Rgb, 140, 100, 400, 300) < 0.5;
+}
+
 // The TV borders black out the screen's edges: the top edge between the
-// cash panel and the gauges, and the left edge above the radar. Without
-// them the level's walls reach the edges.
+// cash panel and the gauges, and the left edge above the radar, round the
+// level's view. Without them the level's walls reach the edges.
 bool ShowsTvBorders(const FPicture& Rgb)
 {
-    return !Rgb.empty() && DarkShare(Rgb, 140, 0, 210, 4) > 0.9 && DarkShare(Rgb, 0, 100, 4, 300) > 0.9;
+    return ShowsLevelView(Rgb) && DarkShare(Rgb, 140, 0, 210, 4) > 0.9 && DarkShare(Rgb, 0, 100, 4, 300) > 0.9;
 }
 
 bool ShowsNoTvBorders(const FPicture& Rgb)
@@ -56,41 +62,19 @@ bool ShowsNoTvBorders(const FPicture& Rgb)
     return !Rgb.empty() && DarkShare(Rgb, 140, 0, 210, 4) < 0.5 && DarkShare(Rgb, 0, 100, 4, 300) < 0.5;
 }
 
-// A pixel of the briefing's white letters.
-bool IsLetter(const FPicture& Rgb, int X, int Y)
-{
-    const size_t At = (size_t(Y) * ScreenWidth + size_t(X)) * 3;
-    return Rgb[At] > 0xB0 && Rgb[At + 1] > 0xB0 && Rgb[At + 2] > 0xB0;
-}
-
 // The briefing's keyboard line for Fire ("Keys : ..."), cut from the screen.
 constexpr FScreenPart FireKeys{60, 187, 280, 22};
 
-// The briefing is written out a letter a frame: once the Mouse line under
-// the Fire keys has begun, the keys' line is whole.
-bool ShowsBriefingFireKeys(const FPicture& Rgb)
-{
-    int Lit = 0;
-    for (int Y = 213; Y < 233 && !Rgb.empty(); ++Y)
-    {
-        for (int X = FireKeys.Left; X < FireKeys.Left + FireKeys.Width; ++X)
-        {
-            Lit += IsLetter(Rgb, X, Y) ? 1 : 0;
-        }
-    }
-    return Lit > 20;
-}
-
 // The ammunition count at the top right of the panel.
-FPicture AmmoReadout(const FPicture& Rgb)
-{
-    return EndToEnd::Crop(Rgb, {520, 0, 60, 12});
-}
+constexpr FScreenPart AmmoReadout{520, 0, 60, 12};
 
 // The TV borders row of the custom details page, right of the pointer that
-// chose it, and the help that a key capture shows while it waits.
+// chose it; the help that a key capture shows while it waits; the key page's
+// name for the Fire key, right of the pointer that chose its row, which
+// alone tells the page after the capture from the page before it.
 constexpr FScreenPart TvBordersRow{380, 230, 260, 22};
 constexpr FScreenPart CaptureHelp{400, 340, 240, 60};
+constexpr FScreenPart FireKeyName{350, 62, 120, 18};
 
 // Each click or key waits for the page it is meant for, told by its header.
 void ExpectPage(FGameProcess& Process, const std::string& Window, const char* Header)
@@ -124,7 +108,7 @@ protected:
         ASSERT_TRUE(Process.Click(Window, 330, 70));
         ASSERT_NO_FATAL_FAILURE(ExpectScreenPartSoon(Process, Window, "KeyCaptureHelp", CaptureHelp, 0.005, 30s));
         ASSERT_TRUE(Process.Tap(Window, "Insert"));
-        ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "KeyPageFireInsert", 0.02, 30s));
+        ASSERT_NO_FATAL_FAILURE(ExpectScreenPartSoon(Process, Window, "KeyPageFireInsert", FireKeyName, 0.005, 30s));
     }
 
     // Back from the key page through the control page and the options page,
@@ -146,17 +130,12 @@ protected:
     // Fire held on the key: the ammunition count changes.
     static void ExpectKeyFires(FGameProcess& Process, const std::string& Window, const std::string& Key)
     {
-        const FPicture Before = AmmoReadout(Screen(Process, Window));
+        const FPicture Before = Process.Picture(Window, ScreenWidth, ScreenHeight, AmmoReadout);
         ASSERT_FALSE(Before.empty()) << "no picture of the window";
         const FHeldKey Held(Process, Window, Key);
         ASSERT_TRUE(Held.IsHeld());
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                const FPicture Now = AmmoReadout(Screen(Process, Window));
-                return !Now.empty() && Now != Before;
-            },
-            30s))
+        const auto Fired = [&](const FPicture& Now) { return !Now.empty() && Now != Before; };
+        EXPECT_TRUE(Fired(Process.WaitForPicture(Window, ScreenWidth, ScreenHeight, AmmoReadout, Fired, 30s)))
             << Key << " fired no shot";
     }
 };
@@ -231,13 +210,11 @@ TEST_F(OptionsRun, OptionsOfTheMainMenuReachTheFirstLevelAndItsBriefingNamesTheN
     ASSERT_TRUE(Process.Click(Window, 300, 122));
     ASSERT_TRUE(Process.WaitForOutput("underground\\t1u1: Level 1.1, ", 60s)) << Process.Error();
 
-    // The briefing names the Insert key on its Fire line. It is written out
-    // a letter a frame, however slowly a loaded machine draws them.
-    const FPicture Briefing = WaitForScreen(Process, Window, ShowsBriefingFireKeys, 200s);
-    ASSERT_TRUE(ShowsBriefingFireKeys(Briefing)) << "the briefing's Fire lines were never written";
-    RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", "BriefingFireKeysInsert",
-                                       EndToEnd::Crop(Briefing, FireKeys), uint32_t(FireKeys.Width),
-                                       uint32_t(FireKeys.Height), 0.01);
+    // The briefing names the Insert key on its Fire line, written out a
+    // letter a frame however slowly a loaded machine draws them. The wait
+    // is for the line itself: the main menu's last frame stays on screen
+    // while the level loads, and its lightning may cross the line's place.
+    ASSERT_NO_FATAL_FAILURE(ExpectScreenPartSoon(Process, Window, "BriefingFireKeysInsert", FireKeys, 0.01, 200s));
     // Insert closes the briefing, though it is not written out yet, and
     // fires; the level has no TV borders.
     ExpectKeyFires(Process, Window, "Insert");

@@ -26,6 +26,7 @@
 #include "Render/ReferencePicture.h"
 #include "Resources/Files/TemporaryNames.h"
 #include "SavingPlotFlight.h"
+#include "ScreenPictures.h"
 #include "Support/DemoGame/DemoGame.h"
 #include "Support/FuseFolder.h"
 #include "Support/GroupUsers.h"
@@ -39,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -106,6 +108,11 @@ FPicture NoteOf(const FPicture& Rgb)
 
 constexpr const char* SavedNote = "SavingCompleted";
 
+std::string SpotText(const std::optional<EndToEnd::FScreenSpot>& Spot)
+{
+    return Spot ? std::to_string(Spot->X) + ", " + std::to_string(Spot->Y) : std::string("no place");
+}
+
 bool ShowsSavedNote(const FPicture& Rgb)
 {
     const FPicture Note = NoteOf(Rgb);
@@ -132,6 +139,70 @@ std::optional<std::filesystem::path> NumberedThumbnail(const std::filesystem::pa
         }
     }
     return std::nullopt;
+}
+
+constexpr int ThumbnailWidth = 224;
+constexpr int ThumbnailHeight = 168;
+
+// The Load Game page shows the thumbnail of the session under the pointer a
+// pixel a unit, and the session's figures below its rows. The thumbnail
+// shows the view where the craft came to rest and the enemies as they stood
+// at that instant, which a loaded machine changes: the page is held against
+// the file that the save wrote, and only the thumbnail's cash panel against
+// a reference.
+constexpr EndToEnd::FScreenPart ThumbnailOnPage{8, 150, ThumbnailWidth, ThumbnailHeight};
+constexpr EndToEnd::FScreenPart SessionFigures{394, 358, 124, 38};
+constexpr EndToEnd::FScreenPart ThumbnailCashPanel{0, 0, 45, 13};
+
+// A thumbnail file (TGA, 16 bits a pixel) as 8-bit RGB rows; empty when it
+// does not load.
+FPicture LoadThumbnail(const std::filesystem::path& Path)
+{
+    int Width = 0;
+    int Height = 0;
+    int Channels = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> Pixels(stbi_load(Path.c_str(), &Width, &Height, &Channels, 3),
+                                                           stbi_image_free);
+    if (Pixels == nullptr || Width != ThumbnailWidth || Height != ThumbnailHeight)
+    {
+        return {};
+    }
+    return FPicture(Pixels.get(), Pixels.get() + size_t(Width) * size_t(Height) * 3);
+}
+
+// The channels of the thumbnail's place on the screen off by more than a
+// step from the thumbnail; all of them when the screen has no picture.
+size_t ThumbnailChannelsOff(const FPicture& Rgb, const FPicture& Thumbnail)
+{
+    const FPicture Shown = EndToEnd::Crop(Rgb, ThumbnailOnPage);
+    if (Shown.size() != Thumbnail.size())
+    {
+        return Thumbnail.size();
+    }
+    size_t Off = 0;
+    for (size_t Index = 0; Index < Shown.size(); ++Index)
+    {
+        Off += RenderTest::ChannelOff(Shown[Index], Thumbnail[Index]) ? 1 : 0;
+    }
+    return Off;
+}
+
+// The screen shows the thumbnail in its place, within a channel in a
+// hundred.
+bool ThumbnailShown(const FPicture& Rgb, const FPicture& Thumbnail)
+{
+    return double(ThumbnailChannelsOff(Rgb, Thumbnail)) <= 0.01 * double(Thumbnail.size());
+}
+
+// The entries of the player folder, for a failure's message.
+std::string EntriesOf(const std::filesystem::path& Folder)
+{
+    std::string Names;
+    for (const std::string& Name : Fixture::EntryNames(Folder))
+    {
+        Names += " " + Name;
+    }
+    return Names;
 }
 
 enum class EGameFolder
@@ -386,8 +457,15 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
         }
         return ShowsSavedNote(Rgb);
     };
-    const FPicture Note = NoteOf(EndToEnd::FlyOntoSavingPlot(Process, Window, ShowsNote, Saved, 120s));
-    ASSERT_FALSE(Note.empty()) << "the saving plot showed no note";
+    const FPicture Flown = EndToEnd::FlyOntoSavingPlot(Process, Window, ShowsNote, Saved, 120s);
+    const FPicture Note = NoteOf(Flown);
+    if (Note.empty())
+    {
+        EndToEnd::KeepFailedPicture("FlightEnd", Flown, ScreenWidth, EndToEnd::ScreenHeight);
+    }
+    ASSERT_FALSE(Note.empty()) << "the saving plot showed no note; the last picture showed the craft at "
+                               << SpotText(EndToEnd::CraftSpot(Flown)) << " and the pad at "
+                               << SpotText(EndToEnd::PadSpot(Flown));
     RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", SavedNote, Note, NoteWidth, NoteHeight, 0.01);
 
     std::optional<std::filesystem::path> Thumbnail;
@@ -401,6 +479,14 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
         30s))
         << "no 224 x 168 thumbnail in s000\n"
         << Process.Error();
+    // The thumbnail is the screen of the save: its cash panel stands where
+    // the panel does, wherever the craft came to rest.
+    const FPicture SavedThumbnail = LoadThumbnail(*Thumbnail);
+    ASSERT_EQ(SavedThumbnail.size(), size_t(ThumbnailWidth) * ThumbnailHeight * 3) << "the thumbnail does not load";
+    RenderTest::ExpectMatchesReference(
+        "Tests/EndToEnd/Reference", "ThumbnailCashPanel",
+        EndToEnd::Crop(SavedThumbnail, ThumbnailWidth, ThumbnailHeight, ThumbnailCashPanel),
+        uint32_t(ThumbnailCashPanel.Width), uint32_t(ThumbnailCashPanel.Height), 0.01);
 
     // Pause, "End Game", "Yes": the main menu, each page waited for before
     // it is used. Then Load Game, and the pointer goes on at once to where
@@ -415,7 +501,19 @@ TEST_P(SavedSessionRun, ACraftFlownOntoASavingPlotSavesWithTheThumbnailThatTheLo
     ASSERT_TRUE(Process.Click(Window, 300, 159));
     ASSERT_TRUE(Process.Point(Window, 320, 55));
     ASSERT_NO_FATAL_FAILURE(EndToEnd::ExpectPageHeaderSoon(Process, Window, "SessionsPageHeader", 30s));
-    ASSERT_NO_FATAL_FAILURE(ExpectPictureSoon(Process, Window, "LoadGameThumbnail", 0.03, 30s));
+    ASSERT_NO_FATAL_FAILURE(
+        EndToEnd::ExpectScreenPartSoon(Process, Window, "SessionFigures", SessionFigures, 0.005, 30s));
+    const auto ShowsSaved = [&](const FPicture& Rgb) { return ThumbnailShown(Rgb, SavedThumbnail); };
+    const FPicture Page = Process.WaitForPicture(Window, ScreenWidth, EndToEnd::ScreenHeight, ShowsSaved, 30s);
+    if (!ShowsSaved(Page))
+    {
+        EndToEnd::KeepFailedPicture("LoadGamePage", Page, ScreenWidth, EndToEnd::ScreenHeight);
+        EndToEnd::KeepFailedPicture("SavedThumbnail", SavedThumbnail, ThumbnailWidth, ThumbnailHeight);
+    }
+    EXPECT_TRUE(ShowsSaved(Page)) << "the Load Game page does not show the saved thumbnail: "
+                                  << ThumbnailChannelsOff(Page, SavedThumbnail) << " channels off from "
+                                  << Thumbnail->filename() << "; " << PlayerFolder(Game) << " holds"
+                                  << EntriesOf(PlayerFolder(Game));
     EXPECT_FALSE(Process.Wait(0s)) << "the game ended on the Load Game page";
     EXPECT_EQ(WorkLeftIn(Game), std::vector<std::string>());
     const std::filesystem::path Default = PlayerFolder(Game) / "default";

@@ -68,22 +68,37 @@ bool Near(const std::optional<FScreenSpot>& A, const std::optional<FScreenSpot>&
     return A && B && std::abs(A->X - B->X) <= 1 && std::abs(A->Y - B->Y) <= 1;
 }
 
-// The craft and the pad where the last two pictures showed them.
+// The level's clock on the status panel, which counts seconds of game time.
+// Two pictures of one frame look alike however the craft moves, and a loaded
+// machine draws a frame or two a second: what stays the same while the clock
+// ticks on stood still for at least the frames of a game second.
+constexpr FScreenPart LevelClock{530, 431, 46, 10};
+
+// The craft and the pad where a run of pictures showed them, from the first
+// picture of the run, and whether they stood there while the clock ticked.
 struct FFlightView
 {
     std::optional<FScreenSpot> Craft;
     std::optional<FScreenSpot> Pad;
+    FScreen Clock;
     bool bStill = false;
 
     void Take(const FScreen& Rgb)
     {
         const std::optional<FScreenSpot> NewCraft = CraftSpot(Rgb);
         const std::optional<FScreenSpot> NewPad = PadSpot(Rgb);
+        FScreen NewClock = Crop(Rgb, LevelClock);
         // The camera follows the craft up and down: a craft at rest keeps
         // both where they were.
-        bStill = Near(NewCraft, Craft) && Near(NewPad, Pad);
+        if (Near(NewCraft, Craft) && Near(NewPad, Pad))
+        {
+            bStill = NewClock != Clock;
+            return;
+        }
         Craft = NewCraft;
         Pad = NewPad;
+        Clock = std::move(NewClock);
+        bStill = false;
     }
 };
 
@@ -103,19 +118,25 @@ FScreen CraftPicture(const FScreen& Rgb, FScreenSpot Craft)
 }
 
 // The pointer on the pad turns the craft toward it; the push waits until the
-// craft's picture stands still, its turn done.
+// craft's picture stands still while the clock ticks, its turn done.
 void TurnToward(FGameProcess& Process, const std::string& Window, FScreenSpot Craft, FScreenSpot Pad)
 {
     Process.Point(Window, Pad.X, Pad.Y);
     FScreen Previous;
+    FScreen Clock;
     Process.WaitForPicture(
         Window, ScreenWidth, ScreenHeight,
         [&](const FScreen& Rgb)
         {
             FScreen Now = CraftPicture(Rgb, Craft);
-            const bool bTurned = Now == Previous;
-            Previous = std::move(Now);
-            return bTurned;
+            FScreen NowClock = Crop(Rgb, LevelClock);
+            if (Now != Previous)
+            {
+                Previous = std::move(Now);
+                Clock = std::move(NowClock);
+                return false;
+            }
+            return NowClock != Clock;
         },
         10s);
 }

@@ -42,11 +42,7 @@ std::string WhereDifferent(const std::filesystem::path& Reference, const char* N
     {
         return "no comparable reference";
     }
-    if (const char* Folder = std::getenv("TALOX_FAILED_PICTURES"))
-    {
-        const std::filesystem::path Written = std::filesystem::path(Folder) / (std::string(Name) + ".png");
-        stbi_write_png(Written.c_str(), Width, Height, 3, Cut.data(), Width * 3);
-    }
+    KeepFailedPicture(Name, Cut, Width, Height);
     // Each row with pixels off, as row(count of pixels off) at columns
     // first..last.
     std::string Rows;
@@ -77,34 +73,43 @@ std::string WhereDifferent(const std::filesystem::path& Reference, const char* N
     return "rows off of the " + std::to_string(Width) + " x " + std::to_string(Height) + " picture:" + Rows;
 }
 
-// Pictures of the window at Width x Height until their Part matches the
-// reference Name; a new reference is the part of a few seconds later.
+// Pictures of the Part of the window's picture at Width x Height until it
+// matches the reference Name; a new reference is the part of a few seconds
+// later.
 void ExpectReferenceSoon(FGameProcess& Process, const std::string& Window, const char* Name, int Width, int Height,
                          FScreenPart Part, double AllowedShare, std::chrono::seconds Limit)
 {
     const std::filesystem::path Path =
         std::filesystem::path(TALOX_SOURCE_DIR) / "Tests/EndToEnd/Reference" / (std::string(Name) + ".png");
     const auto Start = std::chrono::steady_clock::now();
-    const FScreen Rgb = Process.WaitForPicture(
-        Window, Width, Height,
+    const FScreen Cut = Process.WaitForPicture(
+        Window, Width, Height, Part,
         [&](const FScreen& Candidate)
         {
             if (std::getenv("TALOX_WRITE_REFERENCE"))
             {
                 return std::chrono::steady_clock::now() - Start > std::chrono::seconds(5);
             }
-            return MatchesReference(Name, CropOf(Candidate, Width, Height, Part), Part.Width, Part.Height,
-                                    AllowedShare);
+            return MatchesReference(Name, Candidate, Part.Width, Part.Height, AllowedShare);
         },
         Limit);
-    ASSERT_FALSE(Rgb.empty()) << "no picture of the window";
-    const FScreen Cut = CropOf(Rgb, Width, Height, Part);
+    ASSERT_FALSE(Cut.empty()) << "no picture of the window";
     const bool bOff = !MatchesReference(Name, Cut, Part.Width, Part.Height, AllowedShare);
     SCOPED_TRACE(bOff ? WhereDifferent(Path, Name, Cut, Part.Width, Part.Height) : std::string());
     RenderTest::ExpectMatchesReference("Tests/EndToEnd/Reference", Name, Cut, uint32_t(Part.Width),
                                        uint32_t(Part.Height), AllowedShare);
 }
 } // namespace
+
+void KeepFailedPicture(const char* Name, const FScreen& Rgb, int Width, int Height)
+{
+    const char* Folder = std::getenv("TALOX_FAILED_PICTURES");
+    if (Folder != nullptr && Rgb.size() == size_t(Width) * size_t(Height) * 3)
+    {
+        const std::filesystem::path Written = std::filesystem::path(Folder) / (std::string(Name) + ".png");
+        stbi_write_png(Written.c_str(), Width, Height, 3, Rgb.data(), Width * 3);
+    }
+}
 
 bool MatchesReference(const char* Name, const FScreen& Rgb, int Width, int Height, double AllowedShare)
 {
@@ -118,6 +123,11 @@ bool MatchesReference(const char* Name, const FScreen& Rgb, int Width, int Heigh
 FScreen Crop(const FScreen& Rgb, FScreenPart Part)
 {
     return CropOf(Rgb, ScreenWidth, ScreenHeight, Part);
+}
+
+FScreen Crop(const FScreen& Rgb, int Width, int Height, FScreenPart Part)
+{
+    return CropOf(Rgb, Width, Height, Part);
 }
 
 void ExpectPictureSoon(FGameProcess& Process, const std::string& Window, const char* Name, double AllowedShare,

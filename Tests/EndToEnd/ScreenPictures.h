@@ -22,16 +22,16 @@ inline constexpr double MenuPageShare = 0.002;
 
 using FScreen = std::vector<uint8_t>;
 
-struct FScreenPart
-{
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-};
-
 // The part of a screen picture; empty when the picture is.
 FScreen Crop(const FScreen& Rgb, FScreenPart Part);
+// The part of a picture of Width x Height; empty when the picture is not of
+// that size.
+FScreen Crop(const FScreen& Rgb, int Width, int Height, FScreenPart Part);
+
+// With TALOX_FAILED_PICTURES naming a folder, the picture (Width x Height)
+// is written there as Name.png, so that a failed run elsewhere shows what
+// the window held.
+void KeepFailedPicture(const char* Name, const FScreen& Rgb, int Width, int Height);
 
 // The picture (Width x Height) is the reference Name (Tests/EndToEnd/Reference)
 // within the allowed share of channels off; with TALOX_WRITE_REFERENCE set it

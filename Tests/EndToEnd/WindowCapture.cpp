@@ -75,32 +75,54 @@ std::vector<uint8_t> ReadRgb(XImage& Image)
     return Rgb;
 }
 
-// Each output pixel averages the source pixels of its box, rounded to the
-// nearest value.
-std::vector<uint8_t> Shrink(const std::vector<uint8_t>& Rgb, int SourceWidth, int SourceHeight, int Width, int Height)
+// Where the box of output pixel Index of Count along a side of Source
+// window pixels begins, and where it ends (one pixel at least).
+int BoxStart(int Index, int Source, int Count)
 {
-    std::vector<uint8_t> Out(size_t(Width) * size_t(Height) * 3);
-    for (int Y = 0; Y < Height; ++Y)
+    return int(int64_t(Index) * Source / Count);
+}
+
+int BoxEnd(int Index, int Source, int Count)
+{
+    return std::max(BoxStart(Index, Source, Count) + 1, BoxStart(Index + 1, Source, Count));
+}
+
+// The window pixels that the boxes of the part's output pixels cover.
+FScreenPart SourceOf(FScreenPart Part, int WindowWidth, int WindowHeight, int FullWidth, int FullHeight)
+{
+    const int Left = BoxStart(Part.Left, WindowWidth, FullWidth);
+    const int Top = BoxStart(Part.Top, WindowHeight, FullHeight);
+    return {Left, Top, BoxEnd(Part.Left + Part.Width - 1, WindowWidth, FullWidth) - Left,
+            BoxEnd(Part.Top + Part.Height - 1, WindowHeight, FullHeight) - Top};
+}
+
+// Each output pixel of the part averages the window pixels of its box,
+// rounded to the nearest value; Rgb holds the window pixels of Source.
+std::vector<uint8_t> Shrink(const std::vector<uint8_t>& Rgb, FScreenPart Source, int WindowWidth, int WindowHeight,
+                            int FullWidth, int FullHeight, FScreenPart Part)
+{
+    std::vector<uint8_t> Out(size_t(Part.Width) * size_t(Part.Height) * 3);
+    for (int Y = 0; Y < Part.Height; ++Y)
     {
-        const int Top = Y * SourceHeight / Height;
-        const int Bottom = std::max(Top + 1, (Y + 1) * SourceHeight / Height);
-        for (int X = 0; X < Width; ++X)
+        const int Top = BoxStart(Part.Top + Y, WindowHeight, FullHeight) - Source.Top;
+        const int Bottom = BoxEnd(Part.Top + Y, WindowHeight, FullHeight) - Source.Top;
+        for (int X = 0; X < Part.Width; ++X)
         {
-            const int Left = X * SourceWidth / Width;
-            const int Right = std::max(Left + 1, (X + 1) * SourceWidth / Width);
+            const int Left = BoxStart(Part.Left + X, WindowWidth, FullWidth) - Source.Left;
+            const int Right = BoxEnd(Part.Left + X, WindowWidth, FullWidth) - Source.Left;
             std::array<uint32_t, 3> Sum{};
             for (int SourceY = Top; SourceY < Bottom; ++SourceY)
             {
                 for (int SourceX = Left; SourceX < Right; ++SourceX)
                 {
-                    const uint8_t* Pixel = &Rgb[(size_t(SourceY) * size_t(SourceWidth) + size_t(SourceX)) * 3];
+                    const uint8_t* Pixel = &Rgb[(size_t(SourceY) * size_t(Source.Width) + size_t(SourceX)) * 3];
                     Sum[0] += Pixel[0];
                     Sum[1] += Pixel[1];
                     Sum[2] += Pixel[2];
                 }
             }
             const uint32_t Count = uint32_t((Bottom - Top) * (Right - Left));
-            uint8_t* Target = &Out[(size_t(Y) * size_t(Width) + size_t(X)) * 3];
+            uint8_t* Target = &Out[(size_t(Y) * size_t(Part.Width) + size_t(X)) * 3];
             for (size_t C = 0; C < 3; ++C)
             {
                 Target[C] = uint8_t((Sum[C] + Count / 2) / Count);
@@ -109,19 +131,33 @@ std::vector<uint8_t> Shrink(const std::vector<uint8_t>& Rgb, int SourceWidth, in
     }
     return Out;
 }
-} // namespace
 
-std::vector<uint8_t> CaptureWindow(const std::string& DisplayName, const std::string& WindowId, int Width, int Height)
+// The window's X id, or 0 when the text is none.
+Window WindowOf(const std::string& WindowId)
 {
     Window Id = 0;
     const auto [End, Error] = std::from_chars(WindowId.data(), WindowId.data() + WindowId.size(), Id);
-    if (Error != std::errc() || End != WindowId.data() + WindowId.size() || Id == 0 || Width <= 0 || Height <= 0)
+    return Error == std::errc() && End == WindowId.data() + WindowId.size() ? Id : 0;
+}
+
+std::unique_ptr<Display, FDisplayCloser> OpenServer(const std::string& DisplayName)
+{
+    XSetErrorHandler(IgnoreError);
+    return std::unique_ptr<Display, FDisplayCloser>(XOpenDisplay(DisplayName.empty() ? nullptr : DisplayName.c_str()));
+}
+} // namespace
+
+std::vector<uint8_t> CaptureWindowPart(const std::string& DisplayName, const std::string& WindowId, int FullWidth,
+                                       int FullHeight, FScreenPart Part)
+{
+    const Window Id = WindowOf(WindowId);
+    const bool bInside = Part.Left >= 0 && Part.Top >= 0 && Part.Width > 0 && Part.Height > 0 &&
+                         Part.Left + Part.Width <= FullWidth && Part.Top + Part.Height <= FullHeight;
+    if (Id == 0 || !bInside)
     {
         return {};
     }
-    XSetErrorHandler(IgnoreError);
-    const std::unique_ptr<Display, FDisplayCloser> Server(
-        XOpenDisplay(DisplayName.empty() ? nullptr : DisplayName.c_str()));
+    const std::unique_ptr<Display, FDisplayCloser> Server = OpenServer(DisplayName);
     if (!Server)
     {
         return {};
@@ -132,12 +168,23 @@ std::vector<uint8_t> CaptureWindow(const std::string& DisplayName, const std::st
     {
         return {};
     }
-    const std::unique_ptr<XImage, FImageDestroyer> Image(
-        XGetImage(Server.get(), Id, 0, 0, unsigned(Attributes.width), unsigned(Attributes.height), AllPlanes, ZPixmap));
-    if (!Image)
+    const FScreenPart Source = SourceOf(Part, Attributes.width, Attributes.height, FullWidth, FullHeight);
+    const std::unique_ptr<XImage, FImageDestroyer> Image(XGetImage(Server.get(), Id, Source.Left, Source.Top,
+                                                                   unsigned(Source.Width), unsigned(Source.Height),
+                                                                   AllPlanes, ZPixmap));
+    if (!Image || Image->width != Source.Width || Image->height != Source.Height)
     {
         return {};
     }
-    return Shrink(ReadRgb(*Image), Image->width, Image->height, Width, Height);
+    return Shrink(ReadRgb(*Image), Source, Attributes.width, Attributes.height, FullWidth, FullHeight, Part);
+}
+
+bool HasInputFocus(const std::string& DisplayName, const std::string& WindowId)
+{
+    const Window Id = WindowOf(WindowId);
+    const std::unique_ptr<Display, FDisplayCloser> Server = OpenServer(DisplayName);
+    Window Focus = 0;
+    int RevertTo = 0;
+    return Id != 0 && Server && XGetInputFocus(Server.get(), &Focus, &RevertTo) && Focus == Id;
 }
 } // namespace EndToEnd

@@ -68,11 +68,13 @@ constexpr FScreenPart FireKeys{60, 187, 280, 22};
 // The ammunition count at the top right of the panel.
 constexpr FScreenPart AmmoReadout{520, 0, 60, 12};
 
-// The TV borders row of the custom details page, right of the pointer that
-// chose it; the help that a key capture shows while it waits; the key page's
-// name for the Fire key, right of the pointer that chose its row, which
-// alone tells the page after the capture from the page before it.
-constexpr FScreenPart TvBordersRow{380, 230, 260, 22};
+// The TV borders value on the custom details page, right of the pointer that
+// chose it: the word alone, since a crop of the whole row matched "ON" within
+// its tolerance as well as "OFF"; the help that a key capture shows while it
+// waits; the key page's name for the Fire key, right of the pointer that
+// chose its row, which alone tells the page after the capture from the page
+// before it.
+constexpr FScreenPart TvBordersValue{380, 238, 32, 12};
 constexpr FScreenPart CaptureHelp{400, 340, 240, 60};
 constexpr FScreenPart FireKeyName{350, 62, 120, 18};
 
@@ -196,7 +198,9 @@ TEST_F(OptionsRun, OptionsOfTheMainMenuReachTheFirstLevelAndItsBriefingNamesTheN
     ASSERT_TRUE(Process.Click(Window, 280, 176));
     ASSERT_NO_FATAL_FAILURE(ExpectPage(Process, Window, "CustomDetailsPageHeader"));
     ASSERT_TRUE(Process.Click(Window, 330, 245));
-    ASSERT_NO_FATAL_FAILURE(ExpectScreenPartSoon(Process, Window, "TvBordersOffRow", TvBordersRow, 0.005, 30s));
+    // Escape waits for the click to be taken: in one frame, the click would
+    // win and the key would be lost.
+    ASSERT_NO_FATAL_FAILURE(ExpectScreenPartSoon(Process, Window, "TvBordersOff", TvBordersValue, 0.005, 30s));
     for (const char* Header : {"DetailsPageHeader", "VideoPageHeader", "OptionsPageHeader"})
     {
         ASSERT_TRUE(Process.Tap(Window, "Escape"));

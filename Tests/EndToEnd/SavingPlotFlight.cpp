@@ -118,12 +118,17 @@ FScreen CraftPicture(const FScreen& Rgb, FScreenSpot Craft)
 }
 
 // The pointer on the pad turns the craft toward it; the push waits until the
-// craft's picture stands still while the clock ticks, its turn done.
-void TurnToward(FGameProcess& Process, const std::string& Window, FScreenSpot Craft, FScreenSpot Pad)
+// craft's picture stands still while the clock ticks, its turn done, for as
+// long as the flight may last: pushed before, the craft may leave the pad
+// out of the view, where the flight could never find it again.
+bool TurnToward(FGameProcess& Process, const std::string& Window, FScreenSpot Craft, FScreenSpot Pad,
+                std::chrono::steady_clock::time_point End)
 {
     Process.Point(Window, Pad.X, Pad.Y);
     FScreen Previous;
     FScreen Clock;
+    bool bTurned = false;
+    const auto Left = std::chrono::ceil<std::chrono::seconds>(End - std::chrono::steady_clock::now());
     Process.WaitForPicture(
         Window, ScreenWidth, ScreenHeight,
         [&](const FScreen& Rgb)
@@ -136,9 +141,11 @@ void TurnToward(FGameProcess& Process, const std::string& Window, FScreenSpot Cr
                 Clock = std::move(NowClock);
                 return false;
             }
-            return NowClock != Clock;
+            bTurned = NowClock != Clock;
+            return bTurned;
         },
-        10s);
+        std::max(Left, std::chrono::seconds(1)));
+    return bTurned;
 }
 
 // A push that carries the craft about half its way on an idle machine, its
@@ -184,7 +191,10 @@ FScreen FlyOntoSavingPlot(FGameProcess& Process, const std::string& Window, cons
         {
             continue;
         }
-        TurnToward(Process, Window, *View.Craft, *View.Pad);
+        if (!TurnToward(Process, Window, *View.Craft, *View.Pad, End))
+        {
+            break;
+        }
         Process.Hold(Window, "w", PushFor(*View.Craft, *View.Pad));
         View = {};
     }

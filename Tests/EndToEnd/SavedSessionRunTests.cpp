@@ -127,15 +127,18 @@ bool ShowsSavedNote(const FPicture& Rgb)
     return Result.bLoaded && double(Result.Different) <= 0.01 * double(Note.size());
 }
 
-// The thumbnail of the first numbered slot of any player, once written.
+// The thumbnail of the first numbered slot of any player, once written. The
+// game saves while the folder is read: an entry that goes meanwhile ends
+// this look, and the caller looks again.
 std::optional<std::filesystem::path> NumberedThumbnail(const std::filesystem::path& Game)
 {
     std::error_code Error;
-    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Game / "session", Error))
+    for (std::filesystem::recursive_directory_iterator It(Game / "session", Error), End; !Error && It != End;
+         It.increment(Error))
     {
-        if (Entry.path().parent_path().filename() == "s000" && Entry.path().extension() == ".tga")
+        if (It->path().parent_path().filename() == "s000" && It->path().extension() == ".tga")
         {
-            return Entry.path();
+            return It->path();
         }
     }
     return std::nullopt;
